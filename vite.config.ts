@@ -6,7 +6,7 @@ import { defineConfig } from "vite";
 // Build-time settings of the web application come from the client settings file the
 // server writes on its first run (see scripts/run); without it the local defaults hold.
 function clientSettings(): Record<string, string> {
-  const file = process.env.NORVANE_CLIENT_SETTINGS ?? resolve(__dirname, "var/client-settings.json");
+  const file = process.env.NORVANE_CLIENT_SETTINGS ?? resolve(import.meta.dirname, "var/client-settings.json");
   if (!existsSync(file)) return {};
   return JSON.parse(readFileSync(file, "utf8")) as Record<string, string>;
 }
@@ -14,14 +14,14 @@ function clientSettings(): Record<string, string> {
 const settings = clientSettings();
 
 export default defineConfig({
-  root: resolve(__dirname, "web"),
-  publicDir: resolve(__dirname, "resources/public"),
+  root: resolve(import.meta.dirname, "web"),
+  publicDir: resolve(import.meta.dirname, "resources/public"),
   plugins: [react()],
   define: {
     __NORVANE_SETTINGS__: JSON.stringify(settings),
   },
   build: {
-    outDir: resolve(__dirname, "build/web"),
+    outDir: resolve(import.meta.dirname, "build/web"),
     emptyOutDir: true,
     target: "es2022",
     assetsInlineLimit: 0,

@@ -39,6 +39,6 @@ export default defineConfig({
         },
       },
     ],
-    root: resolve(__dirname),
+    root: resolve(import.meta.dirname),
   },
 });
