@@ -31,3 +31,8 @@ native: web
 asan: web
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DNORVANE_SANITIZE=ON -DNORVANE_WEB_DIST=$(CURDIR)/build/web
 	cmake --build build/asan -j $(JOBS)
+
+# Benchmarks print ratios against their baselines; they are not part of `make test`.
+.PHONY: bench
+bench: build
+	bench/run
