@@ -1,0 +1,125 @@
+import { describe, expect, it } from "vitest";
+import { EN_DICTIONARY, KO_DICTIONARY, dictionaryFor } from "./dictionary";
+import { FLAT_DICTIONARY, flatFamilies } from "./flat";
+import { englishCount, formatCount } from "./language";
+import { fillPlaceholders, translatorFor } from "./translator";
+
+// Unit words that English does not use are the only texts allowed to be empty there.
+const EMPTY_IN_ENGLISH = new Set([
+  "markupsList.countUnit",
+  "markupsList.summary.unitCount",
+  "legend.unitCount",
+  "d_members_c",
+  "fsv_unit_sheet",
+  "fsv_unit_case",
+  "cat_nara_products_unit",
+]);
+
+function placeholders(text: string): string[] {
+  return [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1] ?? "").sort();
+}
+
+function compareTrees(ko: unknown, en: unknown, path: string, problems: string[]): void {
+  if (typeof ko === "string") {
+    if (typeof en !== "string") problems.push(`${path}: English is not a text`);
+    else if (ko === "") problems.push(`${path}: empty Korean text`);
+    else if (en === "" && !EMPTY_IN_ENGLISH.has(path)) problems.push(`${path}: empty English text`);
+  } else if (typeof ko === "function") {
+    if (typeof en !== "function" || en.length !== ko.length) problems.push(`${path}: parameters differ`);
+  } else if (Array.isArray(ko)) {
+    if (!Array.isArray(en) || en.length !== ko.length) problems.push(`${path}: list lengths differ`);
+    else ko.forEach((item, i) => compareTrees(item, en[i], `${path}[${i}]`, problems));
+  } else if (ko && typeof ko === "object") {
+    const enRecord = (en ?? {}) as Record<string, unknown>;
+    const keys = new Set([...Object.keys(ko), ...Object.keys(enRecord)]);
+    for (const key of keys) {
+      compareTrees((ko as Record<string, unknown>)[key], enRecord[key], path ? `${path}.${key}` : key, problems);
+    }
+  } else {
+    problems.push(`${path}: missing in Korean`);
+  }
+}
+
+describe("nested dictionary", () => {
+  it("has the same tree in both languages, with texts in every leaf", () => {
+    const problems: string[] = [];
+    compareTrees(KO_DICTIONARY, EN_DICTIONARY, "", problems);
+    expect(problems).toEqual([]);
+  });
+
+  it("reads any language other than English as Korean", () => {
+    expect(dictionaryFor("en")).toBe(EN_DICTIONARY);
+    expect(dictionaryFor("fr")).toBe(KO_DICTIONARY);
+    expect(dictionaryFor(undefined)).toBe(KO_DICTIONARY);
+    expect(KO_DICTIONARY.app.name).toBe("노르베인");
+    expect(EN_DICTIONARY.app.name).toBe("Norvane");
+  });
+});
+
+describe("flat dictionary", () => {
+  it("holds each key in one family only, under that family's prefix", () => {
+    const owner = new Map<string, string>();
+    const problems: string[] = [];
+    for (const [family, table] of flatFamilies()) {
+      for (const key of Object.keys(table.ko)) {
+        if (!key.startsWith(`${family}_`)) problems.push(`${key}: not under ${family}_`);
+        const previous = owner.get(key);
+        if (previous) problems.push(`${key}: in ${previous} and ${family}`);
+        owner.set(key, family);
+      }
+    }
+    expect(problems).toEqual([]);
+  });
+
+  it("has the same keys and placeholders in both languages", () => {
+    const problems: string[] = [];
+    for (const [family, table] of flatFamilies()) {
+      const keys = new Set([...Object.keys(table.ko), ...Object.keys(table.en)]);
+      for (const key of keys) {
+        const ko = table.ko[key];
+        const en = table.en[key];
+        if (ko === undefined || en === undefined) problems.push(`${family}/${key}: missing in one language`);
+        else if (ko === "") problems.push(`${key}: empty Korean text`);
+        else if (en === "" && !EMPTY_IN_ENGLISH.has(key)) problems.push(`${key}: empty English text`);
+        else if (en !== "" && placeholders(ko).join() !== placeholders(en).join())
+          problems.push(`${key}: placeholders differ`);
+      }
+    }
+    expect(problems).toEqual([]);
+  });
+});
+
+describe("translatorFor", () => {
+  it.each([
+    ["en", "apiErr_unknown", "Could not process the request. Please try again shortly."],
+    ["ko", "apiErr_unknown", "요청을 처리하지 못했습니다. 잠시 후 다시 시도해 주세요."],
+    ["fr", "brand_name", "노르베인"],
+    ["en", "no_such_key", "no_such_key"],
+    ["en", "toString", "toString"],
+    ["ko", "__proto__", "__proto__"],
+  ])("%s %s", (lang, key, expected) => {
+    expect(translatorFor(lang)(key)).toBe(expected);
+  });
+
+  it("falls back to Korean for a key that English lacks and keeps an empty text empty", () => {
+    const ko = FLAT_DICTIONARY.ko as Record<string, string>;
+    const en = FLAT_DICTIONARY.en as Record<string, string>;
+    const onlyKorean = Object.keys(ko).find((key) => !Object.hasOwn(en, key));
+    const emptyEnglish = Object.keys(en).find((key) => en[key] === "");
+    if (onlyKorean) expect(translatorFor("en")(onlyKorean)).toBe(ko[onlyKorean]);
+    if (emptyEnglish) expect(translatorFor("en")(emptyEnglish)).toBe("");
+  });
+});
+
+describe("language rules", () => {
+  it("fills every placeholder occurrence and keeps '$' in values literal", () => {
+    expect(fillPlaceholders("{n} of {n}, {name}", { n: 3, name: "$&$1" })).toBe("3 of 3, $&$1");
+    expect(fillPlaceholders("{missing} stays", {})).toBe("{missing} stays");
+  });
+
+  it("uses the singular only for exactly one and groups thousands", () => {
+    expect([0, 1, 2].map((n) => englishCount(n, "match", "matches"))).toEqual(["0 matches", "1 match", "2 matches"]);
+    expect(formatCount(1234567, "ko")).toBe("1,234,567");
+    expect(englishCount(1000, "RFI")).toBe("1,000 RFIs");
+  });
+});

@@ -1,0 +1,8 @@
+// Families of the core flat dictionary, one line each; a family is a JSON file
+// {"ko": {...}, "en": {...}} of keys with its area prefix.
+export { default as lm } from "./core/lm.json";
+export { default as stale } from "./core/stale.json";
+export { default as err } from "./core/err.json";
+export { default as apiErr } from "./core/apiErr.json";
+export { default as brand } from "./core/brand.json";
+export { default as dlg } from "./core/dlg.json";

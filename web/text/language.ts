@@ -1,0 +1,24 @@
+// The two interface languages; Korean is the default and the fallback.
+export type Lang = "ko" | "en";
+
+export function normaliseLang(value: unknown): Lang {
+  return value === "en" ? "en" : "ko";
+}
+
+const KO_GROUPING = new Intl.NumberFormat("ko-KR");
+const EN_GROUPING = new Intl.NumberFormat("en-US");
+
+/** A count written with "," every three digits, as both languages do. */
+export function formatCount(n: number, lang: Lang = "ko"): string {
+  return (lang === "en" ? EN_GROUPING : KO_GROUPING).format(n);
+}
+
+/** English noun for a count: singular only when the count is exactly 1. */
+export function englishPlural(n: number, singular: string, plural = `${singular}s`): string {
+  return n === 1 ? singular : plural;
+}
+
+/** "{n} item(s)" in English with the grouped count. */
+export function englishCount(n: number, singular: string, plural = `${singular}s`): string {
+  return `${formatCount(n, "en")} ${englishPlural(n, singular, plural)}`;
+}

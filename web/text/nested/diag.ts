@@ -1,0 +1,46 @@
+import { defineNamespace } from "./define";
+
+export const diag = defineNamespace(
+  {
+    launcherTitle: "세션 진단 로그 (Ctrl+Shift+D)",
+    launcherAria: "세션 진단 로그 열기",
+    drawer: {
+      title: "세션 진단",
+      close: "닫기",
+      verbose: "상세",
+      verboseTip: "zoom·cursor 등 상세 이벤트 포함",
+      copy: "복사",
+      copyTip: "전체 로그 복사",
+      save: "저장",
+      saveTip: "JSON 저장",
+      clear: "지우기",
+      clearTip: "로그 지우기",
+      allLevels: "전체",
+      allTags: "모든 태그",
+      search: "메시지·데이터 검색",
+      empty: "표시할 로그가 없습니다.",
+      prior: (n: number) => `이전 세션 로그 (${n}) `,
+    },
+  },
+  {
+    launcherTitle: "Session diagnostics log (Ctrl+Shift+D)",
+    launcherAria: "Open the session diagnostics log",
+    drawer: {
+      title: "Session diagnostics",
+      close: "Close",
+      verbose: "Verbose",
+      verboseTip: "Include detailed events such as zoom and cursor",
+      copy: "Copy",
+      copyTip: "Copy the whole log",
+      save: "Save",
+      saveTip: "Save as JSON",
+      clear: "Clear",
+      clearTip: "Clear the log",
+      allLevels: "All",
+      allTags: "All tags",
+      search: "Search messages and data",
+      empty: "No log entries to show.",
+      prior: (n: number) => `Previous session log (${n}) `,
+    },
+  },
+);

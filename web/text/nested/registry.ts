@@ -1,0 +1,7 @@
+// Every namespace of the nested dictionary, one line each. A namespace lives in its own
+// module (in the folder of the screens that use it) and is registered here by name.
+export { app } from "./app";
+export { confirm } from "./confirm";
+export { shell } from "./shell";
+export { localMode } from "./localMode";
+export { diag } from "./diag";
