@@ -1,0 +1,46 @@
+// The page's one backend client, created at module load when a publishable key is built
+// in and the page is not in local-only mode. Data services reach it through
+// `requireClient`, or answer empty when `supabase` is null.
+import { createClient, type SupabaseClient } from "@supabase/supabase-js";
+import { settings } from "../config";
+import { isLocalMode } from "../local-mode";
+import { createSessionStorageAdapter, type SessionStorageAdapter } from "./session-storage";
+
+export const supabaseUrl: string = settings.backendUrl;
+export const supabaseAnonKey: string = settings.publishableKey;
+
+export const supabaseConfigured: boolean = supabaseAnonKey !== "" && !isLocalMode();
+export const notificationBellConfigured: boolean = supabaseConfigured;
+
+/** Where sessions are kept; the sign-in screen's "keep me signed in" box sets it. */
+export const sessionStorageAdapter: SessionStorageAdapter = createSessionStorageAdapter();
+
+export function createBackendClient(
+  url: string,
+  key: string,
+  storage: SessionStorageAdapter,
+): SupabaseClient {
+  const client = createClient(url, key, {
+    auth: {
+      persistSession: true,
+      autoRefreshToken: true,
+      detectSessionInUrl: true,
+      storage,
+    },
+  });
+  // Table reads would otherwise be retried on a timer after a network failure; here the
+  // user retries.
+  (client as unknown as { rest: { retry?: boolean } }).rest.retry = false;
+  return client;
+}
+
+export const supabase: SupabaseClient | null = supabaseConfigured
+  ? createBackendClient(supabaseUrl, supabaseAnonKey, sessionStorageAdapter)
+  : null;
+
+export const NOT_CONFIGURED = "Supabase not configured";
+
+export function requireClient(): SupabaseClient {
+  if (!supabase) throw new Error(NOT_CONFIGURED);
+  return supabase;
+}
