@@ -1,0 +1,36 @@
+#pragma once
+// Tokens of signed URLs: what may be done to which object until when, sealed with
+// HMAC-SHA256 under a server secret. "claims.signature", both base64url.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvane::server::storage {
+
+enum class TokenPurpose { download, upload };
+
+struct TokenClaims {
+  TokenPurpose purpose = TokenPurpose::download;
+  std::string bucket;
+  std::string name;
+  std::int64_t expires_at = 0;  // unix seconds
+  std::string owner;            // upload: the user the object will belong to
+  bool upsert = false;          // upload: may replace an existing object
+};
+
+std::string sign_token(std::string_view secret, const TokenClaims& claims);
+
+struct TokenCheck {
+  std::optional<TokenClaims> claims;
+  std::string error;  // "invalid signature", "jwt expired", ...
+};
+
+// Accepts the token only for that purpose and object, unaltered and not yet expired.
+TokenCheck verify_token(std::string_view secret, std::string_view token, TokenPurpose purpose,
+                        std::string_view bucket, std::string_view name, std::int64_t now);
+
+std::string base64url_encode(std::string_view bytes);
+std::optional<std::string> base64url_decode(std::string_view text);
+
+}  // namespace norvane::server::storage
