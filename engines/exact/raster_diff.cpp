@@ -1,0 +1,171 @@
+#include "raster_diff.hpp"
+
+#include <algorithm>
+#include <climits>
+#include <cstring>
+
+namespace norvane::engines {
+namespace {
+
+inline bool ink_at(const std::uint8_t* p, double threshold) {
+  return p[3] >= kMinInkAlpha && luminance(p[0], p[1], p[2]) <= threshold;
+}
+
+// Per-cell statistics in fixed-size arrays, filled in the same pass as the overlay.
+struct CellGrid {
+  int cell, columns, rows;
+  std::vector<std::int32_t> added, removed, min_x, min_y, max_x, max_y;
+
+  CellGrid(int width, int height, int cell_size)
+      : cell(std::max(1, cell_size)),
+        columns(std::max(1, (width + cell - 1) / cell)),
+        rows(std::max(1, (height + cell - 1) / cell)) {
+    const std::size_t n = static_cast<std::size_t>(columns) * static_cast<std::size_t>(rows);
+    added.assign(n, 0);
+    removed.assign(n, 0);
+    min_x.assign(n, INT32_MAX);
+    min_y.assign(n, INT32_MAX);
+    max_x.assign(n, -1);
+    max_y.assign(n, -1);
+  }
+
+  void record(int x, int y, bool is_added) {
+    const std::size_t i = static_cast<std::size_t>(y / cell) * static_cast<std::size_t>(columns) +
+                          static_cast<std::size_t>(x / cell);
+    (is_added ? added : removed)[i] += 1;
+    min_x[i] = std::min(min_x[i], x);
+    min_y[i] = std::min(min_y[i], y);
+    max_x[i] = std::max(max_x[i], x);
+    max_y[i] = std::max(max_y[i], y);
+  }
+
+  bool changed(std::size_t i) const { return added[i] + removed[i] > 0; }
+};
+
+// Total order: row band of the top edge, then left, then top, then more ink first.
+bool reads_before(const Region& a, const Region& b, int cell) {
+  const int band_a = a.bbox.y / cell, band_b = b.bbox.y / cell;
+  if (band_a != band_b) return band_a < band_b;
+  if (a.bbox.x != b.bbox.x) return a.bbox.x < b.bbox.x;
+  if (a.bbox.y != b.bbox.y) return a.bbox.y < b.bbox.y;
+  return a.ink_pixels > b.ink_pixels;
+}
+
+std::vector<Region> group_regions(const CellGrid& grid, const RegionOptions& options) {
+  const std::size_t n = grid.added.size();
+  std::vector<bool> visited(n, false);
+  std::vector<std::size_t> stack;
+  std::vector<Region> regions;
+  for (std::size_t start = 0; start < n; ++start) {
+    if (visited[start] || !grid.changed(start)) continue;
+    std::int64_t added = 0, removed = 0;
+    int min_x = INT32_MAX, min_y = INT32_MAX, max_x = -1, max_y = -1;
+    visited[start] = true;
+    stack.push_back(start);
+    while (!stack.empty()) {
+      const std::size_t i = stack.back();
+      stack.pop_back();
+      added += grid.added[i];
+      removed += grid.removed[i];
+      min_x = std::min(min_x, grid.min_x[i]);
+      min_y = std::min(min_y, grid.min_y[i]);
+      max_x = std::max(max_x, grid.max_x[i]);
+      max_y = std::max(max_y, grid.max_y[i]);
+      const int cx = static_cast<int>(i % static_cast<std::size_t>(grid.columns));
+      const int cy = static_cast<int>(i / static_cast<std::size_t>(grid.columns));
+      for (int dy = -1; dy <= 1; ++dy) {
+        for (int dx = -1; dx <= 1; ++dx) {
+          const int nx = cx + dx, ny = cy + dy;
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= grid.columns || ny >= grid.rows) continue;
+          const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(grid.columns) +
+                                static_cast<std::size_t>(nx);
+          if (visited[j] || !grid.changed(j)) continue;
+          visited[j] = true;
+          stack.push_back(j);
+        }
+      }
+    }
+    if (added + removed < options.min_pixels) continue;
+    const RegionKind kind = removed == 0 ? RegionKind::added : added == 0 ? RegionKind::removed : RegionKind::mixed;
+    regions.push_back({{min_x, min_y, max_x - min_x + 1, max_y - min_y + 1}, kind, added, removed, added + removed});
+  }
+  const int cell = grid.cell;
+  const auto reading = [cell](const Region& a, const Region& b) { return reads_before(a, b, cell); };
+  const std::size_t keep = static_cast<std::size_t>(std::max(1, options.max_regions));
+  if (regions.size() > keep) {
+    std::stable_sort(regions.begin(), regions.end(), [&](const Region& a, const Region& b) {
+      if (a.ink_pixels != b.ink_pixels) return a.ink_pixels > b.ink_pixels;
+      return reading(a, b);
+    });
+    regions.resize(keep);
+  }
+  std::stable_sort(regions.begin(), regions.end(), reading);
+  return regions;
+}
+
+template <bool kComplete>
+void classify_all(Raster before, Raster after, int width, int height, double threshold, const DiffColors& colors,
+                  std::uint8_t* overlay, CellGrid* grid, DiffResult& result) {
+  std::int64_t counts[4] = {0, 0, 0, 0};
+  int min_x = INT32_MAX, min_y = INT32_MAX, max_x = -1, max_y = -1;
+  std::size_t offset = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x, offset += 4) {
+      bool ink_before, ink_after;
+      if constexpr (kComplete) {
+        ink_before = ink_at(before.data + offset, threshold);
+        ink_after = ink_at(after.data + offset, threshold);
+      } else {
+        ink_before = is_ink(before.data, before.length, offset, threshold);
+        ink_after = is_ink(after.data, after.length, offset, threshold);
+      }
+      const PixelClass cls = classify_pixel(ink_before, ink_after);
+      const auto index = static_cast<std::size_t>(cls);
+      ++counts[index];
+      if (overlay != nullptr) std::memcpy(overlay + offset, &colors.by_class[index], 4);
+      if (cls == PixelClass::added || cls == PixelClass::removed) {
+        min_x = std::min(min_x, x);
+        min_y = std::min(min_y, y);
+        max_x = std::max(max_x, x);
+        max_y = std::max(max_y, y);
+        if (grid != nullptr) grid->record(x, y, cls == PixelClass::added);
+      }
+    }
+  }
+  result.counts = {counts[0], counts[1], counts[2], counts[3]};
+  if (max_x >= 0) result.changed_bounds = Box{min_x, min_y, max_x - min_x + 1, max_y - min_y + 1};
+}
+
+}  // namespace
+
+bool is_ink(const std::uint8_t* bytes, std::size_t length, std::size_t offset, double threshold) {
+  const auto channel = [&](std::size_t i) -> double { return offset + i < length ? bytes[offset + i] : 0; };
+  if (channel(3) < kMinInkAlpha) return false;
+  return luminance(channel(0), channel(1), channel(2)) <= threshold;
+}
+
+double change_ratio(const PixelCounts& counts) {
+  const std::int64_t changed = counts.added + counts.removed;
+  const std::int64_t inked = changed + counts.unchanged;
+  return inked == 0 ? 0 : static_cast<double>(changed) / static_cast<double>(inked);
+}
+
+DiffResult compute_version_diff(Raster before, Raster after, int width, int height, double threshold,
+                                const DiffColors& colors, std::uint8_t* overlay, const RegionOptions* regions) {
+  DiffResult result;
+  if (width <= 0 || height <= 0) return result;
+  std::optional<CellGrid> grid;
+  if (regions != nullptr) grid.emplace(width, height, regions->cell_size);
+  CellGrid* cells = grid ? &*grid : nullptr;
+  const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
+  if (before.length >= needed && after.length >= needed) {
+    classify_all<true>(before, after, width, height, threshold, colors, overlay, cells, result);
+  } else {
+    classify_all<false>(before, after, width, height, threshold, colors, overlay, cells, result);
+  }
+  result.change_ratio = change_ratio(result.counts);
+  if (grid) result.regions = group_regions(*grid, *regions);
+  return result;
+}
+
+}  // namespace norvane::engines

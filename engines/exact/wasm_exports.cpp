@@ -1,0 +1,129 @@
+// The C ABI of the WebAssembly build. Strings and results go through one output
+// slot that the TypeScript wrapper reads right after each call; the module is used
+// from one thread only.
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "canonical_json.hpp"
+#include "exact_diff.hpp"
+#include "raster_diff.hpp"
+#include "raster_hash.hpp"
+#include "sha256.hpp"
+
+#define NV_EXPORT extern "C" __attribute__((used, visibility("default")))
+
+using namespace norvane::engines;
+
+namespace {
+
+std::string output;
+std::vector<double> diff_output;
+std::optional<RasterHasher> raster_hasher;
+std::optional<ExactDiffBuilder> exact_diff;
+
+std::string_view text_at(const char* data, std::size_t length) { return {data, length}; }
+
+}  // namespace
+
+NV_EXPORT void* nv_alloc(std::size_t size) { return std::malloc(size == 0 ? 1 : size); }
+NV_EXPORT void nv_free(void* pointer) { std::free(pointer); }
+NV_EXPORT const char* nv_output_ptr() { return output.data(); }
+NV_EXPORT std::size_t nv_output_len() { return output.size(); }
+
+NV_EXPORT void nv_sha256_hex(const std::uint8_t* data, std::size_t length) { output = sha256_hex(data, length); }
+
+NV_EXPORT int nv_canonical_json(const char* json, std::size_t length) {
+  const auto value = parse_json(text_at(json, length));
+  if (!value) return 0;
+  output = canonical_json(*value);
+  return 1;
+}
+
+NV_EXPORT int nv_summary_hash(const char* json, std::size_t length) {
+  const auto value = parse_json(text_at(json, length));
+  if (!value) return 0;
+  output = summary_hash_exact_v1(*value);
+  return 1;
+}
+
+NV_EXPORT double nv_luminance(double r, double g, double b) { return luminance(r, g, b); }
+
+NV_EXPORT int nv_is_ink(const std::uint8_t* bytes, std::size_t length, std::size_t offset, double threshold) {
+  return is_ink(bytes, length, offset, threshold) ? 1 : 0;
+}
+
+NV_EXPORT int nv_classify_pixel(int ink_before, int ink_after) {
+  return static_cast<int>(classify_pixel(ink_before != 0, ink_after != 0));
+}
+
+// Result as doubles: counts (unchanged, removed, added, background), change ratio,
+// has-bounds flag and the bounds box, region count, then 7 values per region
+// (x, y, w, h, kind, added, removed).
+NV_EXPORT const double* nv_diff(const std::uint8_t* before, std::size_t before_length, const std::uint8_t* after,
+                                std::size_t after_length, int width, int height, double threshold,
+                                const std::uint8_t* colors, std::uint8_t* overlay, int want_regions, int cell_size,
+                                int min_pixels, int max_regions) {
+  DiffColors palette;
+  for (int i = 0; i < 4; ++i) {
+    palette.by_class[i] = {colors[4 * i], colors[4 * i + 1], colors[4 * i + 2], colors[4 * i + 3]};
+  }
+  const RegionOptions options{cell_size, min_pixels, max_regions};
+  const DiffResult result = compute_version_diff({before, before_length}, {after, after_length}, width, height,
+                                                 threshold, palette, overlay, want_regions ? &options : nullptr);
+  const Box bounds = result.changed_bounds.value_or(Box{0, 0, 0, 0});
+  diff_output = {static_cast<double>(result.counts.unchanged),
+                 static_cast<double>(result.counts.removed),
+                 static_cast<double>(result.counts.added),
+                 static_cast<double>(result.counts.background),
+                 result.change_ratio,
+                 result.changed_bounds ? 1.0 : 0.0,
+                 static_cast<double>(bounds.x),
+                 static_cast<double>(bounds.y),
+                 static_cast<double>(bounds.width),
+                 static_cast<double>(bounds.height),
+                 static_cast<double>(result.regions.size())};
+  for (const Region& region : result.regions) {
+    diff_output.insert(diff_output.end(),
+                       {static_cast<double>(region.bbox.x), static_cast<double>(region.bbox.y),
+                        static_cast<double>(region.bbox.width), static_cast<double>(region.bbox.height),
+                        static_cast<double>(region.kind), static_cast<double>(region.added_pixels),
+                        static_cast<double>(region.removed_pixels)});
+  }
+  return diff_output.data();
+}
+
+NV_EXPORT int nv_raster_hash_begin(const char* profile_json, std::size_t length) {
+  auto profile = parse_json(text_at(profile_json, length));
+  if (!profile) return 0;
+  raster_hasher.emplace(std::move(*profile));
+  return 1;
+}
+
+NV_EXPORT int nv_raster_hash_page(const std::uint8_t* rgba, std::size_t length, int width, int height) {
+  return raster_hasher && raster_hasher->add_page(rgba, length, width, height) ? 1 : 0;
+}
+
+NV_EXPORT int nv_raster_hash_end() {
+  if (!raster_hasher) return 0;
+  output = raster_hasher->finish();
+  raster_hasher.reset();
+  return 1;
+}
+
+NV_EXPORT void nv_exact_diff_begin(double threshold) { exact_diff.emplace(threshold); }
+
+NV_EXPORT int nv_exact_diff_page(const std::uint8_t* before, std::size_t before_length, const std::uint8_t* after,
+                                 std::size_t after_length, int width, int height) {
+  if (!exact_diff) return 0;
+  exact_diff->add_page({before, before_length}, {after, after_length}, width, height);
+  return 1;
+}
+
+NV_EXPORT int nv_exact_diff_end() {
+  if (!exact_diff) return 0;
+  output = canonical_json(exact_diff->finish());
+  exact_diff.reset();
+  return 1;
+}
