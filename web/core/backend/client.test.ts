@@ -12,7 +12,7 @@ describe("backend client", () => {
   });
 
   it("does not retry a failed table read on its own", async () => {
-    const fetchMock = vi.fn(async () => new Response("{}", { status: 503 }));
+    const fetchMock = vi.fn(async (_url: RequestInfo | URL, _init?: RequestInit) => new Response("{}", { status: 503 }));
     vi.stubGlobal("fetch", fetchMock);
     const client = createBackendClient("http://127.0.0.1:9", "k".repeat(46), createSessionStorageAdapter());
     const { error } = await client.from("projects").select("id");
