@@ -105,18 +105,9 @@ function setsOf(list: readonly DemoSheet[]): string[] {
   return [...new Set(list.map((s) => s.set))];
 }
 
-interface ProjectSeed {
-  id: string;
-  name: string;
-  site: string;
-  client: string;
-  code: string;
-  color: string;
-  myRole: ProjectRole;
+type ProjectSeed = Pick<DemoProject, "id" | "name" | "site" | "client" | "code" | "color" | "myRole" | "members" | "sheets"> & {
   updated: [ko: string, en: string];
-  members: DemoMember[];
-  sheets: DemoSheet[];
-}
+};
 
 function project(seed: ProjectSeed, favorite: boolean): DemoProject {
   return {

@@ -6,3 +6,7 @@ export { default as err } from "./core/err.json";
 export { default as apiErr } from "./core/apiErr.json";
 export { default as brand } from "./core/brand.json";
 export { default as dlg } from "./core/dlg.json";
+export { default as l } from "./core/l.json";
+export { default as au } from "./core/au.json";
+export { default as a } from "./core/a.json";
+export { default as org } from "./core/org.json";
