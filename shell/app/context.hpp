@@ -1,0 +1,25 @@
+#pragma once
+// The generated application context the host runs with: built once on the start-up thread,
+// immutable afterwards.
+
+#include <string>
+
+#include "assets/embedded_files.hpp"
+#include "config/compiled_sources.hpp"
+#include "config/config_record.hpp"
+#include "config/permissions.hpp"
+
+namespace norvane::shell {
+
+struct ApplicationContext {
+  ConfigRecord config;
+  ManifestMap manifests;
+  AccessControlList acl;
+  const EmbeddedTable* assets = nullptr;
+};
+
+// From compiled-in data only; throws when the data does not form a valid context.
+ApplicationContext buildContext(const EmbeddedTable& assets, const ContextSources& sources,
+                                const BuildSettings& settings, bool development_build);
+
+}  // namespace norvane::shell
