@@ -5,3 +5,4 @@ export { confirm } from "./confirm";
 export { shell } from "./shell";
 export { localMode } from "./localMode";
 export { diag } from "./diag";
+export { markupLabels } from "../../markups/markupLabels";
