@@ -1,0 +1,22 @@
+#include "reload_notices.hpp"
+
+#include <cstring>
+#include <memory>
+
+namespace norvane::server::rest {
+
+bool drain_reload_notices(PGconn* connection, SchemaCache& cache) {
+  PQconsumeInput(connection);
+  while (PGnotify* notice = PQnotifies(connection)) {
+    std::unique_ptr<PGnotify, decltype(&PQfreemem)> guard(notice, &PQfreemem);
+    if (std::strcmp(notice->relname, kReloadChannel) == 0 &&
+        (notice->extra[0] == '\0' || std::strcmp(notice->extra, "reload schema") == 0)) {
+      cache.invalidate();
+    }
+  }
+  if (!cache.mark_listening(connection)) return false;
+  std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection, "LISTEN pgrst"), &PQclear);
+  return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+}
+
+}  // namespace norvane::server::rest
