@@ -15,8 +15,8 @@ function stubMedia(matching: string[]) {
 
 afterEach(() => {
   vi.unstubAllGlobals();
-  delete (window as Host).__NORVANE__;
-  delete (window as Host).__NORVANE_MOBILE__;
+  delete (window as unknown as Host).__NORVANE__;
+  delete (window as unknown as Host).__NORVANE_MOBILE__;
 });
 
 describe("detectPlatform and createPlatformAdapter", () => {
@@ -39,7 +39,7 @@ describe("detectPlatform and createPlatformAdapter", () => {
 describe("desktop adapter", () => {
   function withBridge(answers: Record<string, unknown>) {
     const invoke = vi.fn(async (command: string) => answers[command]);
-    (window as Host).__NORVANE__ = { invoke };
+    (window as unknown as Host).__NORVANE__ = { invoke };
     return invoke;
   }
 
@@ -95,7 +95,7 @@ describe("mobile adapter", () => {
   it("reads inbox.pdf, yields nothing when it is missing, and shares a saved file", async () => {
     const files = new Map<string, string>([["documents/inbox.pdf", bytesToBase64(new Uint8Array([9, 8]))]]);
     const share = vi.fn(async () => ({}));
-    (window as Host).__NORVANE_MOBILE__ = {
+    (window as unknown as Host).__NORVANE_MOBILE__ = {
       isNativePlatform: () => true,
       plugins: {
         Filesystem: {
