@@ -1,0 +1,129 @@
+import fontkit from "@pdf-lib/fontkit";
+import { readFileSync } from "node:fs";
+import { createRequire } from "node:module";
+import { degrees, PDFDocument, rgb, StandardFonts } from "pdf-lib";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { createPDFEngine, PDFiumEngine, type NorvaneDocument } from "./pdfDocument";
+
+const require = createRequire(import.meta.url);
+const wasmBinary = readFileSync(require.resolve("@hyzyla/pdfium/pdfium.wasm")).buffer as ArrayBuffer;
+const KOREAN_FONT = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
+
+async function samplePdf(): Promise<Uint8Array> {
+  const pdf = await PDFDocument.create();
+  pdf.registerFontkit(fontkit);
+  const helvetica = await pdf.embedFont(StandardFonts.Helvetica);
+  // Not subset: pdf-lib's subset of this font loses the Hangul outlines.
+  const korean = await pdf.embedFont(readFileSync(KOREAN_FONT), { subset: false });
+
+  const first = pdf.addPage([200.5, 100.25]);
+  first.drawRectangle({ x: 10, y: 10, width: 20, height: 30, color: rgb(1, 0, 0) });
+  first.drawText("Wall A-101", { x: 60, y: 60, size: 12, font: helvetica });
+
+  const second = pdf.addPage([595.28, 841.89]);
+  second.drawText("도면 개정", { x: 50, y: 700, size: 24, font: korean });
+
+  const rotated = pdf.addPage([200, 100]);
+  rotated.setRotation(degrees(90));
+  rotated.drawRectangle({ x: 0, y: 0, width: 20, height: 20, color: rgb(0, 0, 0) });
+  return pdf.save();
+}
+
+let engine: PDFiumEngine;
+let doc: NorvaneDocument;
+let sample: Uint8Array;
+
+beforeAll(async () => {
+  sample = await samplePdf();
+  engine = await createPDFEngine({ wasmBinary });
+  doc = await engine.loadDocument(sample);
+});
+
+afterAll(() => {
+  doc.close();
+  engine.dispose();
+});
+
+const pixel = (data: Uint8Array, width: number, x: number, y: number) => Array.from(data.slice((y * width + x) * 4, (y * width + x) * 4 + 4));
+
+describe("NorvaneDocument", () => {
+  it("reads page count, precise sizes (rotation applied) and text", () => {
+    expect(doc.pageCount).toBe(3);
+    expect(doc.getPageSize(0)).toEqual({ width: 200.5, height: 100.25 });
+    expect(doc.getPageSize(1).width).toBeCloseTo(595.28, 4);
+    expect(doc.getPageSize(2)).toEqual({ width: 100, height: 200 });
+    expect(doc.getText(0)).toContain("Wall A-101");
+    expect(doc.getText(1).replace(/\s+/g, " ")).toContain("도면 개정");
+    expect(doc.textCache.get(1)).toBe(doc.getText(1));
+  });
+
+  it("renders what was drawn, top-left origin, RGBA order", async () => {
+    const bitmap = await doc.renderBitmap(0, 2);
+    expect([bitmap.width, bitmap.height]).toEqual([401, 201]);
+    // The red box spans x 10..30 and y 10..40 from the bottom: rows 121..181 from the top at scale 2.
+    expect(pixel(bitmap.data, bitmap.width, 40, 150)).toEqual([255, 0, 0, 255]);
+    expect(pixel(bitmap.data, bitmap.width, 80, 150)).toEqual([255, 255, 255, 255]);
+    expect(pixel(bitmap.data, bitmap.width, 40, 100)).toEqual([255, 255, 255, 255]);
+  });
+
+  it("renders a rotated page as it is displayed", async () => {
+    const bitmap = await doc.renderBitmap(2, 1);
+    expect([bitmap.width, bitmap.height]).toEqual([100, 200]);
+    // Rotated 90° clockwise, the box from the bottom-left corner lands top-left.
+    expect(pixel(bitmap.data, bitmap.width, 5, 5)).toEqual([0, 0, 0, 255]);
+    expect(pixel(bitmap.data, bitmap.width, 95, 195)).toEqual([255, 255, 255, 255]);
+  });
+
+  it("renders Korean text from an embedded font", async () => {
+    const bitmap = await doc.renderBitmap(1, 1);
+    let ink = 0;
+    for (let i = 0; i < bitmap.data.length; i += 4) if (bitmap.data[i]! < 128) ink++;
+    expect(ink).toBeGreaterThan(100);
+  });
+
+  it("sizes the canvas to the bitmap and puts its pixels", async () => {
+    const put: [ImageData, number, number][] = [];
+    const canvas = { width: 0, height: 0, getContext: () => ({ putImageData: (...args: [ImageData, number, number]) => put.push(args) }) };
+    await doc.renderPage(0, canvas as unknown as HTMLCanvasElement, { scale: 1 });
+    expect([canvas.width, canvas.height]).toEqual([201, 100]);
+    expect(put[0]![0].width).toBe(201);
+    const blind = { width: 0, height: 0, getContext: () => null };
+    await expect(doc.renderPage(0, blind as unknown as HTMLCanvasElement, { scale: 1 })).rejects.toThrow(
+      "Could not get 2D context from canvas",
+    );
+  });
+
+  it("refuses pages outside the document", () => {
+    expect(() => doc.getPageSize(3)).toThrow(RangeError);
+    expect(() => doc.getText(-1)).toThrow(RangeError);
+  });
+});
+
+describe("PDFiumEngine lifecycle", () => {
+  it("needs a local WebAssembly source in a page", async () => {
+    await expect(new PDFiumEngine().init()).rejects.toThrow(
+      /^PDFiumEngine\.init: a local WASM source is required in the browser\./,
+    );
+  });
+
+  it("closes harmlessly after dispose and refuses to load after it", async () => {
+    const own = await createPDFEngine({ wasmBinary });
+    const opened = await own.loadDocument(sample);
+    const other = await own.loadDocument(sample);
+    opened.close();
+    opened.close();
+    expect(() => opened.getText(0)).toThrow("NorvaneDocument: the document is closed");
+    own.dispose();
+    own.dispose();
+    expect(() => other.getPageSize(0)).toThrow("NorvaneDocument: its PDF engine was disposed");
+    other.close();
+    expect(other.closed).toBe(true);
+    await expect(own.loadDocument(new Uint8Array(4))).rejects.toThrow("PDFiumEngine not initialized — call init() first");
+  });
+
+  it("passes a PDFium failure on and keeps the caller's bytes", async () => {
+    const bytes = new TextEncoder().encode("%PDF-1.7 not really");
+    await expect(engine.loadDocument(bytes)).rejects.toThrow("File not in PDF format or corrupted");
+    expect(new TextDecoder().decode(bytes)).toBe("%PDF-1.7 not really");
+  });
+});

@@ -1,0 +1,174 @@
+// The PDF engine on PDFium: kept small so the thumbnail worker can load it alone.
+import type { PDFiumDocument, PDFiumLibrary, PDFiumPage } from "@hyzyla/pdfium";
+import {
+  DEFAULT_IMAGE_LONGEST_SIDE,
+  defaultRenderScale,
+  pageImageScale,
+  scaledSide,
+  type DrawingDocument,
+  type PageSize,
+  type RenderOptions,
+  type RenderTarget,
+} from "./drawingDocument";
+import { context2d, encodeSurface } from "./surface";
+
+export const PDFIUM_RENDERER_ID = "pdfium-2.1.13";
+
+export interface PDFiumInitOptions {
+  wasmUrl?: string;
+  wasmBinary?: ArrayBuffer;
+}
+
+interface PdfiumModule {
+  _FPDF_ClosePage(page: number): void;
+}
+
+// The library opens a page handle in getPage and closes it only after a render;
+// size and text reads close it here, through the same module.
+function closePageHandle(page: PDFiumPage): void {
+  const internals = page as unknown as { module: PdfiumModule; pageIdx: number };
+  internals.module._FPDF_ClosePage(internals.pageIdx);
+}
+
+export interface PdfBitmap {
+  data: Uint8Array;
+  width: number;
+  height: number;
+}
+
+export function pdfiumDataToImageData(bytes: Uint8Array, width: number, height: number): ImageData {
+  return new ImageData(new Uint8ClampedArray(bytes.buffer as ArrayBuffer, bytes.byteOffset, width * height * 4), width, height);
+}
+
+export class PDFiumEngine {
+  lib: PDFiumLibrary | null = null;
+
+  async init(options: PDFiumInitOptions = {}): Promise<void> {
+    if (typeof window !== "undefined" && !options.wasmUrl && !options.wasmBinary) {
+      throw new Error(
+        "PDFiumEngine.init: a local WASM source is required in the browser. " +
+          "Pass wasmUrl or wasmBinary; there is no remote fallback.",
+      );
+    }
+    const { PDFiumLibrary: Library } = await import("@hyzyla/pdfium");
+    const lib = await Library.init(options.wasmUrl ? { wasmUrl: options.wasmUrl } : options.wasmBinary ? { wasmBinary: options.wasmBinary } : {});
+    this.dispose();
+    this.lib = lib;
+  }
+
+  async loadDocument(bytes: Uint8Array | ArrayBuffer): Promise<NorvaneDocument> {
+    const lib = this.lib;
+    if (!lib) throw new Error("PDFiumEngine not initialized — call init() first");
+    const copy = bytes instanceof ArrayBuffer ? new Uint8Array(bytes.slice(0)) : bytes.slice();
+    const document = await lib.loadDocument(copy);
+    return new NorvaneDocument(document, () => this.lib === lib);
+  }
+
+  dispose(): void {
+    if (!this.lib) return;
+    const lib = this.lib;
+    this.lib = null;
+    lib.destroy();
+  }
+}
+
+export async function createPDFEngine(options: PDFiumInitOptions = {}): Promise<PDFiumEngine> {
+  const engine = new PDFiumEngine();
+  await engine.init(options);
+  return engine;
+}
+
+export class NorvaneDocument implements DrawingDocument {
+  readonly pageCount: number;
+  readonly sizeCache = new Map<number, PageSize>();
+  readonly textCache = new Map<number, string>();
+  closed = false;
+
+  constructor(
+    private readonly document: PDFiumDocument,
+    private readonly engineAlive: () => boolean,
+  ) {
+    this.pageCount = document.getPageCount();
+  }
+
+  // PDFium would read freed memory after close or dispose; fail plainly instead.
+  private open(pageIndex: number): PDFiumPage {
+    if (this.closed) throw new Error("NorvaneDocument: the document is closed");
+    if (!this.engineAlive()) throw new Error("NorvaneDocument: its PDF engine was disposed");
+    if (!Number.isInteger(pageIndex) || pageIndex < 0 || pageIndex >= this.pageCount) {
+      throw new RangeError(`NorvaneDocument: page ${pageIndex} is outside 0..${this.pageCount - 1}`);
+    }
+    return this.document.getPage(pageIndex);
+  }
+
+  getPageSize(pageIndex: number): PageSize {
+    const cached = this.sizeCache.get(pageIndex);
+    if (cached) return { ...cached };
+    const page = this.open(pageIndex);
+    let size: PageSize;
+    try {
+      const { originalWidth, originalHeight } = page.getOriginalSize();
+      size = { width: originalWidth, height: originalHeight };
+    } finally {
+      closePageHandle(page);
+    }
+    this.sizeCache.set(pageIndex, size);
+    return { ...size };
+  }
+
+  getText(pageIndex: number): string {
+    const cached = this.textCache.get(pageIndex);
+    if (cached !== undefined) return cached;
+    const page = this.open(pageIndex);
+    let text: string;
+    try {
+      text = page.getText();
+    } finally {
+      closePageHandle(page);
+    }
+    this.textCache.set(pageIndex, text);
+    return text;
+  }
+
+  /** RGBA pixels of the page at the scale, sized from the precise page size. */
+  async renderBitmap(pageIndex: number, scale: number): Promise<PdfBitmap> {
+    const { width, height } = this.getPageSize(pageIndex);
+    const page = this.open(pageIndex);
+    // The library closes the page handle once the render is done.
+    const rendered = await page.render({
+      scale: 1,
+      width: scaledSide(width, scale),
+      height: scaledSide(height, scale),
+      render: "bitmap",
+      colorSpace: "BGRA",
+    });
+    return { data: rendered.data, width: rendered.width, height: rendered.height };
+  }
+
+  async renderPage(pageIndex: number, canvas: RenderTarget, options: RenderOptions = {}): Promise<void> {
+    const bitmap = await this.renderBitmap(pageIndex, options.scale ?? defaultRenderScale());
+    canvas.width = bitmap.width;
+    canvas.height = bitmap.height;
+    const context = context2d(canvas, "Could not get 2D context from canvas");
+    context.putImageData(pdfiumDataToImageData(bitmap.data, bitmap.width, bitmap.height), 0, 0);
+  }
+
+  async pageToBase64(pageIndex: number, longestSide = DEFAULT_IMAGE_LONGEST_SIDE): Promise<string> {
+    const bitmap = await this.renderBitmap(pageIndex, pageImageScale(this.getPageSize(pageIndex), longestSide));
+    return encodeSurface({
+      width: bitmap.width,
+      height: bitmap.height,
+      type: "image/jpeg",
+      quality: 0.85,
+      draw: (context) => context.putImageData(pdfiumDataToImageData(bitmap.data, bitmap.width, bitmap.height), 0, 0),
+      noSurfaceMessage: "NorvaneDocument.pageToBase64: no canvas surface available",
+    });
+  }
+
+  close(): void {
+    if (this.closed) return;
+    this.closed = true;
+    // Disposing the engine already took every document with it.
+    if (this.engineAlive()) this.document.destroy();
+  }
+}
