@@ -1,0 +1,128 @@
+#include "app/program.hpp"
+
+#include <sys/stat.h>
+
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+
+#include "app/runtime_files.hpp"
+#include "app/services.hpp"
+#include "auth/routes.hpp"
+#include "db/cluster.hpp"
+#include "db/migrations.hpp"
+#include "http/server.hpp"
+#ifdef NORVANE_WITH_REST
+#include "rest/routes.hpp"
+#endif
+#ifdef NORVANE_WITH_STORAGE
+#include "storage/routes.hpp"
+#endif
+#ifdef NORVANE_WITH_REALTIME
+#include "realtime/routes.hpp"
+#endif
+
+namespace norvane::server {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// The database the settings name, or the private cluster it starts and stops.
+class Database {
+ public:
+  explicit Database(const Settings& settings) {
+    if (!settings.database_url.empty()) {
+      target_ = db::url_target(settings.database_url);
+      return;
+    }
+    cluster_.emplace(settings.data_dir);
+    cluster_->ensure_initialized();
+    cluster_->start();
+    target_ = cluster_->target();
+  }
+  const db::ConnectionTarget& target() const { return target_; }
+
+ private:
+  std::optional<db::PrivateCluster> cluster_;
+  db::ConnectionTarget target_;
+};
+
+Settings prepare(const fs::path& data_dir) {
+  if (fs::create_directories(data_dir)) ::chmod(data_dir.c_str(), 0700);
+  ensure_secrets(data_dir);
+  return load_settings(fs::canonical(data_dir), process_environment());
+}
+
+void resolve_urls(Settings& settings, unsigned short api_port, unsigned short web_port) {
+  if (settings.public_api_url.empty()) settings.public_api_url = local_url(settings.api_host, api_port);
+  if (settings.web_origin.empty()) settings.web_origin = local_url(settings.web_host, web_port);
+}
+
+void write_default_version_manifest(const Settings& settings) {
+  auto path = settings.data_dir / "app-version.json";
+  if (fs::exists(path)) return;
+  write_file_atomic(path, R"({"latest":"0.0.4","min_supported":"0.0.0","kill_switch":false,"notice":null})" "\n", 0644);
+}
+
+}  // namespace
+
+int run_init(const fs::path& data_dir) {
+  Settings settings = prepare(data_dir);
+  {
+    Database database(settings);
+    db::Pool pool(database.target(), 2);
+    for (const auto& name : db::apply_migrations(pool, settings.sql_dir)) std::clog << "applied " << name << '\n';
+  }
+  resolve_urls(settings, settings.api_port, settings.web_port);
+  write_client_settings(settings);
+  write_default_version_manifest(settings);
+  fs::create_directories(settings.data_dir / "outbox");
+  return 0;
+}
+
+int run_serve(const fs::path& data_dir) {
+  Settings settings = prepare(data_dir);
+  Database database(settings);
+  db::Pool pool(database.target(), 16);
+  db::apply_migrations(pool, settings.sql_dir);
+  fs::create_directories(settings.data_dir / "outbox");
+  write_default_version_manifest(settings);
+
+  http::Server server(4);
+  auto api_port = server.bind(settings.api_host, settings.api_port);
+  auto web_port = server.bind(settings.web_host, settings.web_port);
+  resolve_urls(settings, api_port, web_port);
+
+  auto api = std::make_shared<http::Site>();
+  auto web = std::make_shared<http::Site>();
+  Services services{settings, pool, api->router, web->router};
+  auth::register_routes(services);
+#ifdef NORVANE_WITH_REST
+  rest::register_routes(services);
+#endif
+#ifdef NORVANE_WITH_STORAGE
+  storage::register_routes(services);
+#endif
+#ifdef NORVANE_WITH_REALTIME
+  realtime::register_routes(services);
+#endif
+  api->name = "api";
+  api->cors = http::Cors(settings.allowed_origins());
+  api->resolve_caller = [keys = settings.keys](const http::Request& r) { return auth::resolve_api_caller(r, keys); };
+  web->name = "web";
+  web->cors = http::Cors(settings.allowed_origins());
+  web->resolve_caller = [keys = settings.keys](const http::Request& r) { return auth::resolve_bearer_caller(r, keys); };
+  server.start(api_port, api);
+  server.start(web_port, web);
+
+  write_client_settings(settings);
+  write_runtime(settings);
+  std::cout << nlohmann::json{{"apiUrl", settings.public_api_url}, {"webOrigin", settings.web_origin}}.dump()
+            << std::endl;
+  server.run_until_signal();
+  return 0;
+}
+
+}  // namespace norvane::server

@@ -1,0 +1,55 @@
+#pragma once
+// Runtime settings: NORVANE_* environment variables over the data folder's settings.json.
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "auth/caller.hpp"
+
+namespace norvane::server {
+
+struct OAuthProvider {
+  std::string name;
+  std::string client_id, client_secret;
+  std::string authorize_url, token_url, userinfo_url, scope;
+  bool enabled() const { return !client_id.empty() && !client_secret.empty(); }
+};
+
+struct Settings {
+  std::filesystem::path data_dir;
+  std::string database_url;  // empty: the private cluster
+  std::string api_host = "127.0.0.1";
+  unsigned short api_port = 54321;
+  std::string web_host = "127.0.0.1";
+  unsigned short web_port = 54380;
+  std::string public_api_url;  // as links and clients see the API; derived from the port when empty
+  std::string web_origin;      // the product web origin; derived from the port when empty
+  std::string homepage_origin;
+  std::string update_public_key;
+  std::vector<std::string> cors_origins;        // beside the desktop and product origins
+  std::vector<std::string> redirect_allow_list;  // beside the desktop and product origins
+  bool auto_confirm = true;
+  long long access_token_ttl = 3600;
+  std::filesystem::path sql_dir;
+  std::filesystem::path web_dist;
+  std::string smtp_url, smtp_user, smtp_password, mail_from;
+  OAuthProvider google, kakao;
+  auth::ApiKeys keys;
+
+  std::vector<std::string> allowed_origins() const;
+  std::vector<std::string> allowed_redirects() const;
+};
+
+using Environment = std::function<std::optional<std::string>(const std::string&)>;
+Environment process_environment();
+
+// Creates the data folder's settings.json with fresh secrets (mode 0600) when missing.
+void ensure_secrets(const std::filesystem::path& data_dir);
+Settings load_settings(const std::filesystem::path& data_dir, const Environment& env);
+
+// "http://127.0.0.1:54321": the address clients reach a listener at.
+std::string local_url(const std::string& host, unsigned short port);
+
+}  // namespace norvane::server

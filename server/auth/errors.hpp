@@ -1,0 +1,12 @@
+#pragma once
+// Error bodies in the shape the official client parses: newer clients read "code" (with the
+// API-version header), older ones "error_code"; the message is "msg".
+#include <string>
+
+#include "http/message.hpp"
+
+namespace norvane::server::auth {
+
+http::Response auth_error(int status, const std::string& code, const std::string& message);
+
+}  // namespace norvane::server::auth

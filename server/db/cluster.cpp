@@ -1,0 +1,123 @@
+#include "db/cluster.hpp"
+
+#include <libpq-fe.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <fstream>
+#include <stdexcept>
+#include <thread>
+
+#include "db/process.hpp"
+
+namespace norvane::server::db {
+
+namespace fs = std::filesystem;
+
+static const fs::path kBinDir = "/usr/lib/postgresql/15/bin";
+static const char* kOwnerRole = "norvane";
+
+static std::string quoted_setting(const std::string& value) {
+  std::string out = "'";
+  for (char c : value) {
+    if (c == '\'' || c == '\\') out.push_back(c);
+    out.push_back(c);
+  }
+  return out + "'";
+}
+
+static void hand_over(const fs::path& path, const std::optional<RunAs>& account) {
+  if (account && ::chown(path.c_str(), account->uid, account->gid) != 0)
+    throw std::runtime_error("cannot give " + path.string() + " to the database account");
+}
+
+PrivateCluster::PrivateCluster(fs::path data_dir) : data_dir_(std::move(data_dir)) {}
+
+PrivateCluster::~PrivateCluster() { stop(); }
+
+void PrivateCluster::ensure_initialized() {
+  if (fs::exists(cluster_dir() / "PG_VERSION")) return;
+  auto account = cluster_account();
+  open_passage();
+  fs::create_directories(cluster_dir());
+  fs::create_directories(socket_dir());
+  fs::permissions(cluster_dir(), fs::perms::owner_all);
+  fs::permissions(socket_dir(), fs::perms::owner_all);
+  hand_over(cluster_dir(), account);
+  hand_over(socket_dir(), account);
+  auto log = data_dir_ / "postgres.log";
+  { std::ofstream touch(log, std::ios::app); }
+  hand_over(log, account);
+  int status = run({(kBinDir / "initdb").string(), "-D", cluster_dir().string(), "-U", kOwnerRole, "--auth=trust",
+                    "-E", "UTF8", "--locale=C.UTF-8", "--no-instructions"},
+                   {account, log, false});
+  if (status != 0) throw std::runtime_error("initdb failed; see " + log.string());
+  // Socket only, inside the data folder; trust is safe because only the owner can reach it.
+  std::ofstream conf(cluster_dir() / "postgresql.conf", std::ios::app);
+  conf << "\nlisten_addresses = ''\n"
+       << "unix_socket_directories = " << quoted_setting(socket_dir().string()) << "\n"
+       << "unix_socket_permissions = 0700\n";
+}
+
+void PrivateCluster::open_passage() {
+  // The database account must pass through the data folder, not read it.
+  if (cluster_account())
+    fs::permissions(data_dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+}
+
+void PrivateCluster::stop_leftover() {
+  std::ifstream pid_file(cluster_dir() / "postmaster.pid");
+  pid_t pid = 0;
+  if (!(pid_file >> pid) || pid <= 0) return;
+  std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
+  std::string name;
+  if (!(comm >> name) || (name != "postgres" && name != "postmaster")) return;
+  ::kill(pid, SIGINT);
+  for (int i = 0; i < 300 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+}
+
+void PrivateCluster::start() {
+  if (postmaster_ > 0) return;
+  open_passage();
+  stop_leftover();
+  postmaster_ = spawn({(kBinDir / "postgres").string(), "-D", cluster_dir().string()},
+                      {cluster_account(), data_dir_ / "postgres.log", true});
+  auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  auto target_params = target().params;
+  std::vector<const char*> keys, values;
+  for (auto& [k, v] : target_params) {
+    keys.push_back(k.c_str());
+    values.push_back(v.c_str());
+  }
+  keys.push_back(nullptr);
+  values.push_back(nullptr);
+  while (std::chrono::steady_clock::now() < deadline) {
+    if (PQpingParams(keys.data(), values.data(), 0) == PQPING_OK) return;
+    int status = 0;
+    if (waitpid(postmaster_, &status, WNOHANG) == postmaster_) {
+      postmaster_ = -1;
+      throw std::runtime_error("the database did not start; see " + (data_dir_ / "postgres.log").string());
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+  }
+  stop();
+  throw std::runtime_error("the database did not start within 60 s");
+}
+
+void PrivateCluster::stop() {
+  if (postmaster_ <= 0) return;
+  ::kill(postmaster_, SIGINT);  // fast shutdown: open transactions roll back, nothing committed is lost
+  wait_for(postmaster_);
+  postmaster_ = -1;
+}
+
+ConnectionTarget PrivateCluster::target() const {
+  return {{{"host", socket_dir().string()}, {"dbname", "postgres"}, {"user", kOwnerRole}}};
+}
+
+ConnectionTarget url_target(const std::string& url) { return {{{"dbname", url}}}; }
+
+}  // namespace norvane::server::db

@@ -1,0 +1,71 @@
+#pragma once
+// Pooled libpq connections and the per-request transaction as the caller.
+#include <libpq-fe.h>
+
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "auth/caller.hpp"
+#include "db/cluster.hpp"
+
+namespace norvane::server::db {
+
+// A failed statement with its SQL state ("23505" …).
+struct Error : std::runtime_error {
+  Error(std::string sqlstate_, std::string message, std::string detail_ = {}, std::string hint_ = {})
+      : std::runtime_error(std::move(message)), sqlstate(std::move(sqlstate_)), detail(std::move(detail_)),
+        hint(std::move(hint_)) {}
+  std::string sqlstate, detail, hint;
+};
+
+class Result {
+ public:
+  explicit Result(PGresult* result) : result_(result, PQclear) {}
+  int rows() const { return PQntuples(result_.get()); }
+  bool is_null(int row, int column) const { return PQgetisnull(result_.get(), row, column) != 0; }
+  std::string text(int row, int column) const { return PQgetvalue(result_.get(), row, column); }
+  std::optional<std::string> optional_text(int row, int column) const {
+    if (is_null(row, column)) return std::nullopt;
+    return text(row, column);
+  }
+  PGresult* get() const { return result_.get(); }
+
+ private:
+  std::unique_ptr<PGresult, void (*)(PGresult*)> result_;
+};
+
+// Runs one statement with text parameters (nullopt = SQL null); throws Error on failure.
+Result exec(PGconn* connection, const std::string& sql, const std::vector<std::optional<std::string>>& params = {});
+
+class Pool {
+ public:
+  Pool(ConnectionTarget target, std::size_t max_connections);
+  ~Pool();
+
+  // fn runs with a connection of the owner role, outside any transaction.
+  void with_connection(const std::function<void(PGconn*)>& fn);
+  // fn runs in one transaction as the caller (role and JWT claims set locally); the
+  // transaction commits when fn returns true and rolls back when it returns false or throws.
+  void with_caller_transaction(const auth::Caller& caller, const std::function<bool(PGconn*)>& fn);
+  // The same as the owner role (auth and functions write what callers may not).
+  void with_owner_transaction(const std::function<bool(PGconn*)>& fn);
+
+ private:
+  PGconn* acquire();
+  void release(PGconn* connection);
+
+  ConnectionTarget target_;
+  std::size_t max_;
+  std::size_t open_ = 0;
+  std::vector<PGconn*> idle_;
+  std::mutex mutex_;
+  std::condition_variable available_;
+};
+
+}  // namespace norvane::server::db

@@ -1,0 +1,418 @@
+#include "http/server.hpp"
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <boost/beast/websocket.hpp>
+#include <chrono>
+#include <condition_variable>
+#include <deque>
+#include <fstream>
+#include <iostream>
+#include <list>
+#include <mutex>
+#include <thread>
+
+namespace norvane::server::http {
+
+namespace net = boost::asio;
+namespace beast = boost::beast;
+namespace bhttp = boost::beast::http;
+namespace websocket = boost::beast::websocket;
+using tcp = net::ip::tcp;
+
+static void log_request(const std::string& site, const std::string& method, const std::string& path, int status,
+                        std::chrono::steady_clock::time_point start) {
+  auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+  static std::mutex log_mutex;
+  std::lock_guard lock(log_mutex);
+  // The path only: query strings can carry tokens.
+  std::clog << site << ' ' << method << ' ' << path << ' ' << status << ' ' << static_cast<long long>(ms) << "ms\n";
+}
+
+static Response error_json(int status, const std::string& code, const std::string& message) {
+  nlohmann::json body{{"code", code}, {"error_code", code}, {"msg", message}, {"message", message},
+                      {"error", code}, {"error_description", message}};
+  return json_response(status, body.dump());
+}
+
+template <class Fields>
+static Request make_request(const bhttp::request_header<Fields>& head, const std::string& remote) {
+  Request request;
+  request.method = std::string(head.method_string());
+  request.target = std::string(head.target());
+  auto q = request.target.find('?');
+  request.path = percent_decode(std::string_view(request.target).substr(0, q), false);
+  if (q != std::string::npos) request.query = request.target.substr(q + 1);
+  for (const auto& field : head) request.headers.add(std::string(field.name_string()), std::string(field.value()));
+  request.remote_address = remote;
+  return request;
+}
+
+// ---------------------------------------------------------------------------- WebSocket
+class WebSocketPeer : public WebSocketConnection, public std::enable_shared_from_this<WebSocketPeer> {
+ public:
+  explicit WebSocketPeer(tcp::socket socket) : ws_(std::move(socket)) {}
+
+  void start(bhttp::request<bhttp::empty_body> upgrade, Request request, auth::Caller caller,
+             WebSocketHandler handler) {
+    ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
+    ws_.read_message_max(16u << 20);
+    auto self = shared_from_this();
+    net::dispatch(ws_.get_executor(), [self, upgrade = std::move(upgrade), request = std::move(request),
+                                       caller = std::move(caller), handler = std::move(handler)]() mutable {
+      self->ws_.async_accept(upgrade, [self, request = std::move(request), caller = std::move(caller),
+                                       handler = std::move(handler)](beast::error_code ec) {
+        if (ec) return;
+        try {
+          self->session_ = handler(request, caller, self);
+        } catch (const std::exception& e) {
+          std::clog << "websocket handler failed: " << e.what() << '\n';
+        }
+        if (!self->session_) return self->close();
+        self->read_next();
+      });
+    });
+  }
+
+  void send_text(std::string message) override {
+    auto self = shared_from_this();
+    net::post(ws_.get_executor(), [self, message = std::move(message)]() mutable {
+      if (self->closed_) return;
+      self->outbox_.push_back(std::move(message));
+      if (self->outbox_.size() == 1) self->write_next();
+    });
+  }
+
+  void close() override {
+    auto self = shared_from_this();
+    net::post(ws_.get_executor(), [self] {
+      if (self->closed_) return;
+      self->closed_ = true;
+      self->ws_.async_close(websocket::close_code::normal, [self](beast::error_code) {});
+    });
+  }
+
+ private:
+  void read_next() {
+    auto self = shared_from_this();
+    ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) {
+      if (ec) return self->finish();
+      auto text = beast::buffers_to_string(self->buffer_.data());
+      self->buffer_.consume(self->buffer_.size());
+      try {
+        if (self->session_) self->session_->on_message(text);
+      } catch (const std::exception& e) {
+        std::clog << "websocket message failed: " << e.what() << '\n';
+      }
+      self->read_next();
+    });
+  }
+
+  void write_next() {
+    auto self = shared_from_this();
+    ws_.text(true);
+    ws_.async_write(net::buffer(outbox_.front()), [self](beast::error_code ec, std::size_t) {
+      if (ec) return self->finish();
+      self->outbox_.pop_front();
+      if (!self->outbox_.empty()) self->write_next();
+    });
+  }
+
+  // Runs on the strand; breaks the cycle between the peer and its session.
+  void finish() {
+    closed_ = true;
+    outbox_.clear();
+    if (auto session = std::move(session_)) {
+      try {
+        session->on_close();
+      } catch (const std::exception& e) {
+        std::clog << "websocket close failed: " << e.what() << '\n';
+      }
+    }
+  }
+
+  websocket::stream<beast::tcp_stream> ws_;
+  beast::flat_buffer buffer_;
+  std::deque<std::string> outbox_;
+  std::shared_ptr<WebSocketSession> session_;
+  bool closed_ = false;
+};
+
+// ---------------------------------------------------------------------------- HTTP
+struct Server::State {
+  net::io_context io;
+  net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(io);
+  std::vector<std::thread> io_threads;
+  std::list<std::unique_ptr<tcp::acceptor>> acceptors;
+  std::mutex mutex;
+  std::condition_variable idle;
+  std::list<tcp::socket*> open_sockets;
+  std::size_t sessions = 0;
+  bool stopping = false;
+  int thread_count = 2;
+
+  void accept(tcp::acceptor& acceptor, std::shared_ptr<const Site> site) {
+    acceptor.async_accept(net::make_strand(io), [this, &acceptor, site](beast::error_code ec, tcp::socket socket) {
+      if (ec) return;  // acceptor closed
+      {
+        std::lock_guard lock(mutex);
+        if (stopping) return;
+        ++sessions;
+      }
+      std::thread([this, site, socket = std::move(socket)]() mutable { serve(std::move(socket), *site); }).detach();
+      accept(acceptor, site);
+    });
+  }
+
+  void serve(tcp::socket socket, const Site& site);
+  void session_ended() {
+    std::lock_guard lock(mutex);
+    --sessions;
+    idle.notify_all();
+  }
+};
+
+namespace {
+
+class ChunkReader : public BodyReader {
+ public:
+  ChunkReader(tcp::socket& socket, beast::flat_buffer& buffer, bhttp::request_parser<bhttp::buffer_body>& parser)
+      : socket_(socket), buffer_(buffer), parser_(parser) {}
+
+  std::size_t read(char* out, std::size_t size) override {
+    if (parser_.is_done() || size == 0) return 0;
+    parser_.get().body().data = out;
+    parser_.get().body().size = size;
+    beast::error_code ec;
+    bhttp::read(socket_, buffer_, parser_, ec);
+    if (ec == bhttp::error::need_buffer) ec = {};
+    if (ec == bhttp::error::body_limit) throw PayloadTooLarge();
+    if (ec) throw std::runtime_error("request body could not be read: " + ec.message());
+    return size - parser_.get().body().size;
+  }
+
+  std::optional<std::uint64_t> content_length() const override {
+    auto length = parser_.content_length();
+    return length ? std::optional<std::uint64_t>(*length) : std::nullopt;
+  }
+
+  bool done() const { return parser_.is_done(); }
+
+ private:
+  tcp::socket& socket_;
+  beast::flat_buffer& buffer_;
+  bhttp::request_parser<bhttp::buffer_body>& parser_;
+};
+
+template <class Body>
+void fill_header(bhttp::response<Body>& out, const Response& response, bool keep_alive, unsigned version) {
+  out.version(version);
+  out.result(static_cast<unsigned>(response.status));
+  for (const auto& [name, value] : response.headers) out.insert(name, value);
+  out.keep_alive(keep_alive);
+}
+
+template <class Body>
+bool write_message(tcp::socket& socket, bhttp::response<Body>& out, bool head_only) {
+  beast::error_code ec;
+  out.prepare_payload();
+  if (head_only) {
+    bhttp::response_serializer<Body> serializer(out);
+    bhttp::write_header(socket, serializer, ec);
+  } else {
+    bhttp::write(socket, out, ec);
+  }
+  return !ec;
+}
+
+bool write_response(tcp::socket& socket, Response& response, bool keep_alive, unsigned version, bool head_only) {
+  beast::error_code ec;
+  if (response.file && !response.file->length && response.file->offset == 0) {
+    bhttp::file_body::value_type file;
+    file.open(response.file->path.c_str(), beast::file_mode::scan, ec);
+    if (!ec) {
+      bhttp::response<bhttp::file_body> out;
+      fill_header(out, response, keep_alive, version);
+      out.body() = std::move(file);
+      return write_message(socket, out, head_only);
+    }
+    response = error_json(404, "not_found", "File not found");
+  } else if (response.file) {
+    // A slice: read it whole (ranges are small next to the file).
+    std::ifstream in(response.file->path, std::ios::binary);
+    in.seekg(static_cast<std::streamoff>(response.file->offset));
+    std::string slice;
+    if (response.file->length) {
+      slice.resize(static_cast<std::size_t>(*response.file->length));
+      in.read(slice.data(), static_cast<std::streamsize>(slice.size()));
+      slice.resize(static_cast<std::size_t>(in.gcount()));
+    } else {
+      slice.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    response.body = std::move(slice);
+  }
+  bhttp::response<bhttp::string_body> out;
+  fill_header(out, response, keep_alive, version);
+  out.body() = std::move(response.body);
+  return write_message(socket, out, head_only);
+}
+
+}  // namespace
+
+void Server::State::serve(tcp::socket socket, const Site& site) {
+  {
+    std::lock_guard lock(mutex);
+    open_sockets.push_back(&socket);
+  }
+  beast::error_code ec;
+  std::string remote = socket.remote_endpoint(ec).address().to_string();
+  beast::flat_buffer buffer;
+  bool handed_off = false;
+  for (;;) {
+    bhttp::request_parser<bhttp::empty_body> head_parser;
+    head_parser.header_limit(64 * 1024);
+    bhttp::read_header(socket, buffer, head_parser, ec);
+    if (ec) break;
+    auto start = std::chrono::steady_clock::now();
+    Request request = make_request(head_parser.get().base(), remote);
+    unsigned version = head_parser.get().version();
+    bool keep_alive = head_parser.get().keep_alive();
+    bool websocket_upgrade = websocket::is_upgrade(head_parser.get());
+    const Route* route = site.router.match(request.path, websocket_upgrade);
+    Response response;
+    bool body_consumed = head_parser.is_done();
+    try {
+      if (site.cors.is_preflight(request)) {
+        response = site.cors.preflight(request);
+      } else if (!route) {
+        response = error_json(404, "not_found", "No route for " + request.path);
+      } else if (head_parser.content_length() && *head_parser.content_length() > route->options.max_body) {
+        response = error_json(413, "payload_too_large", "Request body is larger than the limit");
+      } else {
+        // Browsers cannot set headers on a WebSocket: its API key rides in the query.
+        if (websocket_upgrade && !request.headers.has("apikey"))
+          if (auto key = request.query_param("apikey")) request.headers.set("apikey", *key);
+        auto resolved = route->options.public_route ? auth::CallerResult{auth::Caller::anon(), 200, {}, {}}
+                                                    : site.resolve_caller(request);
+        if (!resolved.caller) {
+          response = error_json(resolved.status, resolved.error_code, resolved.message);
+        } else if (websocket_upgrade) {
+          auto upgrade = head_parser.release();
+          log_request(site.name, request.method, request.path, 101, start);
+          {
+            std::lock_guard lock(mutex);
+            open_sockets.remove(&socket);
+          }
+          std::make_shared<WebSocketPeer>(std::move(socket))
+              ->start(std::move(upgrade), std::move(request), std::move(*resolved.caller), route->websocket);
+          handed_off = true;
+          break;
+        } else if (route->streaming) {
+          bhttp::request_parser<bhttp::buffer_body> parser(std::move(head_parser));
+          parser.body_limit(route->options.max_body);
+          ChunkReader reader(socket, buffer, parser);
+          try {
+            response = route->streaming(request, *resolved.caller, reader);
+          } catch (const PayloadTooLarge&) {
+            response = error_json(413, "payload_too_large", "Request body is larger than the limit");
+          }
+          body_consumed = reader.done();
+        } else {
+          bhttp::request_parser<bhttp::string_body> parser(std::move(head_parser));
+          parser.body_limit(route->options.max_body);
+          bhttp::read(socket, buffer, parser, ec);
+          if (ec == bhttp::error::body_limit) {
+            response = error_json(413, "payload_too_large", "Request body is larger than the limit");
+          } else if (ec) {
+            break;
+          } else {
+            body_consumed = true;
+            request.body = std::move(parser.get().body());
+            response = route->handler(request, *resolved.caller);
+          }
+        }
+      }
+    } catch (const std::exception& e) {
+      std::clog << site.name << " handler failed on " << request.path << ": " << e.what() << '\n';
+      response = error_json(500, "unexpected_failure", "Internal server error");
+    }
+    // An unread body would be taken for the next request.
+    if (!body_consumed) keep_alive = false;
+    site.cors.decorate(request, response);
+    bool written = write_response(socket, response, keep_alive, version, request.method == "HEAD");
+    log_request(site.name, request.method, request.path, response.status, start);
+    if (!written || !keep_alive) break;
+  }
+  if (!handed_off) {
+    {
+      std::lock_guard lock(mutex);
+      open_sockets.remove(&socket);
+    }
+    socket.shutdown(tcp::socket::shutdown_both, ec);
+    socket.close(ec);
+  }
+  session_ended();
+}
+
+Server::Server(int io_threads) : state_(std::make_unique<State>()) { state_->thread_count = io_threads; }
+
+Server::~Server() { stop(); }
+
+unsigned short Server::bind(const std::string& host, unsigned short port) {
+  auto acceptor = std::make_unique<tcp::acceptor>(state_->io);
+  tcp::endpoint endpoint(net::ip::make_address(host), port);
+  acceptor->open(endpoint.protocol());
+  acceptor->set_option(net::socket_base::reuse_address(true));
+  acceptor->bind(endpoint);
+  acceptor->listen(net::socket_base::max_listen_connections);
+  unsigned short bound = acceptor->local_endpoint().port();
+  state_->acceptors.push_back(std::move(acceptor));
+  return bound;
+}
+
+void Server::start(unsigned short port, std::shared_ptr<const Site> site) {
+  for (auto& acceptor : state_->acceptors)
+    if (acceptor->local_endpoint().port() == port) state_->accept(*acceptor, site);
+  if (state_->io_threads.empty())
+    for (int i = 0; i < state_->thread_count; ++i) state_->io_threads.emplace_back([this] { state_->io.run(); });
+}
+
+void Server::run_until_signal() {
+  net::signal_set signals(state_->io, SIGINT, SIGTERM);
+  std::mutex done_mutex;
+  std::condition_variable done;
+  bool signalled = false;
+  signals.async_wait([&](beast::error_code, int) {
+    std::lock_guard lock(done_mutex);
+    signalled = true;
+    done.notify_all();
+  });
+  std::unique_lock lock(done_mutex);
+  done.wait(lock, [&] { return signalled; });
+  lock.unlock();
+  stop();
+}
+
+void Server::stop() {
+  {
+    std::lock_guard lock(state_->mutex);
+    if (state_->stopping && state_->io_threads.empty()) return;
+    state_->stopping = true;
+    // Wakes threads blocked in a read on an idle keep-alive connection.
+    for (auto* socket : state_->open_sockets) ::shutdown(socket->native_handle(), SHUT_RDWR);
+  }
+  net::post(state_->io, [this] {
+    for (auto& acceptor : state_->acceptors) acceptor->close();
+  });
+  {
+    std::unique_lock lock(state_->mutex);
+    state_->idle.wait_for(lock, std::chrono::seconds(10), [&] { return state_->sessions == 0; });
+  }
+  state_->work.reset();
+  state_->io.stop();
+  for (auto& thread : state_->io_threads) thread.join();
+  state_->io_threads.clear();
+}
+
+}  // namespace norvane::server::http

@@ -1,0 +1,111 @@
+// Starts norvane-server on free loopback ports with a fresh data folder, for contract tests.
+// One server per test file: start it in beforeAll, stop it in afterAll.
+import { spawn, type ChildProcess } from "node:child_process";
+import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { createInterface } from "node:readline";
+import { createClient, type SupabaseClient, type SupabaseClientOptions } from "@supabase/supabase-js";
+import WebSocket from "ws";
+
+const repoRoot = resolve(import.meta.dirname, "../..");
+
+export interface StartOptions {
+  /** Extra NORVANE_* settings for this server. */
+  env?: Record<string, string>;
+}
+
+export interface Mail {
+  to: string;
+  from: string;
+  subject: string;
+  text: string;
+  created_at: string;
+}
+
+export interface TestServer {
+  apiUrl: string;
+  webOrigin: string;
+  publishableKey: string;
+  serviceKey: string;
+  dataDir: string;
+  /** The official client against this server; sessions stay in memory. */
+  client(options?: SupabaseClientOptions<"public">): SupabaseClient;
+  /** Mails written to the outbox, oldest first. */
+  outbox(): Promise<Mail[]>;
+  /** The server's log so far (one line per request). */
+  log(): string;
+  stop(): Promise<void>;
+}
+
+export function serverBinary(): string {
+  return process.env.NORVANE_SERVER_BIN ?? join(repoRoot, "build/native/server/norvane-server");
+}
+
+function waitForExit(child: ChildProcess, ms: number): Promise<boolean> {
+  if (child.exitCode !== null || child.signalCode !== null) return Promise.resolve(true);
+  return new Promise((done) => {
+    const timer = setTimeout(() => done(false), ms);
+    child.once("exit", () => {
+      clearTimeout(timer);
+      done(true);
+    });
+  });
+}
+
+export async function startServer(options: StartOptions = {}): Promise<TestServer> {
+  const dataDir = await mkdtemp(join(tmpdir(), "norvane-test-"));
+  const child = spawn(serverBinary(), ["serve", "--data", dataDir], {
+    env: { ...process.env, NORVANE_API_PORT: "0", NORVANE_WEB_PORT: "0", ...options.env },
+    stdio: ["ignore", "pipe", "pipe"],
+  });
+  let stderr = "";
+  child.stderr!.on("data", (chunk: Buffer) => {
+    stderr += chunk.toString();
+  });
+
+  const address = await new Promise<{ apiUrl: string; webOrigin: string }>((done, fail) => {
+    const lines = createInterface({ input: child.stdout! });
+    lines.once("line", (line) => {
+      try {
+        done(JSON.parse(line));
+      } catch {
+        fail(new Error(`norvane-server printed ${line}`));
+      }
+    });
+    child.once("exit", (code) => fail(new Error(`norvane-server exited with ${code}:\n${stderr}`)));
+  });
+
+  const settings = JSON.parse(await readFile(join(dataDir, "settings.json"), "utf8"));
+  const clientSettings = JSON.parse(await readFile(join(dataDir, "client-settings.json"), "utf8"));
+  const publishableKey: string = options.env?.NORVANE_PUBLISHABLE_KEY ?? clientSettings.publishableKey;
+  const serviceKey: string = options.env?.NORVANE_SERVICE_KEY ?? settings.NORVANE_SERVICE_KEY;
+
+  return {
+    ...address,
+    publishableKey,
+    serviceKey,
+    dataDir,
+    client(clientOptions = {}) {
+      return createClient(address.apiUrl, publishableKey, {
+        ...clientOptions,
+        auth: { persistSession: false, autoRefreshToken: false, detectSessionInUrl: false, ...clientOptions.auth },
+        realtime: { transport: WebSocket as never, ...clientOptions.realtime },
+      });
+    },
+    async outbox() {
+      const folder = join(dataDir, "outbox");
+      const names = (await readdir(folder)).filter((name) => name.endsWith(".json")).sort();
+      return Promise.all(names.map(async (name) => JSON.parse(await readFile(join(folder, name), "utf8")) as Mail));
+    },
+    log: () => stderr,
+    async stop() {
+      child.kill("SIGTERM");
+      if (!(await waitForExit(child, 20_000))) {
+        child.kill("SIGKILL");
+        await waitForExit(child, 5_000);
+      }
+      await rm(dataDir, { recursive: true, force: true });
+    },
+  };
+}
