@@ -1,4 +1,5 @@
-import { createRoot } from "react-dom/client";
+// The local-only guard must be in force before any other module can send a request.
+import "./core/local-guard/first";
+import { start } from "./core/start/startup";
 
-const root = document.getElementById("root");
-if (root) createRoot(root).render(<main lang="ko">Norvane</main>);
+start();

@@ -6,7 +6,7 @@ import { diagEntries, subscribeDiagnostics, type DiagEntry } from "./log";
 import { redactText } from "./redact";
 
 export interface IngestClient {
-  functions: { invoke(name: string, options: { body: unknown }): Promise<unknown> };
+  functions: { invoke(name: string, options: { body: Record<string, unknown> }): Promise<unknown> };
 }
 
 export interface IngestEvent {
