@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { calibrateFromScale, calibrateManual, formatScaleLabel, scaleRatio, SCALE_PRESETS } from "./calibration";
+import { calibrateFromScale, calibrateManual, formatScaleLabel, scaleRatio, SCALE_PRESETS, type Calibration } from "./calibration";
+import { calibrationFor, calibrationFromJson, withCalibration, withStoredCalibrations } from "./calibrationStore";
 import { formatKrw, formatMeasureValue } from "./format";
 import type { Markup } from "./markup";
 import { markupLabels } from "./markupLabels";
@@ -176,5 +177,31 @@ describe("number formatting", () => {
   it("writes measure values with Korean grouping and two decimals, counts as integers", () => {
     expect(formatMeasureValue({ measureValue: 12345.678, measureKind: "area" })).toBe("12,345.68");
     expect(formatMeasureValue({ measureValue: 3, measureKind: "count" })).toBe("3");
+  });
+});
+
+describe("calibration storage", () => {
+  const cal = (ppm: number): Calibration => ({ ...at100, pdfPointsPerMm: ppm });
+
+  it("reads the first file's older page key and clears it with the page", () => {
+    const map = { "page-2": cal(1), "f1:2": cal(2) };
+    expect(calibrationFor(map, "f0", 2)?.pdfPointsPerMm).toBe(1);
+    expect(calibrationFor(map, "f1", 2)?.pdfPointsPerMm).toBe(2);
+    expect(calibrationFor(withCalibration(map, "f0", 2, cal(3)), "f0", 2)?.pdfPointsPerMm).toBe(3);
+    expect(withCalibration({ ...map, "f0:2": cal(3) }, "f0", 2, null)).toEqual({ "f1:2": cal(2) });
+  });
+
+  it("loads stored calibrations without replacing present ones, dropping unusable entries", () => {
+    const stored = {
+      0: { pdfPointsPerMm: 0.5, method: "manual", calibratedAt: "2026-02-01T00:00:00Z", referencePoints: 50, referenceKnownMm: 100 },
+      1: { pdfPointsPerMm: 9 },
+      2: { pdfPointsPerMm: -1 },
+      x: { pdfPointsPerMm: 1 },
+    };
+    const map = withStoredCalibrations({ "page-1": cal(7) }, "f0", stored);
+    expect(Object.keys(map).sort()).toEqual(["f0:0", "page-1"]);
+    expect(map["f0:0"]).toEqual({ pdfPointsPerMm: 0.5, method: "manual", calibratedAt: new Date("2026-02-01T00:00:00Z"), referencePoints: 50, referenceKnownMm: 100 });
+    expect(withStoredCalibrations(map, "f0", null)).toBe(map);
+    expect(calibrationFromJson({ pdfPointsPerMm: "1" })).toBeNull();
   });
 });
