@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "app/replace_all.hpp"
+
 namespace norvane::shell {
 namespace {
 
@@ -12,11 +14,7 @@ std::string substitute(std::string text, const BuildSettings& settings) {
       {"{webOrigin}", settings.web_origin},
       {"{updatePublicKey}", settings.update_public_key},
   };
-  for (const auto& [name, value] : names) {
-    for (auto at = text.find(name); at != std::string::npos; at = text.find(name, at + value.size())) {
-      text.replace(at, name.size(), value);
-    }
-  }
+  for (const auto& [name, value] : names) text = replace_all(std::move(text), name, value);
   return text;
 }
 

@@ -1,0 +1,83 @@
+#include "app/run.hpp"
+
+#include <pthread.h>
+
+#include <cstdlib>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <string>
+
+#include "host/shell_host.hpp"
+#include "plugins/plugins.hpp"
+
+namespace norvane::shell {
+namespace {
+
+constexpr size_t kStartupStackBytes = 8 * 1024 * 1024;
+constexpr int kContextFailureStatus = 101;
+
+struct StartupJob {
+  const EmbeddedTable* assets;
+  ContextSources sources;
+  std::optional<ApplicationContext> context;
+  std::string failure;
+};
+
+void* buildContextThreadBody(void* data) {
+  auto& job = *static_cast<StartupJob*>(data);
+  try {
+    job.context = buildContext(*job.assets, job.sources, compiled_build_settings(), is_development_build());
+  } catch (const std::exception& error) {
+    job.failure = error.what();
+  }
+  return nullptr;
+}
+
+// Test-only switch: NORVANE_SHELL_FAULT=context feeds the start-up thread a broken
+// configuration record, so the window test can see the failed start-up.
+ContextSources startup_sources() {
+  ContextSources sources = compiled_context_sources();
+  const char* fault = std::getenv("NORVANE_SHELL_FAULT");
+  if (fault != nullptr && std::string_view(fault) == "context") sources.config = "{\"productName\":";
+  return sources;
+}
+
+}  // namespace
+
+int run() {
+  std::vector<std::unique_ptr<Plugin>> plugins;
+  plugins.push_back(single_instance_plugin());
+  plugins.push_back(updater_plugin());
+  plugins.push_back(dialog_plugin());
+  plugins.push_back(fs_plugin());
+  plugins.push_back(process_plugin());
+
+  StartupJob job{&compiled_embedded_table(), startup_sources(), std::nullopt, ""};
+  pthread_attr_t attributes;
+  pthread_t thread;
+  if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, kStartupStackBytes) != 0 ||
+      pthread_create(&thread, &attributes, buildContextThreadBody, &job) != 0) {
+    std::cerr << "unable to create thread with 8MiB stack" << std::endl;
+    std::abort();
+  }
+  pthread_attr_destroy(&attributes);
+  pthread_setname_np(thread, "norvane-startup");
+  pthread_join(thread, nullptr);
+  if (!job.context) {
+    std::cerr << "norvane: failed to build the generated application context: " << job.failure << std::endl;
+    return kContextFailureStatus;
+  }
+
+  try {
+    Host host(std::move(*job.context), std::move(plugins));
+    return host.run();
+  } catch (const std::exception& error) {
+    std::cerr << "error while running Norvane: " << error.what() << std::endl;
+    return 1;
+  }
+}
+
+int appMain() { return run(); }
+
+}  // namespace norvane::shell
