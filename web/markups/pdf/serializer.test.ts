@@ -103,21 +103,26 @@ describe("page geometry", () => {
   const block = mk({ type: "rect", style: { strokeColor: "#000000", fillColor: "#000000" }, geometry: { type: "rect", points: rectPoints(10, 10, 50, 30) } });
 
   it.each([
-    [0, undefined],
-    [90, undefined],
-    [180, undefined],
-    [270, undefined],
-    [0, [100, 200]],
-    [90, [-50, 30]],
-    [270, [100, 200]],
-  ] as [number, [number, number] | undefined][])("places markups on a page rotated by %s° with box origin %j", async (rotate, origin) => {
+    [0, undefined, 0],
+    [90, undefined, 0],
+    [180, undefined, 0],
+    [270, undefined, 0],
+    [0, [100, 200], 0],
+    [90, [-50, 30], 0],
+    [270, [100, 200], 0],
+    [0, [0, 0], 40],
+    [180, [10, 20], 40],
+  ] as [number, [number, number] | undefined, number][])(
+    "places markups on a page rotated by %s° with its box at %j inside a media margin of %s",
+    async (rotate, origin, cropMargin) => {
     const turned = rotate % 180 !== 0;
-    const pdf = await makePdf([{ width: turned ? 200 : 300, height: turned ? 300 : 200, rotate, origin }]);
+    const pdf = await makePdf([{ width: turned ? 200 : 300, height: turned ? 300 : 200, rotate, origin, cropMargin }]);
     const image = renderGray(await bake(pdf, [block]));
     expect([image.width, image.height]).toEqual([300, 200]);
     expect(inkIn(image, box(15, 15, 40, 20))).toBe(40 * 20);
     expect(inkIn(image, box(70, 50, 230, 150))).toBe(0);
-  });
+    },
+  );
 
   it("skips markups of pages the document does not have", async () => {
     const pdf = await makePdf([{ width: 100, height: 100 }]);

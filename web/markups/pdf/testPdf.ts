@@ -15,13 +15,18 @@ export interface TestPage {
   rotate?: number;
   /** Lower-left corner of the page box, when it does not start at 0,0. */
   origin?: [number, number];
+  /** A visible box inside a larger media box: the media box grows by this margin on every side. */
+  cropMargin?: number;
 }
 
 export async function makePdf(pages: TestPage[]): Promise<Uint8Array> {
   const doc = await PDFDocument.create();
   for (const p of pages) {
     const page = doc.addPage([p.width, p.height]);
-    if (p.origin) page.setMediaBox(p.origin[0], p.origin[1], p.width, p.height);
+    const [x, y] = p.origin ?? [0, 0];
+    const m = p.cropMargin ?? 0;
+    page.setMediaBox(x - m, y - m, p.width + 2 * m, p.height + 2 * m);
+    if (m) page.setCropBox(x, y, p.width, p.height);
     if (p.rotate) page.setRotation(degrees(p.rotate));
   }
   return doc.save();
@@ -60,13 +65,13 @@ export interface GrayImage {
   pixels: Uint8Array;
 }
 
-/** Page `index` (zero-based) rendered by pdftoppm at 72 dpi, so one pixel is one page unit. */
+/** Page `index` (zero-based) as viewers show it (its crop box) at 72 dpi, so one pixel is one page unit. */
 export function renderGray(bytes: Uint8Array, index = 0): GrayImage {
   return withTempDir((dir) => {
     const file = join(dir, "in.pdf");
     writeFileSync(file, bytes);
     const page = String(index + 1);
-    execFileSync("pdftoppm", ["-r", "72", "-gray", "-f", page, "-l", page, "-singlefile", file, join(dir, "out")]);
+    execFileSync("pdftoppm", ["-r", "72", "-gray", "-cropbox", "-f", page, "-l", page, "-singlefile", file, join(dir, "out")]);
     return parsePgm(readFileSync(join(dir, "out.pgm")));
   });
 }
