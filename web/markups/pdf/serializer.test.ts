@@ -115,12 +115,12 @@ describe("page geometry", () => {
   ] as [number, [number, number] | undefined, number][])(
     "places markups on a page rotated by %s° with its box at %j inside a media margin of %s",
     async (rotate, origin, cropMargin) => {
-    const turned = rotate % 180 !== 0;
-    const pdf = await makePdf([{ width: turned ? 200 : 300, height: turned ? 300 : 200, rotate, origin, cropMargin }]);
-    const image = renderGray(await bake(pdf, [block]));
-    expect([image.width, image.height]).toEqual([300, 200]);
-    expect(inkIn(image, box(15, 15, 40, 20))).toBe(40 * 20);
-    expect(inkIn(image, box(70, 50, 230, 150))).toBe(0);
+      const turned = rotate % 180 !== 0;
+      const pdf = await makePdf([{ width: turned ? 200 : 300, height: turned ? 300 : 200, rotate, origin, cropMargin }]);
+      const image = renderGray(await bake(pdf, [block]));
+      expect([image.width, image.height]).toEqual([300, 200]);
+      expect(inkIn(image, box(15, 15, 40, 20))).toBe(40 * 20);
+      expect(inkIn(image, box(70, 50, 230, 150))).toBe(0);
     },
   );
 
