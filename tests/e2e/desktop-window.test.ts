@@ -1,0 +1,284 @@
+// The desktop shell in a real window under a private Xvfb: start-up, client routes, the
+// script bridge's permission checks, single instance and a failed start-up.
+import { spawn, execFileSync, type ChildProcess } from "node:child_process";
+import { createHash } from "node:crypto";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { createServer, type Server } from "node:http";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+
+const root = resolve(import.meta.dirname, "../..");
+const shellBin = process.env.NORVANE_SHELL_BIN ?? join(root, "build/native/shell/norvane");
+const webDist = process.env.NORVANE_WEB_DIST ?? join(root, "build/web");
+const TITLE = "노르베인 — 한국형 건설 도면 마크업·협업 플랫폼";
+
+let work: string;
+let display: string;
+let xvfb: ChildProcess;
+const running: ChildProcess[] = [];
+
+function sleep(ms: number): Promise<void> {
+  return new Promise((done) => setTimeout(done, ms));
+}
+
+async function waitFor<T>(what: string, probe: () => T | undefined, timeoutMs = 30_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = probe();
+    if (value !== undefined) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+function startXvfb(): Promise<{ server: ChildProcess; display: string }> {
+  return new Promise((done, fail) => {
+    const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    });
+    let text = "";
+    server.stdio[3]!.on("data", (chunk: Buffer) => {
+      text += chunk.toString();
+      if (text.includes("\n")) done({ server, display: `:${text.trim()}` });
+    });
+    server.on("exit", (code) => fail(new Error(`Xvfb exited with ${code}`)));
+  });
+}
+
+interface Session {
+  home: string;
+  runtime: string;
+  env: NodeJS.ProcessEnv;
+}
+
+// A private HOME and runtime folder, so instance locks and app data never meet other runs.
+function session(name: string, extra: NodeJS.ProcessEnv = {}): Session {
+  const home = join(work, name, "home");
+  const runtime = join(work, name, "runtime");
+  mkdirSync(home, { recursive: true });
+  mkdirSync(runtime, { recursive: true, mode: 0o700 });
+  const env: NodeJS.ProcessEnv = {
+    PATH: process.env.PATH,
+    DISPLAY: display,
+    HOME: home,
+    XDG_RUNTIME_DIR: runtime,
+    XDG_DATA_HOME: join(home, ".local/share"),
+    XDG_CACHE_HOME: join(home, ".cache"),
+    NO_AT_BRIDGE: "1",
+    ...extra,
+  };
+  return { home, runtime, env };
+}
+
+function launch(s: Session, args: string[] = []): ChildProcess & { stderrText: string } {
+  const child = spawn(shellBin, args, { env: s.env, stdio: ["ignore", "ignore", "pipe"] }) as ChildProcess & {
+    stderrText: string;
+  };
+  child.stderrText = "";
+  child.stderr!.on("data", (chunk: Buffer) => (child.stderrText += chunk.toString()));
+  running.push(child);
+  return child;
+}
+
+function exited(child: ChildProcess, timeoutMs = 20_000): Promise<number | null> {
+  if (child.exitCode !== null) return Promise.resolve(child.exitCode);
+  return new Promise((done, fail) => {
+    const timer = setTimeout(() => fail(new Error("the shell did not exit")), timeoutMs);
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      done(code);
+    });
+  });
+}
+
+async function stop(child: ChildProcess): Promise<void> {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  child.kill("SIGTERM");
+  await exited(child).catch(() => child.kill("SIGKILL"));
+}
+
+function xdotool(...args: string[]): string {
+  try {
+    return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display }, encoding: "utf8" }).trim();
+  } catch {
+    return ""; // a search that finds nothing exits 1
+  }
+}
+
+function shellWindows(): string[] {
+  return xdotool("search", "--onlyvisible", "--class", "norvane").split("\n").filter(Boolean);
+}
+
+// Runs `body` (an async function body) in the page of a fresh window and returns its result.
+async function runInPage(s: Session, body: string): Promise<{ child: ReturnType<typeof launch>; result: any }> {
+  const script = join(s.home, "..", "page-script.js");
+  const resultFile = join(s.home, "..", "page-result.json");
+  writeFileSync(script, body);
+  rmSync(resultFile, { force: true });
+  s.env.NORVANE_SHELL_TEST_SCRIPT = script;
+  s.env.NORVANE_SHELL_TEST_RESULT = resultFile;
+  const child = launch(s);
+  const text = await waitFor("the page script's result", () =>
+    existsSync(resultFile) ? readFileSync(resultFile, "utf8") : child.exitCode !== null ? "exited" : undefined,
+  );
+  if (text === "exited") throw new Error(`the shell exited early: ${child.stderrText}`);
+  return { child, result: JSON.parse(text) };
+}
+
+beforeAll(async () => {
+  work = mkdtempSync(join(tmpdir(), "norvane-desktop-"));
+  ({ server: xvfb, display } = await startXvfb());
+});
+
+afterAll(async () => {
+  for (const child of running) await stop(child);
+  xvfb?.kill("SIGTERM");
+  rmSync(work, { recursive: true, force: true });
+});
+
+describe("desktop shell", () => {
+  it("exits with 101, one error line and no window when the context cannot be built", async () => {
+    const child = launch(session("fault", { NORVANE_SHELL_FAULT: "context" }), ["--ignored"]);
+    expect(await exited(child)).toBe(101);
+    expect(child.stderrText.trim().split("\n")).toHaveLength(1);
+    expect(child.stderrText).toMatch(/failed to build the generated application context/);
+    expect(shellWindows()).toEqual([]);
+  });
+
+  it("opens the window main on the embedded build and answers every client route with the entry document", async () => {
+    const mainModule = readdirSync(join(webDist, "assets")).find((name) => /^index-.*\.js$/.test(name))!;
+    const { child, result } = await runInPage(
+      session("window"),
+      `
+      const entry = await (await fetch("/index.html")).text();
+      const routes = {};
+      for (const path of ["/local", "/local/", "/projects/p-1/sheets/s-9/editor", "/og-missing.png"]) {
+        const response = await fetch(path);
+        routes[path] = { same: (await response.text()) === entry, type: response.headers.get("content-type") };
+      }
+      const module = await fetch("/assets/${mainModule}");
+      return {
+        secure: isSecureContext,
+        origin: location.origin,
+        routes,
+        policy: (await fetch("/local")).headers.get("content-security-policy"),
+        moduleType: module.headers.get("content-type"),
+        moduleText: await module.text(),
+      };`,
+    );
+    const [window] = await waitFor("the window", () => (shellWindows().length ? shellWindows() : undefined));
+    expect(xdotool("getwindowname", window!)).toBe(TITLE);
+    expect(xdotool("getwindowgeometry", window!)).toMatch(/Geometry: 1400x900/);
+
+    expect(result.secure).toBe(true);
+    expect(result.origin).toBe("norvane://localhost");
+    for (const route of Object.values(result.routes) as { same: boolean; type: string }[]) {
+      expect(route).toEqual({ same: true, type: "text/html; charset=utf-8" });
+    }
+    const moduleText = readFileSync(join(webDist, "assets", mainModule), "utf8");
+    expect(result.moduleText).toBe(moduleText);
+    expect(result.moduleType).toBe("text/javascript; charset=utf-8");
+    const hash = createHash("sha256").update(readFileSync(join(webDist, "assets", mainModule))).digest("base64");
+    expect(result.policy).toContain(`script-src 'self' 'wasm-unsafe-eval' 'sha256-${hash}'`);
+    expect(result.policy).toContain("frame-ancestors 'none'");
+    await stop(child);
+  });
+
+  it("hands a second launch over to the running window and leaves one window", async () => {
+    const s = session("single");
+    const first = launch(s);
+    await waitFor("the first window", () => (shellWindows().length === 1 ? true : undefined));
+    for (let i = 0; i < 2; i++) {
+      const second = launch(s, ["/tmp/some-plan.pdf", "--flag"]);
+      expect(await exited(second)).toBe(0);
+    }
+    expect(shellWindows()).toHaveLength(1);
+    expect(first.exitCode).toBeNull();
+    await stop(first);
+  });
+
+  it("carries out granted commands for the page and refuses the rest", async () => {
+    const s = session("bridge");
+    const appData = join(s.home, ".local/share/com.norvane.desktop");
+    mkdirSync(join(s.home, ".ssh"), { recursive: true });
+    writeFileSync(join(s.home, ".ssh/id_ed25519"), "private key");
+    const { child, result } = await runInPage(
+      s,
+      `
+      const bridge = window.__NORVANE__;
+      const attempt = async (command, args, options) => {
+        try { return { ok: true, value: await bridge.invoke(command, args, options) }; }
+        catch (error) { return { ok: false, error: String(error) }; }
+      };
+      const target = ${JSON.stringify(join(appData, "notes/../report.bin"))};
+      const written = await attempt("plugin:fs|write_file", new Uint8Array([0, 1, 2, 255]),
+        { headers: { path: encodeURIComponent(target), options: JSON.stringify(undefined) } });
+      const read = await attempt("plugin:fs|read_file", { path: target });
+      return {
+        internals: window.__NORVANE_INTERNALS__ === bridge,
+        version: await attempt("plugin:app|version", {}),
+        written,
+        read: read.ok ? Array.from(new Uint8Array(read.value)) : read,
+        privateKey: await attempt("plugin:fs|read_file", { path: ${JSON.stringify(join(s.home, ".ssh/id_ed25519"))} }),
+        remove: await attempt("plugin:fs|remove", { path: target }),
+        unsupported: await attempt("plugin:window|title", {}),
+        close: await attempt("plugin:resources|close", { rid: 12345 }),
+      };`,
+    );
+    expect(result.internals).toBe(true);
+    expect(result.version).toEqual({ ok: true, value: "0.0.15" });
+    expect(result.written).toEqual({ ok: true, value: null });
+    expect(result.read).toEqual([0, 1, 2, 255]);
+    expect(readFileSync(join(appData, "report.bin"))).toEqual(Buffer.from([0, 1, 2, 255]));
+    expect(result.privateKey.ok).toBe(false);
+    expect(result.privateKey.error).toMatch(/outside the file scope/);
+    expect(result.remove.ok).toBe(false);
+    expect(result.remove.error).toMatch(/plugin:fs\|remove not allowed/);
+    expect(result.unsupported.ok).toBe(false);
+    expect(result.unsupported.error).toMatch(/unsupported command/);
+    expect(result.close).toEqual({ ok: true, value: null });
+    await stop(child);
+  });
+
+  it("gives a remote page shown in the window no bridge and no commands", async () => {
+    const reports: unknown[] = [];
+    const server: Server = createServer((request, response) => {
+      if (request.method === "POST") {
+        let body = "";
+        request.on("data", (chunk) => (body += chunk));
+        request.on("end", () => {
+          reports.push(JSON.parse(body));
+          response.end();
+        });
+        return;
+      }
+      response.setHeader("Content-Type", "text/html; charset=utf-8");
+      response.end(`<!doctype html><script>
+        (async () => {
+          const report = { bridge: typeof window.__NORVANE__, internals: typeof window.__NORVANE_INTERNALS__ };
+          try {
+            const answer = await fetch("norvane://localhost/__ipc/" + encodeURIComponent("plugin:app|version"),
+              { method: "POST", headers: { "Content-Type": "application/json" }, body: "{}" });
+            report.ipc = answer.status + " " + await answer.text();
+          } catch (error) { report.ipc = "failed: " + error; }
+          await fetch("/report", { method: "POST", body: JSON.stringify(report) });
+        })();
+      </script>`);
+    });
+    await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+    const address = server.address() as { port: number };
+    try {
+      const { child } = await runInPage(
+        session("remote"),
+        `setTimeout(() => { location.href = "http://127.0.0.1:${address.port}/"; }, 0); return "navigating";`,
+      );
+      const [report] = await waitFor("the remote page's report", () => (reports.length ? reports : undefined));
+      expect(report).toMatchObject({ bridge: "undefined", internals: "undefined" });
+      expect((report as { ipc: string }).ipc).not.toMatch(/^200/);
+      await stop(child);
+    } finally {
+      server.close();
+    }
+  });
+});
