@@ -65,15 +65,58 @@ export interface Anchor3d {
  */
 export interface MarkupPayload {
   kind?: string;
+  /** Measurement markups and dimensions: a `MeasurementResult`, read defensively since stored data may be older. */
   measurement?: unknown;
+  /** Count markers: the running number within their subject. */
   countOrdinal?: number;
   symbolId?: string;
   symbol?: unknown;
   svgBody?: string;
   name?: string;
   authorColor?: string;
+  /** Marks a collaborator's markup for the takeoff source "collab". */
   authorId?: string;
   [key: string]: unknown;
+}
+
+/** A symbol stamp: SVG elements drawn in a 100 × 100 box. */
+export interface SymbolPayload extends MarkupPayload {
+  kind: "ks-symbol";
+  symbolId: string;
+  svgBody: string;
+  name: string;
+}
+
+/** A material pin's assignment; its material name becomes the label. */
+export interface MaterialPayload extends MarkupPayload {
+  kind: "material";
+  materialName?: string;
+}
+
+export interface AxMeasurementPayload extends MarkupPayload {
+  kind: "ax-measurement";
+  valueInSqm: number;
+  volumeM3?: number;
+  thicknessM?: number;
+  evidence?: string;
+}
+
+export interface AxReviewFindingPayload extends MarkupPayload {
+  kind: "ax-review-finding";
+  outputType: string;
+  category: string;
+  severity: string;
+  ruleId: string;
+  kdsRef: string;
+  evidence: string;
+  /** False when the AI gave none. */
+  requiresEngineerReview: boolean;
+}
+
+/** A collaborator's colour, which overrides the style. */
+export interface CollabPayload extends MarkupPayload {
+  kind: "collab";
+  authorColor: string;
 }
 
 export interface Markup {
