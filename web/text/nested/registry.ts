@@ -6,3 +6,4 @@ export { shell } from "./shell";
 export { localMode } from "./localMode";
 export { diag } from "./diag";
 export { markupLabels } from "../../markups/markupLabels";
+export { kit } from "./kit";
