@@ -162,6 +162,25 @@ TEST(VersionDiff, ShortRasterCountsMissingBytesAsZero) {
   EXPECT_EQ(diff.counts.background, 1);
 }
 
+TEST(VersionDiff, FastInkTestAgreesWithTheLuminanceForEveryOpaqueColour) {
+  // One row of 256 x 256 colours (green, blue) per red value, against white.
+  std::vector<std::uint8_t> colours(256 * 256 * 4, 255);
+  const std::vector<std::uint8_t> white(colours.size(), 255);
+  for (int red = 0; red < 256; ++red) {
+    std::int64_t expected = 0;
+    for (int i = 0; i < 256 * 256; ++i) {
+      std::uint8_t* p = &colours[std::size_t(i) * 4];
+      p[0] = static_cast<std::uint8_t>(red);
+      p[1] = static_cast<std::uint8_t>(i >> 8);
+      p[2] = static_cast<std::uint8_t>(i & 0xff);
+      expected += is_ink(p, 4, 0, kInkThreshold) ? 1 : 0;
+    }
+    const DiffResult diff = compute_version_diff({colours.data(), colours.size()}, {white.data(), white.size()}, 256,
+                                                 256, kInkThreshold, DiffColors{}, nullptr, nullptr);
+    ASSERT_EQ(diff.counts.removed, expected) << "red " << red;
+  }
+}
+
 TEST(VersionDiff, OneLargeChangeBecomesOneRegionWithoutDeepRecursion) {
   const int side = 1200;
   const std::vector<std::uint8_t> before(std::size_t(side) * side * 4, 255);

@@ -7,8 +7,17 @@
 namespace norvane::engines {
 namespace {
 
+// Same answer as is_ink on a whole pixel, but it settles most pixels without the
+// luminance: rounding is monotonic and the weights sum to 1 within a few ulps, so a
+// pixel whose every channel is above threshold + 1 cannot be ink, and one whose every
+// channel is below threshold - 1 must be.
 inline bool ink_at(const std::uint8_t* p, double threshold) {
-  return p[3] >= kMinInkAlpha && luminance(p[0], p[1], p[2]) <= threshold;
+  if (p[3] < kMinInkAlpha) return false;
+  const std::uint8_t low = std::min(p[0], std::min(p[1], p[2]));
+  if (low > threshold + 1) return false;
+  const std::uint8_t high = std::max(p[0], std::max(p[1], p[2]));
+  if (high < threshold - 1) return true;
+  return luminance(p[0], p[1], p[2]) <= threshold;
 }
 
 // Per-cell statistics in fixed-size arrays, filled in the same pass as the overlay.
@@ -103,36 +112,73 @@ std::vector<Region> group_regions(const CellGrid& grid, const RegionOptions& opt
   return regions;
 }
 
+inline std::uint32_t load_pixel(const std::uint8_t* p) {
+  std::uint32_t value;
+  std::memcpy(&value, p, 4);
+  return value;
+}
+
+// Remembers the last pixel value seen: drawings are long runs of one colour.
+class InkMemo {
+ public:
+  explicit InkMemo(double threshold) : threshold_(threshold) {}
+  bool operator()(const std::uint8_t* p) {
+    const std::uint32_t value = load_pixel(p);
+    if (value != last_value_ || !primed_) {
+      last_value_ = value;
+      last_ink_ = ink_at(p, threshold_);
+      primed_ = true;
+    }
+    return last_ink_;
+  }
+
+ private:
+  double threshold_;
+  std::uint32_t last_value_ = 0;
+  bool last_ink_ = false;
+  bool primed_ = false;
+};
+
 template <bool kComplete>
 void classify_all(Raster before, Raster after, int width, int height, double threshold, const DiffColors& colors,
                   std::uint8_t* overlay, CellGrid* grid, DiffResult& result) {
-  std::int64_t counts[4] = {0, 0, 0, 0};
+  std::uint32_t palette[4];
+  std::memcpy(palette, colors.by_class, sizeof palette);
+  // Counters stay in registers; background is what is left over.
+  std::int64_t unchanged = 0, removed = 0, added = 0;
   int min_x = INT32_MAX, min_y = INT32_MAX, max_x = -1, max_y = -1;
+  InkMemo ink_before_memo(threshold), ink_after_memo(threshold);
   std::size_t offset = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x, offset += 4) {
       bool ink_before, ink_after;
       if constexpr (kComplete) {
-        ink_before = ink_at(before.data + offset, threshold);
-        ink_after = ink_at(after.data + offset, threshold);
+        ink_before = ink_before_memo(before.data + offset);
+        // Most pixels of two revisions are identical: classify such a pixel once.
+        ink_after = load_pixel(before.data + offset) == load_pixel(after.data + offset)
+                        ? ink_before
+                        : ink_after_memo(after.data + offset);
       } else {
         ink_before = is_ink(before.data, before.length, offset, threshold);
         ink_after = is_ink(after.data, after.length, offset, threshold);
       }
-      const PixelClass cls = classify_pixel(ink_before, ink_after);
-      const auto index = static_cast<std::size_t>(cls);
-      ++counts[index];
-      if (overlay != nullptr) std::memcpy(overlay + offset, &colors.by_class[index], 4);
-      if (cls == PixelClass::added || cls == PixelClass::removed) {
+      unchanged += ink_before & ink_after;
+      removed += ink_before & !ink_after;
+      added += !ink_before & ink_after;
+      if (overlay != nullptr) {
+        std::memcpy(overlay + offset, &palette[static_cast<std::size_t>(classify_pixel(ink_before, ink_after))], 4);
+      }
+      if (ink_before != ink_after) {
         min_x = std::min(min_x, x);
         min_y = std::min(min_y, y);
         max_x = std::max(max_x, x);
         max_y = std::max(max_y, y);
-        if (grid != nullptr) grid->record(x, y, cls == PixelClass::added);
+        if (grid != nullptr) grid->record(x, y, ink_after);
       }
     }
   }
-  result.counts = {counts[0], counts[1], counts[2], counts[3]};
+  const std::int64_t total = std::int64_t{width} * height;
+  result.counts = {unchanged, removed, added, total - unchanged - removed - added};
   if (max_x >= 0) result.changed_bounds = Box{min_x, min_y, max_x - min_x + 1, max_y - min_y + 1};
 }
 
