@@ -14,10 +14,18 @@ function clientSettings(): Record<string, string> {
 
 const settings = clientSettings();
 
+// The interface font, served where the base styles expect it.
+const interfaceFont = {
+  "/fonts/PretendardVariable.woff2": resolve(
+    import.meta.dirname,
+    "node_modules/pretendard/dist/web/variable/woff2/PretendardVariable.woff2",
+  ),
+};
+
 export default defineConfig({
   root: resolve(import.meta.dirname, "web"),
   publicDir: resolve(import.meta.dirname, "resources/public"),
-  plugins: [react(), koreanFonts()],
+  plugins: [react(), koreanFonts(), koreanFonts(interfaceFont)],
   define: {
     __NORVANE_SETTINGS__: JSON.stringify(settings),
   },
