@@ -1,5 +1,6 @@
 #include "app/program.hpp"
 
+#include <curl/curl.h>
 #include <sys/stat.h>
 
 #include <fstream>
@@ -83,6 +84,7 @@ int run_init(const fs::path& data_dir) {
 }
 
 int run_serve(const fs::path& data_dir) {
+  curl_global_init(CURL_GLOBAL_DEFAULT);
   Settings settings = prepare(data_dir);
   Database database(settings);
   db::Pool pool(database.target(), 16);

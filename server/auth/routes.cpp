@@ -1,7 +1,9 @@
 #include "auth/routes.hpp"
 
+#include <memory>
 #include <nlohmann/json.hpp>
 
+#include "auth/context.hpp"
 #include "auth/errors.hpp"
 
 namespace norvane::server::auth {
@@ -25,13 +27,31 @@ static http::Response settings_of(const Settings& s) {
 }
 
 void register_routes(Services& services) {
-  const Settings& settings = services.settings;
-  services.api.add("/auth/v1", [&settings](const http::Request& request, const Caller&) -> http::Response {
+  auto context = std::make_shared<AuthContext>(AuthContext{services.settings, services.pool, mail::Mailer(services.settings)});
+  services.api.add("/auth/v1", [context](const http::Request& request, const Caller& caller) -> http::Response {
     auto path = http::path_under(request.path, "/auth/v1");
-    if (request.method == "GET" && path == "/health") return health();
-    if (request.method == "GET" && path == "/settings") return settings_of(settings);
-    return auth_error(404, "not_found", "No auth endpoint " + std::string(path));
+    const auto& method = request.method;
+    if (method == "GET" && path == "/health") return health();
+    if (method == "GET" && path == "/settings") return settings_of(context->settings);
+    if (method == "POST" && path == "/signup") return signup(*context, request);
+    if (method == "POST" && path == "/token") return token(*context, request);
+    if (method == "POST" && path == "/recover") return recover(*context, request);
+    if (method == "GET" && path == "/user") return get_user(*context, caller);
+    if (method == "PUT" && path == "/user") return update_user(*context, request, caller);
+    if (method == "POST" && path == "/logout") return logout(*context, request, caller);
+    return auth_error(404, "not_found", "No auth endpoint " + method + " " + std::string(path));
   });
+  // Browser navigations: the provider's redirect, the mail links. They carry no API key.
+  http::RouteOptions navigation{.public_route = true};
+  services.api.add("/auth/v1/authorize", [context](const http::Request& request, const Caller&) {
+    return oauth_authorize(*context, request);
+  }, navigation);
+  services.api.add("/auth/v1/callback", [context](const http::Request& request, const Caller&) {
+    return oauth_callback(*context, request);
+  }, navigation);
+  services.api.add("/auth/v1/verify", [context](const http::Request& request, const Caller&) {
+    return request.method == "POST" ? verify_token_hash(*context, request) : verify_link_visit(*context, request);
+  }, navigation);
 }
 
 }  // namespace norvane::server::auth

@@ -1,0 +1,58 @@
+#include "app/http_client.hpp"
+
+#include <curl/curl.h>
+
+#include <memory>
+
+#include "http/message.hpp"
+
+namespace norvane::server {
+
+namespace {
+
+std::size_t collect(char* data, std::size_t size, std::size_t count, void* user) {
+  static_cast<std::string*>(user)->append(data, size * count);
+  return size * count;
+}
+
+OutgoingResponse perform(const std::string& url, curl_slist* headers, const std::string* form) {
+  OutgoingResponse response;
+  std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
+  if (!curl) return {0, {}, "curl failed to initialise"};
+  curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
+  curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 15L);
+  curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
+  curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
+  curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &response.body);
+  if (form) curl_easy_setopt(curl.get(), CURLOPT_POSTFIELDS, form->c_str());
+  CURLcode result = curl_easy_perform(curl.get());
+  if (result != CURLE_OK) {
+    response.error = curl_easy_strerror(result);
+    return response;
+  }
+  curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &response.status);
+  return response;
+}
+
+}  // namespace
+
+OutgoingResponse post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields) {
+  std::string form = http::build_query(fields);
+  curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+  headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded;charset=utf-8");
+  auto response = perform(url, headers, &form);
+  curl_slist_free_all(headers);
+  return response;
+}
+
+OutgoingResponse get_with_bearer(const std::string& url, const std::string& token) {
+  curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+  headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
+  auto response = perform(url, headers, nullptr);
+  curl_slist_free_all(headers);
+  return response;
+}
+
+}  // namespace norvane::server

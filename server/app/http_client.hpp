@@ -1,0 +1,18 @@
+#pragma once
+// Outgoing HTTPS requests (OAuth providers).
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace norvane::server {
+
+struct OutgoingResponse {
+  long status = 0;  // 0: no answer
+  std::string body;
+  std::string error;
+};
+
+OutgoingResponse post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields);
+OutgoingResponse get_with_bearer(const std::string& url, const std::string& token);
+
+}  // namespace norvane::server

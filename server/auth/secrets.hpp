@@ -1,0 +1,16 @@
+#pragma once
+// Passwords and one-time tokens: only hashes reach the database.
+#include <string>
+#include <string_view>
+
+namespace norvane::server::auth {
+
+std::string hash_password(std::string_view password);  // Argon2id
+bool password_matches(std::string_view password, const std::string& stored_hash);
+// Spends the time of a real check, so unknown accounts answer as slowly as known ones.
+void spend_password_check(std::string_view password);
+
+std::string random_token();  // 32 random bytes, base64url
+std::string sha256_hex(std::string_view text);
+
+}  // namespace norvane::server::auth
