@@ -1,14 +1,14 @@
 // The sign-in screen's left column: brand, promise and a static, decorative miniature of
 // the editor.
-import { Eye, Pentagon, Sparkles } from "lucide-react";
 import type { Translator } from "../../text/translator";
+import { Icon, type IconName } from "../ui/icon";
 import { AuthBrandMark } from "./AuthBrandMark";
 
 export function AuthHero({ t, onHome }: { t: Translator; onHome: () => void }) {
-  const features = [
-    { icon: Pentagon, key: "au_feat_1" },
-    { icon: Sparkles, key: "au_feat_2" },
-    { icon: Eye, key: "au_feat_3" },
+  const features: { icon: IconName; key: string }[] = [
+    { icon: "area", key: "au_feat_1" },
+    { icon: "sparkle", key: "au_feat_2" },
+    { icon: "eye", key: "au_feat_3" },
   ];
   return (
     <aside className="au-hero">
@@ -18,9 +18,9 @@ export function AuthHero({ t, onHome }: { t: Translator; onHome: () => void }) {
       </button>
       <h1 className="au-hero-title">{t("l_hero_t")}</h1>
       <ul className="au-feats">
-        {features.map(({ icon: Glyph, key }) => (
+        {features.map(({ icon, key }) => (
           <li key={key}>
-            <Glyph size={17} aria-hidden="true" />
+            <Icon name={icon} size={17} />
             <span>{t(key)}</span>
           </li>
         ))}

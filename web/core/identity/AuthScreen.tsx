@@ -1,6 +1,5 @@
 // The sign-in screen: log in, sign up, reset password and set a new password. The router
 // decides when it is shown and what follows a sign-in.
-import { ChevronLeft, LoaderCircle, MapPin, Monitor, Moon, Send, Sun } from "lucide-react";
 import { useEffect, useRef, useState, type FormEvent } from "react";
 import type { Lang } from "../../text/language";
 import type { Translator } from "../../text/translator";
@@ -8,6 +7,9 @@ import { sessionStorageAdapter, supabaseConfigured } from "../backend/client";
 import { settings } from "../config";
 import { enterLocalMode } from "../local-mode";
 import { detectPlatform } from "../platform/detect";
+import { Icon } from "../ui/icon";
+import { ShellButton } from "../ui/shell/ShellButton";
+import { ShellIconButton } from "../ui/shell/ShellIconButton";
 import { authService } from "./auth";
 import { EMPTY_AUTH_FORM, SAMPLE_EMAIL, submitAuthForm, type AuthFormValues, type AuthMode } from "./auth-form";
 import type { OAuthProvider } from "./auth-service";
@@ -100,10 +102,9 @@ export function AuthScreen(props: AuthScreenProps) {
       <AuthHero t={t} onHome={onHome} />
       <main className="au-side">
         <div className="au-topbar">
-          <button type="button" className="au-ghost" onClick={onHome}>
-            <ChevronLeft size={16} aria-hidden="true" />
+          <ShellButton variant="ghost" icon="chevLeft" onClick={onHome}>
             {t("au_home")}
-          </button>
+          </ShellButton>
           <div className="au-topbar-right">
             <div className="au-seg" role="radiogroup" aria-label="Language">
               {(["ko", "en"] as const).map((l) => (
@@ -112,15 +113,12 @@ export function AuthScreen(props: AuthScreenProps) {
                 </button>
               ))}
             </div>
-            <button
-              type="button"
-              className="au-iconbtn"
-              aria-label={t(theme === "dark" ? "theme_to_light" : "theme_to_dark")}
-              title={t(theme === "dark" ? "theme_to_light" : "theme_to_dark")}
+            <ShellIconButton
+              name={theme === "dark" ? "sun" : "moon"}
+              tip={t(theme === "dark" ? "theme_to_light" : "theme_to_dark")}
+              tipSide="bottom"
               onClick={() => setTheme(theme === "dark" ? "light" : "dark")}
-            >
-              {theme === "dark" ? <Sun size={18} aria-hidden="true" /> : <Moon size={18} aria-hidden="true" />}
-            </button>
+            />
           </div>
         </div>
         <div className="au-center">
@@ -192,25 +190,23 @@ export function AuthScreen(props: AuthScreenProps) {
                       {error}
                     </div>
                   )}
-                  <button type="submit" className="au-submit" disabled={busy} aria-busy={busy || undefined}>
-                    {busy && <LoaderCircle size={16} className="au-spin" aria-hidden="true" />}
+                  <ShellButton type="submit" variant="primary" size="lg" block busy={busy}>
                     {t(`${prefix}_btn`)}
-                  </button>
+                  </ShellButton>
                 </form>
                 <SwitchLine t={t} mode={mode} onSwitch={switchMode} />
               </>
             )}
             {isDesktop && (
               <div className="au-local">
-                <button type="button" className="au-secondary" onClick={enterLocalMode}>
-                  <Monitor size={17} aria-hidden="true" />
+                <ShellButton block icon="monitor" onClick={enterLocalMode}>
                   {t("lm_open")}
-                </button>
+                </ShellButton>
                 <p className="au-note">{t("lm_open_sub")}</p>
               </div>
             )}
             <p className="au-secured">
-              <MapPin size={13} aria-hidden="true" />
+              <Icon name="pin" size={13} />
               {t("a_supabase")}
             </p>
           </section>
@@ -253,7 +249,7 @@ function DoneView({ t, done, email, onDashboard, onBack }: DoneViewProps) {
   return (
     <div className="au-done">
       <div className="au-done-icon">
-        <Send size={22} aria-hidden="true" />
+        <Icon name="send" size={22} />
       </div>
       <h2 className="au-title">{t(updated ? "a_updated_t" : "a_sent_t")}</h2>
       <p className="au-sub">
@@ -266,14 +262,13 @@ function DoneView({ t, done, email, onDashboard, onBack }: DoneViewProps) {
         )}
       </p>
       {updated ? (
-        <button type="button" className="au-submit" onClick={onDashboard}>
+        <ShellButton variant="primary" size="lg" block onClick={onDashboard}>
           {t("a_go_dashboard")}
-        </button>
+        </ShellButton>
       ) : (
-        <button type="button" className="au-secondary" onClick={onBack}>
-          <ChevronLeft size={16} aria-hidden="true" />
+        <ShellButton block icon="chevLeft" onClick={onBack}>
           {t("a_back_login")}
-        </button>
+        </ShellButton>
       )}
     </div>
   );
