@@ -123,4 +123,17 @@ describe("AuthScreen", () => {
     expect(fake.service.authSignInOAuth).toHaveBeenCalledTimes(1);
     expect(fake.service.authSignInOAuth).toHaveBeenCalledWith("kakao");
   });
+
+  it("offers local-only mode in the desktop shell only", () => {
+    render(<Harness initial="login" onAuthed={vi.fn()} />);
+    expect(screen.queryByRole("button", { name: t("lm_open") })).toBeNull();
+    cleanup();
+    (window as { __NORVANE__?: unknown }).__NORVANE__ = { invoke: vi.fn() };
+    try {
+      render(<Harness initial="login" onAuthed={vi.fn()} />);
+      expect(screen.getByRole("button", { name: t("lm_open") })).toBeTruthy();
+    } finally {
+      delete (window as { __NORVANE__?: unknown }).__NORVANE__;
+    }
+  });
 });
