@@ -62,7 +62,7 @@ describe("flat dictionary", () => {
     const problems: string[] = [];
     for (const [family, table] of flatFamilies()) {
       for (const key of Object.keys(table.ko)) {
-        if (!key.startsWith(`${family}_`)) problems.push(`${key}: not under ${family}_`);
+        if (key !== family && !key.startsWith(`${family}_`)) problems.push(`${key}: not under ${family}_`);
         const previous = owner.get(key);
         if (previous) problems.push(`${key}: in ${previous} and ${family}`);
         owner.set(key, family);

@@ -1,2 +1,2 @@
 // Families of the material-catalogue flat dictionary (the `cat_` keys), one line each.
-export {};
+export { default as cat } from "./catalog/cat.json";

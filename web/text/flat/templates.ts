@@ -1,2 +1,2 @@
 // Families of the report-studio flat dictionary (the `tpl_` and `fm_` keys), one line each.
-export {};
+export { default as tpl } from "./templates/tpl.json";
