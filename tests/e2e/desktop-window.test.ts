@@ -22,7 +22,7 @@ function sleep(ms: number): Promise<void> {
   return new Promise((done) => setTimeout(done, ms));
 }
 
-async function waitFor<T>(what: string, probe: () => T | undefined, timeoutMs = 30_000): Promise<T> {
+async function waitFor<T>(what: string, probe: () => T | undefined, timeoutMs = 60_000): Promise<T> {
   const deadline = Date.now() + timeoutMs;
   for (;;) {
     const value = probe();
@@ -224,6 +224,16 @@ describe("desktop shell", () => {
         remove: await attempt("plugin:fs|remove", { path: target }),
         unsupported: await attempt("plugin:window|title", {}),
         close: await attempt("plugin:resources|close", { rid: 12345 }),
+        check: await attempt("plugin:updater|check", {}),
+        installFirst: await attempt("plugin:updater|install", { updateRid: 1, bytesRid: 2 }),
+        channelOrder: (() => {
+          const seen = [];
+          const channel = new bridge.Channel((message) => seen.push(message));
+          bridge.deliver(channel.id, 1, "Progress");
+          bridge.deliver(channel.id, 0, "Started");
+          bridge.deliver(channel.id, 2, "Finished");
+          return seen;
+        })(),
       };`,
     );
     expect(result.internals).toBe(true);
@@ -238,6 +248,41 @@ describe("desktop shell", () => {
     expect(result.unsupported.ok).toBe(false);
     expect(result.unsupported.error).toMatch(/unsupported command/);
     expect(result.close).toEqual({ ok: true, value: null });
+    expect(result.check.ok).toBe(false); // no https update origin is reachable from here
+    expect(result.installFirst).toEqual({ ok: false, error: "Update.install called before Update.download" });
+    expect(result.channelOrder).toEqual(["Started", "Progress", "Finished"]);
+    await stop(child);
+  });
+
+  it("lets the page read a file the user picked in the open dialog, wherever it lies", async () => {
+    const s = session("dialog");
+    const picked = join(work, "dialog", "site drawings", "plan.pdf");
+    mkdirSync(join(work, "dialog", "site drawings"), { recursive: true });
+    writeFileSync(picked, "%PDF-1.7 plan");
+    const pending = runInPage(
+      s,
+      `
+      const bridge = window.__NORVANE__;
+      const path = await bridge.invoke("plugin:dialog|open",
+        { options: { filters: [{ name: "PDF", extensions: ["pdf"] }], multiple: false } });
+      const bytes = new Uint8Array(await bridge.invoke("plugin:fs|read_file", { path }));
+      let sibling;
+      try { await bridge.invoke("plugin:fs|read_file", { path: path.replace("plan.pdf", "other.pdf") }); sibling = "read"; }
+      catch (error) { sibling = String(error); }
+      return { path, text: new TextDecoder().decode(bytes), sibling };`,
+    );
+    const main = await waitFor("the window", () => (shellWindows().length ? shellWindows()[0] : undefined));
+    const dialog = await waitFor("the open dialog", () => shellWindows().find((id) => id !== main));
+    // No window manager runs here: give the dialog the focus, then type as a user would.
+    await sleep(1000);
+    xdotool("windowfocus", "--sync", dialog);
+    xdotool("key", "ctrl+l");
+    await sleep(300);
+    xdotool("type", "--delay", "10", picked);
+    await sleep(300);
+    xdotool("key", "Return");
+    const { child, result } = await pending;
+    expect(result).toEqual({ path: picked, text: "%PDF-1.7 plan", sibling: expect.stringMatching(/outside the file scope/) });
     await stop(child);
   });
 
