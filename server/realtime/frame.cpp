@@ -1,4 +1,4 @@
-#include "server/realtime/frame.hpp"
+#include "realtime/frame.hpp"
 
 #include <cstdint>
 #include <regex>
@@ -8,9 +8,7 @@ namespace {
 
 using nlohmann::json;
 
-constexpr std::uint8_t kUserBroadcastPush = 3;  // client to server
-constexpr std::uint8_t kUserBroadcast = 4;      // server to client
-constexpr std::uint8_t kBinaryEncoding = 0;
+constexpr std::uint8_t kUserBroadcastPush = 3;
 constexpr std::uint8_t kJsonEncoding = 1;
 
 std::optional<std::string> optional_ref(const json& value, const char* what) {
@@ -72,56 +70,11 @@ Message decode_binary_push(std::string_view data) {
   }
   payload["type"] = "broadcast";
   payload["event"] = std::string(parts[3]);
-  if (encoding == kJsonEncoding) {
-    payload["payload"] = parse_json(body);
-  } else if (encoding == kBinaryEncoding) {
-    payload["payload"] = json::binary(std::vector<std::uint8_t>(body.begin(), body.end()));
-  } else {
-    throw FrameError("unknown payload encoding");
-  }
+  // Raw-byte payloads (encoding 0) have no JSON form to pass on to other subscribers.
+  if (encoding != kJsonEncoding) throw FrameError("only JSON broadcast payloads are supported");
+  payload["payload"] = parse_json(body);
   message.payload = std::move(payload);
   return message;
-}
-
-bool fits_binary_broadcast(const Message& message) {
-  if (message.event != "broadcast" || !message.payload.is_object()) return false;
-  const auto event = message.payload.find("event");
-  if (event == message.payload.end() || !event->is_string()) return false;
-  return message.topic.size() <= 255 && event->get_ref<const std::string&>().size() <= 255;
-}
-
-Frame encode_binary_broadcast(const Message& message) {
-  const json& payload = message.payload;
-  const std::string& event = payload["event"].get_ref<const std::string&>();
-  std::string meta;
-  if (const auto found = payload.find("meta"); found != payload.end()) meta = dump(*found);
-  if (meta.size() > 255) meta.clear();
-  const json inner = payload.contains("payload") ? payload["payload"] : json::object();
-  const bool raw = inner.is_binary();
-
-  Frame frame{true, {}};
-  std::string& out = frame.data;
-  out.push_back(static_cast<char>(kUserBroadcast));
-  out.push_back(static_cast<char>(message.topic.size()));
-  out.push_back(static_cast<char>(event.size()));
-  out.push_back(static_cast<char>(meta.size()));
-  out.push_back(static_cast<char>(raw ? kBinaryEncoding : kJsonEncoding));
-  out += message.topic;
-  out += event;
-  out += meta;
-  if (raw) {
-    const auto& bytes = inner.get_binary();
-    out.append(bytes.begin(), bytes.end());
-  } else {
-    out += dump(inner);
-  }
-  return frame;
-}
-
-bool carries_raw_bytes(const Message& message) {
-  if (!message.payload.is_object()) return false;
-  const auto inner = message.payload.find("payload");
-  return inner != message.payload.end() && inner->is_binary();
 }
 
 std::optional<std::string> capture(const std::smatch& match, std::size_t quoted_group) {
@@ -156,12 +109,9 @@ Message decode_frame(ProtocolVersion version, const Frame& frame) {
 
 Frame encode_frame(ProtocolVersion version, const Message& message) {
   if (version == ProtocolVersion::v2) {
-    if (fits_binary_broadcast(message) && !message.ref) return encode_binary_broadcast(message);
-    if (carries_raw_bytes(message)) throw FrameError("raw bytes need a binary broadcast frame");
     return {false, dump(json::array({ref_json(message.join_ref), ref_json(message.ref),
                                      message.topic, message.event, message.payload}))};
   }
-  if (carries_raw_bytes(message)) throw FrameError("protocol 1.0.0 cannot carry raw bytes");
   return {false, dump(json{{"join_ref", ref_json(message.join_ref)},
                            {"ref", ref_json(message.ref)},
                            {"topic", message.topic},

@@ -1,7 +1,8 @@
 #pragma once
 // Phoenix channel frames as the hosted-backend client speaks them: protocol 1.0.0 sends JSON
-// objects, 2.0.0 sends JSON arrays [join_ref, ref, topic, event, payload] plus binary frames for
-// user broadcasts (kind 3 from the client, kind 4 to the client).
+// objects, 2.0.0 sends JSON arrays [join_ref, ref, topic, event, payload] and pushes user
+// broadcasts as binary frames (kind 3). Answers go out as text frames, which 2.0.0 clients
+// read as well.
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <stdexcept>
@@ -20,7 +21,6 @@ struct Message {
   std::optional<std::string> ref;
   std::string topic;
   std::string event;
-  // A user broadcast's inner "payload" is a json::binary when it was sent as raw bytes.
   nlohmann::json payload = nlohmann::json::object();
 };
 
@@ -36,7 +36,6 @@ struct FrameError : std::runtime_error {
 // Throws FrameError for anything that is not a well-formed frame of that version.
 Message decode_frame(ProtocolVersion version, const Frame& frame);
 
-// Throws FrameError when the message cannot be carried by that version (raw bytes in 1.0.0).
 Frame encode_frame(ProtocolVersion version, const Message& message);
 
 // What can be read from the start and end of a frame too large to parse, so that the refusal

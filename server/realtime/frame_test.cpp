@@ -1,4 +1,4 @@
-#include "server/realtime/frame.hpp"
+#include "realtime/frame.hpp"
 
 #include <gtest/gtest.h>
 
@@ -44,7 +44,7 @@ TEST(Frame, DecodesTextFramesOfBothVersions) {
   EXPECT_EQ(heartbeat.ref, "7");
 }
 
-TEST(Frame, DecodesBinaryBroadcastPushWithJsonOrRawPayload) {
+TEST(Frame, DecodesBinaryBroadcastPush) {
   const Message parsed =
       decode_frame(ProtocolVersion::v2, {true, broadcast_push("1", "3", "realtime:room", "cursor",
                                                               R"({"id":"m"})", 1, R"({"x":5})")});
@@ -55,13 +55,6 @@ TEST(Frame, DecodesBinaryBroadcastPushWithJsonOrRawPayload) {
   EXPECT_EQ(
       parsed.payload,
       json({{"type", "broadcast"}, {"event", "cursor"}, {"id", "m"}, {"payload", {{"x", 5}}}}));
-
-  const Message raw = decode_frame(
-      ProtocolVersion::v2, {true, broadcast_push("", "", "t", "blob", "", 0, bytes({0, 255, 7}))});
-  EXPECT_FALSE(raw.join_ref);
-  ASSERT_TRUE(raw.payload["payload"].is_binary());
-  const std::vector<std::uint8_t> raw_bytes = raw.payload["payload"].get_binary();
-  EXPECT_EQ(raw_bytes, (std::vector<std::uint8_t>{0, 255, 7}));
 }
 
 TEST(Frame, RefusesMalformedFrames) {
@@ -93,21 +86,7 @@ TEST(Frame, RefusesMalformedFrames) {
   }
 }
 
-TEST(Frame, EncodesBroadcastsAsBinaryForVersion2AndJsonOtherwise) {
-  Message broadcast;
-  broadcast.topic = "realtime:room";
-  broadcast.event = "broadcast";
-  broadcast.payload = {{"type", "broadcast"}, {"event", "cursor"}, {"payload", {{"x", 1}}}};
-
-  const Frame binary = encode_frame(ProtocolVersion::v2, broadcast);
-  ASSERT_TRUE(binary.binary);
-  EXPECT_EQ(binary.data, bytes({4, 13, 6, 0, 1}) + "realtime:room" + "cursor" + R"({"x":1})");
-
-  broadcast.payload["payload"] = json::binary({1, 2});
-  EXPECT_EQ(encode_frame(ProtocolVersion::v2, broadcast).data,
-            bytes({4, 13, 6, 0, 0}) + "realtime:room" + "cursor" + bytes({1, 2}));
-  EXPECT_THROW(encode_frame(ProtocolVersion::v1, broadcast), FrameError);
-
+TEST(Frame, EncodesTextFramesOfBothVersions) {
   Message reply;
   reply.join_ref = "1";
   reply.ref = "1";

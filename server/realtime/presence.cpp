@@ -1,4 +1,4 @@
-#include "server/realtime/presence.hpp"
+#include "realtime/presence.hpp"
 
 namespace norvane::server::realtime {
 namespace {
@@ -50,6 +50,11 @@ PresenceDiff PresenceState::untrack_prefix(const std::string& prefix) {
     it = entries_.erase(it);
   }
   return diff;
+}
+
+bool PresenceState::holds(const std::string& tracker, const std::string& phx_ref) const {
+  const auto found = entries_.find(tracker);
+  return found != entries_.end() && found->second.phx_ref == phx_ref;
 }
 
 json PresenceState::state_json() const {

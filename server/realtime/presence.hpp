@@ -27,6 +27,8 @@ class PresenceState {
   // Drops every tracker whose id starts with the prefix (all members of a vanished node).
   PresenceDiff untrack_prefix(const std::string& prefix);
 
+  // Whether the tracker's current entry is the one published under phx_ref.
+  bool holds(const std::string& tracker, const std::string& phx_ref) const;
   nlohmann::json state_json() const;
   bool empty() const { return entries_.empty(); }
 

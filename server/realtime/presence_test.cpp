@@ -1,4 +1,4 @@
-#include "server/realtime/presence.hpp"
+#include "realtime/presence.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/storage/multipart.hpp"
+#include "storage/multipart.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "server/storage/object_name.hpp"
+#include "storage/object_name.hpp"
 
 #include <cstdint>
 

@@ -19,6 +19,8 @@ struct TokenClaims {
   bool upsert = false;          // upload: may replace an existing object
 };
 
+std::string hmac_sha256(std::string_view key, std::string_view message);
+
 std::string sign_token(std::string_view secret, const TokenClaims& claims);
 
 struct TokenCheck {
@@ -29,8 +31,5 @@ struct TokenCheck {
 // Accepts the token only for that purpose and object, unaltered and not yet expired.
 TokenCheck verify_token(std::string_view secret, std::string_view token, TokenPurpose purpose,
                         std::string_view bucket, std::string_view name, std::int64_t now);
-
-std::string base64url_encode(std::string_view bytes);
-std::optional<std::string> base64url_decode(std::string_view text);
 
 }  // namespace norvane::server::storage

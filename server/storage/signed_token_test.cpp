@@ -1,8 +1,6 @@
-#include "server/storage/signed_token.hpp"
+#include "storage/signed_token.hpp"
 
 #include <gtest/gtest.h>
-
-#include <vector>
 
 namespace norvane::server::storage {
 namespace {
@@ -68,17 +66,6 @@ TEST(SignedToken, UploadTokensCarryOwnerAndUpsert) {
   ASSERT_TRUE(check.claims);
   EXPECT_EQ(check.claims->owner, "user-1");
   EXPECT_TRUE(check.claims->upsert);
-}
-
-TEST(SignedToken, Base64UrlRoundTripsAndRefusesForeignText) {
-  for (const std::string& text :
-       std::vector<std::string>{"", "f", "fo", "foo", "foob", std::string("\0\xff\xfe", 3)}) {
-    EXPECT_EQ(base64url_decode(base64url_encode(text)), text);
-  }
-  EXPECT_EQ(base64url_encode("\xfb\xff"), "-_8");
-  EXPECT_FALSE(base64url_decode("ab+c"));
-  EXPECT_FALSE(base64url_decode("Zm9v="));
-  EXPECT_FALSE(base64url_decode("Zm9"));  // leftover bits not zero
 }
 
 }  // namespace

@@ -1,0 +1,34 @@
+#pragma once
+// Who may join and send on a channel. Public channels are open to signed-in users (and the
+// service role); private ones ask the database's realtime_can_join / realtime_can_send as the
+// caller. A message that names a sender other than the caller is refused everywhere.
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
+#include "auth/caller.hpp"
+#include "db/pool.hpp"
+
+namespace norvane::server::realtime {
+
+struct ChannelAccess {
+  bool join = false;
+  bool send = false;
+};
+
+// topic is the client's name for the channel, without the "realtime:" prefix.
+ChannelAccess channel_access(db::Pool& pool, const auth::Caller& caller, const std::string& topic,
+                             bool is_private);
+
+// False when the payload names a sender ("userId", "user_id", "senderId", "sender_id") that is
+// not the caller.
+bool sender_matches(const nlohmann::json& payload, const auth::Caller& caller);
+
+std::string refused_read_reason(const std::string& topic);
+std::string refused_write_reason(const std::string& topic);
+
+// The realtime name of a channel topic ("realtime:" + topic) and back.
+std::string realtime_topic(const std::string& topic);
+std::string client_topic(const std::string& realtime_topic);
+
+}  // namespace norvane::server::realtime

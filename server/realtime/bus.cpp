@@ -1,0 +1,137 @@
+#include "realtime/bus.hpp"
+
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <iostream>
+
+namespace norvane::server::realtime {
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kNotesChannel = "norvane_realtime";
+constexpr const char* kChangesChannel = "norvane_realtime_changes";
+constexpr std::size_t kBatch = 64;
+
+}  // namespace
+
+Bus::Bus(db::Pool& pool, Hub& hub, ChangeFeed& feed)
+    : pool_(pool), hub_(hub), feed_(feed), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+  listener_ = std::thread([this] { listen_loop(); });
+  publisher_ = std::thread([this] { publish_loop(); });
+}
+
+Bus::~Bus() {
+  stopping_ = true;
+  const std::uint64_t one = 1;
+  [[maybe_unused]] const auto written = ::write(wake_fd_, &one, sizeof one);
+  wake_publisher_.notify_all();
+  listener_.join();
+  publisher_.join();
+  ::close(wake_fd_);
+}
+
+void Bus::publish(json note) {
+  {
+    std::lock_guard lock(mutex_);
+    // Equal payloads within one transaction would be folded into one notification.
+    note["s"] = ++sequence_;
+    outbox_.push_back(std::move(note));
+  }
+  wake_publisher_.notify_one();
+}
+
+void Bus::publish_loop() {
+  auto last_cleanup = std::chrono::steady_clock::now();
+  while (!stopping_) {
+    json batch = json::array();
+    {
+      std::unique_lock lock(mutex_);
+      wake_publisher_.wait_for(lock, std::chrono::seconds(1),
+                               [&] { return stopping_ || !outbox_.empty(); });
+      while (!outbox_.empty() && batch.size() < kBatch) {
+        batch.push_back(std::move(outbox_.front()));
+        outbox_.pop_front();
+      }
+    }
+    const auto now = std::chrono::steady_clock::now();
+    const bool cleanup = now - last_cleanup > std::chrono::seconds(30);
+    if (batch.empty() && !cleanup) continue;
+    try {
+      pool_.with_connection([&](PGconn* connection) {
+        if (!batch.empty()) {
+          db::exec(connection,
+                   "select realtime.send_notification($1, note::text) "
+                   "from jsonb_array_elements($2::jsonb) with ordinality as x (note, position) "
+                   "order by position",
+                   {kNotesChannel, batch.dump()});
+        }
+        if (cleanup) {
+          db::exec(connection,
+                   "delete from realtime.messages where created_at < now() - interval '2 minutes'");
+          last_cleanup = now;
+        }
+      });
+    } catch (const std::exception& error) {
+      std::clog << "realtime: publishing to other servers failed: " << error.what() << '\n';
+      pause();
+    }
+  }
+}
+
+void Bus::listen_loop() {
+  while (!stopping_) {
+    try {
+      pool_.with_connection([&](PGconn* connection) { listen_once(connection); });
+    } catch (const std::exception& error) {
+      if (!stopping_)
+        std::clog << "realtime: listener lost its connection: " << error.what() << '\n';
+      pause();
+    }
+  }
+}
+
+void Bus::listen_once(PGconn* connection) {
+  db::exec(connection, std::string("listen ") + kNotesChannel);
+  db::exec(connection, std::string("listen ") + kChangesChannel);
+  publish({{"k", "hello"}, {"n", hub_.node_id()}});
+  while (!stopping_) {
+    pollfd fds[2] = {{PQsocket(connection), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
+    if (::poll(fds, 2, 2000) < 0 && errno != EINTR) throw std::runtime_error("poll failed");
+    if (stopping_) break;
+    if (!PQconsumeInput(connection)) throw std::runtime_error(PQerrorMessage(connection));
+    while (PGnotify* notify = PQnotifies(connection)) {
+      const std::string channel = notify->relname, payload = notify->extra;
+      PQfreemem(notify);
+      receive(connection, channel, payload);
+    }
+    if (PQstatus(connection) != CONNECTION_OK) throw std::runtime_error("connection closed");
+  }
+  db::exec(connection, "unlisten *");
+}
+
+void Bus::receive(PGconn* connection, const std::string& channel, const std::string& payload) {
+  json note = json::parse(payload, nullptr, false);
+  if (note.is_object() && note.contains("overflow") && note["overflow"].is_number_integer()) {
+    const db::Result parked =
+        db::exec(connection, "select payload from realtime.messages where id = $1",
+                 {std::to_string(note["overflow"].get<long long>())});
+    note = parked.rows() ? json::parse(parked.text(0, 0), nullptr, false) : json();
+  }
+  if (!note.is_object()) return;
+  if (channel == kChangesChannel) {
+    feed_.push(std::move(note));
+  } else {
+    hub_.apply_remote(note, std::chrono::steady_clock::now());
+  }
+}
+
+void Bus::pause() {
+  pollfd fd{wake_fd_, POLLIN, 0};
+  ::poll(&fd, 1, 1000);
+}
+
+}  // namespace norvane::server::realtime

@@ -1,0 +1,47 @@
+#pragma once
+// The link between server processes on one database: what the hub publishes goes out as
+// NOTIFY on "norvane_realtime" (parked in realtime.messages when too large), and a dedicated
+// LISTEN connection brings in the other processes' notes and the captured table changes.
+// The listener reconnects after a failure and greets the others again so they resend their
+// presence.
+#include <atomic>
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <nlohmann/json.hpp>
+#include <thread>
+
+#include "db/pool.hpp"
+#include "realtime/change_feed.hpp"
+#include "realtime/hub.hpp"
+
+namespace norvane::server::realtime {
+
+class Bus {
+ public:
+  Bus(db::Pool& pool, Hub& hub, ChangeFeed& feed);
+  ~Bus();
+
+  void publish(nlohmann::json note);
+
+ private:
+  void listen_loop();
+  void publish_loop();
+  void listen_once(PGconn* connection);
+  void receive(PGconn* connection, const std::string& channel, const std::string& payload);
+  void pause();
+
+  db::Pool& pool_;
+  Hub& hub_;
+  ChangeFeed& feed_;
+  int wake_fd_ = -1;
+  std::atomic<bool> stopping_{false};
+  std::mutex mutex_;
+  std::condition_variable wake_publisher_;
+  std::deque<nlohmann::json> outbox_;
+  std::uint64_t sequence_ = 0;
+  std::thread listener_;
+  std::thread publisher_;
+};
+
+}  // namespace norvane::server::realtime

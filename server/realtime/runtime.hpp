@@ -1,0 +1,52 @@
+#pragma once
+// What every realtime socket of this process shares: the hub, the change feed, the link to
+// the other processes and a ticker that expires idle sockets, tokens and vanished processes.
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+#include "auth/caller.hpp"
+#include "db/pool.hpp"
+#include "realtime/bus.hpp"
+#include "realtime/change_feed.hpp"
+#include "realtime/hub.hpp"
+
+namespace norvane::server::realtime {
+
+class Session;
+
+constexpr std::size_t kMaxFrameBytes = 1 << 20;
+
+class Runtime {
+ public:
+  Runtime(db::Pool& pool, auth::ApiKeys keys, std::chrono::seconds idle_timeout);
+  ~Runtime();
+
+  db::Pool& pool;
+  const auth::ApiKeys keys;
+  const std::chrono::seconds idle_timeout;
+  Hub hub;
+  ChangeFeed feed;
+
+  void add_session(const std::shared_ptr<Session>& session);
+  long long next_binding_id() { return ++binding_ids_; }
+  std::string next_socket_id() { return std::to_string(++socket_ids_); }
+
+ private:
+  void tick_loop();
+
+  Bus bus_;  // after the hub and feed it feeds, so it stops first
+  std::atomic<long long> binding_ids_{0};
+  std::atomic<long long> socket_ids_{0};
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  bool stopping_ = false;
+  std::vector<std::weak_ptr<Session>> sessions_;
+  std::thread ticker_;
+};
+
+}  // namespace norvane::server::realtime
