@@ -103,3 +103,15 @@ describe("createStorageAdapter", () => {
     }
   });
 });
+
+describe("storageOpener", () => {
+  it("opens once, and keeps a failed open as no store", async () => {
+    const { storageOpener } = await import("./open-once");
+    const open = storageOpener("pins", { idb: new IDBFactory(), opfsRoot: null });
+    const first = await open();
+    expect(first).not.toBeNull();
+    expect(await open()).toBe(first);
+    const broken = storageOpener("survey", { idb: { open: () => { throw new Error("denied"); } } as unknown as IDBFactory });
+    expect(await broken()).toBeNull();
+  });
+});
