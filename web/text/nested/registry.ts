@@ -7,3 +7,4 @@ export { localMode } from "./localMode";
 export { diag } from "./diag";
 export { markupLabels } from "../../markups/markupLabels";
 export { kit } from "./kit";
+export { aiSuggestion } from "./aiSuggestion";
