@@ -89,6 +89,14 @@ describe("symbolStrokes", () => {
     expect(strokes[5]).toMatchObject({ from: { x: 100, y: 220 }, to: { x: 150, y: 220 } });
   });
 
+  it("does not join the separate strokes of one path", () => {
+    const strokes = symbolStrokes('<path d="M0 0 L100 0 M0 100 L100 100"/>', rectPoints(0, 0, 100, 100));
+    expect(strokes.map((s) => [s.from, s.to])).toEqual([
+      [{ x: 0, y: 0 }, { x: 100, y: 0 }],
+      [{ x: 0, y: 100 }, { x: 100, y: 100 }],
+    ]);
+  });
+
   it("needs two points", () => {
     expect(symbolStrokes("<line x1='0' y1='0' x2='1' y2='1'/>", [{ x: 0, y: 0 }])).toEqual([]);
   });
