@@ -14,7 +14,7 @@ const [nativeBench] = process.argv.slice(2);
 if (!nativeBench) throw new Error("usage: bench.ts NATIVE_BENCH_BINARY");
 
 const A1 = { width: 2384, height: 1684 };
-const ROUNDS = 7;
+const ROUNDS = 11;
 const work = mkdtempSync(join(tmpdir(), "nv-bench-engines-"));
 let missed = false;
 

@@ -118,68 +118,89 @@ inline std::uint32_t load_pixel(const std::uint8_t* p) {
   return value;
 }
 
-// Remembers the last pixel value seen: drawings are long runs of one colour.
+// Ink of a pixel, remembering the last colour asked about: drawings are long runs of one colour.
 class InkMemo {
  public:
   explicit InkMemo(double threshold) : threshold_(threshold) {}
-  bool operator()(const std::uint8_t* p) {
-    const std::uint32_t value = load_pixel(p);
-    if (value != last_value_ || !primed_) {
+  bool operator()(std::uint32_t value, const std::uint8_t* p) {
+    if (value != last_value_) {
       last_value_ = value;
       last_ink_ = ink_at(p, threshold_);
-      primed_ = true;
     }
     return last_ink_;
   }
 
  private:
   double threshold_;
-  std::uint32_t last_value_ = 0;
+  std::uint32_t last_value_ = 0;  // transparent black, which is never ink
   bool last_ink_ = false;
-  bool primed_ = false;
 };
 
-template <bool kComplete>
-void classify_all(Raster before, Raster after, int width, int height, double threshold, const DiffColors& colors,
-                  std::uint8_t* overlay, CellGrid* grid, DiffResult& result) {
-  std::uint32_t palette[4];
-  std::memcpy(palette, colors.by_class, sizeof palette);
-  // Counters stay in registers; background is what is left over.
-  std::int64_t unchanged = 0, removed = 0, added = 0;
+struct Bounds {
   int min_x = INT32_MAX, min_y = INT32_MAX, max_x = -1, max_y = -1;
-  InkMemo ink_before_memo(threshold), ink_after_memo(threshold);
+  void add(int x, int y) {
+    min_x = std::min(min_x, x);
+    min_y = std::min(min_y, y);
+    max_x = std::max(max_x, x);
+    max_y = std::max(max_y, y);
+  }
+};
+
+// Whole rasters: a pixel that is the same in both revisions (nearly all of them) is
+// settled with one comparison and the memo.
+void classify_complete(const std::uint8_t* before, const std::uint8_t* after, int width, int height, double threshold,
+                       const std::uint32_t* palette, std::uint8_t* overlay, CellGrid* grid, PixelCounts& counts,
+                       Bounds& bounds) {
+  InkMemo same(threshold), ink_before(threshold), ink_after(threshold);
+  std::int64_t unchanged = 0, removed = 0, added = 0, background = 0;
   std::size_t offset = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x, offset += 4) {
-      bool ink_before, ink_after;
-      if constexpr (kComplete) {
-        ink_before = ink_before_memo(before.data + offset);
-        // Most pixels of two revisions are identical: classify such a pixel once.
-        ink_after = load_pixel(before.data + offset) == load_pixel(after.data + offset)
-                        ? ink_before
-                        : ink_after_memo(after.data + offset);
+      const std::uint32_t b = load_pixel(before + offset), a = load_pixel(after + offset);
+      std::size_t index;
+      if (a == b) {
+        const bool ink = same(b, before + offset);
+        unchanged += ink;
+        background += !ink;
+        index = ink ? 0 : 3;
       } else {
-        ink_before = is_ink(before.data, before.length, offset, threshold);
-        ink_after = is_ink(after.data, after.length, offset, threshold);
+        const bool was = ink_before(b, before + offset), is = ink_after(a, after + offset);
+        index = static_cast<std::size_t>(classify_pixel(was, is));
+        unchanged += was & is;
+        background += !was & !is;
+        if (was != is) {
+          removed += was;
+          added += is;
+          bounds.add(x, y);
+          if (grid != nullptr) grid->record(x, y, is);
+        }
       }
-      unchanged += ink_before & ink_after;
-      removed += ink_before & !ink_after;
-      added += !ink_before & ink_after;
-      if (overlay != nullptr) {
-        std::memcpy(overlay + offset, &palette[static_cast<std::size_t>(classify_pixel(ink_before, ink_after))], 4);
-      }
-      if (ink_before != ink_after) {
-        min_x = std::min(min_x, x);
-        min_y = std::min(min_y, y);
-        max_x = std::max(max_x, x);
-        max_y = std::max(max_y, y);
-        if (grid != nullptr) grid->record(x, y, ink_after);
+      if (overlay != nullptr) std::memcpy(overlay + offset, &palette[index], 4);
+    }
+  }
+  counts = {unchanged, removed, added, background};
+}
+
+// Short rasters: missing bytes count as 0, so every pixel goes through is_ink.
+void classify_partial(Raster before, Raster after, int width, int height, double threshold,
+                      const std::uint32_t* palette, std::uint8_t* overlay, CellGrid* grid, PixelCounts& counts,
+                      Bounds& bounds) {
+  std::int64_t tally[4] = {0, 0, 0, 0};
+  std::size_t offset = 0;
+  for (int y = 0; y < height; ++y) {
+    for (int x = 0; x < width; ++x, offset += 4) {
+      const bool was = is_ink(before.data, before.length, offset, threshold);
+      const bool is = is_ink(after.data, after.length, offset, threshold);
+      const auto index = static_cast<std::size_t>(classify_pixel(was, is));
+      ++tally[index];
+      if (overlay != nullptr) std::memcpy(overlay + offset, &palette[index], 4);
+      if (was != is) {
+        bounds.add(x, y);
+        if (grid != nullptr) grid->record(x, y, is);
       }
     }
   }
-  const std::int64_t total = std::int64_t{width} * height;
-  result.counts = {unchanged, removed, added, total - unchanged - removed - added};
-  if (max_x >= 0) result.changed_bounds = Box{min_x, min_y, max_x - min_x + 1, max_y - min_y + 1};
+  counts = {tally[0], tally[1], tally[2], tally[3]};
 }
 
 }  // namespace
@@ -203,11 +224,17 @@ DiffResult compute_version_diff(Raster before, Raster after, int width, int heig
   std::optional<CellGrid> grid;
   if (regions != nullptr) grid.emplace(width, height, regions->cell_size);
   CellGrid* cells = grid ? &*grid : nullptr;
+  std::uint32_t palette[4];
+  std::memcpy(palette, colors.by_class, sizeof palette);
+  Bounds bounds;
   const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   if (before.length >= needed && after.length >= needed) {
-    classify_all<true>(before, after, width, height, threshold, colors, overlay, cells, result);
+    classify_complete(before.data, after.data, width, height, threshold, palette, overlay, cells, result.counts, bounds);
   } else {
-    classify_all<false>(before, after, width, height, threshold, colors, overlay, cells, result);
+    classify_partial(before, after, width, height, threshold, palette, overlay, cells, result.counts, bounds);
+  }
+  if (bounds.max_x >= 0) {
+    result.changed_bounds = Box{bounds.min_x, bounds.min_y, bounds.max_x - bounds.min_x + 1, bounds.max_y - bounds.min_y + 1};
   }
   result.change_ratio = change_ratio(result.counts);
   if (grid) result.regions = group_regions(*grid, *regions);

@@ -76,7 +76,9 @@ function heap(): Uint8Array {
 /** Copies the bytes into engine memory; the caller frees the pointer. */
 function place(bytes: ArrayLike<number> & { length: number }): number {
   const pointer = engine.nv_alloc(bytes.length);
-  heap().set(bytes, pointer);
+  // Same element type on both sides lets the copy be one block move.
+  const source = ArrayBuffer.isView(bytes) ? new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength) : bytes;
+  heap().set(source, pointer);
   return pointer;
 }
 
