@@ -160,34 +160,28 @@ function quantityOf(
   calibration: Calibration | null | undefined,
   areaUnit: "sqm" | "pyeong",
 ): Quantity {
+  if (kind === "symbol" || kind === "count") return { value: 1, kind: "count", unit: "개", uncalibrated: false };
+  if (kind !== "area" && kind !== "length") return { value: null, kind: "none", unit: "", uncalibrated: false };
   const stored = storedMeasurement(markup);
   const points = markup.geometry?.points ?? [];
-  if (kind === "symbol" || kind === "count") return { value: 1, kind: "count", unit: "개", uncalibrated: false };
-  if (kind === "area") {
-    const sqm = finite(stored?.valueInSqm)
-      ? stored.valueInSqm
-      : calibration
-        ? MeasurementCalculator.measureArea(points, calibration).valueInSqm
-        : null;
-    const unit = areaUnit === "pyeong" ? "평" : "㎡";
-    if (sqm === null) return { value: null, kind: "area", unit, uncalibrated: true };
-    return { value: areaUnit === "pyeong" ? sqm / SQM_PER_PYEONG : sqm, kind: "area", unit, uncalibrated: false };
-  }
-  if (kind === "length") {
-    const mm = finite(stored?.valueInMm)
-      ? stored.valueInMm
-      : calibration
-        ? MeasurementCalculator.measureLength(points, calibration).valueInMm
-        : null;
-    if (mm === null) return { value: null, kind: "length", unit: "m", uncalibrated: true };
-    return { value: mm / 1000, kind: "length", unit: "m", uncalibrated: false };
-  }
-  return { value: null, kind: "none", unit: "", uncalibrated: false };
+  // A value stored when the measurement was made wins, so recalibrating never changes it.
+  const measured = (storedValue: unknown, compute: (c: Calibration) => number): number | null =>
+    finite(storedValue) ? storedValue : calibration ? compute(calibration) : null;
+  const [value, unit] =
+    kind === "area"
+      ? [
+          measured(stored?.valueInSqm, (c) => MeasurementCalculator.measureArea(points, c).valueInSqm),
+          areaUnit === "pyeong" ? "평" : "㎡",
+        ]
+      : [measured(stored?.valueInMm, (c) => MeasurementCalculator.measureLength(points, c).valueInMm), "m"];
+  if (value === null) return { value: null, kind, unit, uncalibrated: true };
+  const converted = kind === "length" ? value / 1000 : areaUnit === "pyeong" ? value / SQM_PER_PYEONG : value;
+  return { value: converted, kind, unit, uncalibrated: false };
 }
 
 const orNull = (v: unknown): number | null => (finite(v) ? v : null);
 
-/** One flattened takeoff row; measurements already made win over the current calibration. */
+/** One flattened takeoff row of a markup. */
 export function buildTakeoffRow(
   markup: Markup,
   index: number,
