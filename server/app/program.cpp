@@ -13,6 +13,7 @@
 #include "auth/routes.hpp"
 #include "db/cluster.hpp"
 #include "db/migrations.hpp"
+#include "functions/registry.hpp"
 #include "http/server.hpp"
 #ifdef NORVANE_WITH_REST
 #include "rest/routes.hpp"
@@ -101,6 +102,7 @@ int run_serve(const fs::path& data_dir) {
   auto web = std::make_shared<http::Site>();
   Services services{settings, pool, api->router, web->router};
   auth::register_routes(services);
+  functions::register_routes(services);
 #ifdef NORVANE_WITH_REST
   rest::register_routes(services);
 #endif

@@ -1,6 +1,6 @@
 // Starts norvane-server on free loopback ports with a fresh data folder, for contract tests.
 // One server per test file: start it in beforeAll, stop it in afterAll.
-import { spawn, type ChildProcess } from "node:child_process";
+import { execFile, spawn, type ChildProcess } from "node:child_process";
 import { mkdtemp, readdir, readFile, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -33,6 +33,8 @@ export interface TestServer {
   client(options?: SupabaseClientOptions<"public">): SupabaseClient;
   /** Mails written to the outbox, oldest first. */
   outbox(): Promise<Mail[]>;
+  /** Runs SQL as the database owner (private cluster only); rows as tab-separated lines. */
+  sql(query: string): Promise<string>;
   /** The server's log so far (one line per request). */
   log(): string;
   stop(): Promise<void>;
@@ -97,6 +99,15 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
       const folder = join(dataDir, "outbox");
       const names = (await readdir(folder)).filter((name) => name.endsWith(".json")).sort();
       return Promise.all(names.map(async (name) => JSON.parse(await readFile(join(folder, name), "utf8")) as Mail));
+    },
+    sql(query) {
+      return new Promise((done, fail) =>
+        execFile(
+          "/usr/lib/postgresql/15/bin/psql",
+          ["-h", join(dataDir, "run"), "-U", "norvane", "-d", "postgres", "-AtX", "-F", "\t", "-v", "ON_ERROR_STOP=1", "-c", query],
+          (error, stdout, stderrText) => (error ? fail(new Error(stderrText || error.message)) : done(stdout.trimEnd())),
+        ),
+      );
     },
     log: () => stderr,
     async stop() {
