@@ -28,7 +28,9 @@ double best_ms(int rounds, F&& run) {
   for (int i = 0; i < rounds; ++i) {
     const auto start = std::chrono::steady_clock::now();
     run();
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count());
   }
   return best;
 }
@@ -52,8 +54,9 @@ int main(int argc, char** argv) {
   std::int64_t sink = 0;
   const RegionOptions regions;
   const double diff_ms = best_ms(rounds, [&] {
-    const DiffResult result = compute_version_diff({before.data(), before.size()}, {after.data(), after.size()}, width,
-                                                   height, kInkThreshold, DiffColors{}, overlay.data(), &regions);
+    const DiffResult result =
+        compute_version_diff({before.data(), before.size()}, {after.data(), after.size()}, width,
+                             height, kInkThreshold, DiffColors{}, overlay.data(), &regions);
     sink += result.counts.added + static_cast<std::int64_t>(result.regions.size());
   });
   std::string hex;
@@ -63,7 +66,7 @@ int main(int argc, char** argv) {
     hasher.add_page(after.data(), after.size(), width, height);
     hex = hasher.finish();
   });
-  std::printf("{\"diff_ms\":%.3f,\"hash_ms\":%.3f,\"added\":%lld,\"hash\":\"%s\"}\n", diff_ms, hash_ms,
-              static_cast<long long>(sink / rounds), hex.c_str());
+  std::printf("{\"diff_ms\":%.3f,\"hash_ms\":%.3f,\"added\":%lld,\"hash\":\"%s\"}\n", diff_ms,
+              hash_ms, static_cast<long long>(sink / rounds), hex.c_str());
   return 0;
 }

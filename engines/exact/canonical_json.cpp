@@ -51,14 +51,29 @@ void append_string(std::string& out, const std::u16string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     const char16_t unit = text[i];
     switch (unit) {
-      case u'"': out += "\\\""; continue;
-      case u'\\': out += "\\\\"; continue;
-      case u'\b': out += "\\b"; continue;
-      case u'\f': out += "\\f"; continue;
-      case u'\n': out += "\\n"; continue;
-      case u'\r': out += "\\r"; continue;
-      case u'\t': out += "\\t"; continue;
-      default: break;
+      case u'"':
+        out += "\\\"";
+        continue;
+      case u'\\':
+        out += "\\\\";
+        continue;
+      case u'\b':
+        out += "\\b";
+        continue;
+      case u'\f':
+        out += "\\f";
+        continue;
+      case u'\n':
+        out += "\\n";
+        continue;
+      case u'\r':
+        out += "\\r";
+        continue;
+      case u'\t':
+        out += "\\t";
+        continue;
+      default:
+        break;
     }
     if (unit < 0x20) {
       out += "\\u00";
@@ -66,7 +81,8 @@ void append_string(std::string& out, const std::u16string& text) {
       out.push_back(kHex[unit & 0xf]);
     } else if (unit >= 0xd800 && unit <= 0xdbff && i + 1 < text.size() && text[i + 1] >= 0xdc00 &&
                text[i + 1] <= 0xdfff) {
-      append_utf8(out, 0x10000 + ((std::uint32_t{unit} - 0xd800) << 10) + (std::uint32_t{text[i + 1]} - 0xdc00));
+      append_utf8(out, 0x10000 + ((std::uint32_t{unit} - 0xd800) << 10) +
+                           (std::uint32_t{text[i + 1]} - 0xdc00));
       ++i;
     } else if (unit >= 0xd800 && unit <= 0xdfff) {
       append_utf8(out, 0xfffd);
@@ -79,10 +95,18 @@ void append_string(std::string& out, const std::u16string& text) {
 
 void append_value(std::string& out, const JsonValue& value) {
   switch (value.kind) {
-    case JsonValue::Kind::null: out += "null"; return;
-    case JsonValue::Kind::boolean: out += value.boolean ? "true" : "false"; return;
-    case JsonValue::Kind::number: out += format_number(value.number); return;
-    case JsonValue::Kind::string: append_string(out, value.string); return;
+    case JsonValue::Kind::null:
+      out += "null";
+      return;
+    case JsonValue::Kind::boolean:
+      out += value.boolean ? "true" : "false";
+      return;
+    case JsonValue::Kind::number:
+      out += format_number(value.number);
+      return;
+    case JsonValue::Kind::string:
+      append_string(out, value.string);
+      return;
     case JsonValue::Kind::array:
       out.push_back('[');
       for (std::size_t i = 0; i < value.items.size(); ++i) {

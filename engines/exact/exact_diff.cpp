@@ -20,7 +20,8 @@ ExactDiffBuilder::ExactDiffBuilder(double ink_threshold) : threshold_(ink_thresh
 }
 
 void ExactDiffBuilder::add_page(Raster before, Raster after, int width, int height) {
-  const DiffResult diff = compute_version_diff(before, after, width, height, threshold_, DiffColors{}, nullptr, nullptr);
+  const DiffResult diff = compute_version_diff(before, after, width, height, threshold_,
+                                               DiffColors{}, nullptr, nullptr);
   totals_.unchanged += diff.counts.unchanged;
   totals_.removed += diff.counts.removed;
   totals_.added += diff.counts.added;
@@ -61,7 +62,9 @@ JsonValue ExactDiffBuilder::finish() const {
   JsonValue scope = JsonValue::of_object();
   scope.set(u"pages", scope_pages_);
   JsonValue out = JsonValue::of_object();
-  out.set(u"algorithm", algorithm).set(u"summary", std::move(summary)).set(u"spatialScope", std::move(scope));
+  out.set(u"algorithm", algorithm)
+      .set(u"summary", std::move(summary))
+      .set(u"spatialScope", std::move(scope));
   return out;
 }
 

@@ -19,7 +19,9 @@ const json& vectors() {
   return data;
 }
 
-std::vector<std::uint8_t> bytes_of(const json& array) { return array.get<std::vector<std::uint8_t>>(); }
+std::vector<std::uint8_t> bytes_of(const json& array) {
+  return array.get<std::vector<std::uint8_t>>();
+}
 
 JsonValue parsed(const std::string& text) {
   auto value = parse_json(text);
@@ -30,7 +32,8 @@ JsonValue parsed(const std::string& text) {
 TEST(GoldenVectors, Sha256) {
   for (const auto& c : vectors()["sha256"]) {
     const auto text = c["text"].get<std::string>();
-    EXPECT_EQ(sha256_hex(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), c["hex"]) << text;
+    EXPECT_EQ(sha256_hex(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()), c["hex"])
+        << text;
   }
 }
 
@@ -38,7 +41,8 @@ TEST(GoldenVectors, Sha256SplitUpdatesMatchOneShot) {
   std::vector<std::uint8_t> data(1000);
   for (std::size_t i = 0; i < data.size(); ++i) data[i] = static_cast<std::uint8_t>(i * 7);
   Sha256 split;
-  for (std::size_t at = 0; at < data.size(); at += 37) split.update(data.data() + at, std::min<std::size_t>(37, data.size() - at));
+  for (std::size_t at = 0; at < data.size(); at += 37)
+    split.update(data.data() + at, std::min<std::size_t>(37, data.size() - at));
   EXPECT_EQ(to_hex(split.finish()), sha256_hex(data.data(), data.size()));
 }
 
@@ -84,8 +88,8 @@ TEST(GoldenVectors, ExactDiffSummaryAndScope) {
     for (std::size_t i = 0; i < c["before"].size(); ++i) {
       const auto before = bytes_of(c["before"][i]["rgba"]);
       const auto after = bytes_of(c["after"][i]["rgba"]);
-      builder.add_page({before.data(), before.size()}, {after.data(), after.size()}, c["before"][i]["width"],
-                       c["before"][i]["height"]);
+      builder.add_page({before.data(), before.size()}, {after.data(), after.size()},
+                       c["before"][i]["width"], c["before"][i]["height"]);
     }
     const json result = json::parse(canonical_json(builder.finish()));
     EXPECT_EQ(result["algorithm"], "exact-v1");
@@ -93,7 +97,8 @@ TEST(GoldenVectors, ExactDiffSummaryAndScope) {
     EXPECT_EQ(summary, c["summary"].get<std::string>()) << c["name"];
     EXPECT_EQ(summary_hash_exact_v1(parsed(summary)), c["summary_hex"]) << c["name"];
     for (std::size_t i = 0; i < c["changed_bounds"].size(); ++i) {
-      EXPECT_EQ(result["spatialScope"]["pages"][i]["changed_bounds"], c["changed_bounds"][i]) << c["name"];
+      EXPECT_EQ(result["spatialScope"]["pages"][i]["changed_bounds"], c["changed_bounds"][i])
+          << c["name"];
     }
   }
 }
@@ -122,13 +127,17 @@ TEST(GoldenVectors, Regions) {
     options.cell_size = given.value("cellSize", options.cell_size);
     options.min_pixels = given.value("minPixels", options.min_pixels);
     options.max_regions = given.value("maxRegions", options.max_regions);
-    const DiffResult diff = compute_version_diff({canvas.before.data(), canvas.before.size()},
-                                                 {canvas.after.data(), canvas.after.size()}, canvas.width,
-                                                 canvas.height, kInkThreshold, DiffColors{}, nullptr, &options);
+    const DiffResult diff = compute_version_diff(
+        {canvas.before.data(), canvas.before.size()}, {canvas.after.data(), canvas.after.size()},
+        canvas.width, canvas.height, kInkThreshold, DiffColors{}, nullptr, &options);
     json got = json::array();
     for (const Region& r : diff.regions) {
-      got.push_back({{"x", r.bbox.x}, {"y", r.bbox.y}, {"w", r.bbox.width}, {"h", r.bbox.height},
-                     {"kind", kKinds[static_cast<int>(r.kind)]}, {"added", r.added_pixels},
+      got.push_back({{"x", r.bbox.x},
+                     {"y", r.bbox.y},
+                     {"w", r.bbox.width},
+                     {"h", r.bbox.height},
+                     {"kind", kKinds[static_cast<int>(r.kind)]},
+                     {"added", r.added_pixels},
                      {"removed", r.removed_pixels}});
     }
     EXPECT_EQ(got, c["regions"]) << c["name"];
@@ -137,12 +146,16 @@ TEST(GoldenVectors, Regions) {
 
 TEST(VersionDiff, PaintsOverlayAndCountsEveryClass) {
   // before: ink, ink, white, white; after: ink, white, ink, white
-  const std::vector<std::uint8_t> before = {0, 0, 0, 255, 0, 0, 0, 255, 255, 255, 255, 255, 255, 255, 255, 255};
-  const std::vector<std::uint8_t> after = {0, 0, 0, 255, 255, 255, 255, 255, 0, 0, 0, 255, 255, 255, 255, 255};
+  const std::vector<std::uint8_t> before = {0,   0,   0,   255, 0,   0,   0,   255,
+                                            255, 255, 255, 255, 255, 255, 255, 255};
+  const std::vector<std::uint8_t> after = {0, 0, 0, 255, 255, 255, 255, 255,
+                                           0, 0, 0, 255, 255, 255, 255, 255};
   std::vector<std::uint8_t> overlay(16);
-  const DiffResult diff = compute_version_diff({before.data(), before.size()}, {after.data(), after.size()}, 4, 1,
-                                               kInkThreshold, DiffColors{}, overlay.data(), nullptr);
-  EXPECT_EQ(overlay, (std::vector<std::uint8_t>{110, 110, 110, 90, 220, 38, 38, 255, 37, 99, 235, 255, 0, 0, 0, 0}));
+  const DiffResult diff =
+      compute_version_diff({before.data(), before.size()}, {after.data(), after.size()}, 4, 1,
+                           kInkThreshold, DiffColors{}, overlay.data(), nullptr);
+  EXPECT_EQ(overlay, (std::vector<std::uint8_t>{110, 110, 110, 90, 220, 38, 38, 255, 37, 99, 235,
+                                                255, 0, 0, 0, 0}));
   EXPECT_EQ(diff.counts.unchanged, 1);
   EXPECT_EQ(diff.counts.removed, 1);
   EXPECT_EQ(diff.counts.added, 1);
@@ -156,8 +169,8 @@ TEST(VersionDiff, PaintsOverlayAndCountsEveryClass) {
 TEST(VersionDiff, ShortRasterCountsMissingBytesAsZero) {
   const std::vector<std::uint8_t> before = {0, 0, 0, 255, 0, 0};  // second pixel has no alpha
   const std::vector<std::uint8_t> after(8, 0);
-  const DiffResult diff = compute_version_diff({before.data(), before.size()}, {after.data(), 0}, 2, 1,
-                                               kInkThreshold, DiffColors{}, nullptr, nullptr);
+  const DiffResult diff = compute_version_diff({before.data(), before.size()}, {after.data(), 0}, 2,
+                                               1, kInkThreshold, DiffColors{}, nullptr, nullptr);
   EXPECT_EQ(diff.counts.removed, 1);
   EXPECT_EQ(diff.counts.background, 1);
 }
@@ -175,8 +188,9 @@ TEST(VersionDiff, FastInkTestAgreesWithTheLuminanceForEveryOpaqueColour) {
       p[2] = static_cast<std::uint8_t>(i & 0xff);
       expected += is_ink(p, 4, 0, kInkThreshold) ? 1 : 0;
     }
-    const DiffResult diff = compute_version_diff({colours.data(), colours.size()}, {white.data(), white.size()}, 256,
-                                                 256, kInkThreshold, DiffColors{}, nullptr, nullptr);
+    const DiffResult diff =
+        compute_version_diff({colours.data(), colours.size()}, {white.data(), white.size()}, 256,
+                             256, kInkThreshold, DiffColors{}, nullptr, nullptr);
     ASSERT_EQ(diff.counts.removed, expected) << "red " << red;
   }
 }
@@ -187,8 +201,9 @@ TEST(VersionDiff, OneLargeChangeBecomesOneRegionWithoutDeepRecursion) {
   std::vector<std::uint8_t> after(before.size(), 0);
   for (std::size_t i = 3; i < after.size(); i += 4) after[i] = 255;
   const RegionOptions options;
-  const DiffResult diff = compute_version_diff({before.data(), before.size()}, {after.data(), after.size()}, side,
-                                               side, kInkThreshold, DiffColors{}, nullptr, &options);
+  const DiffResult diff =
+      compute_version_diff({before.data(), before.size()}, {after.data(), after.size()}, side, side,
+                           kInkThreshold, DiffColors{}, nullptr, &options);
   ASSERT_EQ(diff.regions.size(), 1u);
   EXPECT_EQ(diff.regions[0].added_pixels, std::int64_t{side} * side);
   EXPECT_EQ(diff.regions[0].bbox.width, side);

@@ -22,8 +22,8 @@ class Parser {
 
  private:
   void skip_space() {
-    while (pos_ < text_.size() &&
-           (text_[pos_] == ' ' || text_[pos_] == '\t' || text_[pos_] == '\n' || text_[pos_] == '\r')) {
+    while (pos_ < text_.size() && (text_[pos_] == ' ' || text_[pos_] == '\t' ||
+                                   text_[pos_] == '\n' || text_[pos_] == '\r')) {
       ++pos_;
     }
   }
@@ -62,9 +62,9 @@ class Parser {
     const std::size_t start = pos_;
     if (pos_ < text_.size() && text_[pos_] == '-') ++pos_;
     const std::size_t digits = pos_;
-    while (pos_ < text_.size() && (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.' ||
-                                   text_[pos_] == 'e' || text_[pos_] == 'E' || text_[pos_] == '+' ||
-                                   text_[pos_] == '-')) {
+    while (pos_ < text_.size() &&
+           (std::isdigit(static_cast<unsigned char>(text_[pos_])) || text_[pos_] == '.' ||
+            text_[pos_] == 'e' || text_[pos_] == 'E' || text_[pos_] == '+' || text_[pos_] == '-')) {
       ++pos_;
     }
     if (pos_ == digits) return false;
@@ -81,10 +81,14 @@ class Parser {
     for (int i = 0; i < 4; ++i) {
       const char h = text_[pos_++];
       unit <<= 4;
-      if (h >= '0' && h <= '9') unit |= static_cast<std::uint32_t>(h - '0');
-      else if (h >= 'a' && h <= 'f') unit |= static_cast<std::uint32_t>(h - 'a' + 10);
-      else if (h >= 'A' && h <= 'F') unit |= static_cast<std::uint32_t>(h - 'A' + 10);
-      else return false;
+      if (h >= '0' && h <= '9')
+        unit |= static_cast<std::uint32_t>(h - '0');
+      else if (h >= 'a' && h <= 'f')
+        unit |= static_cast<std::uint32_t>(h - 'a' + 10);
+      else if (h >= 'A' && h <= 'F')
+        unit |= static_cast<std::uint32_t>(h - 'A' + 10);
+      else
+        return false;
     }
     return true;
   }
@@ -94,11 +98,16 @@ class Parser {
     const auto lead = static_cast<unsigned char>(text_[pos_++]);
     int extra = 0;
     std::uint32_t code = 0;
-    if (lead < 0x80) code = lead;
-    else if ((lead & 0xe0) == 0xc0) extra = 1, code = lead & 0x1f;
-    else if ((lead & 0xf0) == 0xe0) extra = 2, code = lead & 0x0f;
-    else if ((lead & 0xf8) == 0xf0) extra = 3, code = lead & 0x07;
-    else return false;
+    if (lead < 0x80)
+      code = lead;
+    else if ((lead & 0xe0) == 0xc0)
+      extra = 1, code = lead & 0x1f;
+    else if ((lead & 0xf0) == 0xe0)
+      extra = 2, code = lead & 0x0f;
+    else if ((lead & 0xf8) == 0xf0)
+      extra = 3, code = lead & 0x07;
+    else
+      return false;
     for (int i = 0; i < extra; ++i) {
       if (pos_ >= text_.size()) return false;
       const auto next = static_cast<unsigned char>(text_[pos_++]);
@@ -131,21 +140,38 @@ class Parser {
       if (++pos_ >= text_.size()) return false;
       const char escape = text_[pos_++];
       switch (escape) {
-        case '"': out.push_back(u'"'); break;
-        case '\\': out.push_back(u'\\'); break;
-        case '/': out.push_back(u'/'); break;
-        case 'b': out.push_back(u'\b'); break;
-        case 'f': out.push_back(u'\f'); break;
-        case 'n': out.push_back(u'\n'); break;
-        case 'r': out.push_back(u'\r'); break;
-        case 't': out.push_back(u'\t'); break;
+        case '"':
+          out.push_back(u'"');
+          break;
+        case '\\':
+          out.push_back(u'\\');
+          break;
+        case '/':
+          out.push_back(u'/');
+          break;
+        case 'b':
+          out.push_back(u'\b');
+          break;
+        case 'f':
+          out.push_back(u'\f');
+          break;
+        case 'n':
+          out.push_back(u'\n');
+          break;
+        case 'r':
+          out.push_back(u'\r');
+          break;
+        case 't':
+          out.push_back(u'\t');
+          break;
         case 'u': {
           std::uint32_t unit = 0;
           if (!hex4(unit)) return false;
           out.push_back(static_cast<char16_t>(unit));
           break;
         }
-        default: return false;
+        default:
+          return false;
       }
     }
     return false;

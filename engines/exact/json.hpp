@@ -14,7 +14,7 @@ struct JsonValue {
   bool boolean = false;
   double number = 0;
   std::u16string string;
-  std::vector<JsonValue> items;       // array elements, or object member values
+  std::vector<JsonValue> items;      // array elements, or object member values
   std::vector<std::u16string> keys;  // object member keys, parallel to items
 
   static JsonValue of_number(double value);

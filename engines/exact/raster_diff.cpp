@@ -85,9 +85,11 @@ std::vector<Region> group_regions(const CellGrid& grid, const RegionOptions& opt
       for (int dy = -1; dy <= 1; ++dy) {
         for (int dx = -1; dx <= 1; ++dx) {
           const int nx = cx + dx, ny = cy + dy;
-          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= grid.columns || ny >= grid.rows) continue;
-          const std::size_t j = static_cast<std::size_t>(ny) * static_cast<std::size_t>(grid.columns) +
-                                static_cast<std::size_t>(nx);
+          if ((dx == 0 && dy == 0) || nx < 0 || ny < 0 || nx >= grid.columns || ny >= grid.rows)
+            continue;
+          const std::size_t j =
+              static_cast<std::size_t>(ny) * static_cast<std::size_t>(grid.columns) +
+              static_cast<std::size_t>(nx);
           if (visited[j] || !grid.changed(j)) continue;
           visited[j] = true;
           stack.push_back(j);
@@ -95,11 +97,19 @@ std::vector<Region> group_regions(const CellGrid& grid, const RegionOptions& opt
       }
     }
     if (added + removed < options.min_pixels) continue;
-    const RegionKind kind = removed == 0 ? RegionKind::added : added == 0 ? RegionKind::removed : RegionKind::mixed;
-    regions.push_back({{min_x, min_y, max_x - min_x + 1, max_y - min_y + 1}, kind, added, removed, added + removed});
+    const RegionKind kind = removed == 0 ? RegionKind::added
+                            : added == 0 ? RegionKind::removed
+                                         : RegionKind::mixed;
+    regions.push_back({{min_x, min_y, max_x - min_x + 1, max_y - min_y + 1},
+                       kind,
+                       added,
+                       removed,
+                       added + removed});
   }
   const int cell = grid.cell;
-  const auto reading = [cell](const Region& a, const Region& b) { return reads_before(a, b, cell); };
+  const auto reading = [cell](const Region& a, const Region& b) {
+    return reads_before(a, b, cell);
+  };
   const std::size_t keep = static_cast<std::size_t>(std::max(1, options.max_regions));
   if (regions.size() > keep) {
     std::stable_sort(regions.begin(), regions.end(), [&](const Region& a, const Region& b) {
@@ -148,9 +158,9 @@ struct Bounds {
 
 // Whole rasters: a pixel that is the same in both revisions (nearly all of them) is
 // settled with one comparison and the memo.
-void classify_complete(const std::uint8_t* before, const std::uint8_t* after, int width, int height, double threshold,
-                       const std::uint32_t* palette, std::uint8_t* overlay, CellGrid* grid, PixelCounts& counts,
-                       Bounds& bounds) {
+void classify_complete(const std::uint8_t* before, const std::uint8_t* after, int width, int height,
+                       double threshold, const std::uint32_t* palette, std::uint8_t* overlay,
+                       CellGrid* grid, PixelCounts& counts, Bounds& bounds) {
   InkMemo same(threshold), ink_before(threshold), ink_after(threshold);
   std::int64_t unchanged = 0, removed = 0, added = 0, background = 0;
   std::size_t offset = 0;
@@ -183,8 +193,8 @@ void classify_complete(const std::uint8_t* before, const std::uint8_t* after, in
 
 // Short rasters: missing bytes count as 0, so every pixel goes through is_ink.
 void classify_partial(Raster before, Raster after, int width, int height, double threshold,
-                      const std::uint32_t* palette, std::uint8_t* overlay, CellGrid* grid, PixelCounts& counts,
-                      Bounds& bounds) {
+                      const std::uint32_t* palette, std::uint8_t* overlay, CellGrid* grid,
+                      PixelCounts& counts, Bounds& bounds) {
   std::int64_t tally[4] = {0, 0, 0, 0};
   std::size_t offset = 0;
   for (int y = 0; y < height; ++y) {
@@ -206,7 +216,9 @@ void classify_partial(Raster before, Raster after, int width, int height, double
 }  // namespace
 
 bool is_ink(const std::uint8_t* bytes, std::size_t length, std::size_t offset, double threshold) {
-  const auto channel = [&](std::size_t i) -> double { return offset + i < length ? bytes[offset + i] : 0; };
+  const auto channel = [&](std::size_t i) -> double {
+    return offset + i < length ? bytes[offset + i] : 0;
+  };
   if (channel(3) < kMinInkAlpha) return false;
   return luminance(channel(0), channel(1), channel(2)) <= threshold;
 }
@@ -217,8 +229,9 @@ double change_ratio(const PixelCounts& counts) {
   return inked == 0 ? 0 : static_cast<double>(changed) / static_cast<double>(inked);
 }
 
-DiffResult compute_version_diff(Raster before, Raster after, int width, int height, double threshold,
-                                const DiffColors& colors, std::uint8_t* overlay, const RegionOptions* regions) {
+DiffResult compute_version_diff(Raster before, Raster after, int width, int height,
+                                double threshold, const DiffColors& colors, std::uint8_t* overlay,
+                                const RegionOptions* regions) {
   DiffResult result;
   if (width <= 0 || height <= 0) return result;
   std::optional<CellGrid> grid;
@@ -229,12 +242,15 @@ DiffResult compute_version_diff(Raster before, Raster after, int width, int heig
   Bounds bounds;
   const std::size_t needed = static_cast<std::size_t>(width) * static_cast<std::size_t>(height) * 4;
   if (before.length >= needed && after.length >= needed) {
-    classify_complete(before.data, after.data, width, height, threshold, palette, overlay, cells, result.counts, bounds);
+    classify_complete(before.data, after.data, width, height, threshold, palette, overlay, cells,
+                      result.counts, bounds);
   } else {
-    classify_partial(before, after, width, height, threshold, palette, overlay, cells, result.counts, bounds);
+    classify_partial(before, after, width, height, threshold, palette, overlay, cells,
+                     result.counts, bounds);
   }
   if (bounds.max_x >= 0) {
-    result.changed_bounds = Box{bounds.min_x, bounds.min_y, bounds.max_x - bounds.min_x + 1, bounds.max_y - bounds.min_y + 1};
+    result.changed_bounds = Box{bounds.min_x, bounds.min_y, bounds.max_x - bounds.min_x + 1,
+                                bounds.max_y - bounds.min_y + 1};
   }
   result.change_ratio = change_ratio(result.counts);
   if (grid) result.regions = group_regions(*grid, *regions);

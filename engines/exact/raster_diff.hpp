@@ -72,8 +72,8 @@ struct DiffResult {
 double change_ratio(const PixelCounts& counts);
 
 // overlay: width × height × 4 bytes, or null to skip painting it.
-DiffResult compute_version_diff(Raster before, Raster after, int width, int height, double threshold,
-                                const DiffColors& colors, std::uint8_t* overlay,
+DiffResult compute_version_diff(Raster before, Raster after, int width, int height,
+                                double threshold, const DiffColors& colors, std::uint8_t* overlay,
                                 const RegionOptions* regions);
 
 }  // namespace norvane::engines

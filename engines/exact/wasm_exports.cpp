@@ -32,7 +32,9 @@ NV_EXPORT void nv_free(void* pointer) { std::free(pointer); }
 NV_EXPORT const char* nv_output_ptr() { return output.data(); }
 NV_EXPORT std::size_t nv_output_len() { return output.size(); }
 
-NV_EXPORT void nv_sha256_hex(const std::uint8_t* data, std::size_t length) { output = sha256_hex(data, length); }
+NV_EXPORT void nv_sha256_hex(const std::uint8_t* data, std::size_t length) {
+  output = sha256_hex(data, length);
+}
 
 NV_EXPORT int nv_canonical_json(const char* json, std::size_t length) {
   const auto value = parse_json(text_at(json, length));
@@ -50,7 +52,8 @@ NV_EXPORT int nv_summary_hash(const char* json, std::size_t length) {
 
 NV_EXPORT double nv_luminance(double r, double g, double b) { return luminance(r, g, b); }
 
-NV_EXPORT int nv_is_ink(const std::uint8_t* bytes, std::size_t length, std::size_t offset, double threshold) {
+NV_EXPORT int nv_is_ink(const std::uint8_t* bytes, std::size_t length, std::size_t offset,
+                        double threshold) {
   return is_ink(bytes, length, offset, threshold) ? 1 : 0;
 }
 
@@ -61,17 +64,19 @@ NV_EXPORT int nv_classify_pixel(int ink_before, int ink_after) {
 // Result as doubles: counts (unchanged, removed, added, background), change ratio,
 // has-bounds flag and the bounds box, region count, then 7 values per region
 // (x, y, w, h, kind, added, removed).
-NV_EXPORT const double* nv_diff(const std::uint8_t* before, std::size_t before_length, const std::uint8_t* after,
-                                std::size_t after_length, int width, int height, double threshold,
-                                const std::uint8_t* colors, std::uint8_t* overlay, int want_regions, int cell_size,
+NV_EXPORT const double* nv_diff(const std::uint8_t* before, std::size_t before_length,
+                                const std::uint8_t* after, std::size_t after_length, int width,
+                                int height, double threshold, const std::uint8_t* colors,
+                                std::uint8_t* overlay, int want_regions, int cell_size,
                                 int min_pixels, int max_regions) {
   DiffColors palette;
   for (int i = 0; i < 4; ++i) {
     palette.by_class[i] = {colors[4 * i], colors[4 * i + 1], colors[4 * i + 2], colors[4 * i + 3]};
   }
   const RegionOptions options{cell_size, min_pixels, max_regions};
-  const DiffResult result = compute_version_diff({before, before_length}, {after, after_length}, width, height,
-                                                 threshold, palette, overlay, want_regions ? &options : nullptr);
+  const DiffResult result =
+      compute_version_diff({before, before_length}, {after, after_length}, width, height, threshold,
+                           palette, overlay, want_regions ? &options : nullptr);
   const Box bounds = result.changed_bounds.value_or(Box{0, 0, 0, 0});
   diff_output = {static_cast<double>(result.counts.unchanged),
                  static_cast<double>(result.counts.removed),
@@ -85,11 +90,12 @@ NV_EXPORT const double* nv_diff(const std::uint8_t* before, std::size_t before_l
                  static_cast<double>(bounds.height),
                  static_cast<double>(result.regions.size())};
   for (const Region& region : result.regions) {
-    diff_output.insert(diff_output.end(),
-                       {static_cast<double>(region.bbox.x), static_cast<double>(region.bbox.y),
-                        static_cast<double>(region.bbox.width), static_cast<double>(region.bbox.height),
-                        static_cast<double>(region.kind), static_cast<double>(region.added_pixels),
-                        static_cast<double>(region.removed_pixels)});
+    diff_output.insert(
+        diff_output.end(),
+        {static_cast<double>(region.bbox.x), static_cast<double>(region.bbox.y),
+         static_cast<double>(region.bbox.width), static_cast<double>(region.bbox.height),
+         static_cast<double>(region.kind), static_cast<double>(region.added_pixels),
+         static_cast<double>(region.removed_pixels)});
   }
   return diff_output.data();
 }
@@ -101,7 +107,8 @@ NV_EXPORT int nv_raster_hash_begin(const char* profile_json, std::size_t length)
   return 1;
 }
 
-NV_EXPORT int nv_raster_hash_page(const std::uint8_t* rgba, std::size_t length, int width, int height) {
+NV_EXPORT int nv_raster_hash_page(const std::uint8_t* rgba, std::size_t length, int width,
+                                  int height) {
   return raster_hasher && raster_hasher->add_page(rgba, length, width, height) ? 1 : 0;
 }
 
@@ -114,8 +121,9 @@ NV_EXPORT int nv_raster_hash_end() {
 
 NV_EXPORT void nv_exact_diff_begin(double threshold) { exact_diff.emplace(threshold); }
 
-NV_EXPORT int nv_exact_diff_page(const std::uint8_t* before, std::size_t before_length, const std::uint8_t* after,
-                                 std::size_t after_length, int width, int height) {
+NV_EXPORT int nv_exact_diff_page(const std::uint8_t* before, std::size_t before_length,
+                                 const std::uint8_t* after, std::size_t after_length, int width,
+                                 int height) {
   if (!exact_diff) return 0;
   exact_diff->add_page({before, before_length}, {after, after_length}, width, height);
   return 1;
