@@ -7,7 +7,8 @@ import { installSessionDiagnostics } from "../diag/install";
 import { clearDiagnostics } from "../diag/log";
 import { installStaleDeployGuard } from "../diag/stale-deploy";
 import { isLocalMode } from "../local-mode";
-import { detectPlatform, isNativeMobile } from "../platform/detect";
+import { platformAdapter } from "../platform/current";
+import { isNativeMobile } from "../platform/detect";
 import { migrateLegacyStorageKeys, migrateShellNavPrefs } from "../prefs/migrations";
 import { storedLang } from "../prefs/preferences";
 import { translatorFor } from "../../text/translator";
@@ -31,7 +32,7 @@ export function start(modules: ShellModules = SHELL_MODULES): void {
   migrateShellNavPrefs();
   const localMode = isLocalMode();
   installSessionDiagnostics();
-  const desktop = detectPlatform() === "desktop";
+  const desktop = platformAdapter().kind === "desktop";
 
   if (!localMode) {
     startErrorIngest(supabase);
