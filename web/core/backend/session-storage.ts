@@ -33,9 +33,14 @@ function browserStores(): Stores {
   return { local, session };
 }
 
+/** Whether the user asked to stay signed in beyond this browser session (the default). */
+export function remembersSession(local: Storage | null = browserStores().local): boolean {
+  return safe(() => local?.getItem(REMEMBER_KEY) !== "0", true);
+}
+
 export function createSessionStorageAdapter(stores: Stores = browserStores()): SessionStorageAdapter {
   const { local, session } = stores;
-  let remember = safe(() => local?.getItem(REMEMBER_KEY) !== "0", true);
+  let remember = remembersSession(local);
 
   const chosen = () => (remember ? local : session) ?? local ?? session;
   const other = () => {

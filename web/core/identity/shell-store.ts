@@ -1,5 +1,6 @@
 // One JSON object under "norvane.shell.v1". The signed-in user is cached here for an
 // instant first paint; the router owns the other fields.
+import { remembersSession } from "../backend/session-storage";
 import type { SessionUser } from "./session-user";
 
 export const SHELL_STORE_KEY = "norvane.shell.v1";
@@ -36,8 +37,10 @@ export function cachedUser(): SessionUser | null {
   return isSessionUser(auth) ? auth : null;
 }
 
+// A user who chose not to stay signed in leaves no name or address behind for the next
+// browser session, so nothing is cached for them.
 export function cacheUser(user: SessionUser): void {
-  writeShellStore({ auth: user });
+  writeShellStore({ auth: remembersSession() ? user : null });
 }
 
 export function clearCachedUser(): void {
