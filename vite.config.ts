@@ -2,7 +2,7 @@ import { readFileSync, existsSync } from "node:fs";
 import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
-import { koreanFonts } from "./web/markups/build/koreanFonts";
+import { fontFiles, koreanFonts } from "./web/markups/build/koreanFonts";
 
 // Build-time settings of the web application come from the client settings file the
 // server writes on its first run (see scripts/run); without it the local defaults hold.
@@ -25,7 +25,7 @@ const interfaceFont = {
 export default defineConfig({
   root: resolve(import.meta.dirname, "web"),
   publicDir: resolve(import.meta.dirname, "resources/public"),
-  plugins: [react(), koreanFonts(), koreanFonts(interfaceFont)],
+  plugins: [react(), koreanFonts(), fontFiles(interfaceFont)],
   define: {
     __NORVANE_SETTINGS__: JSON.stringify(settings),
   },

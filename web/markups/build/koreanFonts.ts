@@ -1,4 +1,5 @@
 import { readFileSync } from "node:fs";
+import { extname } from "node:path";
 import type { Plugin } from "vite";
 import { DEFAULT_FONT_URLS } from "../pdf/fonts";
 
@@ -10,15 +11,22 @@ export const KOREAN_FONT_FILES: Readonly<Record<string, string>> = {
   [DEFAULT_FONT_URLS.mono]: `${FONT_DIR}/NanumGothicCoding.ttf`,
 };
 
-/** Serves the fonts in development and writes them into the build under the same paths. */
-export function koreanFonts(files: Readonly<Record<string, string>> = KOREAN_FONT_FILES): Plugin {
+const FONT_TYPES: Readonly<Record<string, string>> = {
+  ".ttf": "font/ttf",
+  ".otf": "font/otf",
+  ".woff": "font/woff",
+  ".woff2": "font/woff2",
+};
+
+/** Serves font files (URL path → file on disk) in development and writes them into the build under the same paths. */
+export function fontFiles(files: Readonly<Record<string, string>>): Plugin {
   return {
-    name: "norvane-korean-fonts",
+    name: "norvane-font-files",
     configureServer(server) {
       server.middlewares.use((req, res, next) => {
         const source = req.url ? files[req.url.split("?")[0]!] : undefined;
         if (!source) return next();
-        res.setHeader("Content-Type", "font/ttf");
+        res.setHeader("Content-Type", FONT_TYPES[extname(source).toLowerCase()] ?? "application/octet-stream");
         res.end(readFileSync(source));
       });
     },
@@ -28,4 +36,9 @@ export function koreanFonts(files: Readonly<Record<string, string>> = KOREAN_FON
       }
     },
   };
+}
+
+/** The Korean fonts of marked-up PDFs at the URLs the serializer asks for. */
+export function koreanFonts(): Plugin {
+  return fontFiles(KOREAN_FONT_FILES);
 }
