@@ -241,13 +241,13 @@ void Session::join(const Message& message) {
   const json state = runtime_->hub.join(channel->hub_channel, channel);
   if (!channel->bindings.empty()) runtime_->feed.subscribe(channel);
   reply(message, "ok", {{"postgres_changes", replies}});
-  if (flag(presence, "enabled")) {
-    Message snapshot;
-    snapshot.topic = message.topic;
-    snapshot.event = "presence_state";
-    snapshot.payload = state;
-    send(snapshot);
-  }
+  // Sent even when the client did not ask for presence: it may track later, and its view of
+  // the others must start from the whole state.
+  Message snapshot;
+  snapshot.topic = message.topic;
+  snapshot.event = "presence_state";
+  snapshot.payload = state;
+  send(snapshot);
 }
 
 void Session::refresh_token(JoinedChannel& channel, const Message& message) {

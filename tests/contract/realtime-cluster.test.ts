@@ -1,0 +1,72 @@
+// Two server processes on one database: broadcasts and presence cross between them through
+// PostgreSQL notifications, and a restarted process learns the presence it missed.
+import type { RealtimeChannel, SupabaseClient } from "@supabase/supabase-js";
+import { afterAll, beforeAll, expect, it } from "vitest";
+import { startServer, type TestServer } from "./harness";
+import { clusterUrl, eventually, person, sql, type Person } from "./realtime-storage-fixtures";
+
+let first: TestServer;
+let second: TestServer | undefined;
+const opened: SupabaseClient[] = [];
+
+async function member(server: TestServer): Promise<Person> {
+  const someone = await person(server, { heartbeatIntervalMs: 1000 });
+  opened.push(someone.client);
+  await sql(first, `insert into public.rt_members values ('room:shared', '${someone.id}')`);
+  await someone.client.realtime.setAuth(someone.accessToken);
+  return someone;
+}
+
+function joined(who: Person, seen: unknown[]): Promise<RealtimeChannel> {
+  const channel = who.client.channel("room:shared", { config: { private: true, presence: { key: who.id } } });
+  channel.on("broadcast", { event: "note" }, ({ payload }) => seen.push(payload));
+  return new Promise((done, fail) =>
+    channel.subscribe((status, error) => (status === "SUBSCRIBED" ? done(channel) : fail(error ?? new Error(status)))),
+  );
+}
+
+beforeAll(async () => {
+  first = await startServer();
+  await sql(
+    first,
+    `create table public.rt_members (topic text not null, user_id uuid not null);
+     create function public.rt_can_join(topic text) returns boolean language sql stable security definer
+       set search_path = public
+       as $$ select exists (select 1 from public.rt_members m where m.topic = $1 and m.user_id = auth.uid()) $$;
+     select realtime.register_topic_rule('room:', 'public.rt_can_join');`,
+  );
+  second = await startServer({ env: { NORVANE_DATABASE_URL: clusterUrl(first) } });
+});
+afterAll(async () => {
+  await Promise.all(opened.map((client) => client.removeAllChannels()));
+  await second?.stop();
+  await first?.stop();
+});
+
+it("carries broadcasts and presence between processes, also after one restarts", async () => {
+  const [a, b] = await Promise.all([member(first), member(second!)]);
+  const seenByA: unknown[] = [];
+  const seenByB: unknown[] = [];
+  const channelA = await joined(a, seenByA);
+  const channelB = await joined(b, seenByB);
+
+  await channelA.send({ type: "broadcast", event: "note", payload: { userId: a.id, text: "from the first" } });
+  await channelB.send({ type: "broadcast", event: "note", payload: { userId: b.id, text: "from the second" } });
+  await eventually(() => seenByB.length > 0 && seenByA.length > 0, 5000, "both broadcasts");
+  expect(seenByB).toEqual([{ userId: a.id, text: "from the first" }]);
+  expect(seenByA).toEqual([{ userId: b.id, text: "from the second" }]);
+
+  expect(await channelA.track({ userId: a.id })).toBe("ok");
+  await eventually(() => a.id in channelB.presenceState(), 5000, "A's presence on the second server");
+
+  // The second process goes away and comes back; its new clients still see A.
+  await second!.stop();
+  second = await startServer({ env: { NORVANE_DATABASE_URL: clusterUrl(first) } });
+  const c = await member(second);
+  const seenByC: unknown[] = [];
+  const channelC = await joined(c, seenByC);
+  await eventually(() => a.id in channelC.presenceState(), 5000, "A's presence after the restart");
+  await channelA.send({ type: "broadcast", event: "note", payload: { userId: a.id, text: "again" } });
+  await eventually(() => seenByC.length > 0, 5000, "the broadcast after the restart");
+  expect(seenByC).toEqual([{ userId: a.id, text: "again" }]);
+});
