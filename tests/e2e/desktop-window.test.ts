@@ -286,6 +286,57 @@ describe("desktop shell", () => {
     await stop(child);
   });
 
+  it("sends links that open a new window to the system browser", async () => {
+    const s = session("links");
+    const shim = join(work, "links", "bin");
+    const opened = join(work, "links", "opened.txt");
+    mkdirSync(shim, { recursive: true });
+    writeFileSync(join(shim, "xdg-open"), `#!/bin/sh\nprintf '%s' "$1" > '${opened}'\n`, { mode: 0o755 });
+    s.env.PATH = `${shim}:${process.env.PATH}`;
+    const { child } = await runInPage(
+      s,
+      `document.body.innerHTML = '<a href="https://example.test/help?q=1" target="_blank" ' +
+         'style="position:fixed;inset:0;display:block">help</a>';
+       return "ready";`,
+    );
+    const main = await waitFor("the window", () => shellWindows()[0]);
+    xdotool("mousemove", "--window", main, "700", "450");
+    xdotool("click", "1");
+    expect(await waitFor("xdg-open", () => (existsSync(opened) ? readFileSync(opened, "utf8") : undefined))).toBe(
+      "https://example.test/help?q=1",
+    );
+    expect(shellWindows()).toEqual([main]);
+    await stop(child);
+  });
+
+  it("saves a page download where the user says in the save dialog", async () => {
+    const s = session("download");
+    const target = join(work, "download", "takeoff-saved.pdf");
+    const { child } = await runInPage(
+      s,
+      `const link = document.createElement("a");
+       link.href = URL.createObjectURL(new Blob([new Uint8Array([37, 80, 68, 70, 45])], { type: "application/pdf" }));
+       link.download = "takeoff.pdf";
+       document.body.append(link);
+       link.click();
+       return "clicked";`,
+    );
+    const main = await waitFor("the window", () => shellWindows()[0]);
+    const dialog = await waitFor("the save dialog", () => shellWindows().find((id) => id !== main));
+    await sleep(1000);
+    xdotool("windowfocus", "--sync", dialog);
+    xdotool("key", "ctrl+a");
+    xdotool("type", "--delay", "10", target);
+    await sleep(300);
+    xdotool("key", "Return");
+    const saved = await waitFor("the saved file", () =>
+      existsSync(target) && readFileSync(target).length === 5 ? readFileSync(target, "latin1") : undefined,
+    );
+    expect(saved).toBe("%PDF-");
+    expect(shellWindows()).toEqual([main]);
+    await stop(child);
+  });
+
   it("gives a remote page shown in the window no bridge and no commands", async () => {
     const reports: unknown[] = [];
     const server: Server = createServer((request, response) => {
