@@ -2,7 +2,7 @@
 // the editor.
 import type { Translator } from "../../text/translator";
 import { Icon, type IconName } from "../ui/icon";
-import { AuthBrandMark } from "./AuthBrandMark";
+import { BrandMarkIcon } from "../ui/shell/BrandMark";
 
 export function AuthHero({ t, onHome }: { t: Translator; onHome: () => void }) {
   const features: { icon: IconName; key: string }[] = [
@@ -13,7 +13,7 @@ export function AuthHero({ t, onHome }: { t: Translator; onHome: () => void }) {
   return (
     <aside className="au-hero">
       <button type="button" className="au-brand" onClick={onHome}>
-        <AuthBrandMark size={22} />
+        <BrandMarkIcon size={22} />
         <span>{t("au_brand")}</span>
       </button>
       <h1 className="au-hero-title">{t("l_hero_t")}</h1>

@@ -9,6 +9,7 @@ import { enterLocalMode } from "../local-mode";
 import { detectPlatform } from "../platform/detect";
 import { Icon } from "../ui/icon";
 import { ShellButton } from "../ui/shell/ShellButton";
+import { ShellSegmented } from "../ui/shell/ShellControls";
 import { ShellIconButton } from "../ui/shell/ShellIconButton";
 import { authService } from "./auth";
 import { EMPTY_AUTH_FORM, SAMPLE_EMAIL, submitAuthForm, type AuthFormValues, type AuthMode } from "./auth-form";
@@ -106,13 +107,14 @@ export function AuthScreen(props: AuthScreenProps) {
             {t("au_home")}
           </ShellButton>
           <div className="au-topbar-right">
-            <div className="au-seg" role="radiogroup" aria-label="Language">
-              {(["ko", "en"] as const).map((l) => (
-                <button key={l} type="button" role="radio" aria-checked={lang === l} className={lang === l ? "on" : ""} onClick={() => setLang(l)}>
-                  {l.toUpperCase()}
-                </button>
-              ))}
-            </div>
+            <ShellSegmented
+              options={[
+                { value: "ko", label: "KO" },
+                { value: "en", label: "EN" },
+              ]}
+              value={lang}
+              onChange={setLang}
+            />
             <ShellIconButton
               name={theme === "dark" ? "sun" : "moon"}
               tip={t(theme === "dark" ? "theme_to_light" : "theme_to_dark")}
