@@ -254,6 +254,28 @@ describe("desktop shell", () => {
     await stop(child);
   });
 
+  it("restarts itself in place when the page asks, taking over its own instance lock", async () => {
+    const s = session("restart");
+    const marker = join(s.home, ".local/share/com.norvane.desktop/restart-marker");
+    const { child, result } = await runInPage(
+      s,
+      `const bridge = window.__NORVANE__;
+       const marker = ${JSON.stringify(marker)};
+       try {
+         return { before: new TextDecoder().decode(await bridge.invoke("plugin:fs|read_file", { path: marker })) };
+       } catch {
+         await bridge.invoke("plugin:fs|write_file", new TextEncoder().encode("first run"),
+           { headers: { path: encodeURIComponent(marker) } });
+         await bridge.invoke("plugin:process|restart", {});
+         return { restartReturned: true };
+       }`,
+    );
+    expect(result).toEqual({ before: "first run" });
+    expect(child.exitCode).toBeNull();
+    expect(await waitFor("one window", () => (shellWindows().length === 1 ? shellWindows() : undefined))).toHaveLength(1);
+    await stop(child);
+  });
+
   it("lets the page read a file the user picked in the open dialog, wherever it lies", async () => {
     const s = session("dialog");
     const picked = join(work, "dialog", "site drawings", "plan.pdf");
