@@ -1,4 +1,4 @@
-import { useEffect, useState } from "react";
+import { useEffect, useLayoutEffect, useState } from "react";
 import { getPrefs, setPrefs, subscribePrefs, type Preferences } from "./preferences";
 
 export interface PrefsBinding extends Preferences {
@@ -17,7 +17,8 @@ export function usePrefs(): PrefsBinding {
 
   useEffect(() => subscribePrefs(setState), []);
 
-  useEffect(() => {
+  // Before the first paint, so a dark page never flashes light.
+  useLayoutEffect(() => {
     const root = document.documentElement;
     root.setAttribute("data-theme", prefs.theme);
     root.setAttribute("data-contrast", prefs.contrast);
