@@ -2,6 +2,7 @@ import { useEffect, useMemo, useRef, useState } from "react";
 import { dictionaryFor } from "../../text/dictionary";
 import { useLang } from "../../text/lang";
 import { downloadText } from "../download";
+import { Icon } from "../ui/icon";
 import { joinClasses } from "../ui/join-classes";
 import { getAppVersion, getBuildId } from "./build-info";
 import { badgeText, clockTime, exportFileName, filterEntries, tagsOf, type DrawerFilter } from "./drawer-model";
@@ -77,7 +78,7 @@ export function DiagnosticsDrawer() {
         aria-label={text.launcherAria}
         onClick={() => setOpen(true)}
       >
-        <span aria-hidden="true">⚙</span>
+        <Icon name="history" size={18} />
         {errors > 0 && <span className="dv-diag-launcher__badge">{badgeText(errors)}</span>}
       </button>
     );

@@ -16,6 +16,7 @@ export interface ConfirmRequest {
 export type Confirm = (request: ConfirmRequest) => Promise<boolean>;
 
 interface Open {
+  id: number;
   request: ConfirmRequest;
   answer: (value: boolean) => void;
 }
@@ -25,12 +26,14 @@ const ConfirmContext = createContext<Confirm | null>(null);
 export function ConfirmProvider({ children }: { children: ReactNode }) {
   const [open, setOpen] = useState<Open | null>(null);
   const current = useRef<Open | null>(null);
+  const nextId = useRef(1);
 
   const confirm = useCallback<Confirm>(
     (request) =>
       new Promise<boolean>((resolve) => {
         current.current?.answer(false);
         const entry: Open = {
+          id: nextId.current++,
           request,
           answer: (value) => {
             if (current.current === entry) {
@@ -49,7 +52,7 @@ export function ConfirmProvider({ children }: { children: ReactNode }) {
   return (
     <ConfirmContext.Provider value={confirm}>
       {children}
-      {open && <ConfirmDialog key={Math.random()} open={open} />}
+      {open && <ConfirmDialog key={open.id} open={open} />}
     </ConfirmContext.Provider>
   );
 }
