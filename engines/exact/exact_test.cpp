@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <fstream>
 #include <nlohmann/json.hpp>
 
@@ -193,6 +194,43 @@ TEST(VersionDiff, FastInkTestAgreesWithTheLuminanceForEveryOpaqueColour) {
                              256, kInkThreshold, DiffColors{}, nullptr, nullptr);
     ASSERT_EQ(diff.counts.removed, expected) << "red " << red;
   }
+}
+
+TEST(VersionDiff, RunsAndSinglePixelsClassifyLikeThePixelByPixelDefinition) {
+  // Runs of a few colours (ink, paper, transparent, the boundary colour) with scattered
+  // edits: exercises the four-pixel path, the memo and the single-pixel path together.
+  const int width = 103, height = 37;
+  const std::uint8_t colours[][4] = {
+      {255, 255, 255, 255}, {0, 0, 0, 255}, {62, 234, 36, 255}, {0, 0, 0, 7}, {160, 160, 160, 8}};
+  std::vector<std::uint8_t> before(std::size_t(width) * height * 4), after;
+  std::uint32_t seed = 7;
+  const auto next = [&seed] { return seed = seed * 1664525u + 1013904223u; };
+  std::uint32_t colour = 0;
+  for (std::size_t i = 0; i < before.size(); i += 4) {
+    if (next() % 9 == 0) colour = next() % 5;
+    std::memcpy(&before[i], colours[colour], 4);
+  }
+  after = before;
+  for (int edit = 0; edit < 300; ++edit)
+    std::memcpy(&after[(next() % (width * height)) * 4], colours[next() % 5], 4);
+
+  std::vector<std::uint8_t> overlay(before.size());
+  const DiffResult diff =
+      compute_version_diff({before.data(), before.size()}, {after.data(), after.size()}, width,
+                           height, kInkThreshold, DiffColors{}, overlay.data(), nullptr);
+  std::int64_t tally[4] = {0, 0, 0, 0};
+  const DiffColors palette;
+  for (std::size_t i = 0; i < before.size(); i += 4) {
+    const auto cls = classify_pixel(is_ink(before.data(), before.size(), i, kInkThreshold),
+                                    is_ink(after.data(), after.size(), i, kInkThreshold));
+    ++tally[static_cast<int>(cls)];
+    ASSERT_EQ(std::memcmp(&overlay[i], &palette.by_class[static_cast<int>(cls)], 4), 0)
+        << "pixel " << i / 4;
+  }
+  EXPECT_EQ(diff.counts.unchanged, tally[0]);
+  EXPECT_EQ(diff.counts.removed, tally[1]);
+  EXPECT_EQ(diff.counts.added, tally[2]);
+  EXPECT_EQ(diff.counts.background, tally[3]);
 }
 
 TEST(VersionDiff, OneLargeChangeBecomesOneRegionWithoutDeepRecursion) {

@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#if defined(__wasm_simd128__)
+#include <wasm_simd128.h>
+#endif
 
 namespace norvane::engines {
 namespace {
@@ -139,12 +142,32 @@ class InkMemo {
     }
     return last_ink_;
   }
+  std::uint32_t last_value() const { return last_value_; }
+  bool last_ink() const { return last_ink_; }
 
  private:
   double threshold_;
   std::uint32_t last_value_ = 0;  // transparent black, which is never ink
   bool last_ink_ = false;
 };
+
+// Four pixels at a time (SSE natively, SIMD128 in WebAssembly) through the
+// compilers' vector extension.
+using Pixels4 = std::uint32_t __attribute__((vector_size(16)));
+
+inline Pixels4 load4(const std::uint8_t* p) {
+  Pixels4 value;
+  std::memcpy(&value, p, sizeof value);
+  return value;
+}
+
+inline bool all_lanes(Pixels4 mask) {
+#if defined(__wasm_simd128__)
+  return wasm_i32x4_all_true(reinterpret_cast<v128_t>(mask));
+#else
+  return (mask[0] & mask[1] & mask[2] & mask[3]) != 0;
+#endif
+}
 
 struct Bounds {
   int min_x = INT32_MAX, min_y = INT32_MAX, max_x = -1, max_y = -1;
@@ -166,6 +189,24 @@ void classify_complete(const std::uint8_t* before, const std::uint8_t* after, in
   std::size_t offset = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x, offset += 4) {
+      // A run of four pixels that are alike in both revisions and equal to the colour
+      // last seen: settled at once.
+      if (x + 4 <= width) {
+        const Pixels4 b4 = load4(before + offset), a4 = load4(after + offset);
+        const Pixels4 last = Pixels4{} + same.last_value();
+        if (all_lanes(static_cast<Pixels4>((b4 == a4) & (b4 == last)))) {
+          const bool ink = same.last_ink();
+          unchanged += ink ? 4 : 0;
+          background += ink ? 0 : 4;
+          if (overlay != nullptr) {
+            const Pixels4 colour = Pixels4{} + palette[ink ? 0 : 3];
+            std::memcpy(overlay + offset, &colour, sizeof colour);
+          }
+          x += 3;
+          offset += 12;
+          continue;
+        }
+      }
       const std::uint32_t b = load_pixel(before + offset), a = load_pixel(after + offset);
       std::size_t index;
       if (a == b) {
