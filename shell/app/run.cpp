@@ -27,7 +27,8 @@ struct StartupJob {
 void* buildContextThreadBody(void* data) {
   auto& job = *static_cast<StartupJob*>(data);
   try {
-    job.context = buildContext(*job.assets, job.sources, compiled_build_settings(), is_development_build());
+    job.context =
+        buildContext(*job.assets, job.sources, compiled_build_settings(), is_development_build());
   } catch (const std::exception& error) {
     job.failure = error.what();
   }
@@ -39,7 +40,8 @@ void* buildContextThreadBody(void* data) {
 ContextSources startup_sources() {
   ContextSources sources = compiled_context_sources();
   const char* fault = std::getenv("NORVANE_SHELL_FAULT");
-  if (fault != nullptr && std::string_view(fault) == "context") sources.config = "{\"productName\":";
+  if (fault != nullptr && std::string_view(fault) == "context")
+    sources.config = "{\"productName\":";
   return sources;
 }
 
@@ -56,7 +58,8 @@ int run() {
   StartupJob job{&compiled_embedded_table(), startup_sources(), std::nullopt, ""};
   pthread_attr_t attributes;
   pthread_t thread;
-  if (pthread_attr_init(&attributes) != 0 || pthread_attr_setstacksize(&attributes, kStartupStackBytes) != 0 ||
+  if (pthread_attr_init(&attributes) != 0 ||
+      pthread_attr_setstacksize(&attributes, kStartupStackBytes) != 0 ||
       pthread_create(&thread, &attributes, buildContextThreadBody, &job) != 0) {
     std::cerr << "unable to create thread with 8MiB stack" << std::endl;
     std::abort();
@@ -65,7 +68,8 @@ int run() {
   pthread_setname_np(thread, "norvane-startup");
   pthread_join(thread, nullptr);
   if (!job.context) {
-    std::cerr << "norvane: failed to build the generated application context: " << job.failure << std::endl;
+    std::cerr << "norvane: failed to build the generated application context: " << job.failure
+              << std::endl;
     return kContextFailureStatus;
   }
 

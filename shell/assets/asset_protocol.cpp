@@ -80,17 +80,21 @@ std::string media_type_for(std::string_view key) {
   return "application/octet-stream";
 }
 
-AssetResponse serve_asset(const EmbeddedTable& table, const Policy& policy, std::string_view request_path) {
+AssetResponse serve_asset(const EmbeddedTable& table, const Policy& policy,
+                          std::string_view request_path) {
   AssetResponse response;
-  response.key = resolve_asset_key(request_path, [&](std::string_view key) { return table.find(key) != nullptr; });
+  response.key = resolve_asset_key(
+      request_path, [&](std::string_view key) { return table.find(key) != nullptr; });
   const EmbeddedFile* file = table.find(response.key);
-  if (file == nullptr) throw std::runtime_error("the entry document is missing from the embedded files");
+  if (file == nullptr)
+    throw std::runtime_error("the entry document is missing from the embedded files");
   response.body = table.plain_bytes(*file);
   response.media_type = media_type_for(response.key);
   if (ends_with(response.key, ".html")) {
     std::vector<std::string> hashes;
     for (auto hash : table.script_hashes) hashes.push_back("'" + std::string(hash) + "'");
-    for (auto hash : table.hashes_of_document(response.key)) hashes.push_back("'" + std::string(hash) + "'");
+    for (auto hash : table.hashes_of_document(response.key))
+      hashes.push_back("'" + std::string(hash) + "'");
     response.content_security_policy = render_policy(policy, hashes);
   }
   return response;

@@ -30,6 +30,7 @@ struct AssetResponse {
   std::optional<std::string> content_security_policy;  // HTML documents only
 };
 
-AssetResponse serve_asset(const EmbeddedTable& table, const Policy& policy, std::string_view request_path);
+AssetResponse serve_asset(const EmbeddedTable& table, const Policy& policy,
+                          std::string_view request_path);
 
 }  // namespace norvane::shell

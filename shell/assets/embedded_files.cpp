@@ -9,8 +9,8 @@
 namespace norvane::shell {
 
 const EmbeddedFile* EmbeddedTable::find(std::string_view key) const {
-  const int32_t index =
-      perfect_hash_lookup(key, bucket_seeds.data(), bucket_seeds.size(), slots.data(), slots.size());
+  const int32_t index = perfect_hash_lookup(key, bucket_seeds.data(), bucket_seeds.size(),
+                                            slots.data(), slots.size());
   if (index < 0 || static_cast<size_t>(index) >= files.size()) return nullptr;
   return files[index].key == key ? &files[index] : nullptr;
 }

@@ -30,8 +30,8 @@ struct PerfectHash {
 PerfectHash build_perfect_hash(const std::vector<std::string>& keys);
 
 // Index of the key's slot candidate; the caller compares the key found there.
-inline int32_t perfect_hash_lookup(std::string_view key, const uint32_t* bucket_seeds, size_t bucket_count,
-                                   const int32_t* slots, size_t slot_count) {
+inline int32_t perfect_hash_lookup(std::string_view key, const uint32_t* bucket_seeds,
+                                   size_t bucket_count, const int32_t* slots, size_t slot_count) {
   if (bucket_count == 0 || slot_count == 0) return -1;
   const uint32_t seed = bucket_seeds[key_hash(key, 0) % bucket_count];
   return slots[key_hash(key, uint64_t{seed} + 1) % slot_count];

@@ -50,7 +50,8 @@ ConfigRecord parse_config_record(const nlohmann::json& source, const BuildSettin
   const auto& package = source.at("package");
   record.package = {package.at("name").get<std::string>(), package.at("version").get<std::string>(),
                     package.at("description").get<std::string>(),
-                    package.at("internalName").get<std::string>(), package.at("authors").get<std::string>()};
+                    package.at("internalName").get<std::string>(),
+                    package.at("authors").get<std::string>()};
   for (const auto& w : source.at("windows")) {
     record.windows.push_back({w.at("label").get<std::string>(), w.at("url").get<std::string>(),
                               w.at("title").get<std::string>(), w.at("width").get<int>(),
@@ -74,7 +75,8 @@ ConfigRecord parse_config_record(const nlohmann::json& source, const BuildSettin
   return record;
 }
 
-std::string render_policy(const Policy& policy, const std::vector<std::string>& extra_script_sources) {
+std::string render_policy(const Policy& policy,
+                          const std::vector<std::string>& extra_script_sources) {
   std::string text;
   for (const auto& directive : policy) {
     if (!text.empty()) text += "; ";

@@ -2,11 +2,10 @@
 // The application configuration record: identity, the one window, the content-security
 // policies and the updater settings, all compiled in.
 
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace norvane::shell {
 
@@ -60,7 +59,8 @@ ConfigRecord parse_config_record(const nlohmann::json& source, const BuildSettin
                                  bool development_build);
 
 // "directive source source; directive ..."; extra sources are appended to script-src.
-std::string render_policy(const Policy& policy, const std::vector<std::string>& extra_script_sources = {});
+std::string render_policy(const Policy& policy,
+                          const std::vector<std::string>& extra_script_sources = {});
 
 // "http://host" -> "ws://host", "https://host" -> "wss://host".
 std::string realtime_url_of(const std::string& backend_url);

@@ -54,12 +54,16 @@ struct Resolution {
   std::map<std::string, ScopeLists> scopes;
 
   void grant_permission(const std::string& module_id, const Permission& permission) {
-    for (const auto& command : permission.allow_commands) allowed[command_key(module_id, command)] = true;
-    for (const auto& command : permission.deny_commands) denied[command_key(module_id, command)] = true;
+    for (const auto& command : permission.allow_commands)
+      allowed[command_key(module_id, command)] = true;
+    for (const auto& command : permission.deny_commands)
+      denied[command_key(module_id, command)] = true;
     if (!permission.scope_allow.empty() || !permission.scope_deny.empty()) {
       auto& lists = scopes[module_name(module_id)];
-      lists.allow.insert(lists.allow.end(), permission.scope_allow.begin(), permission.scope_allow.end());
-      lists.deny.insert(lists.deny.end(), permission.scope_deny.begin(), permission.scope_deny.end());
+      lists.allow.insert(lists.allow.end(), permission.scope_allow.begin(),
+                         permission.scope_allow.end());
+      lists.deny.insert(lists.deny.end(), permission.scope_deny.begin(),
+                        permission.scope_deny.end());
     }
   }
 
@@ -77,13 +81,15 @@ struct Resolution {
       identifier = reference.substr(colon + 1);
     }
     const auto manifest = manifests.find(module_id);
-    if (manifest == manifests.end()) throw std::runtime_error("unknown permission module: " + module_id);
+    if (manifest == manifests.end())
+      throw std::runtime_error("unknown permission module: " + module_id);
     const Manifest& m = manifest->second;
     if (identifier == "default") {
       for (const auto& member : m.default_set) grant(member, module_id, depth + 1);
     } else if (const auto set = m.sets.find(identifier); set != m.sets.end()) {
       for (const auto& member : set->second) grant(member, module_id, depth + 1);
-    } else if (const auto permission = m.permissions.find(identifier); permission != m.permissions.end()) {
+    } else if (const auto permission = m.permissions.find(identifier);
+               permission != m.permissions.end()) {
       grant_permission(module_id, permission->second);
     } else {
       throw std::runtime_error("unknown permission: " + reference);
@@ -113,8 +119,11 @@ ManifestMap parse_manifests(const nlohmann::json& source) {
     }
     const auto explicit_permissions = body.value("permissions", nlohmann::json::object());
     for (const auto& [id, permission] : explicit_permissions.items()) {
-      manifest.permissions[id] = Permission{strings(permission.value("allow", nlohmann::json::array())),
-                                            strings(permission.value("deny", nlohmann::json::array())), {}, {}};
+      manifest.permissions[id] =
+          Permission{strings(permission.value("allow", nlohmann::json::array())),
+                     strings(permission.value("deny", nlohmann::json::array())),
+                     {},
+                     {}};
     }
     if (body.contains("scopeBases")) add_scope_bases(body.at("scopeBases"), manifest);
     const auto sets = body.value("sets", nlohmann::json::object());
@@ -127,7 +136,8 @@ ManifestMap parse_manifests(const nlohmann::json& source) {
   return manifests;
 }
 
-AccessControlList resolve_capability(const nlohmann::json& capability, const ManifestMap& manifests) {
+AccessControlList resolve_capability(const nlohmann::json& capability,
+                                     const ManifestMap& manifests) {
   Resolution resolution{manifests, {}, {}, {}};
   for (const auto& item : capability.at("permissions")) {
     if (item.is_string()) {
@@ -139,8 +149,10 @@ AccessControlList resolve_capability(const nlohmann::json& capability, const Man
     resolution.grant(reference, "");
     const auto module_id = reference.substr(0, reference.rfind(':'));
     auto& lists = resolution.scopes[Resolution::module_name(module_id)];
-    for (auto& path : scope_paths(item.value("allow", nlohmann::json::array()))) lists.allow.push_back(path);
-    for (auto& path : scope_paths(item.value("deny", nlohmann::json::array()))) lists.deny.push_back(path);
+    for (auto& path : scope_paths(item.value("allow", nlohmann::json::array())))
+      lists.allow.push_back(path);
+    for (auto& path : scope_paths(item.value("deny", nlohmann::json::array())))
+      lists.deny.push_back(path);
   }
 
   const ResolvedEntry entry{capability.value("local", true), strings(capability.at("windows"))};
@@ -168,7 +180,8 @@ bool glob_match(std::string_view pattern, std::string_view text) {
     }
     return false;
   }
-  return !text.empty() && (pattern.front() == '?' ? text.front() != '/' : pattern.front() == text.front()) &&
+  return !text.empty() &&
+         (pattern.front() == '?' ? text.front() != '/' : pattern.front() == text.front()) &&
          glob_match(pattern.substr(1), text.substr(1));
 }
 
@@ -186,8 +199,9 @@ bool AccessControlList::permits(const std::string& key, const std::string& windo
   if (found == allowed.end()) return false;
   return std::any_of(found->second.begin(), found->second.end(), [&](const ResolvedEntry& e) {
     if (e.local_only && !local_content) return false;
-    return std::any_of(e.window_patterns.begin(), e.window_patterns.end(),
-                       [&](const std::string& pattern) { return glob_match(pattern, window_label); });
+    return std::any_of(
+        e.window_patterns.begin(), e.window_patterns.end(),
+        [&](const std::string& pattern) { return glob_match(pattern, window_label); });
   });
 }
 

@@ -3,10 +3,9 @@
 // capability into the table of allowed commands and the global file-system scope.
 
 #include <map>
+#include <nlohmann/json.hpp>
 #include <string>
 #include <vector>
-
-#include <nlohmann/json.hpp>
 
 namespace norvane::shell {
 
@@ -47,13 +46,15 @@ class AccessControlList {
   std::map<std::string, std::vector<ResolvedEntry>> denied;
   std::map<std::string, ScopeLists> global_scopes;  // keyed by module name ("fs")
 
-  bool permits(const std::string& command_key, const std::string& window_label, bool local_content) const;
+  bool permits(const std::string& command_key, const std::string& window_label,
+               bool local_content) const;
 };
 
 // "plugin:" + module name without its "core:" prefix + "|" + command.
 std::string command_key(const std::string& module_id, const std::string& command);
 
-AccessControlList resolve_capability(const nlohmann::json& capability, const ManifestMap& manifests);
+AccessControlList resolve_capability(const nlohmann::json& capability,
+                                     const ManifestMap& manifests);
 
 bool glob_match(std::string_view pattern, std::string_view text);
 

@@ -21,7 +21,8 @@ std::optional<std::string> real(const std::string& path) {
 
 // Replaces a leading "$NAME" and canonicalises the fixed folder part, since the folder
 // itself may be reached through a link (/tmp on some systems).
-std::optional<std::string> expand(const std::string& pattern, const std::map<std::string, std::string>& variables) {
+std::optional<std::string> expand(const std::string& pattern,
+                                  const std::map<std::string, std::string>& variables) {
   std::string expanded = pattern;
   if (!pattern.empty() && pattern.front() == '$') {
     const auto end = pattern.find('/');
@@ -30,7 +31,8 @@ std::optional<std::string> expand(const std::string& pattern, const std::map<std
     expanded = found->second + (end == std::string::npos ? "" : pattern.substr(end));
   }
   const auto wildcard = expanded.find_first_of("*?");
-  const auto folder_end = expanded.rfind('/', wildcard == std::string::npos ? expanded.size() : wildcard);
+  const auto folder_end =
+      expanded.rfind('/', wildcard == std::string::npos ? expanded.size() : wildcard);
   if (folder_end == std::string::npos || folder_end == 0) return expanded;
   const auto folder = real(expanded.substr(0, folder_end));
   return folder ? *folder + expanded.substr(folder_end) : expanded;
@@ -72,7 +74,8 @@ std::optional<std::string> canonical_path(const std::string& path) {
   return (*parent == "/" ? "" : *parent) + "/" + name;
 }
 
-FsScope::FsScope(const std::vector<std::string>& allow_patterns, const std::vector<std::string>& deny_patterns,
+FsScope::FsScope(const std::vector<std::string>& allow_patterns,
+                 const std::vector<std::string>& deny_patterns,
                  const std::map<std::string, std::string>& variables) {
   for (const auto& pattern : allow_patterns) {
     if (auto expanded = expand(pattern, variables)) allow_.push_back(*expanded);

@@ -20,7 +20,8 @@ std::optional<std::string> canonical_path(const std::string& path);
 
 class FsScope {
  public:
-  FsScope(const std::vector<std::string>& allow_patterns, const std::vector<std::string>& deny_patterns,
+  FsScope(const std::vector<std::string>& allow_patterns,
+          const std::vector<std::string>& deny_patterns,
           const std::map<std::string, std::string>& variables);
 
   void allow_picked(const std::string& path);

@@ -3,10 +3,9 @@
 
 #include <functional>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
-
-#include <nlohmann/json.hpp>
 
 namespace norvane::shell {
 
@@ -26,7 +25,9 @@ struct Reply {
 
   static Reply of(nlohmann::json value) { return {true, std::move(value), std::nullopt, ""}; }
   static Reply of_bytes(std::string bytes) { return {true, nullptr, std::move(bytes), ""}; }
-  static Reply failure(std::string message) { return {false, nullptr, std::nullopt, std::move(message)}; }
+  static Reply failure(std::string message) {
+    return {false, nullptr, std::nullopt, std::move(message)};
+  }
 };
 
 // Answers the page exactly once; may be called from any thread.

@@ -21,13 +21,15 @@ struct Answer {
 void finish(WebKitURISchemeRequest* request, Answer answer) {
   GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+  WebKitURISchemeResponse* response =
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
   soup_message_headers_append(headers, "Content-Type", answer.content_type.c_str());
   soup_message_headers_append(headers, "X-Content-Type-Options", "nosniff");
-  for (const auto& [name, value] : answer.headers) soup_message_headers_append(headers, name.c_str(), value.c_str());
+  for (const auto& [name, value] : answer.headers)
+    soup_message_headers_append(headers, name.c_str(), value.c_str());
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
   g_object_unref(response);
@@ -36,7 +38,10 @@ void finish(WebKitURISchemeRequest* request, Answer answer) {
 }
 
 Answer error_answer(int status, const std::string& message) {
-  return {status, "application/json; charset=utf-8", nlohmann::json(message).dump(), {{"Cache-Control", "no-store"}}};
+  return {status,
+          "application/json; charset=utf-8",
+          nlohmann::json(message).dump(),
+          {{"Cache-Control", "no-store"}}};
 }
 
 std::string read_body(WebKitURISchemeRequest* request) {
@@ -77,7 +82,9 @@ void serve_ipc(Host& host, WebKitURISchemeRequest* request, const std::string& p
     return;
   }
   if (!host.context().acl.permits(key, from_main_view ? "main" : "", local)) {
-    finish(request, error_answer(403, key + " not allowed: the command is not granted to this window and content"));
+    finish(request,
+           error_answer(
+               403, key + " not allowed: the command is not granted to this window and content"));
     return;
   }
 
@@ -91,7 +98,8 @@ void serve_ipc(Host& host, WebKitURISchemeRequest* request, const std::string& p
           headers,
           +[](const char* name, const char* value, gpointer data) {
             std::string lowered(name);
-            for (auto& c : lowered) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            for (auto& c : lowered)
+              c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
             static_cast<Invocation*>(data)->headers[lowered] = value;
           },
           &invocation);
@@ -112,9 +120,13 @@ void serve_ipc(Host& host, WebKitURISchemeRequest* request, const std::string& p
       if (!reply.ok) {
         finish(request, error_answer(400, reply.error));
       } else if (reply.bytes) {
-        finish(request, {200, "application/octet-stream", *reply.bytes, {{"Cache-Control", "no-store"}}});
+        finish(request,
+               {200, "application/octet-stream", *reply.bytes, {{"Cache-Control", "no-store"}}});
       } else {
-        finish(request, {200, "application/json; charset=utf-8", reply.value.dump(), {{"Cache-Control", "no-store"}}});
+        finish(request, {200,
+                         "application/json; charset=utf-8",
+                         reply.value.dump(),
+                         {{"Cache-Control", "no-store"}}});
       }
       g_object_unref(request);
     });

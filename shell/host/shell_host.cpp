@@ -65,8 +65,8 @@ Host::Host(ApplicationContext context, std::vector<std::unique_ptr<Plugin>> plug
 Host::~Host() = default;
 
 void Host::on_main_thread(std::function<void()> task) {
-  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task, new std::function<void()>(std::move(task)),
-                             delete_task);
+  g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task,
+                             new std::function<void()>(std::move(task)), delete_task);
 }
 
 void Host::quit(int status) {
@@ -99,12 +99,13 @@ std::function<void(nlohmann::json)> Host::channel(const nlohmann::json& referenc
   auto next_index = std::make_shared<std::atomic<uint64_t>>(0);
   return [this, id, next_index](nlohmann::json message) {
     const uint64_t index = (*next_index)++;
-    const std::string script = "window.__NORVANE_INTERNALS__&&window.__NORVANE_INTERNALS__.deliver(" + id + "," +
-                               std::to_string(index) + "," + message.dump() + ")";
+    const std::string script =
+        "window.__NORVANE_INTERNALS__&&window.__NORVANE_INTERNALS__.deliver(" + id + "," +
+        std::to_string(index) + "," + message.dump() + ")";
     on_main_thread([this, script] {
       if (!shows_local_content()) return;
-      webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                          nullptr);
+      webkit_web_view_evaluate_javascript(web_view_, script.c_str(), -1, nullptr, nullptr, nullptr,
+                                          nullptr, nullptr);
     });
   };
 }
@@ -115,8 +116,9 @@ void Host::dispatch(const std::string& key, const Invocation& invocation, const 
   const std::string command = key.substr(bar + 1);
   const auto& config = context_.config;
   if (module == "app" && (command == "name" || command == "version" || command == "identifier")) {
-    respond(Reply::of(command == "name" ? config.product_name
-                                        : command == "version" ? config.version : config.identifier));
+    respond(Reply::of(command == "name"      ? config.product_name
+                      : command == "version" ? config.version
+                                             : config.identifier));
     return;
   }
   if (module == "resources" && command == "close") {
@@ -132,7 +134,8 @@ void Host::dispatch(const std::string& key, const Invocation& invocation, const 
   for (auto& plugin : plugins_) {
     if (plugin->name() == module && plugin->invoke(*this, command, invocation, respond)) return;
   }
-  respond(Reply::failure("unsupported command: " + key + " is granted but this desktop shell does not offer it"));
+  respond(Reply::failure("unsupported command: " + key +
+                         " is granted but this desktop shell does not offer it"));
 }
 
 void Host::create_window() {
@@ -149,7 +152,9 @@ void Host::create_window() {
   g_object_unref(data);
   webkit_web_context_register_uri_scheme(
       web_context_, "norvane",
-      [](WebKitURISchemeRequest* request, gpointer self) { handle_scheme_request(*static_cast<Host*>(self), request); },
+      [](WebKitURISchemeRequest* request, gpointer self) {
+        handle_scheme_request(*static_cast<Host*>(self), request);
+      },
       this, nullptr);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(web_context_);
   webkit_security_manager_register_uri_scheme_as_secure(security, "norvane");
@@ -157,17 +162,19 @@ void Host::create_window() {
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const char* local_pages[] = {"norvane://localhost/*", nullptr};
-  WebKitUserScript* bridge =
-      webkit_user_script_new(bridge_script(invoke_key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, local_pages, nullptr);
+  WebKitUserScript* bridge = webkit_user_script_new(
+      bridge_script(invoke_key_).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, local_pages, nullptr);
   webkit_user_content_manager_add_script(content, bridge);
   webkit_user_script_unref(bridge);
 
   const bool development = context_.config.development_policy.has_value();
   WebKitSettings* settings = webkit_settings_new_with_settings(
-      "enable-developer-extras", development, "javascript-can-open-windows-automatically", FALSE, nullptr);
-  web_view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
-                                           "user-content-manager", content, "settings", settings, nullptr));
+      "enable-developer-extras", development, "javascript-can-open-windows-automatically", FALSE,
+      nullptr);
+  web_view_ =
+      WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", web_context_,
+                                   "user-content-manager", content, "settings", settings, nullptr));
   g_object_unref(content);
   g_object_unref(settings);
   if (development) {
@@ -188,7 +195,8 @@ void Host::create_window() {
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);
 
-  const std::string start = development ? context_.config.dev_url : std::string(kLocalOrigin) + "/" + config.url;
+  const std::string start =
+      development ? context_.config.dev_url : std::string(kLocalOrigin) + "/" + config.url;
   webkit_web_view_load_uri(web_view_, start.c_str());
 }
 
@@ -205,7 +213,8 @@ struct TestHook {
 void on_test_script_done(GObject* source, GAsyncResult* result, gpointer data) {
   auto* hook = static_cast<TestHook*>(data);
   GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source), result, &error);
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
   std::string text;
   if (value != nullptr) {
     char* json = jsc_value_to_json(value, 0);
@@ -225,8 +234,8 @@ void on_test_page_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data
   auto* hook = static_cast<TestHook*>(data);
   if (event != WEBKIT_LOAD_FINISHED || hook->done || !hook->host->shows_local_content()) return;
   hook->done = true;
-  webkit_web_view_call_async_javascript_function(view, hook->script.c_str(), -1, nullptr, nullptr, nullptr, nullptr,
-                                                 on_test_script_done, hook);
+  webkit_web_view_call_async_javascript_function(view, hook->script.c_str(), -1, nullptr, nullptr,
+                                                 nullptr, nullptr, on_test_script_done, hook);
 }
 
 void Host::install_test_hook() {
@@ -244,8 +253,10 @@ int Host::run() {
   executable_path_ = own_executable();
   invoke_key_ = random_key();
   fs_scope_ = std::make_unique<FsScope>(
-      context_.acl.global_scopes.count("fs") ? context_.acl.global_scopes.at("fs").allow : std::vector<std::string>{},
-      context_.acl.global_scopes.count("fs") ? context_.acl.global_scopes.at("fs").deny : std::vector<std::string>{},
+      context_.acl.global_scopes.count("fs") ? context_.acl.global_scopes.at("fs").allow
+                                             : std::vector<std::string>{},
+      context_.acl.global_scopes.count("fs") ? context_.acl.global_scopes.at("fs").deny
+                                             : std::vector<std::string>{},
       base_directories(context_.config.identifier));
   for (auto& plugin : plugins_) {
     plugin->setup(*this);

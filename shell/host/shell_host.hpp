@@ -53,7 +53,8 @@ class Host {
   // Whether the view currently shows the shell's own origin.
   bool shows_local_content() const;
 
-  void dispatch(const std::string& command_key, const Invocation& invocation, const Respond& respond);
+  void dispatch(const std::string& command_key, const Invocation& invocation,
+                const Respond& respond);
 
  private:
   void create_window();

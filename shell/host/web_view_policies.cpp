@@ -18,8 +18,8 @@ void open_in_system_browser(const char* uri) {
   if (!has_scheme(uri, "https") && !has_scheme(uri, "http") && !has_scheme(uri, "mailto")) return;
   // An argument vector, never a shell command line: the address cannot become a command.
   const gchar* argv[] = {"xdg-open", uri, nullptr};
-  g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr, nullptr,
-                nullptr);
+  g_spawn_async(nullptr, const_cast<gchar**>(argv), nullptr, G_SPAWN_SEARCH_PATH, nullptr, nullptr,
+                nullptr, nullptr);
 }
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
@@ -28,10 +28,12 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer) {
   return nullptr;
 }
 
-gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKitPolicyDecisionType type, gpointer) {
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer) {
   if (type == WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION) {
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    WebKitNavigationAction* action = webkit_navigation_policy_decision_get_navigation_action(navigation);
+    WebKitNavigationAction* action =
+        webkit_navigation_policy_decision_get_navigation_action(navigation);
     const char* uri = webkit_uri_request_get_uri(webkit_navigation_action_get_request(action));
     if (has_scheme(uri, "file")) {
       webkit_policy_decision_ignore(decision);
@@ -49,7 +51,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision, WebKit
 
 void on_destination_chosen(GtkNativeDialog* dialog, gint response, gpointer data) {
   auto* download = static_cast<WebKitDownload*>(data);
-  gchar* uri = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_uri(GTK_FILE_CHOOSER(dialog)) : nullptr;
+  gchar* uri = response == GTK_RESPONSE_ACCEPT ? gtk_file_chooser_get_uri(GTK_FILE_CHOOSER(dialog))
+                                               : nullptr;
   if (uri != nullptr) {
     webkit_download_set_allow_overwrite(download, TRUE);  // the dialog already asked
     webkit_download_set_destination(download, uri);
@@ -63,10 +66,11 @@ void on_destination_chosen(GtkNativeDialog* dialog, gint response, gpointer data
 
 gboolean on_decide_destination(WebKitDownload* download, gchar* suggested_name, gpointer data) {
   auto* host = static_cast<Host*>(data);
-  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(nullptr, host->window(), GTK_FILE_CHOOSER_ACTION_SAVE,
-                                                             nullptr, nullptr);
+  GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+      nullptr, host->window(), GTK_FILE_CHOOSER_ACTION_SAVE, nullptr, nullptr);
   gtk_file_chooser_set_do_overwrite_confirmation(GTK_FILE_CHOOSER(dialog), TRUE);
-  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog), suggested_name != nullptr ? suggested_name : "download");
+  gtk_file_chooser_set_current_name(GTK_FILE_CHOOSER(dialog),
+                                    suggested_name != nullptr ? suggested_name : "download");
   g_object_ref(download);
   g_signal_connect(dialog, "response", G_CALLBACK(on_destination_chosen), download);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));

@@ -11,10 +11,9 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
+#include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <thread>
-
-#include <nlohmann/json.hpp>
 
 namespace norvane::shell {
 namespace {
@@ -34,7 +33,8 @@ bool is_private_folder(const std::string& path) {
 sockaddr_un address_of(const std::string& path) {
   sockaddr_un address{};
   address.sun_family = AF_UNIX;
-  if (path.size() >= sizeof(address.sun_path)) throw std::runtime_error("single instance: socket path too long");
+  if (path.size() >= sizeof(address.sun_path))
+    throw std::runtime_error("single instance: socket path too long");
   std::memcpy(address.sun_path, path.c_str(), path.size() + 1);
   return address;
 }
@@ -42,7 +42,8 @@ sockaddr_un address_of(const std::string& path) {
 uid_t peer_uid(int fd) {
   ucred credentials{};
   socklen_t size = sizeof credentials;
-  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0) return static_cast<uid_t>(-1);
+  if (getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &credentials, &size) != 0)
+    return static_cast<uid_t>(-1);
   return credentials.uid;
 }
 
@@ -70,7 +71,8 @@ void hand_over_to_running(const std::string& socket_path, const HandOver& hand_o
         close(fd);
         throw std::runtime_error("single instance: the running instance belongs to another user");
       }
-      const nlohmann::json message = {{"arguments", hand_over.arguments}, {"cwd", hand_over.working_directory}};
+      const nlohmann::json message = {{"arguments", hand_over.arguments},
+                                      {"cwd", hand_over.working_directory}};
       send_all(fd, message.dump());
       shutdown(fd, SHUT_WR);
       char ack = 0;
@@ -91,14 +93,16 @@ std::string instance_folder(const std::string& identifier) {
   if (runtime != nullptr && *runtime == '/' && is_private_folder(runtime)) return runtime;
   const std::string folder = "/tmp/" + identifier + "-" + std::to_string(getuid());
   if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) fail("creating " + folder);
-  if (!is_private_folder(folder)) throw std::runtime_error("single instance: " + folder + " is not private");
+  if (!is_private_folder(folder))
+    throw std::runtime_error("single instance: " + folder + " is not private");
   return folder;
 }
 
 SingleInstance SingleInstance::acquire(const std::string& identifier, const HandOver& hand_over) {
   const std::string base = instance_folder(identifier) + "/" + identifier;
   SingleInstance instance;
-  instance.lock_fd_ = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  instance.lock_fd_ =
+      open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
   if (instance.lock_fd_ < 0) fail("opening the lock file");
   if (flock(instance.lock_fd_, LOCK_EX | LOCK_NB) != 0) {
     if (errno != EWOULDBLOCK) fail("locking");
@@ -112,7 +116,8 @@ SingleInstance SingleInstance::acquire(const std::string& identifier, const Hand
   instance.listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
   if (instance.listen_fd_ < 0) fail("socket");
   const auto address = address_of(instance.socket_path_);
-  if (bind(instance.listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0) fail("bind");
+  if (bind(instance.listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    fail("bind");
   if (listen(instance.listen_fd_, 16) != 0) fail("listen");
   return instance;
 }
@@ -135,7 +140,8 @@ std::optional<HandOver> SingleInstance::accept_hand_over() const {
       for (const auto& argument : message.value("arguments", nlohmann::json::array())) {
         if (argument.is_string()) hand_over.arguments.push_back(argument.get<std::string>());
       }
-      if (message.contains("cwd") && message["cwd"].is_string()) hand_over.working_directory = message["cwd"];
+      if (message.contains("cwd") && message["cwd"].is_string())
+        hand_over.working_directory = message["cwd"];
       result = std::move(hand_over);
     }
     (void)!write(fd, "1", 1);

@@ -65,9 +65,11 @@ class DialogPlugin : public Plugin {
  public:
   std::string name() const override { return "dialog"; }
 
-  bool invoke(Host& host, const std::string& command, const Invocation& invocation, const Respond& respond) override {
+  bool invoke(Host& host, const std::string& command, const Invocation& invocation,
+              const Respond& respond) override {
     const auto& args = invocation.args;
-    const nlohmann::json options = args.contains("options") && args["options"].is_object() ? args["options"] : args;
+    const nlohmann::json options =
+        args.contains("options") && args["options"].is_object() ? args["options"] : args;
     if (command == "open" || command == "save") {
       show_file_dialog(host, command == "save", options, respond);
       return true;
@@ -80,14 +82,16 @@ class DialogPlugin : public Plugin {
   }
 
  private:
-  static void show_file_dialog(Host& host, bool save, const nlohmann::json& options, const Respond& respond) {
+  static void show_file_dialog(Host& host, bool save, const nlohmann::json& options,
+                               const Respond& respond) {
     const bool directory = !save && options.value("directory", false);
     const bool multiple = !save && options.value("multiple", false);
-    const auto action = save ? GTK_FILE_CHOOSER_ACTION_SAVE
-                             : (directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
+    const auto action =
+        save ? GTK_FILE_CHOOSER_ACTION_SAVE
+             : (directory ? GTK_FILE_CHOOSER_ACTION_SELECT_FOLDER : GTK_FILE_CHOOSER_ACTION_OPEN);
     const std::string title = text_option(options, "title");
-    GtkFileChooserNative* dialog =
-        gtk_file_chooser_native_new(title.empty() ? nullptr : title.c_str(), host.window(), action, nullptr, nullptr);
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        title.empty() ? nullptr : title.c_str(), host.window(), action, nullptr, nullptr);
     GtkFileChooser* chooser = GTK_FILE_CHOOSER(dialog);
     gtk_file_chooser_set_select_multiple(chooser, multiple);
     add_filters(chooser, options);
@@ -114,13 +118,15 @@ class DialogPlugin : public Plugin {
   // Message, ask and confirm all arrive here; the answer is whether the user accepted.
   static void show_message(Host& host, const nlohmann::json& options, const Respond& respond) {
     const std::string kind = text_option(options, "kind");
-    const auto type = kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO;
+    const auto type = kind == "error"     ? GTK_MESSAGE_ERROR
+                      : kind == "warning" ? GTK_MESSAGE_WARNING
+                                          : GTK_MESSAGE_INFO;
     const std::string buttons = text_option(options, "buttons");
     const auto gtk_buttons = buttons == "OkCancel" ? GTK_BUTTONS_OK_CANCEL
                              : buttons == "YesNo"  ? GTK_BUTTONS_YES_NO
                                                    : GTK_BUTTONS_OK;
-    GtkWidget* dialog = gtk_message_dialog_new(host.window(), GTK_DIALOG_MODAL, type, gtk_buttons, "%s",
-                                               text_option(options, "message").c_str());
+    GtkWidget* dialog = gtk_message_dialog_new(host.window(), GTK_DIALOG_MODAL, type, gtk_buttons,
+                                               "%s", text_option(options, "message").c_str());
     const std::string title = text_option(options, "title");
     if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
     auto* pending = new PendingDialog{&host, respond, false};

@@ -33,7 +33,8 @@ std::string read_whole(const std::string& path) {
   Fd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
   if (fd.get() < 0) throw io_error("cannot open", path);
   struct stat info {};
-  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode)) throw std::runtime_error(path + " is not a file");
+  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
+    throw std::runtime_error(path + " is not a file");
   std::string data;
   data.reserve(static_cast<size_t>(info.st_size));
   char buffer[1 << 16];
@@ -73,7 +74,8 @@ class FsPlugin : public Plugin {
  public:
   std::string name() const override { return "fs"; }
 
-  bool invoke(Host& host, const std::string& command, const Invocation& invocation, const Respond& respond) override {
+  bool invoke(Host& host, const std::string& command, const Invocation& invocation,
+              const Respond& respond) override {
     if (command != "read_file" && command != "write_file" && command != "exists") return false;
     std::string requested;
     if (command == "write_file") {
@@ -84,7 +86,8 @@ class FsPlugin : public Plugin {
       }
       requested = percent_decode(found->second);
     } else {
-      const auto& path = invocation.args.contains("path") ? invocation.args["path"] : nlohmann::json();
+      const auto& path =
+          invocation.args.contains("path") ? invocation.args["path"] : nlohmann::json();
       if (!path.is_string()) {
         respond(Reply::failure(command + " needs a path"));
         return true;
@@ -103,10 +106,11 @@ class FsPlugin : public Plugin {
     } else if (command == "read_file") {
       respond_in_background(respond, [path] { return Reply::of_bytes(read_whole(path)); });
     } else {
-      respond_in_background(respond, [path, body = *invocation.body, options = header_options(invocation)] {
-        write_whole(path, body, options);
-        return Reply::of(nullptr);
-      });
+      respond_in_background(respond,
+                            [path, body = *invocation.body, options = header_options(invocation)] {
+                              write_whole(path, body, options);
+                              return Reply::of(nullptr);
+                            });
     }
     return true;
   }

@@ -13,9 +13,11 @@ class ProcessPlugin : public Plugin {
  public:
   std::string name() const override { return "process"; }
 
-  bool invoke(Host& host, const std::string& command, const Invocation& invocation, const Respond& respond) override {
+  bool invoke(Host& host, const std::string& command, const Invocation& invocation,
+              const Respond& respond) override {
     if (command == "exit") {
-      const auto& code = invocation.args.contains("code") ? invocation.args["code"] : nlohmann::json(0);
+      const auto& code =
+          invocation.args.contains("code") ? invocation.args["code"] : nlohmann::json(0);
       respond(Reply::of(nullptr));
       host.quit(code.is_number_integer() ? code.get<int>() : 0);
       return true;

@@ -11,7 +11,8 @@ namespace norvane::shell {
 
 // A later launch was handed over: bring the window forward. The launch's arguments and
 // folder mean nothing to the program and are dropped; a refused request is ignored.
-void onSecondInstance(Host& host, const std::vector<std::string>& /*arguments*/, const std::string& /*cwd*/) {
+void onSecondInstance(Host& host, const std::vector<std::string>& /*arguments*/,
+                      const std::string& /*cwd*/) {
   GtkWindow* window = host.window();
   if (window == nullptr) return;
   gtk_window_deiconify(window);
@@ -23,7 +24,8 @@ namespace {
 HandOver this_launch() {
   HandOver launch;
   std::ifstream cmdline("/proc/self/cmdline", std::ios::binary);
-  for (std::string argument; std::getline(cmdline, argument, '\0');) launch.arguments.push_back(argument);
+  for (std::string argument; std::getline(cmdline, argument, '\0');)
+    launch.arguments.push_back(argument);
   if (char* cwd = getcwd(nullptr, 0)) {
     launch.working_directory = cwd;
     free(cwd);
@@ -46,14 +48,17 @@ class SingleInstancePlugin : public Plugin {
       return;
     }
     host_ = &host;
-    source_ = g_unix_fd_add(instance_.listen_fd(), G_IO_IN, &SingleInstancePlugin::on_connection, this);
+    source_ =
+        g_unix_fd_add(instance_.listen_fd(), G_IO_IN, &SingleInstancePlugin::on_connection, this);
     host.add_release_hook([this] {
       g_source_remove(source_);
       instance_.release();
     });
   }
 
-  bool invoke(Host&, const std::string&, const Invocation&, const Respond&) override { return false; }
+  bool invoke(Host&, const std::string&, const Invocation&, const Respond&) override {
+    return false;
+  }
 
  private:
   static gboolean on_connection(gint, GIOCondition, gpointer data) {
@@ -71,6 +76,8 @@ class SingleInstancePlugin : public Plugin {
 
 }  // namespace
 
-std::unique_ptr<Plugin> single_instance_plugin() { return std::make_unique<SingleInstancePlugin>(); }
+std::unique_ptr<Plugin> single_instance_plugin() {
+  return std::make_unique<SingleInstancePlugin>();
+}
 
 }  // namespace norvane::shell

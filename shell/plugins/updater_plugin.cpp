@@ -24,7 +24,8 @@ class UpdaterPlugin : public Plugin {
 
   void setup(Host& host) override { settings_ = host.context().config.updater; }
 
-  bool invoke(Host& host, const std::string& command, const Invocation& invocation, const Respond& respond) override {
+  bool invoke(Host& host, const std::string& command, const Invocation& invocation,
+              const Respond& respond) override {
     const auto& args = invocation.args;
     if (command == "check") {
       check(host, respond);
@@ -87,17 +88,22 @@ class UpdaterPlugin : public Plugin {
           failures += (failures.empty() ? "" : "; ") + endpoint + ": " + error.what();
         }
       }
-      return std::optional<Reply>(Reply::failure(endpoints.empty() ? "no update endpoint is configured" : failures));
+      return std::optional<Reply>(
+          Reply::failure(endpoints.empty() ? "no update endpoint is configured" : failures));
     });
   }
 
-  static std::string fetch(const Release& release, const std::function<void(nlohmann::json)>& send) {
+  static std::string fetch(const Release& release,
+                           const std::function<void(nlohmann::json)>& send) {
     DownloadProgress progress;
     progress.started = [&](std::optional<uint64_t> length) {
       send({{"event", "Started"},
-            {"data", {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json(nullptr)}}}});
+            {"data",
+             {{"contentLength", length ? nlohmann::json(*length) : nlohmann::json(nullptr)}}}});
     };
-    progress.chunk = [&](size_t length) { send({{"event", "Progress"}, {"data", {{"chunkLength", length}}}}); };
+    progress.chunk = [&](size_t length) {
+      send({{"event", "Progress"}, {"data", {{"chunkLength", length}}}});
+    };
     auto bytes = https_get(release.url, kMaxUpdateBytes, progress);
     send({{"event", "Finished"}});
     return bytes;
@@ -106,8 +112,10 @@ class UpdaterPlugin : public Plugin {
   static void download(Host& host, std::shared_ptr<const Release> release,
                        std::function<void(nlohmann::json)> send, const Respond& respond) {
     respond_in_background(respond, [&host, release, send, respond] {
-      auto bytes = std::make_shared<const DownloadedUpdate>(DownloadedUpdate{fetch(*release, send)});
-      Host::on_main_thread([&host, bytes, respond] { respond(Reply::of(host.resources().add(bytes))); });
+      auto bytes =
+          std::make_shared<const DownloadedUpdate>(DownloadedUpdate{fetch(*release, send)});
+      Host::on_main_thread(
+          [&host, bytes, respond] { respond(Reply::of(host.resources().add(bytes))); });
       return std::optional<Reply>();
     });
   }
@@ -115,8 +123,10 @@ class UpdaterPlugin : public Plugin {
   // The signature is checked against the configured key before anything is replaced.
   void install_bytes(Host& host, const Release& release, const std::string& bytes) const {
     if (settings_.pubkey.empty()) throw std::runtime_error("no update public key is configured");
-    const auto verdict = verify_minisign(bytes, release.signature, parse_minisign_public_key(settings_.pubkey));
-    if (!verdict.valid) throw std::runtime_error("the update's signature is not valid: " + verdict.reason);
+    const auto verdict =
+        verify_minisign(bytes, release.signature, parse_minisign_public_key(settings_.pubkey));
+    if (!verdict.valid)
+      throw std::runtime_error("the update's signature is not valid: " + verdict.reason);
     replace_executable(host.executable_path(), bytes);
   }
 

@@ -1,9 +1,10 @@
+#include "assets/asset_protocol.hpp"
+
 #include <brotli/encode.h>
 #include <gtest/gtest.h>
 
 #include <map>
 
-#include "assets/asset_protocol.hpp"
 #include "assets/perfect_hash.hpp"
 
 namespace norvane::shell {
@@ -25,8 +26,12 @@ class FakeTable {
     }
     for (size_t i = 0; i < keys_.size(); ++i) entries_[i].key = keys_[i];
     hash_ = build_perfect_hash(keys_);
-    table_ = {reinterpret_cast<const unsigned char*>(blob_.data()), entries_, hash_.bucket_seeds, hash_.slots,
-              script_hashes_, document_hashes_};
+    table_ = {reinterpret_cast<const unsigned char*>(blob_.data()),
+              entries_,
+              hash_.bucket_seeds,
+              hash_.slots,
+              script_hashes_,
+              document_hashes_};
   }
   EmbeddedTable& table() { return table_; }
   std::string& blob() { return blob_; }
@@ -87,7 +92,8 @@ TEST(AssetServing, DocumentsCarryThePolicyWithEveryHashAndModulesArePlain) {
   EXPECT_EQ(route.body, kFiles.at("/index.html"));
   EXPECT_EQ(route.media_type, "text/html; charset=utf-8");
   EXPECT_EQ(route.content_security_policy,
-            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-AAA=' 'sha256-BBB=' 'sha256-LD='");
+            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval' 'sha256-AAA=' 'sha256-BBB=' "
+            "'sha256-LD='");
 
   const auto help = serve_asset(fake.table(), policy, "/help");
   ASSERT_TRUE(help.content_security_policy);
@@ -98,7 +104,8 @@ TEST(AssetServing, DocumentsCarryThePolicyWithEveryHashAndModulesArePlain) {
   EXPECT_EQ(module.media_type, "text/javascript; charset=utf-8");
   EXPECT_FALSE(module.content_security_policy);
 
-  EXPECT_EQ(serve_asset(fake.table(), policy, "/fonts/Nanum%20Gothic.ttf").body, kFiles.at("/fonts/Nanum Gothic.ttf"));
+  EXPECT_EQ(serve_asset(fake.table(), policy, "/fonts/Nanum%20Gothic.ttf").body,
+            kFiles.at("/fonts/Nanum Gothic.ttf"));
 }
 
 TEST(AssetServing, CorruptBytesAreAnErrorNotGarbage) {
@@ -109,11 +116,16 @@ TEST(AssetServing, CorruptBytesAreAnErrorNotGarbage) {
 
 TEST(AssetServing, MediaTypes) {
   const std::pair<const char*, const char*> cases[] = {
-      {"/a.mjs", "text/javascript; charset=utf-8"}, {"/a.css", "text/css; charset=utf-8"},
-      {"/a.wasm", "application/wasm"},             {"/fonts/a.woff2", "font/woff2"},
-      {"/a.ttf", "font/ttf"},                      {"/app-version.json", "application/json; charset=utf-8"},
-      {"/shots/a.webp", "image/webp"},             {"/sample.pdf", "application/pdf"},
-      {"/fonts/OFL.txt", "text/plain; charset=utf-8"}, {"/unknown.bin", "application/octet-stream"},
+      {"/a.mjs", "text/javascript; charset=utf-8"},
+      {"/a.css", "text/css; charset=utf-8"},
+      {"/a.wasm", "application/wasm"},
+      {"/fonts/a.woff2", "font/woff2"},
+      {"/a.ttf", "font/ttf"},
+      {"/app-version.json", "application/json; charset=utf-8"},
+      {"/shots/a.webp", "image/webp"},
+      {"/sample.pdf", "application/pdf"},
+      {"/fonts/OFL.txt", "text/plain; charset=utf-8"},
+      {"/unknown.bin", "application/octet-stream"},
   };
   for (const auto& [key, type] : cases) EXPECT_EQ(media_type_for(key), type) << key;
 }

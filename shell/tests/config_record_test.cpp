@@ -9,7 +9,8 @@ namespace {
 const BuildSettings kSettings{"https://api.norvane.test", "https://norvane.test", "cHVia2V5"};
 
 ConfigRecord compiled(bool development) {
-  return parse_config_record(nlohmann::json::parse(compiled_context_sources().config), kSettings, development);
+  return parse_config_record(nlohmann::json::parse(compiled_context_sources().config), kSettings,
+                             development);
 }
 
 TEST(ConfigRecord, IdentityAndTheOneWindow) {
@@ -31,23 +32,27 @@ TEST(ConfigRecord, IdentityAndTheOneWindow) {
 TEST(ConfigRecord, PoliciesTakeTheBuildSettings) {
   const auto release = compiled(false);
   EXPECT_FALSE(release.development_policy);
-  EXPECT_EQ(render_policy(release.policy),
-            "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
-            "img-src 'self' data: blob:; font-src 'self'; "
-            "connect-src 'self' https://api.norvane.test wss://api.norvane.test https://norvane.test; "
-            "worker-src 'self' blob:; object-src 'none'; base-uri 'self'; frame-ancestors 'none'");
+  EXPECT_EQ(
+      render_policy(release.policy),
+      "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
+      "img-src 'self' data: blob:; font-src 'self'; "
+      "connect-src 'self' https://api.norvane.test wss://api.norvane.test https://norvane.test; "
+      "worker-src 'self' blob:; object-src 'none'; base-uri 'self'; frame-ancestors 'none'");
   const auto development = compiled(true);
   ASSERT_TRUE(development.development_policy);
   const auto text = render_policy(*development.development_policy);
-  EXPECT_NE(text.find("script-src 'self' 'unsafe-inline' 'unsafe-eval' 'wasm-unsafe-eval'"), std::string::npos);
-  EXPECT_NE(text.find("connect-src 'self' ws://localhost:5173 http://localhost:5173"), std::string::npos);
+  EXPECT_NE(text.find("script-src 'self' 'unsafe-inline' 'unsafe-eval' 'wasm-unsafe-eval'"),
+            std::string::npos);
+  EXPECT_NE(text.find("connect-src 'self' ws://localhost:5173 http://localhost:5173"),
+            std::string::npos);
   EXPECT_EQ(text.find("frame-ancestors"), std::string::npos);
   EXPECT_EQ(development.dev_url, "http://localhost:5173/");
 }
 
 TEST(ConfigRecord, UpdaterSettings) {
   const auto record = compiled(false);
-  EXPECT_EQ(record.updater.endpoints, std::vector<std::string>{"https://norvane.test/releases/beta/latest.json"});
+  EXPECT_EQ(record.updater.endpoints,
+            std::vector<std::string>{"https://norvane.test/releases/beta/latest.json"});
   EXPECT_EQ(record.updater.pubkey, "cHVia2V5");
   EXPECT_EQ(record.updater.install_mode, "passive");
 }
@@ -57,7 +62,8 @@ TEST(ConfigRecord, MalformedRecordsAreRefused) {
   source["windows"].push_back(source["windows"][0]);
   source["windows"][1]["label"] = "second";
   EXPECT_THROW(parse_config_record(source, kSettings, false), std::runtime_error);
-  EXPECT_THROW(buildContext(EmbeddedTable{}, compiled_context_sources(), kSettings, false), std::runtime_error);
+  EXPECT_THROW(buildContext(EmbeddedTable{}, compiled_context_sources(), kSettings, false),
+               std::runtime_error);
 }
 
 TEST(ConfigRecord, RealtimeUrlFollowsTheBackendScheme) {

@@ -1,9 +1,9 @@
+#include "fs/fs_scope.hpp"
+
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <fstream>
-
-#include "fs/fs_scope.hpp"
 
 namespace norvane::shell {
 namespace {
@@ -13,7 +13,8 @@ namespace fs = std::filesystem;
 class FileScope : public ::testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::canonical(fs::temp_directory_path()) / ("norvane-scope-" + std::to_string(getpid()));
+    root_ =
+        fs::canonical(fs::temp_directory_path()) / ("norvane-scope-" + std::to_string(getpid()));
     fs::create_directories(root_ / "appdata" / "sub");
     fs::create_directories(root_ / "home" / ".ssh");
     std::ofstream(root_ / "appdata" / "sub" / "a.json") << "{}";

@@ -1,3 +1,5 @@
+#include "updater/minisign.hpp"
+
 #include <gtest/gtest.h>
 #include <sodium.h>
 
@@ -6,8 +8,6 @@
 #include <fstream>
 #include <sstream>
 
-#include "updater/minisign.hpp"
-
 namespace norvane::shell {
 namespace {
 
@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 
 std::string base64(const std::string& bytes) {
   std::string out(sodium_base64_ENCODED_LEN(bytes.size(), sodium_base64_VARIANT_ORIGINAL), '\0');
-  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size(),
-                    sodium_base64_VARIANT_ORIGINAL);
+  sodium_bin2base64(out.data(), out.size(), reinterpret_cast<const unsigned char*>(bytes.data()),
+                    bytes.size(), sodium_base64_VARIANT_ORIGINAL);
   out.pop_back();  // the terminating NUL
   return out;
 }
@@ -35,10 +35,16 @@ class Minisign : public ::testing::Test {
     dir_ = fs::temp_directory_path() / ("norvane-minisign-" + std::to_string(getpid()));
     fs::create_directories(dir_);
     const std::string d = dir_.string();
-    std::ofstream(dir_ / "update.bin", std::ios::binary) << std::string("\x7f" "ELF new build", 13);
+    std::ofstream(dir_ / "update.bin", std::ios::binary) << std::string(
+        "\x7f"
+        "ELF new build",
+        13);
     const std::string commands =
-        "cd '" + d + "' && minisign -G -W -f -p a.pub -s a.key >/dev/null && minisign -G -W -f -p b.pub -s b.key >/dev/null"
-        " && minisign -S -s a.key -m update.bin -x update.bin.minisig -t 'norvane 0.0.16' >/dev/null"
+        "cd '" + d +
+        "' && minisign -G -W -f -p a.pub -s a.key >/dev/null && minisign -G -W -f -p b.pub -s "
+        "b.key >/dev/null"
+        " && minisign -S -s a.key -m update.bin -x update.bin.minisig -t 'norvane 0.0.16' "
+        ">/dev/null"
         " && minisign -S -l -s a.key -m update.bin -x update.bin.legacy.minisig >/dev/null"
         " && minisign -S -s b.key -m update.bin -x update.bin.b.minisig >/dev/null";
     ASSERT_EQ(std::system(commands.c_str()), 0);
@@ -78,10 +84,12 @@ TEST_F(Minisign, TamperingIsRefusedWithItsReason) {
     const char* key_file;
     const char* reason;
   } cases[] = {
-      {"flipped byte", flipped, file("update.bin.minisig"), "a.pub", "the signature does not match the file"},
+      {"flipped byte", flipped, file("update.bin.minisig"), "a.pub",
+       "the signature does not match the file"},
       {"other key id", file("update.bin"), file("update.bin.b.minisig"), "a.pub",
        "the signature was made with another key"},
-      {"edited trusted comment", file("update.bin"), edited, "a.pub", "the trusted comment was altered"},
+      {"edited trusted comment", file("update.bin"), edited, "a.pub",
+       "the trusted comment was altered"},
       {"garbage", file("update.bin"), "not a signature", "a.pub", "malformed signature file"},
   };
   for (const auto& c : cases) {

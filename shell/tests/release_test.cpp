@@ -1,11 +1,11 @@
+#include "updater/release.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <fstream>
 #include <sstream>
-
-#include "updater/release.hpp"
 
 namespace norvane::shell {
 namespace {
@@ -16,9 +16,15 @@ TEST(ReleaseVersions, OrderTable) {
     const char* b;
     int order;
   } cases[] = {
-      {"0.0.15", "0.0.15", 0},        {"0.0.16", "0.0.15", 1},       {"0.1.0", "0.0.99", 1},
-      {"0.0.10", "0.0.9", 1},         {"v1.0.0", "1.0.0", 0},        {"1.0.0-beta.2", "1.0.0", -1},
-      {"1.0.0-beta.11", "1.0.0-beta.2", 1}, {"1.0.0-alpha", "1.0.0-alpha.1", -1}, {"1.0.0+build.5", "1.0.0", 0},
+      {"0.0.15", "0.0.15", 0},
+      {"0.0.16", "0.0.15", 1},
+      {"0.1.0", "0.0.99", 1},
+      {"0.0.10", "0.0.9", 1},
+      {"v1.0.0", "1.0.0", 0},
+      {"1.0.0-beta.2", "1.0.0", -1},
+      {"1.0.0-beta.11", "1.0.0-beta.2", 1},
+      {"1.0.0-alpha", "1.0.0-alpha.1", -1},
+      {"1.0.0+build.5", "1.0.0", 0},
   };
   for (const auto& c : cases) {
     EXPECT_EQ(compare_versions(c.a, c.b), c.order) << c.a << " vs " << c.b;
@@ -41,10 +47,13 @@ TEST(ReleaseManifest, NewerReleaseForThePlatform) {
 
   EXPECT_FALSE(newer_release(manifest, "0.0.16", "linux-x86_64"));
   EXPECT_THROW(newer_release(manifest, "0.0.15", "linux-aarch64"), std::runtime_error);
-  EXPECT_THROW(newer_release(nlohmann::json::parse(R"({"version": "0.0.16"})"), "0.0.15", "linux-x86_64"),
+  EXPECT_THROW(
+      newer_release(nlohmann::json::parse(R"({"version": "0.0.16"})"), "0.0.15", "linux-x86_64"),
+      std::runtime_error);
+  EXPECT_THROW(newer_release(nlohmann::json::array(), "0.0.15", "linux-x86_64"),
                std::runtime_error);
-  EXPECT_THROW(newer_release(nlohmann::json::array(), "0.0.15", "linux-x86_64"), std::runtime_error);
-  const auto flat = nlohmann::json::parse(R"({"version": "1.0.0", "url": "https://e.test/n", "signature": "s"})");
+  const auto flat =
+      nlohmann::json::parse(R"({"version": "1.0.0", "url": "https://e.test/n", "signature": "s"})");
   EXPECT_EQ(newer_release(flat, "0.0.15", "linux-x86_64")->url, "https://e.test/n");
 }
 
@@ -59,9 +68,13 @@ TEST(ReleaseInstall, ReplacesTheExecutableWholeOrNotAtAll) {
   std::ifstream unchanged(exe);
   EXPECT_EQ(std::string(std::istreambuf_iterator<char>(unchanged), {}), "old");
 
-  replace_executable(exe, std::string("\x7f" "ELF-new", 8));
+  replace_executable(exe, std::string("\x7f"
+                                      "ELF-new",
+                                      8));
   std::ifstream replaced(exe, std::ios::binary);
-  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), std::string("\x7f" "ELF-new", 8));
+  EXPECT_EQ(std::string(std::istreambuf_iterator<char>(replaced), {}), std::string("\x7f"
+                                                                                   "ELF-new",
+                                                                                   8));
   struct stat info {};
   ASSERT_EQ(stat(exe.c_str(), &info), 0);
   EXPECT_EQ(info.st_mode & 0777, 0755u);

@@ -1,10 +1,10 @@
+#include "instance/single_instance.hpp"
+
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
 #include <filesystem>
 #include <future>
-
-#include "instance/single_instance.hpp"
 
 namespace norvane::shell {
 namespace {
@@ -12,7 +12,8 @@ namespace {
 class SingleInstanceTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    runtime_ = std::filesystem::temp_directory_path() / ("norvane-runtime-" + std::to_string(getpid()));
+    runtime_ =
+        std::filesystem::temp_directory_path() / ("norvane-runtime-" + std::to_string(getpid()));
     std::filesystem::create_directories(runtime_);
     chmod(runtime_.c_str(), 0700);
     setenv("XDG_RUNTIME_DIR", runtime_.c_str(), 1);
@@ -29,7 +30,8 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverAndTheFirstKeepsRunning) {
   ASSERT_EQ(first.role(), SingleInstance::Role::primary);
 
   auto second = std::async(std::launch::async, [] {
-    return SingleInstance::acquire("com.norvane.test", {{"--open", "/tmp/plan.pdf"}, "/home/site"}).role();
+    return SingleInstance::acquire("com.norvane.test", {{"--open", "/tmp/plan.pdf"}, "/home/site"})
+        .role();
   });
   std::optional<HandOver> received;
   for (int i = 0; i < 100 && !received; ++i) {

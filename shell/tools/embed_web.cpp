@@ -13,7 +13,6 @@
 #include <fstream>
 #include <iostream>
 #include <mutex>
-#include <regex>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -62,16 +61,32 @@ std::string sha256_source(const std::string& text) {
 }
 
 bool ends_with(const std::string& text, const std::string& suffix) {
-  return text.size() >= suffix.size() && text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
+  return text.size() >= suffix.size() &&
+         text.compare(text.size() - suffix.size(), suffix.size(), suffix) == 0;
 }
 
-// Inline <script> blocks (no src attribute) of an HTML document.
+std::string lowered(std::string text) {
+  for (auto& c : text) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return text;
+}
+
+// Inline <script> blocks (no src attribute) of an HTML document. A plain scan rather than a
+// regular expression: the standard library's matcher recurses per character.
 std::vector<std::string> inline_scripts(const std::string& html) {
-  static const std::regex script(R"(<script\b([^>]*)>([\s\S]*?)</script\s*>)", std::regex::icase);
-  static const std::regex has_src(R"((^|\s)src\s*=)", std::regex::icase);
+  const std::string lower = lowered(html);
   std::vector<std::string> blocks;
-  for (auto it = std::sregex_iterator(html.begin(), html.end(), script); it != std::sregex_iterator(); ++it) {
-    if (!std::regex_search((*it)[1].str(), has_src)) blocks.push_back((*it)[2].str());
+  for (size_t at = lower.find("<script"); at != std::string::npos;
+       at = lower.find("<script", at + 1)) {
+    const size_t tag_end = lower.find('>', at);
+    if (tag_end == std::string::npos) break;
+    const size_t close = lower.find("</script", tag_end);
+    if (close == std::string::npos) break;
+    const std::string attributes = " " + lower.substr(at + 7, tag_end - at - 7);
+    const bool has_src = attributes.find(" src=") != std::string::npos ||
+                         attributes.find("\tsrc=") != std::string::npos ||
+                         attributes.find("\nsrc=") != std::string::npos;
+    if (!has_src) blocks.push_back(html.substr(tag_end + 1, close - tag_end - 1));
+    at = close;
   }
   return blocks;
 }
@@ -122,14 +137,17 @@ int main(int argc, char** argv) try {
   }
   const fs::path dist = argv[1];
   if (!fs::is_regular_file(dist / "index.html")) {
-    throw std::runtime_error("no index.html in the web build " + dist.string() + " (run the web build first)");
+    throw std::runtime_error("no index.html in the web build " + dist.string() +
+                             " (run the web build first)");
   }
   std::vector<Entry> entries;
   for (const auto& item : fs::recursive_directory_iterator(dist)) {
     if (!item.is_regular_file()) continue;
-    entries.push_back({"/" + fs::relative(item.path(), dist).generic_string(), read_file(item.path()), ""});
+    entries.push_back(
+        {"/" + fs::relative(item.path(), dist).generic_string(), read_file(item.path()), ""});
   }
-  std::sort(entries.begin(), entries.end(), [](const Entry& a, const Entry& b) { return a.key < b.key; });
+  std::sort(entries.begin(), entries.end(),
+            [](const Entry& a, const Entry& b) { return a.key < b.key; });
   compress_all(entries);
 
   std::vector<std::string> keys;
@@ -142,8 +160,8 @@ int main(int argc, char** argv) try {
   size_t offset = 0;
   for (const auto& e : entries) {
     blob.write(e.compressed.data(), static_cast<std::streamsize>(e.compressed.size()));
-    files << "    {" << literal(e.key) << ", " << offset << "u, " << e.compressed.size() << "u, " << e.plain.size()
-          << "u},\n";
+    files << "    {" << literal(e.key) << ", " << offset << "u, " << e.compressed.size() << "u, "
+          << e.plain.size() << "u},\n";
     offset += e.compressed.size();
     all_content += e.key + '\n' + sha256_source(e.plain) + '\n';
     if (ends_with(e.key, ".js") || ends_with(e.key, ".mjs")) {
@@ -151,7 +169,8 @@ int main(int argc, char** argv) try {
     }
     if (ends_with(e.key, ".html")) {
       for (const auto& block : inline_scripts(e.plain)) {
-        document_hashes << "    {" << literal(e.key) << ", " << literal(sha256_source(block)) << "},\n";
+        document_hashes << "    {" << literal(e.key) << ", " << literal(sha256_source(block))
+                        << "},\n";
       }
     }
   }
@@ -168,13 +187,17 @@ int main(int argc, char** argv) try {
       << "#include \"assets/embedded_files.hpp\"\n\n"
       << "__asm__(\".section .rodata\\n.balign 16\\nnorvane_embedded_blob:\\n.incbin \\\""
       << fs::absolute(argv[3]).string() << "\\\"\\n.previous\\n\");\n"
-      << "extern \"C\" const unsigned char norvane_embedded_blob[] __asm__(\"norvane_embedded_blob\");\n\n"
+      << "extern \"C\" const unsigned char norvane_embedded_blob[] "
+         "__asm__(\"norvane_embedded_blob\");\n\n"
       << "namespace norvane::shell {\nnamespace {\n"
-      << "const EmbeddedFile files[] = {\n" << files.str() << "};\n"
+      << "const EmbeddedFile files[] = {\n"
+      << files.str() << "};\n"
       << "const uint32_t bucket_seeds[] = {" << seeds.str() << "};\n"
       << "const int32_t slots[] = {" << slots.str() << "};\n"
-      << "const std::string_view script_hashes[] = {\n" << script_hashes.str() << "    \"\"};\n"
-      << "const DocumentHash document_hashes[] = {\n" << document_hashes.str() << "    {\"\", \"\"}};\n"
+      << "const std::string_view script_hashes[] = {\n"
+      << script_hashes.str() << "    \"\"};\n"
+      << "const DocumentHash document_hashes[] = {\n"
+      << document_hashes.str() << "    {\"\", \"\"}};\n"
       << "}  // namespace\n\n"
       << "const EmbeddedTable& compiled_embedded_table() {\n"
       << "  static const EmbeddedTable table{norvane_embedded_blob, files, bucket_seeds, slots,\n"

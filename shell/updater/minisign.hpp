@@ -24,7 +24,8 @@ struct MinisignVerdict {
 };
 
 // `signature` is the .minisig file's text or its Base64.
-MinisignVerdict verify_minisign(std::string_view message, std::string_view signature, const MinisignPublicKey& key);
+MinisignVerdict verify_minisign(std::string_view message, std::string_view signature,
+                                const MinisignPublicKey& key);
 
 std::string base64_decode(std::string_view text);  // throws on malformed input
 

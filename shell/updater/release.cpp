@@ -27,7 +27,8 @@ bool is_number(std::string_view text) {
 std::vector<std::string> split(std::string_view text, char separator) {
   std::vector<std::string> parts;
   size_t start = 0;
-  for (size_t at = text.find(separator); at != std::string_view::npos; at = text.find(separator, start)) {
+  for (size_t at = text.find(separator); at != std::string_view::npos;
+       at = text.find(separator, start)) {
     parts.emplace_back(text.substr(start, at - start));
     start = at + 1;
   }
@@ -82,7 +83,8 @@ size_t on_body(char* data, size_t size, size_t count, void* context) {
     curl_off_t content_length = -1;
     curl_easy_getinfo(transfer.curl, CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &content_length);
     if (transfer.progress->started) {
-      transfer.progress->started(content_length >= 0 ? std::optional<uint64_t>(content_length) : std::nullopt);
+      transfer.progress->started(content_length >= 0 ? std::optional<uint64_t>(content_length)
+                                                     : std::nullopt);
     }
   }
   if (transfer.body.size() + length > transfer.max_bytes) {
@@ -105,12 +107,16 @@ int compare_versions(std::string_view a, std::string_view b) {
     return x.prerelease.empty() == y.prerelease.empty() ? 0 : (x.prerelease.empty() ? 1 : -1);
   }
   for (size_t i = 0; i < std::min(x.prerelease.size(), y.prerelease.size()); ++i) {
-    if (const int order = compare_identifiers(x.prerelease[i], y.prerelease[i]); order != 0) return order;
+    if (const int order = compare_identifiers(x.prerelease[i], y.prerelease[i]); order != 0)
+      return order;
   }
-  return x.prerelease.size() == y.prerelease.size() ? 0 : (x.prerelease.size() < y.prerelease.size() ? -1 : 1);
+  return x.prerelease.size() == y.prerelease.size()
+             ? 0
+             : (x.prerelease.size() < y.prerelease.size() ? -1 : 1);
 }
 
-std::optional<Release> newer_release(const nlohmann::json& manifest, const std::string& current_version,
+std::optional<Release> newer_release(const nlohmann::json& manifest,
+                                     const std::string& current_version,
                                      const std::string& target) {
   if (!manifest.is_object()) throw std::runtime_error("the release manifest is not an object");
   Release release;
@@ -146,7 +152,9 @@ std::string release_target() {
 }
 
 void replace_executable(const std::string& path, std::string_view bytes) {
-  if (bytes.size() < 4 || bytes.substr(0, 4) != std::string_view("\x7f" "ELF", 4)) {
+  if (bytes.size() < 4 || bytes.substr(0, 4) != std::string_view("\x7f"
+                                                                 "ELF",
+                                                                 4)) {
     throw std::runtime_error("the update is not a Linux executable");
   }
   std::string temporary = path + ".update-XXXXXX";
@@ -168,7 +176,8 @@ void replace_executable(const std::string& path, std::string_view bytes) {
 }
 
 std::string https_get(const std::string& url, size_t max_bytes, const DownloadProgress& progress) {
-  if (url.rfind("https://", 0) != 0) throw std::runtime_error("updates are fetched over https only: " + url);
+  if (url.rfind("https://", 0) != 0)
+    throw std::runtime_error("updates are fetched over https only: " + url);
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) throw std::runtime_error("libcurl failed to initialise");
   Transfer transfer{{}, max_bytes, &progress, curl.get()};
@@ -186,13 +195,16 @@ std::string https_get(const std::string& url, size_t max_bytes, const DownloadPr
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
   const CURLcode result = curl_easy_perform(curl.get());
-  if (transfer.too_large) throw std::runtime_error("the download exceeds " + std::to_string(max_bytes) + " bytes");
+  if (transfer.too_large)
+    throw std::runtime_error("the download exceeds " + std::to_string(max_bytes) + " bytes");
   if (result != CURLE_OK) {
-    throw std::runtime_error(std::string("download failed: ") + (*error ? error : curl_easy_strerror(result)));
+    throw std::runtime_error(std::string("download failed: ") +
+                             (*error ? error : curl_easy_strerror(result)));
   }
   long status = 0;
   curl_easy_getinfo(curl.get(), CURLINFO_RESPONSE_CODE, &status);
-  if (status < 200 || status > 299) throw std::runtime_error("download failed with HTTP status " + std::to_string(status));
+  if (status < 200 || status > 299)
+    throw std::runtime_error("download failed with HTTP status " + std::to_string(status));
   return std::move(transfer.body);
 }
 

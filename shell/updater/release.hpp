@@ -3,11 +3,10 @@
 // executable.
 
 #include <functional>
+#include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 #include <string_view>
-
-#include <nlohmann/json.hpp>
 
 namespace norvane::shell {
 
@@ -25,8 +24,8 @@ int compare_versions(std::string_view a, std::string_view b);
 
 // The release for `target` ("linux-x86_64") when it is newer than `current_version`.
 // Throws when the manifest is malformed or names no download for the target.
-std::optional<Release> newer_release(const nlohmann::json& manifest, const std::string& current_version,
-                                     const std::string& target);
+std::optional<Release> newer_release(const nlohmann::json& manifest,
+                                     const std::string& current_version, const std::string& target);
 
 // The platform key of this build, e.g. "linux-x86_64".
 std::string release_target();
@@ -42,6 +41,7 @@ struct DownloadProgress {
 
 // GET over HTTPS only (redirects included); throws on transport errors, non-2xx answers and
 // bodies above `max_bytes`.
-std::string https_get(const std::string& url, size_t max_bytes, const DownloadProgress& progress = {});
+std::string https_get(const std::string& url, size_t max_bytes,
+                      const DownloadProgress& progress = {});
 
 }  // namespace norvane::shell
