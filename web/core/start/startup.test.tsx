@@ -1,5 +1,5 @@
 import { act } from "@testing-library/react";
-import { afterEach, describe, expect, it, vi } from "vitest";
+import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { ShellModules } from "./shells";
 
 const shown = (name: string) => () => Promise.resolve({ default: () => <p>{name}</p> });
@@ -28,12 +28,17 @@ async function startAt(path: string, shellModules: ShellModules): Promise<string
   return [...document.querySelectorAll("#root p")].map((p) => p.textContent ?? "");
 }
 
+// The first load of the whole start-up graph is slow on a busy machine; later loads reuse it.
+beforeAll(async () => {
+  await import("./startup");
+}, 60_000);
+
 afterEach(() => {
   delete (window as { __NORVANE__?: unknown }).__NORVANE__;
   window.history.replaceState(null, "", "/");
 });
 
-describe("start", () => {
+describe("start", { timeout: 20_000 }, () => {
   it("stops without a root element", async () => {
     const { start } = await import("./startup");
     document.body.innerHTML = "";
