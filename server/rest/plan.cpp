@@ -314,10 +314,12 @@ class Planner {
         if (!param.path.empty()) continue;
         for (const Function* f : candidates) {
           for (const auto& a : f->arguments) {
-            if (a.name == param.key) {
-              given.insert(param.key);
-              arguments[param.key] = param.raw_value;
-            }
+            if (a.name != param.key) continue;
+            given.insert(param.key);
+            // Query text given to a json argument is the JSON itself, not a JSON string.
+            bool json_argument = a.type == "json" || a.type == "jsonb";
+            auto parsed = json_argument ? nlohmann::json::parse(param.raw_value, nullptr, false) : nlohmann::json();
+            arguments[param.key] = json_argument && !parsed.is_discarded() ? parsed : nlohmann::json(param.raw_value);
           }
         }
       }

@@ -231,6 +231,16 @@ void read_query(const Request& r, ApiRequest& out) {
 
 }  // namespace
 
+bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
+  size_t n = std::min(a.size(), b.size());
+  for (size_t i = 0; i < n; ++i) {
+    int x = std::tolower(static_cast<unsigned char>(a[i]));
+    int y = std::tolower(static_cast<unsigned char>(b[i]));
+    if (x != y) return x < y;
+  }
+  return a.size() < b.size();
+}
+
 std::string percent_decode(std::string_view text) {
   std::string out;
   out.reserve(text.size());

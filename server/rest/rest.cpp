@@ -1,6 +1,5 @@
 #include "rest.hpp"
 
-#include <cctype>
 #include <memory>
 
 #include "error.hpp"
@@ -12,16 +11,6 @@
 #include "sql.hpp"
 
 namespace norvane::server::rest {
-
-bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
-  size_t n = std::min(a.size(), b.size());
-  for (size_t i = 0; i < n; ++i) {
-    int x = std::tolower(static_cast<unsigned char>(a[i]));
-    int y = std::tolower(static_cast<unsigned char>(b[i]));
-    if (x != y) return x < y;
-  }
-  return a.size() < b.size();
-}
 
 namespace {
 

@@ -64,8 +64,8 @@ class Renderer {
         {Operator::eq, "="},  {Operator::neq, "<>"}, {Operator::gt, ">"},   {Operator::gte, ">="},
         {Operator::lt, "<"},  {Operator::lte, "<="}, {Operator::like, "LIKE"}, {Operator::ilike, "ILIKE"},
         {Operator::match, "~"}, {Operator::imatch, "~*"}, {Operator::cs, "@>"}, {Operator::cd, "<@"},
-        {Operator::ov, "&&"}, {Operator::sl, "<<"}, {Operator::sr, ">>"}, {Operator::nxl, "&<"},
-        {Operator::nxr, "&>"}, {Operator::adj, "-|-"}, {Operator::isdistinct, "IS DISTINCT FROM"}};
+        {Operator::ov, "&&"}, {Operator::sl, "<<"}, {Operator::sr, ">>"}, {Operator::nxl, "&>"},
+        {Operator::nxr, "&<"}, {Operator::adj, "-|-"}, {Operator::isdistinct, "IS DISTINCT FROM"}};
     const char* symbol = "=";
     for (const auto& [op, s] : kSymbols)
       if (op == p.op) symbol = s;
@@ -275,18 +275,18 @@ class Renderer {
   std::string call() {
     const CallSpec& c = *plan_.call;
     const Function& f = *c.function;
-    std::string args_param = param(c.arguments_json);
     std::string with, arguments;
     if (c.whole_body) {
-      arguments = args_param + "::" + c.arguments[0]->type;
-    } else {
+      arguments = param(c.arguments_json) + "::" + c.arguments[0]->type;
+    } else if (!c.arguments.empty()) {
+      std::string args_param = param(c.arguments_json);
       std::string definitions;
       for (const Argument* a : c.arguments) {
         definitions += (definitions.empty() ? "" : ", ") + quote_identifier(a->name) + " " + a->type;
         arguments += (arguments.empty() ? "" : ", ") + quote_identifier(a->name) + " := \"pgrst_args\"." +
                      quote_identifier(a->name);
       }
-      if (!definitions.empty()) {
+      {
         with = "WITH \"pgrst_args\" AS (SELECT * FROM json_to_record(" + args_param + "::json) AS \"pgrst_a\"(" +
                definitions + ")) ";
       }

@@ -1,0 +1,69 @@
+#include "rest/routes.hpp"
+
+#include <memory>
+
+#include "error.hpp"
+#include "rest.hpp"
+#include "schema_cache.hpp"
+
+namespace norvane::server::rest {
+namespace {
+
+constexpr std::uint64_t kMaxBody = 16ull << 20;
+
+Request to_rest(const http::Request& request, const auth::Caller& caller) {
+  Request r;
+  r.method = request.method;
+  // The raw path: names are percent-decoded once, by the request stage.
+  std::string_view raw = request.target;
+  raw = raw.substr(0, raw.find('?'));
+  r.path = std::string(http::path_under(raw, "/rest/v1"));
+  r.query = request.query;
+  for (const auto& [name, value] : request.headers) {
+    auto [it, fresh] = r.headers.emplace(name, value);
+    if (!fresh) it->second += ", " + value;
+  }
+  r.body = request.body;
+  r.role = caller.role;
+  return r;
+}
+
+http::Response to_http(const Response& response) {
+  http::Response out;
+  out.status = response.status;
+  for (const auto& [name, value] : response.headers) out.headers.add(name, value);
+  out.body = response.body;
+  return out;
+}
+
+}  // namespace
+
+void register_routes(Services& services) {
+  auto cache = std::make_shared<SchemaCache>(std::vector<std::string>{"public"});
+  // Migrations ran before routes are registered: the first picture is current.
+  services.pool.with_connection([&](PGconn* connection) { cache->load(connection); });
+  http::RouteOptions options;
+  options.max_body = kMaxBody;
+  services.api.add(
+      "/rest/v1",
+      [cache, &pool = services.pool](const http::Request& request, const auth::Caller& caller) {
+        Request rest_request = to_rest(request, caller);
+        Response response;
+        try {
+          pool.with_caller_transaction(caller, [&](PGconn* connection) {
+            response = handle(rest_request, connection, *cache);
+            return response.status < 400;
+          });
+        } catch (const db::Error& e) {
+          // A failure at commit (deferred constraints) or of the connection is the answer.
+          ApiError error{status_for_sqlstate(e.sqlstate, caller.role), e.sqlstate, e.what(),
+                         e.detail.empty() ? std::nullopt : std::optional(e.detail),
+                         e.hint.empty() ? std::nullopt : std::optional(e.hint)};
+          response = Response{error.status, {{"Content-Type", "application/json; charset=utf-8"}}, error.to_json()};
+        }
+        return to_http(response);
+      },
+      options);
+}
+
+}  // namespace norvane::server::rest
