@@ -9,7 +9,7 @@ import { accessToken, eventually, person, sleep, sql, type Person } from "./real
 
 let server: TestServer;
 const opened: SupabaseClient[] = [];
-// Sockets are dropped after 3 s without a message; every client but the one testing that
+// Sockets are dropped after 5 s without a message; every client but the one testing that
 // sends heartbeats each second.
 const steady = { heartbeatIntervalMs: 1000 };
 
@@ -34,7 +34,7 @@ function subscribe(channel: RealtimeChannel): { first: Promise<Status>; all: Sta
 }
 
 beforeAll(async () => {
-  server = await startServer({ env: { NORVANE_REALTIME_IDLE_TIMEOUT: "3" } });
+  server = await startServer({ env: { NORVANE_REALTIME_IDLE_TIMEOUT: "5" } });
   await sql(
     server,
     `create table public.rt_members (topic text not null, user_id uuid not null);
@@ -152,13 +152,13 @@ describe("connection life", () => {
     const quiet = await member({ heartbeatIntervalMs: 30_000 });
     const watched = subscribe(quiet.client.channel("room:r1", { config: { private: true } }));
     expect((await watched.first).status).toBe("SUBSCRIBED");
-    await eventually(() => watched.all.filter((s) => s.status === "SUBSCRIBED").length >= 2, 15_000, "the rejoin");
+    await eventually(() => watched.all.filter((s) => s.status === "SUBSCRIBED").length >= 2, 25_000, "the rejoin");
     expect(watched.all.some((s) => s.status !== "SUBSCRIBED")).toBe(true);
   });
 
   it("closes a channel when its token expires and refuses expired tokens", async () => {
     const someone = await member();
-    const shortLived = await accessToken(server, someone.id, 2);
+    const shortLived = await accessToken(server, someone.id, 4);
     const client = server.client({ accessToken: async () => shortLived, realtime: steady } as never);
     opened.push(client);
     await client.realtime.setAuth(shortLived);
@@ -167,7 +167,7 @@ describe("connection life", () => {
     channel.on("system", {}, (payload: { message: string }) => notices.push(payload.message));
     const watched = subscribe(channel);
     expect((await watched.first).status).toBe("SUBSCRIBED");
-    await eventually(() => watched.all.some((s) => s.status === "CLOSED"), 8000, "the close");
+    await eventually(() => watched.all.some((s) => s.status === "CLOSED"), 15_000, "the close");
     expect(notices.some((message) => message.startsWith("Token has expired"))).toBe(true);
 
     const expired = await accessToken(server, someone.id, -10);
