@@ -110,6 +110,24 @@ function shellWindows(): string[] {
   return xdotool("search", "--onlyvisible", "--class", "norvane").split("\n").filter(Boolean);
 }
 
+// Types `path` into a GTK file dialog as a user would, again while the dialog stays open
+// (keys sent before it is ready are lost; no window manager runs here to focus it).
+async function answerFileDialog(dialog: string, path: string, answered: () => boolean): Promise<void> {
+  const deadline = Date.now() + 60_000;
+  while (!answered() && Date.now() < deadline) {
+    if (shellWindows().includes(dialog)) {
+      xdotool("windowfocus", "--sync", dialog);
+      xdotool("key", "ctrl+l");
+      await sleep(200);
+      xdotool("key", "ctrl+a");
+      xdotool("type", "--delay", "10", path);
+      await sleep(200);
+      xdotool("key", "Return");
+    }
+    for (let i = 0; i < 30 && !answered(); i++) await sleep(100);
+  }
+}
+
 // Runs `body` (an async function body) in the page of a fresh window and returns its result.
 async function runInPage(s: Session, body: string): Promise<{ child: ReturnType<typeof launch>; result: any }> {
   const script = join(s.home, "..", "page-script.js");
@@ -295,14 +313,10 @@ describe("desktop shell", () => {
     );
     const main = await waitFor("the window", () => (shellWindows().length ? shellWindows()[0] : undefined));
     const dialog = await waitFor("the open dialog", () => shellWindows().find((id) => id !== main));
-    // No window manager runs here: give the dialog the focus, then type as a user would.
-    await sleep(1000);
-    xdotool("windowfocus", "--sync", dialog);
-    xdotool("key", "ctrl+l");
-    await sleep(300);
-    xdotool("type", "--delay", "10", picked);
-    await sleep(300);
-    xdotool("key", "Return");
+    let settled = false;
+    const settle = () => (settled = true);
+    pending.then(settle, settle);
+    await answerFileDialog(dialog, picked, () => settled);
     const { child, result } = await pending;
     expect(result).toEqual({ path: picked, text: "%PDF-1.7 plan", sibling: expect.stringMatching(/outside the file scope/) });
     await stop(child);
@@ -345,12 +359,7 @@ describe("desktop shell", () => {
     );
     const main = await waitFor("the window", () => shellWindows()[0]);
     const dialog = await waitFor("the save dialog", () => shellWindows().find((id) => id !== main));
-    await sleep(1000);
-    xdotool("windowfocus", "--sync", dialog);
-    xdotool("key", "ctrl+a");
-    xdotool("type", "--delay", "10", target);
-    await sleep(300);
-    xdotool("key", "Return");
+    await answerFileDialog(dialog, target, () => existsSync(target));
     const saved = await waitFor("the saved file", () =>
       existsSync(target) && readFileSync(target).length === 5 ? readFileSync(target, "latin1") : undefined,
     );
