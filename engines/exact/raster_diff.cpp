@@ -189,23 +189,22 @@ void classify_complete(const std::uint8_t* before, const std::uint8_t* after, in
   std::size_t offset = 0;
   for (int y = 0; y < height; ++y) {
     for (int x = 0; x < width; ++x, offset += 4) {
-      // A run of four pixels that are alike in both revisions and equal to the colour
-      // last seen: settled at once.
+      // Runs of four pixels that are alike in both revisions and equal to the colour
+      // last seen are settled in a tight loop of their own.
       if (x + 4 <= width) {
-        const Pixels4 b4 = load4(before + offset), a4 = load4(after + offset);
         const Pixels4 last = Pixels4{} + same.last_value();
-        if (all_lanes(static_cast<Pixels4>((b4 == a4) & (b4 == last)))) {
-          const bool ink = same.last_ink();
-          unchanged += ink ? 4 : 0;
-          background += ink ? 0 : 4;
-          if (overlay != nullptr) {
-            const Pixels4 colour = Pixels4{} + palette[ink ? 0 : 3];
-            std::memcpy(overlay + offset, &colour, sizeof colour);
-          }
-          x += 3;
-          offset += 12;
-          continue;
+        const bool ink = same.last_ink();
+        const Pixels4 colour = Pixels4{} + palette[ink ? 0 : 3];
+        const int start = x;
+        while (x + 4 <= width) {
+          const Pixels4 b4 = load4(before + offset), a4 = load4(after + offset);
+          if (!all_lanes(static_cast<Pixels4>((b4 == a4) & (b4 == last)))) break;
+          if (overlay != nullptr) std::memcpy(overlay + offset, &colour, sizeof colour);
+          x += 4;
+          offset += 16;
         }
+        (ink ? unchanged : background) += x - start;
+        if (x == width) break;
       }
       const std::uint32_t b = load_pixel(before + offset), a = load_pixel(after + offset);
       std::size_t index;
