@@ -1,10 +1,12 @@
 #include "host/shell_host.hpp"
 
+#include <glib-unix.h>
 #include <sodium.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
+#include <csignal>
 #include <cstdlib>
 #include <fstream>
 #include <iostream>
@@ -46,6 +48,12 @@ gboolean run_task(gpointer data) {
 void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(data); }
 
 void on_destroy(GtkWidget*, gpointer data) { static_cast<Host*>(data)->quit(0); }
+
+// Ctrl-C in a terminal and a session's SIGTERM end the event loop like closing the window.
+gboolean on_stop_signal(gpointer data) {
+  static_cast<Host*>(data)->quit(0);
+  return G_SOURCE_CONTINUE;
+}
 
 }  // namespace
 
@@ -265,6 +273,8 @@ int Host::run() {
   create_window();
   install_test_hook();
   if (quitting_) return exit_status_;
+  g_unix_signal_add(SIGINT, on_stop_signal, this);
+  g_unix_signal_add(SIGTERM, on_stop_signal, this);
   main_loop_running_ = true;
   gtk_main();
   main_loop_running_ = false;

@@ -92,10 +92,13 @@ function exited(child: ChildProcess, timeoutMs = 20_000): Promise<number | null>
   });
 }
 
-async function stop(child: ChildProcess): Promise<void> {
-  if (child.exitCode !== null || child.signalCode !== null) return;
+async function stop(child: ChildProcess): Promise<number | null> {
+  if (child.exitCode !== null || child.signalCode !== null) return child.exitCode;
   child.kill("SIGTERM");
-  await exited(child).catch(() => child.kill("SIGKILL"));
+  return exited(child).catch(() => {
+    child.kill("SIGKILL");
+    return null;
+  });
 }
 
 function xdotool(...args: string[]): string {
@@ -213,7 +216,8 @@ describe("desktop shell", () => {
     }
     expect(shellWindows()).toHaveLength(1);
     expect(first.exitCode).toBeNull();
-    await stop(first);
+    expect(await stop(first)).toBe(0); // SIGTERM ends it like closing the window
+    expect(shellWindows()).toEqual([]);
   });
 
   it("carries out granted commands for the page and refuses the rest", async () => {
