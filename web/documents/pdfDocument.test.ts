@@ -29,6 +29,30 @@ async function samplePdf(): Promise<Uint8Array> {
   return pdf.save();
 }
 
+/** A page of Korean text in a font that is referenced by name only, as many CAD exports write it. */
+function pdfWithUnembeddedKoreanFont(): Uint8Array {
+  const content = "BT /F1 40 Tf 10 20 Td <B3C4BA74> Tj ET"; // 도면 in UCS-2
+  const objects = [
+    "<< /Type /Catalog /Pages 2 0 R >>",
+    "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
+    "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 80] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
+    `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
+    "<< /Type /Font /Subtype /Type0 /BaseFont /Batang /Encoding /UniKS-UCS2-H /DescendantFonts [6 0 R] >>",
+    "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Batang /CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 2 >> /FontDescriptor 7 0 R >>",
+    "<< /Type /FontDescriptor /FontName /Batang /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>",
+  ];
+  let out = "%PDF-1.7\n";
+  const offsets = objects.map((body, i) => {
+    const at = out.length;
+    out += `${i + 1} 0 obj\n${body}\nendobj\n`;
+    return at;
+  });
+  const xref = out.length;
+  out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("")}`;
+  out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
+  return new TextEncoder().encode(out);
+}
+
 let engine: PDFiumEngine;
 let doc: NorvaneDocument;
 let sample: Uint8Array;
@@ -79,6 +103,15 @@ describe("NorvaneDocument", () => {
     let ink = 0;
     for (let i = 0; i < bitmap.data.length; i += 4) if (bitmap.data[i]! < 128) ink++;
     expect(ink).toBeGreaterThan(100);
+  });
+
+  it("keeps the text layer of Korean text in a font that is not embedded", async () => {
+    const unembedded = await engine.loadDocument(pdfWithUnembeddedKoreanFont());
+    try {
+      expect(unembedded.getText(0)).toBe("도면");
+    } finally {
+      unembedded.close();
+    }
   });
 
   it("sizes the canvas to the bitmap and puts its pixels", async () => {
