@@ -20,6 +20,7 @@ namespace {
 
 std::string output;
 std::vector<double> diff_output;
+std::optional<Sha256> content_hasher;
 std::optional<RasterHasher> raster_hasher;
 std::optional<ExactDiffBuilder> exact_diff;
 
@@ -32,8 +33,18 @@ NV_EXPORT void nv_free(void* pointer) { std::free(pointer); }
 NV_EXPORT const char* nv_output_ptr() { return output.data(); }
 NV_EXPORT std::size_t nv_output_len() { return output.size(); }
 
-NV_EXPORT void nv_sha256_hex(const std::uint8_t* data, std::size_t length) {
-  output = sha256_hex(data, length);
+// Streamed, so hashing a large file does not grow the engine's memory to its size.
+NV_EXPORT void nv_sha256_begin() { content_hasher.emplace(); }
+
+NV_EXPORT void nv_sha256_update(const std::uint8_t* data, std::size_t length) {
+  if (content_hasher) content_hasher->update(data, length);
+}
+
+NV_EXPORT int nv_sha256_end() {
+  if (!content_hasher) return 0;
+  output = to_hex(content_hasher->finish());
+  content_hasher.reset();
+  return 1;
 }
 
 NV_EXPORT int nv_canonical_json(const char* json, std::size_t length) {

@@ -8,7 +8,9 @@ interface EngineExports {
   nv_free(pointer: number): void;
   nv_output_ptr(): number;
   nv_output_len(): number;
-  nv_sha256_hex(data: number, length: number): void;
+  nv_sha256_begin(): void;
+  nv_sha256_update(data: number, length: number): void;
+  nv_sha256_end(): number;
   nv_canonical_json(json: number, length: number): number;
   nv_summary_hash(json: number, length: number): number;
   nv_luminance(r: number, g: number, b: number): number;
@@ -96,11 +98,22 @@ function outputText(): string {
   return decoder.decode(heap().subarray(engine.nv_output_ptr(), engine.nv_output_ptr() + engine.nv_output_len()));
 }
 
+const HASH_CHUNK = 4 * 1024 * 1024;
+
 export function sha256Hex(bytes: Uint8Array): string {
-  return withPlaced([bytes], ([pointer]) => {
-    engine.nv_sha256_hex(pointer!, bytes.length);
-    return outputText();
-  });
+  engine.nv_sha256_begin();
+  const chunk = engine.nv_alloc(Math.min(HASH_CHUNK, bytes.length));
+  try {
+    for (let at = 0; at < bytes.length; at += HASH_CHUNK) {
+      const part = bytes.subarray(at, at + HASH_CHUNK);
+      heap().set(part, chunk);
+      engine.nv_sha256_update(chunk, part.length);
+    }
+  } finally {
+    engine.nv_free(chunk);
+  }
+  engine.nv_sha256_end();
+  return outputText();
 }
 
 function jsonCall(call: (pointer: number, length: number) => number, jsonText: string): string {

@@ -53,6 +53,12 @@ describe("hashes", () => {
     expect(await contentHashExactV1(bytes.slice(1, 4).buffer)).toBe(expected);
   });
 
+  it("hashes a file larger than one chunk of engine memory like one piece", async () => {
+    const big = new Uint8Array(9 * 1024 * 1024 + 5).map((_, i) => i % 251);
+    const { createHash } = await import("node:crypto");
+    expect(await contentHashExactV1(big)).toBe(createHash("sha256").update(big).digest("hex"));
+  });
+
   it.each([
     [[page(2, 2), { data: new Uint8Array(3), width: 1, height: 1 }], 1],
     [[{ data: new Uint8Array(0), width: 0, height: 0 }], 0],
