@@ -1,4 +1,8 @@
-// The document engine, loaded on demand by every caller (see loadEngineModule).
+// The document engine, loaded on demand by every caller through loadEngineModule():
+//   const m = await loadEngineModule();
+//   const engine = await m.createPDFEngine({ wasmUrl: m.PDFIUM_WASM_URL }); // one per editor
+//   const doc = await m.openDocument(async () => engine, bytes, fileName, mimeType);
+//   ... doc.close(); engine.dispose();
 export { PDFiumEngine, NorvaneDocument, createPDFEngine, pdfiumDataToImageData, PDFIUM_RENDERER_ID } from "./pdfDocument";
 export type { PDFiumInitOptions } from "./pdfDocument";
 export { PDFIUM_WASM_URL } from "./pdfiumAsset";
