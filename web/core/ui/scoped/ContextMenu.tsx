@@ -34,11 +34,15 @@ export function ContextMenu({ open, position, items, onClose, className }: Conte
     if (box) setPlaced(placeContextMenu(position, { width: box.width, height: box.height }, viewportSize()));
   }, [position]);
 
+  // Only an opening clears the active item: a caller re-rendering with a fresh position
+  // object must not throw away the keyboard selection.
   useLayoutEffect(() => {
     if (!open) return;
     setActive(null);
-    place();
     ref.current?.focus();
+  }, [open]);
+  useLayoutEffect(() => {
+    if (open) place();
   }, [open, place]);
   useReplace(place, open);
   useOutsidePointerDown(ref, onClose, open);

@@ -73,25 +73,51 @@ describe("context menu", () => {
     fireEvent.click(screen.getByRole("menuitem", { name: "붙여넣기" }));
     expect(order).toEqual(["close", "copy"]);
   });
+
+  it("keeps the keyboard selection while its caller re-renders with a fresh position", () => {
+    const picked: string[] = [];
+    const menu = () => (
+      <ContextMenu
+        open
+        position={{ x: 10, y: 10 }}
+        onClose={() => {}}
+        items={[
+          { label: "복사", onSelect: () => picked.push("copy") },
+          { label: "삭제", onSelect: () => picked.push("delete") },
+        ]}
+      />
+    );
+    const { rerender } = render(menu());
+    fireEvent.keyDown(document, { key: "ArrowDown" });
+    fireEvent.keyDown(document, { key: "ArrowDown" });
+    rerender(menu());
+    fireEvent.keyDown(document, { key: "Enter" });
+    expect(picked).toEqual(["delete"]);
+  });
 });
 
 describe("popover", () => {
   it("is not closed by the click that opened it, but by a later pointer-down outside", async () => {
     vi.useFakeTimers();
-    const onClose = vi.fn();
-    render(
+    const popover = (onClose: () => void) => (
       <Popover open anchor={{ x: 20, y: 20 }} onClose={onClose}>
         <input aria-label="이름" />
-      </Popover>,
+      </Popover>
     );
+    const first = vi.fn();
+    const { rerender } = render(popover(first));
     expect(document.activeElement).toBe(screen.getByLabelText("이름"));
     fireEvent.pointerDown(document.body);
-    expect(onClose).not.toHaveBeenCalled();
+    expect(first).not.toHaveBeenCalled();
     act(() => vi.advanceTimersByTime(1));
     fireEvent.pointerDown(screen.getByLabelText("이름"));
-    expect(onClose).not.toHaveBeenCalled();
+    expect(first).not.toHaveBeenCalled();
+    // A caller's re-render with a new inline callback leaves the armed listener in place.
+    const latest = vi.fn();
+    rerender(popover(latest));
     fireEvent.pointerDown(document.body);
-    expect(onClose).toHaveBeenCalledTimes(1);
+    expect(first).not.toHaveBeenCalled();
+    expect(latest).toHaveBeenCalledTimes(1);
   });
 });
 
