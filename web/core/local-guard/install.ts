@@ -54,7 +54,9 @@ function guardXhr(win: GuardedWindow, origin: string): void {
   const open = proto.open as (this: XMLHttpRequest, method: string, url: string | URL, ...rest: unknown[]) => void;
   const send = proto.send;
   proto.open = function (this: XMLHttpRequest, method: string, url: string | URL, ...rest: unknown[]) {
-    if (!isEgressAllowed(String(url), method, origin)) {
+    // A request object may be opened again; only its latest address decides.
+    if (isEgressAllowed(String(url), method, origin)) refusedRequests.delete(this);
+    else {
       record(win, "xhr", method.toUpperCase(), String(url));
       refusedRequests.add(this);
     }

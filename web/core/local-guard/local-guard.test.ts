@@ -75,6 +75,8 @@ describe("installLocalEgressGuard", () => {
     const xhr = new XMLHttpRequest();
     xhr.open("POST", "/api/upload");
     expect(() => xhr.send()).toThrow(REFUSAL);
+    xhr.open("GET", "/assets/a.js");
+    expect(() => xhr.send()).not.toThrow(REFUSAL);
     expect(() => new WebSocket("wss://elsewhere.example/socket")).toThrow(REFUSAL);
     expect(WebSocket.OPEN).toBe(1);
     expect(navigator.sendBeacon("https://elsewhere.example/b")).toBe(false);
