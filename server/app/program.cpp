@@ -15,6 +15,7 @@
 #include "db/migrations.hpp"
 #include "functions/registry.hpp"
 #include "http/server.hpp"
+#include "web/static_site.hpp"
 #ifdef NORVANE_WITH_REST
 #include "rest/routes.hpp"
 #endif
@@ -103,6 +104,7 @@ int run_serve(const fs::path& data_dir) {
   Services services{settings, pool, api->router, web->router};
   auth::register_routes(services);
   functions::register_routes(services);
+  web::register_routes(services);
 #ifdef NORVANE_WITH_REST
   rest::register_routes(services);
 #endif

@@ -9,6 +9,7 @@
 #include <deque>
 #include <fstream>
 #include <iostream>
+#include <limits>
 #include <list>
 #include <mutex>
 #include <thread>
@@ -272,6 +273,7 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
   for (;;) {
     bhttp::request_parser<bhttp::empty_body> head_parser;
     head_parser.header_limit(64 * 1024);
+    head_parser.body_limit(std::numeric_limits<std::uint64_t>::max());  // each route sets its own below
     bhttp::read_header(socket, buffer, head_parser, ec);
     if (ec) break;
     auto start = std::chrono::steady_clock::now();

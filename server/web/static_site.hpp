@@ -1,0 +1,19 @@
+#pragma once
+// The product web origin: the built web application, the version and update manifests.
+#include <filesystem>
+#include <optional>
+#include <string>
+
+#include "app/services.hpp"
+
+namespace norvane::server::web {
+
+// "text/javascript; charset=utf-8" for "app.js"; nullopt for an unknown extension.
+std::optional<std::string> media_type_for(const std::filesystem::path& file);
+
+// The file a URL path names inside root, or nullopt when it would leave root.
+std::optional<std::filesystem::path> file_under(const std::filesystem::path& root, const std::string& url_path);
+
+void register_routes(Services& services);
+
+}  // namespace norvane::server::web

@@ -1,0 +1,135 @@
+import { mkdir, mkdtemp, rm, writeFile } from "node:fs/promises";
+import { request } from "node:http";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startServer, type TestServer } from "./harness";
+
+let server: TestServer;
+let dist: string;
+let accessToken: string;
+beforeAll(async () => {
+  dist = await mkdtemp(join(tmpdir(), "norvane-dist-"));
+  await mkdir(join(dist, "assets"));
+  await writeFile(join(dist, "index.html"), '<!doctype html><script src="/assets/index-Ab12cd.js"></script>');
+  await writeFile(join(dist, "assets/index-Ab12cd.js"), "console.log(1)");
+  await writeFile(join(dist, "assets/engine.wasm"), Buffer.from([0, 97, 115, 109]));
+  server = await startServer({ env: { NORVANE_WEB_DIST: dist } });
+  const { data } = await server.client().auth.signUp({ email: `ax-${Date.now()}@example.com`, password: "long enough 1" });
+  accessToken = data.session!.access_token;
+});
+afterAll(async () => {
+  await server?.stop();
+  await rm(dist, { recursive: true, force: true });
+});
+
+// A raw request: fetch would normalise the path or insist on sending the body.
+function raw(url: string, path: string, method = "GET", headers: Record<string, string> = {}) {
+  return new Promise<{ status: number; body: string }>((done, fail) => {
+    const req = request(`${url}${path}`, { method, headers }, (res) => {
+      let body = "";
+      res.on("data", (chunk) => (body += chunk));
+      res.on("end", () => done({ status: res.statusCode!, body }));
+    });
+    req.on("error", fail);
+    req.end();
+  });
+}
+
+describe("the built web application", () => {
+  it("serves files with their media types and every client route with index.html", async () => {
+    const cases: [string, number, string][] = [
+      ["/", 200, "text/html; charset=utf-8"],
+      ["/projects/42/sheets/7", 200, "text/html; charset=utf-8"],
+      ["/assets/index-Ab12cd.js", 200, "text/javascript; charset=utf-8"],
+      ["/assets/engine.wasm", 200, "application/wasm"],
+      ["/assets/index-Gone99.js", 404, "text/plain; charset=utf-8"],
+      ["/favicon.png", 404, "text/plain; charset=utf-8"],
+    ];
+    for (const [path, status, type] of cases) {
+      const response = await fetch(`${server.webOrigin}${path}`);
+      expect([path, response.status, response.headers.get("content-type")]).toEqual([path, status, type]);
+    }
+    expect(await (await fetch(`${server.webOrigin}/share/Tok3n`)).text()).toContain("index-Ab12cd.js");
+    expect((await fetch(`${server.webOrigin}/assets/index-Ab12cd.js`)).headers.get("cache-control")).toContain("immutable");
+  });
+
+  it("never serves a file outside the build", async () => {
+    for (const path of ["/%2e%2e/settings.json", "/assets/%2e%2e/%2e%2e/settings.json", "/..%2fsettings.json"])
+      expect((await raw(server.webOrigin, path)).body).not.toContain("NORVANE_JWT_SECRET");
+  });
+
+  it("serves the version manifest and the update manifest from the data folder", async () => {
+    const version = await fetch(`${server.webOrigin}/app-version.json`, { headers: { origin: "norvane://localhost" } });
+    expect(version.status).toBe(200);
+    expect(version.headers.get("access-control-allow-origin")).toBe("norvane://localhost");
+    expect(await version.json()).toMatchObject({ kill_switch: false, notice: null });
+
+    expect((await fetch(`${server.webOrigin}/releases/beta/latest.json`)).status).toBe(404);
+    await mkdir(join(server.dataDir, "releases/beta"), { recursive: true });
+    await writeFile(join(server.dataDir, "releases/beta/latest.json"), '{"version":"0.0.5"}');
+    expect(await (await fetch(`${server.webOrigin}/releases/beta/latest.json`)).json()).toEqual({ version: "0.0.5" });
+  });
+});
+
+describe("the AI proxy", () => {
+  const post = (path: string, token?: string, body = "{}") =>
+    fetch(`${server.webOrigin}${path}`, {
+      method: "POST",
+      headers: { "content-type": "application/json", ...(token ? { authorization: `Bearer ${token}` } : {}) },
+      body,
+    });
+
+  it("wants a signed-in caller", async () => {
+    expect((await post("/api/ax/measure")).status).toBe(401);
+    expect((await post("/api/ax/measure", server.publishableKey)).status).toBe(401);
+    expect((await post("/api/ax/measure", `${accessToken}x`)).status).toBe(401);
+  });
+
+  it("answers 503 without a model credential, 501 for the others, 413 beyond 32 MB", async () => {
+    expect((await post("/api/ax/measure", accessToken)).status).toBe(503);
+    expect((await post("/api/ax/analyze", accessToken)).status).toBe(503);
+    const qa = await post("/api/ax/qa", accessToken);
+    expect(qa.status).toBe(501);
+    expect((await qa.json()).message).toContain("qa");
+    expect((await post("/api/ax/qa", accessToken, "not json")).status).toBe(400);
+    const tooLarge = await raw(server.webOrigin, "/api/ax/analyze", "POST", {
+      authorization: `Bearer ${accessToken}`,
+      "content-type": "application/json",
+      "content-length": String(32 * 1024 * 1024 + 1),
+    });
+    expect(tooLarge.status).toBe(413);
+  });
+});
+
+describe("cross-origin requests to the backend", () => {
+  const preflight = (origin: string) =>
+    fetch(`${server.apiUrl}/rest/v1/projects?select=*`, {
+      method: "OPTIONS",
+      headers: {
+        origin,
+        "access-control-request-method": "PATCH",
+        "access-control-request-headers": "apikey, authorization, content-type, x-client-info, prefer, accept-profile",
+      },
+    });
+
+  it("admits the desktop and web origins with every header the client sends", async () => {
+    for (const origin of ["norvane://localhost", server.webOrigin]) {
+      const response = await preflight(origin);
+      expect(response.status).toBe(204);
+      expect(response.headers.get("access-control-allow-origin")).toBe(origin);
+      const allowed = response.headers.get("access-control-allow-headers")!.split(/,\s*/);
+      for (const header of ["apikey", "authorization", "content-type", "x-client-info", "prefer", "accept-profile", "range", "x-upsert"])
+        expect(allowed).toContain(header);
+      expect(response.headers.get("access-control-allow-methods")).toContain("PATCH");
+    }
+    const health = await fetch(`${server.apiUrl}/auth/v1/health`, { headers: { apikey: server.publishableKey, origin: "norvane://localhost" } });
+    expect(health.headers.get("access-control-expose-headers")).toContain("Content-Range");
+  });
+
+  it("refuses other origins", async () => {
+    const response = await preflight("https://evil.example.com");
+    expect(response.status).toBe(403);
+    expect(response.headers.get("access-control-allow-origin")).toBeNull();
+  });
+});
