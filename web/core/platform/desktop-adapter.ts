@@ -1,15 +1,18 @@
 import type { PickedFile, PlatformAdapter } from "./adapter";
-import type { DesktopCommands } from "./desktop-bridge";
+import { loadBridge } from "./load-bridge";
 
-async function commands(): Promise<DesktopCommands> {
-  try {
-    return (await import("./desktop-bridge")).desktopCommands();
-  } catch (cause) {
-    throw new Error("데스크톱 셸의 대화상자 플러그인을 불러올 수 없습니다 — 데스크톱 셸에서만 사용할 수 있습니다.", {
-      cause,
-    });
-  }
-}
+const dialog = () =>
+  loadBridge(
+    () => import("./desktop-dialog"),
+    (module) => module.desktopDialog(),
+    "데스크톱 셸의 대화상자 플러그인을 불러올 수 없습니다 — 데스크톱 셸에서만 사용할 수 있습니다.",
+  );
+const files = () =>
+  loadBridge(
+    () => import("./desktop-fs"),
+    (module) => module.desktopFiles(),
+    "데스크톱 셸의 파일 시스템 플러그인을 불러올 수 없습니다 — 데스크톱 셸에서만 사용할 수 있습니다.",
+  );
 
 /** The file's own name from a path with either kind of separator. */
 export function baseName(path: string): string {
@@ -22,17 +25,15 @@ export class DesktopPlatformAdapter implements PlatformAdapter {
   readonly prefersTouch = false;
 
   async openPdf(): Promise<PickedFile | undefined> {
-    const bridge = await commands();
-    const path = await bridge.openDialog({ filters: [{ name: "PDF", extensions: ["pdf"] }], multiple: false });
+    const path = await (await dialog()).open({ filters: [{ name: "PDF", extensions: ["pdf"] }], multiple: false });
     if (!path) return undefined;
-    const data = await bridge.readFile(path);
+    const data = await (await files()).readFile(path);
     return { name: baseName(path), data: data.slice() };
   }
 
   async saveFile(name: string, bytes: Uint8Array): Promise<void> {
-    const bridge = await commands();
-    const path = await bridge.saveDialog({ defaultPath: name });
+    const path = await (await dialog()).save({ defaultPath: name });
     if (!path) return;
-    await bridge.writeFile(path, bytes);
+    await (await files()).writeFile(path, bytes);
   }
 }

@@ -1,23 +1,21 @@
 import type { PickedFile, PlatformAdapter } from "./adapter";
+import { loadBridge } from "./load-bridge";
 
 const INBOX = "inbox.pdf";
 const CHUNK = 32_768;
 
-async function loadPlugin<T>(pick: (bridge: typeof import("./mobile-bridge")) => T, failure: string): Promise<T> {
-  try {
-    return pick(await import("./mobile-bridge"));
-  } catch (cause) {
-    throw new Error(failure, { cause });
-  }
-}
-
 const filesystem = () =>
-  loadPlugin(
-    (b) => b.filesystemPlugin(),
+  loadBridge(
+    () => import("./mobile-bridge"),
+    (module) => module.filesystemPlugin(),
     "모바일 런타임의 파일 시스템 플러그인을 불러올 수 없습니다 — 모바일 셸에서만 사용할 수 있습니다.",
   );
 const share = () =>
-  loadPlugin((b) => b.sharePlugin(), "모바일 런타임의 공유 플러그인을 불러올 수 없습니다 — 모바일 셸에서만 사용할 수 있습니다.");
+  loadBridge(
+    () => import("./mobile-bridge"),
+    (module) => module.sharePlugin(),
+    "모바일 런타임의 공유 플러그인을 불러올 수 없습니다 — 모바일 셸에서만 사용할 수 있습니다.",
+  );
 
 export function bytesToBase64(bytes: Uint8Array): string {
   let text = "";

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { createPlatformAdapter } from "./adapter";
-import { baseName } from "./desktop-adapter";
+import { baseName, DesktopPlatformAdapter } from "./desktop-adapter";
 import { detectPlatform } from "./detect";
 import { base64ToBytes, bytesToBase64 } from "./mobile-adapter";
 
@@ -68,6 +68,19 @@ describe("desktop adapter", () => {
     const cancelled = withBridge({ "plugin:dialog|save": null });
     await expect(createPlatformAdapter().saveFile("a.pdf", bytes)).resolves.toBeUndefined();
     expect(cancelled.mock.calls.map((c) => c[0])).toEqual(["plugin:dialog|save"]);
+  });
+
+  it("names the plugin that cannot be reached", async () => {
+    const adapter = new DesktopPlatformAdapter();
+    await expect(adapter.openPdf()).rejects.toThrow("데스크톱 셸의 대화상자 플러그인을 불러올 수 없습니다");
+    // The dialog answers, then the file-system side is gone.
+    (window as unknown as Host).__NORVANE__ = {
+      invoke: vi.fn(async () => {
+        delete (window as unknown as Host).__NORVANE__;
+        return "/home/kim/a.pdf";
+      }),
+    };
+    await expect(adapter.openPdf()).rejects.toThrow("데스크톱 셸의 파일 시스템 플러그인을 불러올 수 없습니다");
   });
 
   it.each([
