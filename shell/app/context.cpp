@@ -2,6 +2,8 @@
 
 #include <stdexcept>
 
+#include "config/window_icon.hpp"
+
 namespace norvane::shell {
 
 ApplicationContext buildContext(const EmbeddedTable& assets, const ContextSources& sources,
@@ -14,6 +16,7 @@ ApplicationContext buildContext(const EmbeddedTable& assets, const ContextSource
   if (assets.find("/index.html") == nullptr)
     throw std::runtime_error("the embedded files hold no /index.html");
   context.assets = &assets;
+  context.window_icon = window_icon_rgba();
   return context;
 }
 

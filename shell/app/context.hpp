@@ -2,7 +2,9 @@
 // The generated application context the host runs with: built once on the start-up thread,
 // immutable afterwards.
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "assets/embedded_files.hpp"
 #include "config/compiled_sources.hpp"
@@ -15,6 +17,7 @@ struct ApplicationContext {
   ConfigRecord config;
   ManifestMap manifests;
   AccessControlList acl;
+  std::vector<uint8_t> window_icon;  // 32 x 32 RGBA
   const EmbeddedTable* assets = nullptr;
 };
 

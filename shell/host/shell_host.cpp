@@ -13,6 +13,7 @@
 #include <thread>
 
 #include "assets/asset_protocol.hpp"
+#include "config/window_icon.hpp"
 
 namespace norvane::shell {
 namespace {
@@ -193,6 +194,13 @@ void Host::create_window() {
 
   window_ = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window_, config.title.c_str());
+  if (context_.window_icon.size() == size_t{kWindowIconSize} * kWindowIconSize * 4) {
+    GdkPixbuf* icon = gdk_pixbuf_new_from_data(context_.window_icon.data(), GDK_COLORSPACE_RGB,
+                                               TRUE, 8, kWindowIconSize, kWindowIconSize,
+                                               kWindowIconSize * 4, nullptr, nullptr);
+    gtk_window_set_icon(window_, icon);
+    g_object_unref(icon);
+  }
   gtk_window_set_default_size(window_, config.width, config.height);
   GdkGeometry geometry{};
   geometry.min_width = config.min_width;

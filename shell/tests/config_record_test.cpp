@@ -2,6 +2,7 @@
 
 #include "app/context.hpp"
 #include "config/compiled_sources.hpp"
+#include "config/window_icon.hpp"
 
 namespace norvane::shell {
 namespace {
@@ -64,6 +65,19 @@ TEST(ConfigRecord, MalformedRecordsAreRefused) {
   EXPECT_THROW(parse_config_record(source, kSettings, false), std::runtime_error);
   EXPECT_THROW(buildContext(EmbeddedTable{}, compiled_context_sources(), kSettings, false),
                std::runtime_error);
+}
+
+TEST(WindowIcon, RoundedBrandSquareWithBars) {
+  const auto icon = window_icon_rgba();
+  ASSERT_EQ(icon.size(), 4096u);
+  const auto pixel = [&](int x, int y) {
+    const auto* p = &icon[(y * kWindowIconSize + x) * 4];
+    return std::vector<int>{p[0], p[1], p[2], p[3]};
+  };
+  EXPECT_EQ(pixel(0, 0)[3], 0);  // rounded corner
+  EXPECT_EQ(pixel(3, 16), (std::vector<int>{0x0e, 0x9f, 0x6e, 255}));
+  EXPECT_EQ(pixel(8, 20), (std::vector<int>{255, 255, 255, 255}));
+  EXPECT_EQ(pixel(23, 20), (std::vector<int>{0xa7, 0x8b, 0xfa, 255}));
 }
 
 TEST(ConfigRecord, RealtimeUrlFollowsTheBackendScheme) {
