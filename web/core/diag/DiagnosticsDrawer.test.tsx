@@ -20,6 +20,11 @@ describe("DiagnosticsDrawer", () => {
     expect(launcher.textContent).toContain("1");
     act(() => diagLog("error", "render", "after mount"));
     expect(launcher.textContent).toContain("2");
+    // A clear from the developer console resets the count as the drawer's own does.
+    act(() => clearDiagnostics());
+    expect(launcher.querySelector(".dv-diag-launcher__badge")).toBeNull();
+    act(() => diagLog("error", "error", "after clear"));
+    expect(launcher.textContent).toBe("1");
 
     fireEvent.keyDown(window, { key: "D", ctrlKey: true, shiftKey: true });
     expect(screen.getByRole("dialog", { name: "세션 진단" })).toBeTruthy();

@@ -41,22 +41,24 @@ function useRing(): DiagEntry[] {
   return entries;
 }
 
-function useErrorCount(): [number, () => void] {
+function useErrorCount(): number {
   const [count, setCount] = useState(() => diagEntries().filter((e) => e.level === "error").length);
   useEffect(
     () =>
       subscribeDiagnostics((entry) => {
+        // The counter starts again only after a clear, from the drawer or the console.
+        if (entry.seq === 0) setCount(0);
         if (entry.level === "error") setCount((n) => n + 1);
       }),
     [],
   );
-  return [count, () => setCount(0)];
+  return count;
 }
 
 export function DiagnosticsDrawer() {
   const text = dictionaryFor(useLang().lang).diag;
   const [open, setOpen] = useState(() => new URLSearchParams(window.location.search).get("diag") === "1");
-  const [errors, resetErrors] = useErrorCount();
+  const errors = useErrorCount();
 
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -83,10 +85,10 @@ export function DiagnosticsDrawer() {
       </button>
     );
   }
-  return <DrawerPanel onClose={() => setOpen(false)} onCleared={resetErrors} />;
+  return <DrawerPanel onClose={() => setOpen(false)} />;
 }
 
-function DrawerPanel({ onClose, onCleared }: { onClose: () => void; onCleared: () => void }) {
+function DrawerPanel({ onClose }: { onClose: () => void }) {
   const text = dictionaryFor(useLang().lang).diag.drawer;
   const entries = useRing();
   const prior = useMemo(diagPriorEntries, [entries]);
@@ -158,7 +160,6 @@ function DrawerPanel({ onClose, onCleared }: { onClose: () => void; onCleared: (
             title={text.clearTip}
             onClick={() => {
               clearDiagnostics();
-              onCleared();
               setExpanded(new Set());
             }}
           >
