@@ -105,12 +105,6 @@ export function clearDiagnostics(): void {
   diagInfo("diag", "로그 초기화됨");
 }
 
-/** Forgets the kept tail of this and the last session, as on sign-out. */
-export function forgetDiagnosticsTail(): void {
-  prior = [];
-  removeTail();
-}
-
 export function writeDiagnosticsTail(): void {
   try {
     localStorage.setItem(TAIL_KEY, JSON.stringify(ring.slice(-TAIL_SIZE)));
