@@ -1,4 +1,4 @@
-import { useEffect, useRef, useState, type RefObject } from "react";
+import { useEffect, useId, useRef, useState, type RefObject } from "react";
 import { joinClasses } from "../join-classes";
 import "./sheet-thumb.css";
 
@@ -58,6 +58,9 @@ export function SheetThumbCard<S extends ThumbSheet>({
   loadThumbnail,
 }: SheetThumbCardProps<S>) {
   const ref = useRef<HTMLDivElement>(null);
+  // One grid pattern per card: a shared id would tie every card's grid to the first card,
+  // and a hidden first card would take the grid away from all of them.
+  const gridId = `sh-thumb-grid-${useId().replace(/[^A-Za-z0-9_-]/g, "")}`;
   const wantsService = !coverUrl && !decorative && Boolean(sheet.storagePath) && Boolean(loadThumbnail);
   const near = useNearViewport(ref, wantsService);
   const [loaded, setLoaded] = useState<string | null>(null);
@@ -80,12 +83,12 @@ export function SheetThumbCard<S extends ThumbSheet>({
     <div ref={ref} className={joinClasses("sh-thumb", small && "sh-thumb--small")} aria-hidden={decorative || undefined}>
       <svg className="sh-thumb__sheet" viewBox="0 0 160 120" preserveAspectRatio="xMidYMid meet" aria-hidden="true">
         <defs>
-          <pattern id="sh-thumb-grid" width="14" height="14" patternUnits="userSpaceOnUse">
+          <pattern id={gridId} width="14" height="14" patternUnits="userSpaceOnUse">
             <path d="M14 0H0V14" fill="none" stroke="var(--border)" strokeWidth="0.5" />
           </pattern>
         </defs>
         <rect x="12" y="8" width="136" height="104" rx="2" fill="var(--paper)" stroke="var(--border)" />
-        <rect x="12" y="8" width="136" height="104" fill="url(#sh-thumb-grid)" opacity="0.7" />
+        <rect x="12" y="8" width="136" height="104" fill={`url(#${gridId})`} opacity="0.7" />
         <path d="M28 30H96M28 44H84M28 58H104" stroke="var(--paper-ink-2)" strokeWidth="1.4" />
         <polygon points="70,66 112,62 120,90 78,94" fill={accent} fillOpacity="0.22" stroke={accent} strokeWidth="1.4" />
         <rect x="100" y="92" width="44" height="16" fill="var(--paper)" stroke="var(--paper-ink-2)" strokeWidth="0.8" />

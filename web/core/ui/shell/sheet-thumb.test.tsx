@@ -47,5 +47,10 @@ describe("SheetThumbCard", () => {
     act(() => vi.advanceTimersByTime(1000));
     expect(load).not.toHaveBeenCalled();
     expect(document.querySelector("img")?.getAttribute("src")).toBe("/cover.png");
+    // Each card draws its grid with its own pattern.
+    const ids = [...document.querySelectorAll("pattern")].map((p) => p.id);
+    expect(new Set(ids).size).toBe(2);
+    const fills = [...document.querySelectorAll("rect[fill^='url(']")].map((r) => r.getAttribute("fill"));
+    expect(fills).toEqual(ids.map((id) => `url(#${id})`));
   });
 });
