@@ -17,3 +17,5 @@ export { default as homepage } from "./core/homepage.json";
 export { default as download } from "./core/download.json";
 export { default as signout } from "./core/signout.json";
 export { default as account } from "./core/account.json";
+export { default as role } from "./core/role.json";
+export { default as invite } from "./core/invite.json";
