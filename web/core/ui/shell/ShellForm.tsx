@@ -36,9 +36,12 @@ export function isComposing(event: KeyboardEvent): boolean {
   return event.nativeEvent.isComposing || event.keyCode === 229;
 }
 
+// aria-invalid arrives as a boolean or as its attribute text, "false" included.
+const isInvalid = (value: InputHTMLAttributes<HTMLInputElement>["aria-invalid"]) => value === true || value === "true";
+
 export function ShellInput({ icon, iconRight, onEnter, onKeyDown, className, ...rest }: ShellInputProps) {
   return (
-    <div className={joinClasses("sh-input", rest["aria-invalid"] && "sh-input--invalid", className)}>
+    <div className={joinClasses("sh-input", isInvalid(rest["aria-invalid"]) && "sh-input--invalid", className)}>
       {icon && <Icon name={icon} size={17} />}
       <input
         {...rest}

@@ -34,6 +34,16 @@ describe("shell kit", () => {
   });
 
   it.each([
+    [true, true],
+    ["true", true],
+    ["false", false],
+    [false, false],
+  ] as const)("aria-invalid %j marks the field invalid: %j", (invalid, marked) => {
+    const { container } = render(<ShellInput aria-label="이메일" aria-invalid={invalid} />);
+    expect(container.querySelector(".sh-input")?.classList.contains("sh-input--invalid")).toBe(marked);
+  });
+
+  it.each([
     [26, 11],
     [28, 12],
     [38, 16],
