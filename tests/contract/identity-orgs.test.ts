@@ -8,6 +8,7 @@ import {
   REVOKE_INVITATION_REFUSED,
   type OrgsService,
 } from "../../web/core/identity/orgs-service";
+import { hasProjectPermission, PROJECT_PERMISSIONS, PROJECT_ROLES } from "../../web/core/identity/project-roles";
 import { startServer, type TestServer } from "./harness";
 
 interface Person {
@@ -156,6 +157,15 @@ describe("projects and roles", () => {
     expect(await alice.orgs.listProjectsWithOrg()).toContainEqual({ id: projectId, name: "Riverside", org_id: orgId, owner_id: alice.id });
     await expect(bob.orgs.moveProjectToOrg(projectId, null)).rejects.toThrow(/소유자만/);
     await alice.orgs.moveProjectToOrg(projectId, null);
+  });
+
+  it("holds the same permission matrix as the web client", async () => {
+    const permissions = [...Object.keys(PROJECT_PERMISSIONS), "unknownPermission"];
+    const pairs = PROJECT_ROLES.flatMap((role) => permissions.map((permission) => [role, permission] as const));
+    const answers = await Promise.all(
+      pairs.map(async ([role, permission]) => (await bob.client.rpc("project_role_allows", { p_role: role, p_permission: permission })).data),
+    );
+    expect(answers).toEqual(pairs.map(([role, permission]) => hasProjectPermission(role, permission)));
   });
 
   it("decides permissions by project role", async () => {
