@@ -2,6 +2,7 @@ import { useState } from "react";
 import { flushSync } from "react-dom";
 import type { Translator } from "../../../text/translator";
 import { Icon, type IconName } from "../icon";
+import { useEscape } from "../overlay/dismiss";
 import { Avatar } from "./Avatar";
 import "./app-bar.css";
 
@@ -37,6 +38,7 @@ export function AccountMenu({ t, user, onSignOut, ...optional }: AccountMenuProp
     ["help_nav", "info", optional.onHelp],
     ["signout", "undo", onSignOut],
   ];
+  useEscape(() => setOpen(false), open);
   const choose = (action: () => void) => {
     flushSync(() => setOpen(false));
     action();

@@ -35,6 +35,9 @@ describe("AppBar", () => {
       "Help",
       "Sign out",
     ]);
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect(screen.queryByRole("menu")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "Account" }));
     fireEvent.click(screen.getByRole("menuitem", { name: "Sign out" }));
     expect(calls).toEqual(["signout:closed"]);
   });
