@@ -2,7 +2,7 @@
 // script bridge's permission checks, single instance and a failed start-up.
 import { spawn, execFileSync, type ChildProcess } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -155,7 +155,8 @@ beforeAll(async () => {
 afterAll(async () => {
   for (const child of running) await stop(child);
   xvfb?.kill("SIGTERM");
-  rmSync(work, { recursive: true, force: true });
+  // The web view's helper processes may still be writing caches for a moment.
+  rmSync(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
 });
 
 describe("desktop shell", () => {
@@ -168,18 +169,31 @@ describe("desktop shell", () => {
   });
 
   it("opens the window main on the embedded build and answers every client route with the entry document", async () => {
-    const mainModule = readdirSync(join(webDist, "assets")).find((name) => /^index-.*\.js$/.test(name))!;
+    const entryHtml = readFileSync(join(webDist, "index.html"), "utf8");
+    const mainModule = /<script[^>]*type="module"[^>]*src="([^"]+)"/.exec(entryHtml)![1]!;
+    let outsideRequests = 0;
+    const outside = createServer((_request, response) => {
+      outsideRequests++;
+      response.setHeader("Access-Control-Allow-Origin", "*");
+      response.end("reached");
+    });
+    await new Promise<void>((done) => outside.listen(0, "127.0.0.1", done));
+    const outsidePort = (outside.address() as { port: number }).port;
     const { child, result } = await runInPage(
       session("window"),
       `
+      let outside;
+      try { outside = await (await fetch("http://127.0.0.1:${outsidePort}/")).text(); }
+      catch (error) { outside = "refused"; }
       const entry = await (await fetch("/index.html")).text();
       const routes = {};
       for (const path of ["/local", "/local/", "/projects/p-1/sheets/s-9/editor", "/og-missing.png"]) {
         const response = await fetch(path);
         routes[path] = { same: (await response.text()) === entry, type: response.headers.get("content-type") };
       }
-      const module = await fetch("/assets/${mainModule}");
+      const module = await fetch("${mainModule}");
       return {
+        outside,
         secure: isSecureContext,
         origin: location.origin,
         routes,
@@ -197,12 +211,16 @@ describe("desktop shell", () => {
     for (const route of Object.values(result.routes) as { same: boolean; type: string }[]) {
       expect(route).toEqual({ same: true, type: "text/html; charset=utf-8" });
     }
-    const moduleText = readFileSync(join(webDist, "assets", mainModule), "utf8");
-    expect(result.moduleText).toBe(moduleText);
+    const moduleBytes = readFileSync(join(webDist, mainModule));
+    expect(result.moduleText).toBe(moduleBytes.toString("utf8"));
     expect(result.moduleType).toBe("text/javascript; charset=utf-8");
-    const hash = createHash("sha256").update(readFileSync(join(webDist, "assets", mainModule))).digest("base64");
+    const hash = createHash("sha256").update(moduleBytes).digest("base64");
     expect(result.policy).toContain(`script-src 'self' 'wasm-unsafe-eval' 'sha256-${hash}'`);
     expect(result.policy).toContain("frame-ancestors 'none'");
+    // The policy admits only the page's own origin, the backend and the product origin.
+    expect(result.outside).toBe("refused");
+    expect(outsideRequests).toBe(0);
+    outside.close();
     await stop(child);
   });
 
