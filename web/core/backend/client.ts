@@ -6,6 +6,9 @@ import { settings } from "../config";
 import { isLocalMode } from "../local-mode";
 import { createSessionStorageAdapter, type SessionStorageAdapter } from "./session-storage";
 
+// Read from the URL before the client below takes a recovery session out of it.
+export { passwordRecoveryRequested } from "../identity/recovery";
+
 export const supabaseUrl: string = settings.backendUrl;
 export const supabaseAnonKey: string = settings.publishableKey;
 
