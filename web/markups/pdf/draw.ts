@@ -146,6 +146,15 @@ function has(markup: Markup, n: number): boolean {
   return markup.geometry.points.length >= n;
 }
 
+// The kinds that draw their label, and the points each needs before anything is drawn.
+const LABEL_MIN_POINTS: Readonly<Record<string, number>> = { text: 1, line: 1, dimension: 1, callout: 3 };
+
+/** Whether `drawAnnotations` draws this markup's label; only such labels need a font embedded. */
+export function drawsLabel(markup: Markup): boolean {
+  const min = LABEL_MIN_POINTS[markup.type];
+  return min !== undefined && typeof markup.label === "string" && markup.label !== "" && has(markup, min);
+}
+
 /** Draws one page's markups in the given order, so later ones cover earlier ones. */
 export function drawAnnotations(frame: PageFrame, markups: readonly Markup[], fonts: LabelFonts): void {
   for (const markup of markups) {
@@ -164,12 +173,12 @@ export function drawAnnotations(frame: PageFrame, markups: readonly Markup[], fo
         break;
       case "line":
       case "dimension":
-        if (!has(markup, 1)) break;
+        if (!has(markup, LABEL_MIN_POINTS.line!)) break;
         drawSegments(frame, points, paint, dash);
         drawLabel(frame, markup, points[0]!, positive(markup.style?.fontSize, 10), fonts);
         break;
       case "text": {
-        if (!has(markup, 1)) break;
+        if (!has(markup, LABEL_MIN_POINTS.text!)) break;
         const ink = parseCssColor(markup.style?.fontColor) ?? LABEL_INK;
         drawLabel(frame, markup, points[0]!, positive(markup.style?.fontSize, 12), fonts, ink);
         break;
@@ -205,7 +214,7 @@ export function drawAnnotations(frame: PageFrame, markups: readonly Markup[], fo
         drawSegments(frame, points, paint, dash);
         break;
       case "callout":
-        if (has(markup, 3)) drawCallout(frame, markup, paint, fonts);
+        if (has(markup, LABEL_MIN_POINTS.callout!)) drawCallout(frame, markup, paint, fonts);
         break;
       default:
         // Material pins, 3D pins and the like are stored, not drawn.

@@ -1,4 +1,4 @@
-import { PDFHexString, PDFName, PDFString, type PDFDocument } from "pdf-lib";
+import { PDFHexString, PDFName, PDFNull, PDFString, type PDFDocument } from "pdf-lib";
 import { markupFromJson, markupToJson } from "../json";
 import type { Markup } from "../markup";
 
@@ -24,12 +24,14 @@ export function writeMarkupData(doc: PDFDocument, markups: readonly Markup[]): v
 }
 
 /**
- * The stored markups, or null when the catalog holds no text under the key.
- * Invalid Base64, UTF-8 or JSON throws; records that fail validation are dropped.
+ * The stored markups, or null when the catalog has no entry under the key; an entry
+ * that is not a text string holds no markups. Invalid Base64, UTF-8 or JSON throws;
+ * records that fail validation are dropped.
  */
 export function readMarkupData(doc: PDFDocument): Markup[] | null {
   const entry = doc.catalog.lookup(DATA_KEY);
-  if (!(entry instanceof PDFString || entry instanceof PDFHexString)) return null;
+  if (entry === undefined || entry === PDFNull) return null;
+  if (!(entry instanceof PDFString || entry instanceof PDFHexString)) return [];
   const json = new TextDecoder("utf-8", { fatal: true }).decode(base64ToBytes(entry.decodeText()));
   const parsed: unknown = JSON.parse(json);
   if (!Array.isArray(parsed)) return [];

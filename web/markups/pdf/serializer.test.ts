@@ -1,16 +1,16 @@
 import { readFileSync } from "node:fs";
-import { PDFDocument, PDFName, PDFString } from "pdf-lib";
+import { PDFDocument, PDFName, PDFNumber, PDFString, type PDFObject } from "pdf-lib";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Markup, Point } from "../markup";
 import { rectPoints, testMarkup } from "../testMarkup";
 import { readPageSizes } from "./pages";
 import { EncryptedPdfError, PDFSerializer, createMarkupSerializer } from "./serializer";
-import { NANUM_GOTHIC, NANUM_GOTHIC_CODING, encryptPdf, inkIn, makePdf, qpdfProblems, renderGray, type GrayImage } from "./testPdf";
+import { NANUM_SQUARE, encryptPdf, inkIn, makePdf, pixelsDiffering, qpdfProblems, renderGray, type GrayImage } from "./testPdf";
 
-const serializer = new PDFSerializer({
-  koreanFontBytes: new Uint8Array(readFileSync(NANUM_GOTHIC)),
-  monoFontBytes: new Uint8Array(readFileSync(NANUM_GOTHIC_CODING)),
-});
+// Every bake deflates the whole embedded fonts, so a small Korean TrueType font keeps
+// the many bakes here quick; the fonts the application serves are baked in browser.test.ts.
+const quickFont = new Uint8Array(readFileSync(NANUM_SQUARE));
+const serializer = new PDFSerializer({ koreanFontBytes: quickFont, monoFontBytes: quickFont });
 const black = { strokeColor: "#000000" };
 let n = 0;
 const mk = (fields: Partial<Markup>): Markup => testMarkup({ id: `ann_1700000000000_t${n++}`, style: black, ...fields });
@@ -90,7 +90,7 @@ describe("baking every kind of markup", () => {
 
   it("re-saving a marked PDF draws the markups once and follows removals", async () => {
     const again = await bake(baked, everything);
-    expect(renderGray(again).pixels).toEqual(image.pixels);
+    expect(pixelsDiffering(renderGray(again), image)).toBe(0);
     expect(again.length).toBeLessThan(baked.length * 1.01);
     const without = await bake(again, everything.filter((m) => m !== koreanText));
     expect(inkIn(renderGray(without), box(224, 92, 80, 12))).toBe(0);
@@ -162,6 +162,17 @@ describe("fonts", () => {
     expect((await serializer.deserialize(out)).annotations.map((m) => m.label)).toEqual(["한글", undefined]);
   });
 
+  it("embeds no font for labels that are not drawn, so re-saving does not grow the file", async () => {
+    const pdf = await makePdf([{ width: 100, height: 100 }]);
+    const offPage = mk({ type: "text", label: "없는 쪽", pageIndex: 4, geometry: { type: "point", points: poly([10, 10]) } });
+    const pointless = mk({ type: "callout", label: "점 부족", geometry: { type: "polygon", points: poly([10, 10]) } });
+    const once = await bake(pdf, [offPage, pointless]);
+    const twice = await bake(once, [offPage, pointless]);
+    expect(once.length).toBeLessThan(pdf.length + 10_000);
+    expect(twice.length).toBeLessThan(once.length + 1_000);
+    expect((await serializer.deserialize(twice)).annotations).toEqual([offPage, pointless]);
+  });
+
   it("downloads a font once per URL and reports a failed download", async () => {
     const bytes = new Uint8Array([0, 1, 0, 0, 7]);
     const fetchFont = vi.fn(async (url: string) => (url.endsWith("ok.ttf") ? new Response(bytes) : new Response("", { status: 500 })));
@@ -185,10 +196,10 @@ describe("fonts", () => {
 });
 
 describe("stored markup data", () => {
-  async function pdfWithData(value: string | null): Promise<Uint8Array> {
+  async function pdfWithData(value: string | PDFObject | null): Promise<Uint8Array> {
     const doc = await PDFDocument.create();
     doc.addPage([50, 50]);
-    if (value !== null) doc.catalog.set(PDFName.of("NorvaneData"), PDFString.of(value));
+    if (value !== null) doc.catalog.set(PDFName.of("NorvaneData"), typeof value === "string" ? PDFString.of(value) : value);
     return doc.save();
   }
   const b64 = (text: string) => btoa(String.fromCharCode(...new TextEncoder().encode(text)));
@@ -198,6 +209,9 @@ describe("stored markup data", () => {
     const pdf = await pdfWithData(null);
     expect((await serializer.deserialize(pdf)).annotations).toEqual([]);
     expect(await serializer.deserializeStrict(pdf)).toEqual({ annotations: [], hadData: false });
+    const notText = await pdfWithData(PDFNumber.of(7));
+    expect((await serializer.deserialize(notText)).annotations).toEqual([]);
+    expect(await serializer.deserializeStrict(notText)).toEqual({ annotations: [], hadData: true });
   });
 
   it.each([

@@ -2,7 +2,7 @@ import fontkit from "@pdf-lib/fontkit";
 import { StandardFonts, type PDFDocument, type PDFFont } from "pdf-lib";
 import { isDrawnStatus, type Markup, type MarkupPayload } from "../markup";
 import { recordBake, removePreviousBake, snapshotPage } from "./bakeRecord";
-import { drawAnnotations } from "./draw";
+import { drawAnnotations, drawsLabel } from "./draw";
 import { DEFAULT_FONT_URLS, loadFontBytesFrom } from "./fonts";
 import { needsUnicodeFont, type LabelFonts } from "./labelText";
 import { readMarkupData, writeMarkupData } from "./markupData";
@@ -58,9 +58,6 @@ const KOREAN_FONT_WARNING = "[PDFSerializer] Korean font unavailable; non-Latin 
 const MONO_FONT_WARNING = "[PDFSerializer] Mono CJK font unavailable; mono labels fall back to the default font.";
 const COURIER_WARNING = "[PDFSerializer] Courier embed failed; mono Latin labels use the default font.";
 
-// Only these kinds draw their label, so only their labels decide which fonts to embed.
-const LABEL_TYPES = new Set(["text", "callout", "line", "dimension"]);
-
 const finitePoints = (m: Markup): boolean =>
   Array.isArray(m.geometry?.points) && m.geometry.points.every((p) => Number.isFinite(p?.x) && Number.isFinite(p?.y));
 
@@ -88,14 +85,15 @@ export class PDFSerializer {
   async drawAndBake(pdfBytes: Uint8Array, toDraw: readonly Markup[], toStore: readonly Markup[]): Promise<Uint8Array> {
     const doc = await loadPdf(pdfBytes);
     removePreviousBake(doc);
-    const drawable = toDraw.filter((m) => isDrawnStatus(m) && finitePoints(m));
+    const pages = doc.getPages();
+    // Markups of missing pages are left out before fonts are chosen: a font embedded
+    // for nothing would stay in the file unreferenced and pile up with every save.
+    const drawable = toDraw.filter((m) => isDrawnStatus(m) && finitePoints(m) && pages[m.pageIndex] !== undefined);
     const fonts = await this.embedFonts(doc, drawable);
     const byPage = new Map<number, Markup[]>();
     for (const m of drawable) byPage.set(m.pageIndex, [...(byPage.get(m.pageIndex) ?? []), m]);
-    const pages = doc.getPages();
     for (const [index, group] of byPage) {
-      const page = pages[index];
-      if (!page) continue;
+      const page = pages[index]!;
       const before = snapshotPage(page);
       drawInDisplaySpace(page, (frame) => drawAnnotations(frame, group, fonts));
       recordBake(page, before);
@@ -118,7 +116,7 @@ export class PDFSerializer {
   }
 
   private async embedFonts(doc: PDFDocument, drawable: readonly Markup[]): Promise<LabelFonts> {
-    const labelled = drawable.filter((m) => LABEL_TYPES.has(m.type) && typeof m.label === "string" && m.label !== "");
+    const labelled = drawable.filter(drawsLabel);
     const isMono = (m: Markup): boolean => m.style?.fontFamily === "mono";
     const unicode = labelled.filter((m) => needsUnicodeFont(m.label!));
     const needSans = unicode.some((m) => !isMono(m));

@@ -6,8 +6,8 @@ import { degrees, PDFDocument } from "pdf-lib";
 
 // Test helpers: small PDFs made here, checked and rendered by qpdf and poppler.
 
-export const NANUM_GOTHIC = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
-export const NANUM_GOTHIC_CODING = "/usr/share/fonts/truetype/nanum/NanumGothicCoding.ttf";
+/** A Korean TrueType font a sixth the size of the served NanumGothic, for tests that bake many times. */
+export const NANUM_SQUARE = "/usr/share/fonts/truetype/nanum/NanumSquareR.ttf";
 
 export interface TestPage {
   width: number;
@@ -83,6 +83,14 @@ function parsePgm(data: Buffer): GrayImage {
   const width = Number(m[1]);
   const height = Number(m[2]);
   return { width, height, pixels: new Uint8Array(data.subarray(m[0].length, m[0].length + width * height)) };
+}
+
+/** How many pixels two renders differ in (all of them when their sizes differ); far quicker than a deep comparison. */
+export function pixelsDiffering(a: GrayImage, b: GrayImage): number {
+  if (a.width !== b.width || a.height !== b.height) return Math.max(a.pixels.length, b.pixels.length);
+  let count = 0;
+  for (let i = 0; i < a.pixels.length; i++) if (a.pixels[i] !== b.pixels[i]) count++;
+  return count;
 }
 
 /** Pixels darker than `threshold` inside the box (display coordinates, top-left origin). */
