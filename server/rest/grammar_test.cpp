@@ -30,7 +30,9 @@ Schema fixture() {
   for (auto r : {table("films", {"id", "title", "year", "tags", "data", "director_id"}),
                  table("directors", {"id", "name", "mentor_id"}),
                  table("roles", {"id", "film_id", "actor"}),
-                 table("posters", {"film_id", "url"}, {"film_id"})}) {
+                 table("posters", {"film_id", "url"}, {"film_id"}),
+                 table("genres", {"id", "label"}),
+                 table("film_genres", {"film_id", "genre_id"}, {"film_id", "genre_id"})}) {
     auto key = std::pair{r.schema, r.name};
     s.relations.emplace(key, std::move(r));
   }
@@ -38,7 +40,9 @@ Schema fixture() {
   s.foreign_keys = {{"films_director_id_fkey", "public", "films", {"director_id"}, "public", "directors", {"id"}},
                     {"roles_film_id_fkey", "public", "roles", {"film_id"}, "public", "films", {"id"}},
                     {"posters_film_id_fkey", "public", "posters", {"film_id"}, "public", "films", {"id"}},
-                    {"directors_mentor_id_fkey", "public", "directors", {"mentor_id"}, "public", "directors", {"id"}}};
+                    {"directors_mentor_id_fkey", "public", "directors", {"mentor_id"}, "public", "directors", {"id"}},
+                    {"film_genres_film_id_fkey", "public", "film_genres", {"film_id"}, "public", "films", {"id"}},
+                    {"film_genres_genre_id_fkey", "public", "film_genres", {"genre_id"}, "public", "genres", {"id"}}};
   Function search;
   search.schema = "public";
   search.name = "search_films";

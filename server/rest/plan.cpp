@@ -120,18 +120,21 @@ class Planner {
         found.push_back({&fk, false});
     }
     std::erase_if(found, [&](const Candidate& c) { return !hint_matches(c, item.hint); });
+    if (found.empty()) {
+      if (auto through = many_to_many(parent, item, path)) return std::move(*through);
+    }
     // A hinted self-reference matches both directions of one key: it names the referenced row.
     if (!item.hint.empty() && found.size() == 2 && found[0].key == found[1].key) {
       std::erase_if(found, [](const Candidate& c) { return !c.forward; });
     }
     if (found.empty()) {
-      fail(400, "PGRST200",
-           "Could not find a relationship between '" + parent.name + "' and '" + item.relation +
-               "' in the schema cache",
-           "Searched for a foreign key relationship between '" + parent.name + "' and '" + item.relation +
-               (item.hint.empty() ? "" : "' using the hint '" + item.hint) + "' in the schema '" + parent.schema +
-               "', but no matches were found.",
-           std::nullopt);
+      throw MissingName(ApiError{
+          400, "PGRST200",
+          "Could not find a relationship between '" + parent.name + "' and '" + item.relation + "' in the schema cache",
+          "Searched for a foreign key relationship between '" + parent.name + "' and '" + item.relation +
+              (item.hint.empty() ? "" : "' using the hint '" + item.hint) + "' in the schema '" + parent.schema +
+              "', but no matches were found.",
+          std::nullopt});
     }
     if (found.size() > 1) {
       std::string names;
@@ -154,6 +157,50 @@ class Planner {
     const auto& theirs = c.forward ? c.key->from_columns : c.key->to_columns;
     for (size_t i = 0; i < own.size(); ++i) child.join.emplace_back(own[i], theirs[i]);
     child.to_one = c.forward || is_unique(*child_relation, c.key->from_columns);
+    return child;
+  }
+
+  // parent <- junction -> relation, each side by its own foreign key; the hint may name
+  // the junction table or either key.
+  std::optional<ReadNode> many_to_many(const Relation& parent, const SelectItem& item, const EmbedPath& path) {
+    struct Route {
+      const ForeignKey* to_parent;
+      const ForeignKey* to_child;
+    };
+    std::vector<Route> routes;
+    for (const auto& a : schema_.foreign_keys) {
+      if (a.to_schema != parent.schema || a.to_table != parent.name) continue;
+      for (const auto& b : schema_.foreign_keys) {
+        if (&a == &b || b.from_schema != a.from_schema || b.from_table != a.from_table) continue;
+        if (b.to_schema != parent.schema || b.to_table != item.relation) continue;
+        bool hinted = item.hint.empty() || item.hint == a.from_table || item.hint == a.name || item.hint == b.name;
+        if (hinted) routes.push_back({&a, &b});
+      }
+    }
+    if (routes.empty()) return std::nullopt;
+    if (routes.size() > 1) {
+      std::string names;
+      for (const auto& r : routes) names += (names.empty() ? "" : ", ") + r.to_parent->from_table;
+      fail(300, "PGRST201",
+           "Could not embed because more than one relationship was found for '" + parent.name + "' and '" +
+               item.relation + "'",
+           "Candidate junction tables: " + names,
+           "Try naming the junction table after '!', e.g. '" + item.relation + "!" + routes[0].to_parent->from_table + "'");
+    }
+    const Route& r = routes.front();
+    const Relation* junction = schema_.relation(r.to_parent->from_schema, r.to_parent->from_table);
+    const Relation* child_relation = schema_.relation(r.to_child->to_schema, r.to_child->to_table);
+    if (!junction || !child_relation) return std::nullopt;
+    ReadNode child = read_node(*child_relation, item.children, path);
+    child.inner = item.join == JoinType::inner;
+    ReadNode::Junction j;
+    j.relation = junction;
+    j.alias = child.alias + "_j";
+    for (size_t i = 0; i < r.to_child->from_columns.size(); ++i)
+      j.to_child.emplace_back(r.to_child->from_columns[i], r.to_child->to_columns[i]);
+    for (size_t i = 0; i < r.to_parent->from_columns.size(); ++i)
+      j.to_parent.emplace_back(r.to_parent->from_columns[i], r.to_parent->to_columns[i]);
+    child.junction = std::move(j);
     return child;
   }
 

@@ -35,6 +35,14 @@ struct ReadNode {
   // Embedded nodes: the JSON key, how they join their parent and whether they are one row.
   std::string key;
   std::vector<std::pair<std::string, std::string>> join;  // (own column, parent column)
+  // Many-to-many: the embedded rows reach the parent through a junction table.
+  struct Junction {
+    const Relation* relation = nullptr;
+    std::string alias;
+    std::vector<std::pair<std::string, std::string>> to_child;   // (junction column, own column)
+    std::vector<std::pair<std::string, std::string>> to_parent;  // (junction column, parent column)
+  };
+  std::optional<Junction> junction;
   bool to_one = false;
   bool inner = false;           // the parent keeps only rows with a match
   std::optional<bool> present;  // `rel=is.null` (false) / `rel=not.is.null` (true)

@@ -36,7 +36,8 @@ class Renderer {
     std::string out = column(node, f.name);
     for (const auto& step : f.json_path) {
       out += step.as_text ? "->>" : "->";
-      out += step.is_index ? step.key : quote_literal(step.key);
+      // "->-1" would lex as one operator: negative positions go in parentheses.
+      out += !step.is_index ? quote_literal(step.key) : step.key[0] == '-' ? "(" + step.key + ")" : step.key;
     }
     return out;
   }
@@ -103,8 +104,26 @@ class Renderer {
     return (c.negated ? "NOT (" : "(") + joined + ")";
   }
 
+  // The embedded rows' source, with the junction table joined in for many-to-many.
+  std::string embedded_source(const ReadNode& child) const {
+    std::string from = source(child);
+    if (!child.junction) return from;
+    const auto& j = *child.junction;
+    std::string on;
+    for (const auto& [junction_column, own] : j.to_child)
+      on += (on.empty() ? "" : " AND ") + quote_identifier(j.alias) + "." + quote_identifier(junction_column) + " = " +
+            column(child, own);
+    return from + " JOIN " + table(*j.relation) + " AS " + quote_identifier(j.alias) + " ON " + on;
+  }
+
   std::string join_condition(const ReadNode& child, const ReadNode& parent) const {
     std::string out;
+    if (child.junction) {
+      for (const auto& [junction_column, theirs] : child.junction->to_parent)
+        out += (out.empty() ? "" : " AND ") + quote_identifier(child.junction->alias) + "." +
+               quote_identifier(junction_column) + " = " + column(parent, theirs);
+      return out;
+    }
     for (const auto& [own, theirs] : child.join)
       out += (out.empty() ? "" : " AND ") + column(child, own) + " = " + column(parent, theirs);
     return out;
@@ -114,7 +133,7 @@ class Renderer {
     std::string where = join_condition(child, parent);
     std::string rest = where_clause(child);
     if (!rest.empty()) where += " AND " + rest;
-    return "EXISTS (SELECT 1 FROM " + source(child) + " WHERE " + where + ")";
+    return "EXISTS (SELECT 1 FROM " + embedded_source(child) + " WHERE " + where + ")";
   }
 
   // Conditions of a node, including the embedded rows it must (or must not) have.
@@ -168,7 +187,7 @@ class Renderer {
     std::string rest = where_clause(child);
     if (!rest.empty()) where += " AND " + rest;
     std::string row = quote_identifier(child.alias + "_row");
-    std::string inner = "SELECT " + select_list(child) + " FROM " + source(child) + " WHERE " + where;
+    std::string inner = "SELECT " + select_list(child) + " FROM " + embedded_source(child) + " WHERE " + where;
     if (child.to_one) return "(SELECT row_to_json(" + row + ") FROM (" + inner + " LIMIT 1) " + row + ")";
     return "COALESCE((SELECT json_agg(" + row + ") FROM (" + inner + order_limit(child) + ") " + row +
            "), '[]'::json)";

@@ -26,7 +26,14 @@ insert into public.rest_sites values (1, 'Seoul tower'), (2, 'Busan port'), (3, 
 insert into public.rest_tasks values
   (1, 1, 'Pour slab', true), (2, 1, 'Tie rebar', false), (3, 2, 'Dredge', false), (4, null, 'Orphan', false);
 insert into public.rest_permits values (1, 'P-001');
-grant select on public.rest_sites, public.rest_tasks, public.rest_permits to anon, authenticated;
+create table public.rest_crews (id int primary key, name text not null);
+create table public.rest_site_crews (
+  site_id int references public.rest_sites (id), crew_id int references public.rest_crews (id),
+  primary key (site_id, crew_id));
+insert into public.rest_crews values (1, 'Concrete'), (2, 'Steel');
+insert into public.rest_site_crews values (1, 1), (1, 2), (2, 2);
+grant select on public.rest_sites, public.rest_tasks, public.rest_permits, public.rest_crews, public.rest_site_crews
+  to anon, authenticated;
 
 create table public.rest_many (id int primary key);
 insert into public.rest_many select generate_series(1, 1500);
@@ -157,6 +164,20 @@ describe("select lists and embedding", () => {
     expect(data).toEqual([{ title: "Dredge", site: { name: "Busan port" }, place: { id: 2 } }]);
     const limited = await anon.from("rest_sites").select("id, rest_tasks(id)").eq("id", 1).limit(1, { referencedTable: "rest_tasks" });
     expect(limited.data![0]!.rest_tasks).toHaveLength(1);
+  });
+
+  it("embeds many-to-many through a junction table", async () => {
+    const { data, error } = await anon
+      .from("rest_sites")
+      .select("name, rest_crews(name)")
+      .order("id")
+      .order("name", { referencedTable: "rest_crews" });
+    expect(error).toBeNull();
+    expect(data).toEqual([
+      { name: "Seoul tower", rest_crews: [{ name: "Concrete" }, { name: "Steel" }] },
+      { name: "Busan port", rest_crews: [{ name: "Steel" }] },
+      { name: "Empty lot", rest_crews: [] },
+    ]);
   });
 
   it("names an unknown relationship", async () => {
