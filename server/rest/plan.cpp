@@ -87,6 +87,19 @@ class Planner {
     return node;
   }
 
+  // `names` are what a hint after '!' may name to choose one.
+  [[noreturn]] static void ambiguous(const Relation& parent, const SelectItem& item, const std::string& kind,
+                                     const std::vector<std::string>& names) {
+    std::string list;
+    for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
+    fail(300, "PGRST201",
+         "Could not embed because more than one relationship was found for '" + parent.name + "' and '" +
+             item.relation + "'",
+         "Candidate " + kind + ": " + list,
+         "Try naming one of the " + kind + " (" + list + ") after '!', e.g. '" + item.relation + "!" + names.front() +
+             "'");
+  }
+
   struct Candidate {
     const ForeignKey* key;
     bool forward;  // parent holds the foreign key: the embedded row is one row
@@ -137,14 +150,9 @@ class Planner {
           std::nullopt});
     }
     if (found.size() > 1) {
-      std::string names;
-      for (const auto& c : found) names += (names.empty() ? "" : ", ") + c.key->name;
-      fail(300, "PGRST201",
-           "Could not embed because more than one relationship was found for '" + parent.name + "' and '" +
-               item.relation + "'",
-           "Candidate foreign keys: " + names,
-           "Try changing '" + item.relation + "' to one of the foreign keys (" + names +
-               ") after '!', e.g. '" + item.relation + "!" + found[0].key->name + "'");
+      std::vector<std::string> names;
+      for (const auto& c : found) names.push_back(c.key->name);
+      ambiguous(parent, item, "foreign keys", names);
     }
     const Candidate& c = found.front();
     const std::string& child_schema = c.forward ? c.key->to_schema : c.key->from_schema;
@@ -179,13 +187,9 @@ class Planner {
     }
     if (routes.empty()) return std::nullopt;
     if (routes.size() > 1) {
-      std::string names;
-      for (const auto& r : routes) names += (names.empty() ? "" : ", ") + r.to_parent->from_table;
-      fail(300, "PGRST201",
-           "Could not embed because more than one relationship was found for '" + parent.name + "' and '" +
-               item.relation + "'",
-           "Candidate junction tables: " + names,
-           "Try naming the junction table after '!', e.g. '" + item.relation + "!" + routes[0].to_parent->from_table + "'");
+      std::vector<std::string> names;
+      for (const auto& r : routes) names.push_back(r.to_parent->from_table);
+      ambiguous(parent, item, "junction tables", names);
     }
     const Route& r = routes.front();
     const Relation* junction = schema_.relation(r.to_parent->from_schema, r.to_parent->from_table);
