@@ -1,7 +1,8 @@
 // Organisations, invitations and project roles through the web client's organisations
 // service against the real server: what row-level security and the procedures allow.
-import type { SupabaseClient } from "@supabase/supabase-js";
+import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import WebSocket from "ws";
 import {
   createOrgsService,
   REMOVE_MEMBER_REFUSED,
@@ -117,6 +118,18 @@ describe("refused by the server", () => {
     const [first, second] = await Promise.allSettled([outsider.orgs.acceptOrgInvitation(token), outsider.orgs.acceptOrgInvitation(token)]);
     expect([first.status, second.status].sort()).toEqual(["fulfilled", "rejected"]);
     await expect(outsider.orgs.acceptOrgInvitation(token)).rejects.toThrow(/이미 사용된/);
+  });
+
+  it("an expired invitation is refused", async () => {
+    const late = await person("hana");
+    const invitation = await alice.orgs.createOrgInvitation(orgId, late.email, "guest");
+    const operator = createClient(server.apiUrl, server.serviceKey, {
+      auth: { persistSession: false, autoRefreshToken: false },
+      realtime: { transport: WebSocket as never },
+    });
+    const aged = await operator.from("org_invitations").update({ expires_at: new Date(Date.now() - 1000).toISOString() }).eq("id", invitation.id).select("id");
+    expect(aged.data).toHaveLength(1);
+    await expect(late.orgs.acceptOrgInvitation(invitation.token!)).rejects.toThrow(/만료된/);
   });
 
   it("revoking needs a manager and a pending invitation", async () => {
