@@ -2,6 +2,7 @@
 // was refused by row-level security; those come back as the fixed texts below.
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { NOT_CONFIGURED } from "../backend/client";
+import { readAllPages } from "../backend/pages";
 import type { OrgRole } from "./org-roles";
 
 export const REMOVE_MEMBER_REFUSED =
@@ -96,13 +97,16 @@ export function createOrgsService(client: SupabaseClient | null) {
       if (!client) return [];
       const uid = await signedInUserId(client);
       if (!uid) return [];
-      const { data, error } = await client
-        .from("org_members")
-        .select("org_id, role, created_at, orgs(id, name, business_no, created_at)")
-        .eq("user_id", uid)
-        .order("created_at", { ascending: true });
-      fail(error);
-      return ((data ?? []) as unknown as MembershipRow[]).flatMap((row) =>
+      const rows = await readAllPages((from, to) =>
+        client
+          .from("org_members")
+          .select("org_id, role, created_at, orgs(id, name, business_no, created_at)")
+          .eq("user_id", uid)
+          .order("created_at", { ascending: true })
+          .order("org_id")
+          .range(from, to),
+      );
+      return (rows as unknown as MembershipRow[]).flatMap((row) =>
         row.orgs
           ? [{ org_id: row.org_id, role: row.role, name: row.orgs.name, business_no: row.orgs.business_no, created_at: row.orgs.created_at }]
           : [],
@@ -117,13 +121,16 @@ export function createOrgsService(client: SupabaseClient | null) {
 
     async listOrgMembers(orgId: string): Promise<OrgMember[]> {
       if (!client) return [];
-      const { data, error } = await client
-        .from("org_members")
-        .select("org_id, user_id, role, created_at")
-        .eq("org_id", orgId)
-        .order("created_at", { ascending: true });
-      fail(error);
-      return (data ?? []) as OrgMember[];
+      const rows = await readAllPages((from, to) =>
+        client
+          .from("org_members")
+          .select("org_id, user_id, role, created_at")
+          .eq("org_id", orgId)
+          .order("created_at", { ascending: true })
+          .order("user_id")
+          .range(from, to),
+      );
+      return rows as OrgMember[];
     },
 
     async removeOrgMember(orgId: string, userId: string): Promise<void> {
@@ -139,13 +146,16 @@ export function createOrgsService(client: SupabaseClient | null) {
 
     async listOrgInvitations(orgId: string): Promise<OrgInvitation[]> {
       if (!client) return [];
-      const { data, error } = await client
-        .from("org_invitations")
-        .select(INVITATION_COLUMNS)
-        .eq("org_id", orgId)
-        .order("created_at", { ascending: false });
-      fail(error);
-      return (data ?? []) as OrgInvitation[];
+      const rows = await readAllPages((from, to) =>
+        client
+          .from("org_invitations")
+          .select(INVITATION_COLUMNS)
+          .eq("org_id", orgId)
+          .order("created_at", { ascending: false })
+          .order("id")
+          .range(from, to),
+      );
+      return rows as OrgInvitation[];
     },
 
     async createOrgInvitation(orgId: string, email: string, role: OrgRole = "member"): Promise<OrgInvitation> {
@@ -180,8 +190,9 @@ export function createOrgsService(client: SupabaseClient | null) {
     async listProjectsWithOrg(): Promise<ProjectWithOrg[]> {
       if (!client) return [];
       try {
-        const { data, error } = await client.from("projects").select("id, name, org_id, owner_id").order("name");
-        return error ? [] : ((data ?? []) as ProjectWithOrg[]);
+        return (await readAllPages((from, to) =>
+          client.from("projects").select("id, name, org_id, owner_id").order("name").order("id").range(from, to),
+        )) as ProjectWithOrg[];
       } catch {
         return [];
       }
