@@ -28,7 +28,25 @@ function resourceNames(page: PDFPage, kind: string): Map<string, PDFName> {
   return new Map((dict?.keys() ?? []).map((k) => [k.asString(), k]));
 }
 
+/**
+ * Gives the page a resource dictionary of its own (entries still point at the same
+ * objects). Pages often share one, inherited or by reference; a bake adding to it
+ * would leave every other page naming objects the next bake takes out.
+ */
+function ownResources(page: PDFPage): void {
+  const context = page.doc.context;
+  const shared = context.lookupMaybe(page.node.getInheritableAttribute(PDFName.of("Resources")), PDFDict);
+  const own = shared ? shared.clone(context) : context.obj({});
+  for (const kind of RESOURCE_KINDS) {
+    const names = own.lookupMaybe(PDFName.of(kind), PDFDict);
+    if (names) own.set(PDFName.of(kind), names.clone(context));
+  }
+  page.node.set(PDFName.of("Resources"), own);
+}
+
+/** Notes what the page holds before a bake, after giving it resources of its own. */
 export function snapshotPage(page: PDFPage): PageSnapshot {
+  ownResources(page);
   return {
     contents: new Set(contentRefs(page).map(String)),
     resources: new Map(RESOURCE_KINDS.map((kind) => [kind, resourceNames(page, kind)])),

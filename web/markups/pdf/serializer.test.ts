@@ -1,5 +1,5 @@
 import { readFileSync } from "node:fs";
-import { PDFDocument, PDFName, PDFNumber, PDFString, type PDFObject } from "pdf-lib";
+import { PDFDict, PDFDocument, PDFName, PDFNumber, PDFString, type PDFObject } from "pdf-lib";
 import { afterEach, beforeAll, describe, expect, it, vi } from "vitest";
 import type { Markup, Point } from "../markup";
 import { rectPoints, testMarkup } from "../testMarkup";
@@ -96,6 +96,40 @@ describe("baking every kind of markup", () => {
     expect(inkIn(renderGray(without), box(224, 92, 80, 12))).toBe(0);
     expect((await serializer.deserialize(without)).annotations).toHaveLength(everything.length - 1);
   }, 60_000);
+});
+
+describe("re-saving pages that share their resources", () => {
+  async function sharedResourcePdf(how: "inherited" | "referenced"): Promise<Uint8Array> {
+    const doc = await PDFDocument.create();
+    const pages = [doc.addPage([200, 120]), doc.addPage([200, 120])];
+    const shared = doc.context.register(doc.context.obj({ Font: doc.context.obj({}) }));
+    for (const page of pages) page.node.set(PDFName.of("Resources"), shared);
+    if (how === "inherited") {
+      for (const page of pages) page.node.delete(PDFName.of("Resources"));
+      doc.catalog.Pages().set(PDFName.of("Resources"), shared);
+    }
+    return doc.save();
+  }
+
+  // Every font a page names must still be there after the earlier bake is taken out.
+  async function danglingFonts(bytes: Uint8Array): Promise<string[]> {
+    const doc = await PDFDocument.load(bytes);
+    return doc.getPages().flatMap((page, i) => {
+      const fonts = page.node.Resources()?.lookupMaybe(PDFName.of("Font"), PDFDict);
+      return (fonts?.entries() ?? []).filter(([, ref]) => !(doc.context.lookup(ref) instanceof PDFDict)).map(([name]) => `${i}${name}`);
+    });
+  }
+
+  it.each(["inherited", "referenced"] as const)("keeps every page whole when their resources are %s", async (how) => {
+    const labels = [0, 1].flatMap((pageIndex) => [
+      mk({ type: "text", label: "도면 A", pageIndex, style: { fontSize: 20 }, geometry: { type: "point", points: poly([10, 50]) } }),
+      mk({ type: "text", label: "Latin", pageIndex, style: { fontSize: 20 }, geometry: { type: "point", points: poly([100, 50]) } }),
+    ]);
+    const once = await bake(await sharedResourcePdf(how), labels);
+    const twice = await bake(once, labels);
+    expect(await danglingFonts(twice)).toEqual([]);
+    for (const page of [0, 1]) expect(pixelsDiffering(renderGray(twice, page), renderGray(once, page))).toBe(0);
+  });
 });
 
 describe("page geometry", () => {
