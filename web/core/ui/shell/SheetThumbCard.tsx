@@ -1,4 +1,4 @@
-import { useEffect, useId, useRef, useState, type RefObject } from "react";
+import { useEffect, useId, useLayoutEffect, useRef, useState, type RefObject } from "react";
 import { joinClasses } from "../join-classes";
 import "./sheet-thumb.css";
 
@@ -66,17 +66,25 @@ export function SheetThumbCard<S extends ThumbSheet>({
   const [loaded, setLoaded] = useState<string | null>(null);
   const [shown, setShown] = useState(false);
 
+  // Lists hand in fresh sheet records and loaders on every render; the service is asked
+  // once per stored file, not once per render.
+  const latest = useRef({ sheet, loadThumbnail });
+  useLayoutEffect(() => {
+    latest.current = { sheet, loadThumbnail };
+  });
+  const storagePath = sheet.storagePath;
   useEffect(() => {
-    if (!wantsService || !near || !loadThumbnail) return;
+    const { sheet: current, loadThumbnail: load } = latest.current;
+    if (!wantsService || !near || !load) return;
     let alive = true;
-    loadThumbnail(sheet).then(
+    load(current).then(
       (url) => alive && setLoaded(url),
       () => {},
     );
     return () => {
       alive = false;
     };
-  }, [wantsService, near, loadThumbnail, sheet]);
+  }, [wantsService, near, storagePath]);
 
   const image = coverUrl || loaded;
   return (

@@ -26,8 +26,10 @@ const sheet = { code: "A-101", scale: "1:100", storagePath: "p/s/a.pdf" };
 
 describe("SheetThumbCard", () => {
   it("asks for the thumbnail only after 250 ms near the viewport, never when scrolled past quickly", async () => {
-    const load = vi.fn(async () => "blob:thumb");
-    render(<SheetThumbCard sheet={sheet} loadThumbnail={load} />);
+    const load = vi.fn(async (_sheet: typeof sheet) => "blob:thumb");
+    // The list re-renders with fresh records and loaders; the service is still asked once.
+    const card = () => <SheetThumbCard sheet={{ ...sheet }} loadThumbnail={(s) => load(s)} />;
+    const { rerender } = render(card());
     act(() => observed?.(true));
     act(() => vi.advanceTimersByTime(200));
     act(() => observed?.(false));
@@ -35,6 +37,8 @@ describe("SheetThumbCard", () => {
     expect(load).not.toHaveBeenCalled();
     act(() => observed?.(true));
     await act(async () => vi.advanceTimersByTime(250));
+    expect(load).toHaveBeenCalledTimes(1);
+    await act(async () => rerender(card()));
     expect(load).toHaveBeenCalledTimes(1);
     expect(document.querySelector("img")?.getAttribute("src")).toBe("blob:thumb");
   });
