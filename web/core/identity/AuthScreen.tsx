@@ -197,20 +197,20 @@ export function AuthScreen(props: AuthScreenProps) {
                   </ShellButton>
                 </form>
                 <SwitchLine t={t} mode={mode} onSwitch={switchMode} />
+                {isDesktop && (
+                  <div className="au-local">
+                    <ShellButton block icon="monitor" onClick={enterLocalMode}>
+                      {t("lm_open")}
+                    </ShellButton>
+                    <p className="au-note">{t("lm_open_sub")}</p>
+                  </div>
+                )}
+                <p className="au-secured">
+                  <Icon name="pin" size={13} />
+                  {t("a_supabase")}
+                </p>
               </>
             )}
-            {isDesktop && (
-              <div className="au-local">
-                <ShellButton block icon="monitor" onClick={enterLocalMode}>
-                  {t("lm_open")}
-                </ShellButton>
-                <p className="au-note">{t("lm_open_sub")}</p>
-              </div>
-            )}
-            <p className="au-secured">
-              <Icon name="pin" size={13} />
-              {t("a_supabase")}
-            </p>
           </section>
           {mode === "login" && !supabaseConfigured && <p className="au-demo">{t("a_demo_hint")}</p>}
         </div>
