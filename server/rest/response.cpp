@@ -14,6 +14,7 @@ std::string content_range(long long offset, long long page_total, std::optional<
 
 // "[a, b]" holding exactly one element: the element.
 std::string only_element(const std::string& array) {
+  if (array.size() < 2) return array;
   size_t first = array.find_first_not_of(" \n\t", 1);
   size_t last = array.find_last_not_of(" \n\t", array.size() - 2);
   return array.substr(first, last - first + 1);
@@ -64,12 +65,13 @@ Response respond(const Plan& plan, const Outcome& outcome) {
   r.status = 200;
   r.headers.emplace_back("Content-Range", content_range(plan.root.offset, outcome.page_total, outcome.total));
   if (outcome.total && outcome.page_total < *outcome.total && (plan.action == Action::read || plan.call)) r.status = 206;
-  if (scalar || one_row || single) {
+  if (plan.head) {
+    r.body.clear();
+  } else if (scalar || one_row || single) {
     r.body = outcome.page_total == 0 ? "null" : only_element(outcome.body);
   } else {
     r.body = outcome.body;
   }
-  if (plan.head) r.body.clear();
   return r;
 }
 

@@ -206,6 +206,7 @@ class Renderer {
   }
 
   std::string body(const std::string& rows_alias) const {
+    if (plan_.head) return "''::text";  // HEAD answers headers only: build no JSON
     std::string agg = "json_agg(" + rows_alias + ")";
     if (plan_.call && (plan_.call->shape == CallSpec::Shape::scalar || plan_.call->shape == CallSpec::Shape::scalars))
       agg = "json_agg(" + rows_alias + ".\"pgrst_scalar\")";
