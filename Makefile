@@ -28,9 +28,10 @@ native: web
 	cmake -S . -B build/native -DCMAKE_BUILD_TYPE=$(BUILD_TYPE) -DNORVANE_WEB_DIST=$(CURDIR)/build/web
 	cmake --build build/native -j $(JOBS)
 
+# The sanitizer build compiles only the unit tests and what they link.
 asan: web
 	cmake -S . -B build/asan -DCMAKE_BUILD_TYPE=Debug -DNORVANE_SANITIZE=ON -DNORVANE_WEB_DIST=$(CURDIR)/build/web
-	cmake --build build/asan -j $(JOBS)
+	cmake --build build/asan -j $(JOBS) --target unit_tests
 
 # Benchmarks print ratios against their baselines; they are not part of `make test`.
 .PHONY: bench

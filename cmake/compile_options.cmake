@@ -8,11 +8,13 @@ if(NORVANE_SANITIZE)
 endif()
 
 # norvane_test(NAME SOURCES... LIBS ...): a GoogleTest executable registered with CTest,
-# labelled "unit" so the sanitizer build can run exactly these.
+# labelled "unit" so the sanitizer build can build (target unit_tests) and run exactly these.
+add_custom_target(unit_tests)
 function(norvane_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   include(GoogleTest)
   gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+  add_dependencies(unit_tests ${name})
 endfunction()
