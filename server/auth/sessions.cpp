@@ -55,10 +55,12 @@ static json session_answer(const Settings& settings, const json& user, const std
           {"user", user}};
 }
 
-static std::string add_refresh_token(PGconn* connection, const std::string& session_id, const std::string& user_id) {
+static std::string add_refresh_token(PGconn* connection, const std::string& session_id, const std::string& user_id,
+                                     const std::optional<std::string>& parent_id = std::nullopt) {
   auto token = random_token();
-  db::exec(connection, "insert into auth.refresh_tokens (token_hash, session_id, user_id) values ($1, $2, $3)",
-           {sha256_hex(token), session_id, user_id});
+  db::exec(connection,
+           "insert into auth.refresh_tokens (token_hash, session_id, user_id, parent_id) values ($1, $2, $3, $4::bigint)",
+           {sha256_hex(token), session_id, user_id, parent_id});
   return token;
 }
 
@@ -70,20 +72,35 @@ json start_session(PGconn* connection, const Settings& settings, const std::stri
   return session_answer(settings, user_json(connection, user_id), session_id, refresh_token, method);
 }
 
+// How long a rotated token may come back as a retry of the same refresh.
+static constexpr const char* kRetryGrace = "10 seconds";
+
 Refreshed refresh_session(PGconn* connection, const Settings& settings, const std::string& refresh_token) {
   auto found = db::exec(connection,
-                        "select session_id, user_id, revoked from auth.refresh_tokens where token_hash = $1 for update",
-                        {sha256_hex(refresh_token)});
+                        "select id, session_id, user_id, revoked, revoked_at > now() - $2::interval "
+                        "from auth.refresh_tokens where token_hash = $1 for update",
+                        {sha256_hex(refresh_token), kRetryGrace});
   if (found.rows() == 0) return {nullptr, "refresh_token_not_found"};
-  auto session_id = found.text(0, 0), user_id = found.text(0, 1);
-  if (found.text(0, 2) == "t") {
-    // A rotated token came back: someone holds a copy. End the whole session family.
-    db::exec(connection, "delete from auth.sessions where id = $1", {session_id});
-    return {nullptr, "refresh_token_already_used"};
+  auto token_id = found.text(0, 0), session_id = found.text(0, 1), user_id = found.text(0, 2);
+  std::string rotated_id = token_id;
+  if (found.text(0, 3) == "t") {
+    // A retry within the grace rotates the successor, if that is still the live token.
+    std::optional<std::string> successor;
+    if (found.text(0, 4) == "t") {
+      auto live = db::exec(connection, "select id from auth.refresh_tokens where parent_id = $1 and not revoked for update",
+                           {token_id});
+      if (live.rows() > 0) successor = live.text(0, 0);
+    }
+    if (!successor) {
+      // Otherwise someone holds a copy of a used token: end the whole session family.
+      db::exec(connection, "delete from auth.sessions where id = $1", {session_id});
+      return {nullptr, "refresh_token_already_used"};
+    }
+    rotated_id = *successor;
   }
-  db::exec(connection, "update auth.refresh_tokens set revoked = true where token_hash = $1", {sha256_hex(refresh_token)});
+  db::exec(connection, "update auth.refresh_tokens set revoked = true, revoked_at = now() where id = $1", {rotated_id});
   db::exec(connection, "update auth.sessions set updated_at = now() where id = $1", {session_id});
-  auto next = add_refresh_token(connection, session_id, user_id);
+  auto next = add_refresh_token(connection, session_id, user_id, rotated_id);
   return {session_answer(settings, user_json(connection, user_id), session_id, next, "token_refresh"), {}};
 }
 

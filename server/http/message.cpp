@@ -66,6 +66,30 @@ Response redirect_response(int status, std::string location) {
   return response;
 }
 
+static bool looks_like_token(std::string_view segment) {
+  if (segment.size() < 32) return false;
+  bool uuid = segment.size() == 36 && segment[8] == '-' && segment[13] == '-' && segment[18] == '-' && segment[23] == '-';
+  if (uuid) return false;
+  return std::all_of(segment.begin(), segment.end(), [](char c) {
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' || c == '=';
+  });
+}
+
+std::string loggable_path(std::string_view path) {
+  std::string out;
+  while (!path.empty()) {
+    auto slash = path.find('/', 1);
+    auto segment = path.substr(0, slash);
+    auto body = segment.starts_with('/') ? segment.substr(1) : segment;
+    if (looks_like_token(body))
+      out += segment.starts_with('/') ? "/[token]" : "[token]";
+    else
+      out += segment;
+    path = slash == std::string_view::npos ? std::string_view{} : path.substr(slash);
+  }
+  return out;
+}
+
 static int hex_value(char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;

@@ -63,6 +63,10 @@ Response json_response(int status, std::string body);
 Response text_response(int status, std::string body, std::string content_type = "text/plain; charset=utf-8");
 Response redirect_response(int status, std::string location);
 
+// The path as the request log shows it: segments that look like tokens (long base64url
+// runs, as in share and guest links) become "[token]".
+std::string loggable_path(std::string_view path);
+
 // Query-string helpers shared by every handler.
 std::string percent_decode(std::string_view text, bool plus_is_space = true);
 std::string percent_encode(std::string_view text);

@@ -28,7 +28,7 @@ static void log_request(const std::string& site, const std::string& method, cons
   static std::mutex log_mutex;
   std::lock_guard lock(log_mutex);
   // The path only: query strings can carry tokens.
-  std::clog << site << ' ' << method << ' ' << path << ' ' << status << ' ' << static_cast<long long>(ms) << "ms\n";
+  std::clog << site << ' ' << method << ' ' << loggable_path(path) << ' ' << status << ' ' << static_cast<long long>(ms) << "ms\n";
 }
 
 static Response error_json(int status, const std::string& code, const std::string& message) {

@@ -59,20 +59,28 @@ describe("password sign-up and sign-in", () => {
 });
 
 describe("refresh tokens", () => {
-  it("rotates, and a reused token revokes the whole session", async () => {
+  it("rotates, and a used token coming back revokes the whole session", async () => {
     const { session } = await signedUp();
     const auth = server.client().auth;
-    const first = await auth.refreshSession({ refresh_token: session.refresh_token });
-    expect(first.error).toBeNull();
-    const rotated = first.data.session!;
-    expect(rotated.refresh_token).not.toBe(session.refresh_token);
-    expect(claimsOf(rotated.access_token).session_id).toBe(claimsOf(session.access_token).session_id);
+    const first = (await auth.refreshSession({ refresh_token: session.refresh_token })).data.session!;
+    expect(first.refresh_token).not.toBe(session.refresh_token);
+    expect(claimsOf(first.access_token).session_id).toBe(claimsOf(session.access_token).session_id);
+    const second = (await auth.refreshSession({ refresh_token: first.refresh_token })).data.session!;
 
     const reused = await auth.refreshSession({ refresh_token: session.refresh_token });
     expect(reused.error?.code).toBe("refresh_token_already_used");
-    const afterReuse = await auth.refreshSession({ refresh_token: rotated.refresh_token });
-    expect(afterReuse.error?.code).toBe("refresh_token_not_found");
-    expect((await auth.getUser(rotated.access_token)).error).not.toBeNull();
+    expect((await auth.refreshSession({ refresh_token: second.refresh_token })).error?.code).toBe("refresh_token_not_found");
+    expect((await auth.getUser(second.access_token)).error).not.toBeNull();
+  });
+
+  it("answers a prompt retry of the same token (a lost answer) without ending the session", async () => {
+    const { session } = await signedUp();
+    const auth = server.client().auth;
+    const lost = (await auth.refreshSession({ refresh_token: session.refresh_token })).data.session!;
+    const retried = await auth.refreshSession({ refresh_token: session.refresh_token });
+    expect(retried.error).toBeNull();
+    expect(retried.data.session!.refresh_token).not.toBe(lost.refresh_token);
+    expect((await auth.getUser(retried.data.session!.access_token)).error).toBeNull();
   });
 });
 
