@@ -61,6 +61,8 @@ export function NumberInput({
             const parsed = parseTyped(event.target.value, bounds);
             if (parsed !== undefined) onValueChange(parsed);
           }}
+          // Clamped or unreadable text is not what the field holds: leaving shows the value.
+          onBlur={() => setText(String(value))}
         />
         {unit && <span className={styles.unit}>{unit}</span>}
         {showSteppers && (

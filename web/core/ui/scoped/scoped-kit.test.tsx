@@ -39,13 +39,16 @@ describe("number steps", () => {
     expect(stepNumber(value, delta, precision, { min: 0, max: 10 })).toBe(expected);
   });
 
-  it("disables the decrement at the minimum and reports typed numbers clamped", () => {
+  it("disables the decrement at the minimum, reports typed numbers clamped and shows the value on leaving", () => {
     const onValueChange = vi.fn();
     render(<NumberInput label="두께" value={0} min={0} max={5} step={0.1} precision={1} onValueChange={onValueChange} />);
+    const field = screen.getByLabelText<HTMLInputElement>("두께");
     expect(screen.getByRole("button", { name: "감소" })).toHaveProperty("disabled", true);
-    fireEvent.change(screen.getByLabelText("두께"), { target: { value: "12" } });
-    fireEvent.change(screen.getByLabelText("두께"), { target: { value: "abc" } });
+    fireEvent.change(field, { target: { value: "12" } });
+    fireEvent.change(field, { target: { value: "abc" } });
     expect(onValueChange.mock.calls).toEqual([[5]]);
+    fireEvent.blur(field);
+    expect(field.value).toBe("0");
   });
 });
 
