@@ -46,6 +46,7 @@ const drawn: [string, Markup, ReturnType<typeof box>][] = [
   ["callout leader head", callout, box(20, 196, 8, 8)],
   ["callout text", callout, box(104, 163, 80, 12)],
   ["callout second line", callout, box(104, 178, 40, 12)],
+  ["Latin callout text with a tab and a control character", mk({ type: "callout", label: "TAB\there\u0001", geometry: { type: "polygon", points: poly([470, 380], [500, 250], [590, 290]) } }), box(504, 254, 30, 11)],
   ["area measurement", mk({ type: "measurement", geometry: { type: "polygon", points: poly([300, 220], [340, 160], [380, 220]) } }), box(330, 218, 20, 4)],
   ["length measurement", lengthMeasurement, box(420, 180, 10, 10)],
   ["accepted AI suggestion", mk({ type: "ai-suggestion", source: "ai", status: "accepted", style: {}, geometry: { type: "rect", points: rectPoints(520, 160, 60, 60) } }), box(518, 180, 4, 20)],
