@@ -37,8 +37,8 @@ export function AuthHero({ t, onHome }: { t: Translator; onHome: () => void }) {
             <polygon points="40,30 170,30 170,110 95,110 95,80 40,80" className="au-mock-poly" />
             <text x="105" y="24" className="au-mock-dim">{t("au_mock_span1")}</text>
             <text x="176" y="74" className="au-mock-dim">{t("au_mock_span2")}</text>
-            <rect x="180" y="118" width="54" height="26" className="au-mock-titleblock" />
-            <text x="184" y="134" className="au-mock-dim">{t("au_mock_scale")}</text>
+            <rect x="166" y="118" width="70" height="26" className="au-mock-titleblock" />
+            <text x="170" y="134" className="au-mock-dim">{t("au_mock_scale")}</text>
           </svg>
         </div>
         <div className="au-mock-ai">
