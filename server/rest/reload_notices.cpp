@@ -15,8 +15,13 @@ bool drain_reload_notices(PGconn* connection, SchemaCache& cache) {
     }
   }
   if (!cache.mark_listening(connection)) return false;
-  std::unique_ptr<PGresult, decltype(&PQclear)> result(PQexec(connection, "LISTEN pgrst"), &PQclear);
-  return PQresultStatus(result.get()) == PGRES_COMMAND_OK;
+  // Inside a savepoint: where LISTEN is refused (a standby) the request still runs.
+  std::unique_ptr<PGresult, decltype(&PQclear)> result(
+      PQexec(connection, "SAVEPOINT pgrst_listen; LISTEN pgrst; RELEASE SAVEPOINT pgrst_listen"), &PQclear);
+  if (PQresultStatus(result.get()) == PGRES_COMMAND_OK) return true;
+  PQclear(PQexec(connection, "ROLLBACK TO SAVEPOINT pgrst_listen"));
+  cache.forget_listening(connection);
+  return false;
 }
 
 }  // namespace norvane::server::rest

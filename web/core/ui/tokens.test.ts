@@ -63,9 +63,7 @@ const SURFACES = ["--bg", "--bg-sunken", "--surface", "--surface-2", "--surface-
 describe.each(THEMES)("%s theme", (_name, dark, high) => {
   const tokens = themeTokens(dark, high);
 
-  // High contrast also lifts tertiary text to full legibility.
-  const texts = high ? ["--text", "--text-2", "--text-3"] : ["--text", "--text-2"];
-  it.each(texts)("%s reads at 4.5:1 or more on every surface", (text) => {
+  it.each(["--text", "--text-2", "--text-3"])("%s reads at 4.5:1 or more on every surface", (text) => {
     const fg = resolve(tokens, text);
     expect(fg).toMatch(/^#[0-9a-f]{6}$/i);
     for (const surface of SURFACES) {
@@ -73,7 +71,9 @@ describe.each(THEMES)("%s theme", (_name, dark, high) => {
     }
   });
 
-  it("keeps drawing ink readable on paper", () => {
+  it("keeps solid accent buttons and drawing ink readable", () => {
+    expect(contrast(resolve(tokens, "--text-on-accent"), resolve(tokens, "--accent-solid"))).toBeGreaterThanOrEqual(4.5);
+    expect(contrast("#ffffff", resolve(tokens, "--ai-solid"))).toBeGreaterThanOrEqual(4.5);
     expect(contrast(resolve(tokens, "--paper-ink"), resolve(tokens, "--paper"))).toBeGreaterThanOrEqual(4.5);
     expect(contrast(resolve(tokens, "--paper-ink-2"), resolve(tokens, "--paper"))).toBeGreaterThanOrEqual(4.5);
   });
