@@ -92,6 +92,11 @@ describe("markupToRow", () => {
     expect(row.payload.style).toEqual({});
   });
 
+  it("writes the default layer for a received markup whose layer is not text", () => {
+    const received = markupFromJson({ ...markupToJson(testMarkup()), layer: 7 })!;
+    expect(markupToRow(received, "s", "p").layer).toBe("기본");
+  });
+
   it("round-trips through a row", () => {
     const m = testMarkup({ label: "문", layer: "건축", reviewStatus: "completed", zOrder: 3, payload: { kind: "ks-symbol", symbolId: "door" } });
     const row = markupToRow(m, "s", "p");

@@ -54,7 +54,8 @@ export function markupToRow(markup: Markup, sheetId: string, projectId: string):
     kind: markup.type,
     payload,
     page_index: markup.pageIndex,
-    layer: markup.layer?.trim() ? markup.layer : DEFAULT_LAYER,
+    // A received markup's layer may be anything; only a non-blank text is a layer.
+    layer: typeof markup.layer === "string" && markup.layer.trim() ? markup.layer : DEFAULT_LAYER,
     review_status: isReviewStatus(markup.reviewStatus) ? markup.reviewStatus : "none",
   };
 }

@@ -269,8 +269,10 @@ describe("stored markup data", () => {
   it("stores published markups without their publication keys", async () => {
     const published = testMarkup({ author: "u1", visibility: "published", payload: { kind: "collab", serverId: "row-9", markupId: "m" } });
     const plain = testMarkup({ id: "ann_2_b", payload: { kind: "collab", authorColor: "#22C55E" } });
-    const out = await serializer.serializePublished(await pdfWithData(null), [published, plain]);
-    const [a, b] = (await serializer.deserialize(out)).annotations;
+    const odd = testMarkup({ id: "ann_3_c", payload: "written by an older client" as unknown as Markup["payload"] });
+    const out = await serializer.serializePublished(await pdfWithData(null), [published, plain, odd]);
+    const [a, b, c] = (await serializer.deserialize(out)).annotations;
+    expect(c).toEqual(odd);
     expect(a).not.toHaveProperty("author");
     expect(a).not.toHaveProperty("visibility");
     expect(a!.payload).toEqual({ kind: "collab" });

@@ -1,5 +1,6 @@
 import fontkit from "@pdf-lib/fontkit";
 import { StandardFonts, type PDFDocument, type PDFFont } from "pdf-lib";
+import { isRecord } from "../json";
 import { isDrawnStatus, type Markup, type MarkupPayload } from "../markup";
 import { recordBake, removePreviousBake, snapshotPage } from "./bakeRecord";
 import { drawAnnotations, drawsLabel } from "./draw";
@@ -51,7 +52,8 @@ export function stripPublishKeys(markup: Markup): Markup {
     return copy as T;
   };
   const out = strip(markup);
-  return markup.payload ? { ...out, payload: strip<MarkupPayload>(markup.payload) } : out;
+  // Stored payloads come from any client, so only a record is searched.
+  return isRecord(markup.payload) ? { ...out, payload: strip<MarkupPayload>(markup.payload) } : out;
 }
 
 const KOREAN_FONT_WARNING = "[PDFSerializer] Korean font unavailable; non-Latin labels will be skipped.";
