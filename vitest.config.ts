@@ -15,6 +15,8 @@ export default defineConfig({
           name: "unit",
           include: ["web/**/*.test.{ts,tsx}"],
           environment: "happy-dom",
+          // Some unit tests render PDFs with real tools; a loaded 2-core machine needs room.
+          testTimeout: 30_000,
         },
       },
       {
