@@ -30,7 +30,8 @@ void register_routes(Services& services) {
   auto context = std::make_shared<AuthContext>(AuthContext{services.settings, services.pool, mail::Mailer(services.settings)});
   services.api.add("/auth/v1", [context](const http::Request& request, const Caller& caller) -> http::Response {
     auto path = http::path_under(request.path, "/auth/v1");
-    const auto& method = request.method;
+    // HEAD answers as GET (the server sends the head only): reachability probes use it.
+    const std::string method = request.method == "HEAD" ? "GET" : request.method;
     if (method == "GET" && path == "/health") return health();
     if (method == "GET" && path == "/settings") return settings_of(context->settings);
     if (method == "POST" && path == "/signup") return signup(*context, request);

@@ -14,6 +14,8 @@ describe("auth health and keys", () => {
     const response = await fetch(`${server.apiUrl}/auth/v1/health`, { headers: { apikey: server.publishableKey } });
     expect(response.status).toBe(200);
     expect(await response.json()).toMatchObject({ name: "norvane-auth" });
+    const head = await fetch(`${server.apiUrl}/auth/v1/health`, { method: "HEAD", headers: { apikey: server.publishableKey } });
+    expect(head.status).toBe(200);
   });
 
   it("refuses requests without a key or with a foreign one, in the client's error shape", async () => {
