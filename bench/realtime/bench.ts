@@ -1,15 +1,15 @@
 // Prints measured values and their ratios to the targets: broadcast p95 at most 50 ms, and
-// object upload and download at least half as fast as copying the same file on this disk.
+// object upload and download at least half as fast as copying the same file, with an fsync,
+// on the disk of the server's data folder.
 import { randomBytes } from "node:crypto";
+import { execFile } from "node:child_process";
 import { mkdtemp, open, rm, writeFile } from "node:fs/promises";
-import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { Readable } from "node:stream";
-import { createClient } from "@supabase/supabase-js";
-import WebSocket from "ws";
+import { promisify } from "node:util";
 import { startServer, type TestServer } from "../../tests/contract/harness";
 import { person } from "../../tests/contract/realtime-storage-fixtures";
 
+const run = promisify(execFile);
 const SUBSCRIBERS = 50;
 const MESSAGES = 100;
 const OBJECT_BYTES = 50 << 20;
@@ -63,29 +63,28 @@ async function durableCopySeconds(from: string, to: string): Promise<number> {
   return (performance.now() - started) / 1000;
 }
 
-async function objectThroughput(server: TestServer): Promise<void> {
-  const service = createClient(server.apiUrl, server.serviceKey, {
-    auth: { persistSession: false, autoRefreshToken: false },
-    realtime: { transport: WebSocket as never },
-  });
-  const folder = await mkdtemp(join(tmpdir(), "norvane-bench-"));
-  const data = randomBytes(OBJECT_BYTES);
-  await writeFile(join(folder, "source.bin"), data);
-  const copy = await durableCopySeconds(join(folder, "source.bin"), join(folder, "copy.bin"));
+// curl on the client side, so that the figure is the server's and not a client library's
+// buffering. The upload is chunked, as streamed uploads from the client library are.
+async function transfer(server: TestServer, method: "POST" | "GET", path: string, file?: string): Promise<number> {
+  const url = `${server.apiUrl}/storage/v1/object/drawings/${path}`;
+  const headers = ["-H", `apikey: ${server.serviceKey}`, "-H", `authorization: Bearer ${server.serviceKey}`];
+  const upload = file
+    ? ["-X", "POST", "-T", file, "-H", "transfer-encoding: chunked", "-H", "x-upsert: true", "-H", "content-type: application/octet-stream"]
+    : [];
+  const started = performance.now();
+  const { stdout } = await run("curl", ["-sS", "--fail", "-o", "/dev/null", "-w", "%{size_download}", ...headers, ...upload, url]);
+  const seconds = (performance.now() - started) / 1000;
+  if (method === "GET" && Number(stdout) !== OBJECT_BYTES) throw new Error(`downloaded ${stdout} bytes`);
+  return seconds;
+}
 
-  const chunks = () => Readable.from((function* () {
-    for (let offset = 0; offset < data.length; offset += 1 << 20) yield data.subarray(offset, offset + (1 << 20));
-  })());
-  let started = performance.now();
-  const uploaded = await service.storage.from("drawings").upload("bench/object.bin", chunks(), { contentType: "application/octet-stream", upsert: true });
-  if (uploaded.error) throw uploaded.error;
-  const upload = (performance.now() - started) / 1000;
-  started = performance.now();
-  const downloaded = await service.storage.from("drawings").download("bench/object.bin");
-  if (downloaded.error) throw downloaded.error;
-  const size = (await downloaded.data.arrayBuffer()).byteLength;
-  const download = (performance.now() - started) / 1000;
-  if (size !== OBJECT_BYTES) throw new Error(`downloaded ${size} bytes`);
+async function objectThroughput(server: TestServer): Promise<void> {
+  const folder = await mkdtemp(join(server.dataDir, "bench-"));
+  const source = join(folder, "source.bin");
+  await writeFile(source, randomBytes(OBJECT_BYTES));
+  const copy = await durableCopySeconds(source, join(folder, "copy.bin"));
+  const upload = await transfer(server, "POST", "bench/object.bin", source);
+  const download = await transfer(server, "GET", "bench/object.bin");
   await rm(folder, { recursive: true, force: true });
 
   const rate = (seconds: number) => `${(OBJECT_BYTES / (1 << 20) / seconds).toFixed(0)} MB/s`;

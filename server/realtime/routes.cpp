@@ -25,6 +25,13 @@ http::Response answer(int status, const std::string& error) {
   return http::json_response(status, json{{"error", error}, {"message", error}}.dump());
 }
 
+// Broadcasts over HTTP are held to the size limit of socket frames.
+http::RouteOptions broadcast_options() {
+  http::RouteOptions options;
+  options.max_body = kMaxFrameBytes;
+  return options;
+}
+
 struct Outgoing {
   std::string topic;
   std::string event;
@@ -82,30 +89,32 @@ void register_routes(Services& services) {
         return session;
       });
 
-  services.api.add(std::string(kBroadcastPath), [runtime](const http::Request& request,
-                                                          const auth::Caller& caller) {
-    if (request.method != "POST") return answer(405, "Method not allowed");
-    const auto messages = outgoing_messages(request);
-    if (!messages) return answer(400, "Malformed broadcast");
-    for (const Outgoing& message : *messages) {
-      const ChannelAccess access =
-          channel_access(runtime->pool, caller, message.topic, message.is_private);
-      if (!access.send) {
-        return answer(message.is_private ? 403 : 401, refused_write_reason(message.topic));
-      }
-      if (!sender_matches(message.payload, caller)) {
-        return answer(403, "Unauthorized: the sender is not the signed-in user");
-      }
-    }
-    for (const Outgoing& message : *messages) {
-      const std::string topic = realtime_topic(message.topic);
-      runtime->hub.broadcast(
-          channel_key(topic, message.is_private), topic,
-          {{"type", "broadcast"}, {"event", message.event}, {"payload", message.payload}}, nullptr,
-          true);
-    }
-    return answer(202, "");
-  });
+  services.api.add(
+      std::string(kBroadcastPath),
+      [runtime](const http::Request& request, const auth::Caller& caller) {
+        if (request.method != "POST") return answer(405, "Method not allowed");
+        const auto messages = outgoing_messages(request);
+        if (!messages) return answer(400, "Malformed broadcast");
+        for (const Outgoing& message : *messages) {
+          const ChannelAccess access =
+              channel_access(runtime->pool, caller, message.topic, message.is_private);
+          if (!access.send) {
+            return answer(message.is_private ? 403 : 401, refused_write_reason(message.topic));
+          }
+          if (!sender_matches(message.payload, caller)) {
+            return answer(403, "Unauthorized: the sender is not the signed-in user");
+          }
+        }
+        for (const Outgoing& message : *messages) {
+          const std::string topic = realtime_topic(message.topic);
+          runtime->hub.broadcast(
+              channel_key(topic, message.is_private), topic,
+              {{"type", "broadcast"}, {"event", message.event}, {"payload", message.payload}},
+              nullptr, true);
+        }
+        return answer(202, "");
+      },
+      broadcast_options());
 }
 
 }  // namespace norvane::server::realtime

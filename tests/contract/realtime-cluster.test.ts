@@ -56,6 +56,12 @@ it("carries broadcasts and presence between processes, also after one restarts",
   expect(seenByB).toEqual([{ userId: a.id, text: "from the first" }]);
   expect(seenByA).toEqual([{ userId: b.id, text: "from the second" }]);
 
+  // Larger than a notification can carry: it travels through the database's message table.
+  const long = "긴 메모 ".repeat(4000);
+  await channelA.send({ type: "broadcast", event: "note", payload: { userId: a.id, text: long } });
+  await eventually(() => seenByB.length > 1, 5000, "the long broadcast");
+  expect(seenByB[1]).toEqual({ userId: a.id, text: long });
+
   expect(await channelA.track({ userId: a.id })).toBe("ok");
   await eventually(() => a.id in channelB.presenceState(), 5000, "A's presence on the second server");
 
