@@ -295,7 +295,7 @@ class Renderer {
   std::string call() {
     const CallSpec& c = *plan_.call;
     const Function& f = *c.function;
-    std::string with, arguments;
+    std::string args_cte, arguments;
     if (c.whole_body) {
       arguments = param(c.arguments_json) + "::" + c.arguments[0]->type;
     } else if (!c.arguments.empty()) {
@@ -306,16 +306,18 @@ class Renderer {
         arguments += (arguments.empty() ? "" : ", ") + quote_identifier(a->name) + " := \"pgrst_args\"." +
                      quote_identifier(a->name);
       }
-      {
-        with = "WITH \"pgrst_args\" AS (SELECT * FROM json_to_record(" + args_param + "::json) AS \"pgrst_a\"(" +
-               definitions + ")) ";
-      }
+      args_cte = "\"pgrst_args\" AS (SELECT * FROM json_to_record(" + args_param + "::json) AS \"pgrst_a\"(" +
+                 definitions + ")), ";
     }
-    std::string invocation = quote_identifier(f.schema) + "." + quote_identifier(f.name) + "(" + arguments + ")";
     const ReadNode& root = plan_.root;
+    const std::string t0 = quote_identifier(root.alias);
     bool row_shaped = c.shape == CallSpec::Shape::rows || c.shape == CallSpec::Shape::single_row;
-    std::string from = (with.empty() ? "" : "\"pgrst_args\" CROSS JOIN LATERAL ") + invocation + " AS " +
-                       quote_identifier(root.alias) + (row_shaped ? "" : "(\"pgrst_scalar\")");
+    std::string invocation = quote_identifier(f.schema) + "." + quote_identifier(f.name) + "(" + arguments + ") AS " +
+                             t0 + (row_shaped ? "" : "(\"pgrst_scalar\")");
+    // The procedure runs once: rows and count both read this result, never call it again.
+    std::string with = "WITH " + args_cte + "\"pgrst_call\" AS MATERIALIZED (SELECT " + t0 + ".* FROM " +
+                       (args_cte.empty() ? "" : "\"pgrst_args\" CROSS JOIN LATERAL ") + invocation + ") ";
+    std::string from = "\"pgrst_call\" AS " + t0;
     std::string total = "NULL::bigint";
     if (plan_.count_exact) {
       std::string where = where_clause(root);

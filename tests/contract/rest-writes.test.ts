@@ -35,6 +35,10 @@ begin
 end $$;
 create function public.rest_summary(p_codes text[], p_meta jsonb default '{}') returns jsonb
   language sql stable as $$ select jsonb_build_object('codes', p_codes, 'meta', p_meta) $$;
+create table public.rest_calls (id bigint generated always as identity, at timestamptz not null default now());
+grant select on public.rest_calls to anon;
+create function public.rest_record_call() returns setof public.rest_calls
+  language sql security definer as 'insert into public.rest_calls default values returning *';
 grant execute on all functions in schema public to anon;
 
 -- Test-only: lets the service role change the schema to show reloads. Never in the product.
@@ -180,6 +184,15 @@ describe("procedures", () => {
     expect(error).toBeNull();
     expect(data).toEqual([{ code: "S-1" }, { code: "C-1" }]);
     expect(count).toBe(2);
+  });
+
+  it("runs a procedure once when its rows are also counted", async () => {
+    const { data, count, error } = await db.rpc("rest_record_call", {}, { count: "exact" }).select("id");
+    expect(error).toBeNull();
+    expect(count).toBe(1);
+    expect(data).toHaveLength(1);
+    const calls = await db.from("rest_calls").select("id", { count: "exact", head: true });
+    expect(calls.count).toBe(1);
   });
 
   it("answers a missing function with PGRST202", async () => {
