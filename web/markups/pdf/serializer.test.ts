@@ -123,8 +123,8 @@ describe("re-saving pages that share their resources", () => {
 
   it.each(["inherited", "referenced"] as const)("keeps every page whole when their resources are %s", async (how) => {
     const labels = [0, 1].flatMap((pageIndex) => [
-      mk({ type: "text", label: "도면 A", pageIndex, style: { fontSize: 20 }, geometry: { type: "point", points: poly([10, 50]) } }),
-      mk({ type: "text", label: "Latin", pageIndex, style: { fontSize: 20 }, geometry: { type: "point", points: poly([100, 50]) } }),
+      mk({ type: "text", label: "Latin", pageIndex, style: { fontSize: 20 }, geometry: { type: "point", points: poly([10, 50]) } }),
+      mk({ type: "text", label: "MONO", pageIndex, style: { fontSize: 20, fontFamily: "mono" }, geometry: { type: "point", points: poly([100, 50]) } }),
     ]);
     const once = await bake(await sharedResourcePdf(how), labels);
     const twice = await bake(once, labels);
