@@ -26,6 +26,8 @@ async function bake(pdf: Uint8Array, markups: Markup[], using = serializer): Pro
 const line = mk({ type: "line", label: "L-1", geometry: { type: "line", points: poly([20, 100], [100, 100]) } });
 const koreanText = mk({ type: "text", label: "도면 검토 완료", style: { fontSize: 16 }, geometry: { type: "point", points: poly([220, 110]) } });
 const callout = mk({ type: "callout", label: "콜아웃 설명 텍스트입니다 줄바꿈 확인", geometry: { type: "polygon", points: poly([20, 200], [100, 160], [200, 220]) } });
+// Its tip lies right of the box, so the leader starts at the box's right edge.
+const calloutRight = mk({ type: "callout", geometry: { type: "polygon", points: poly([170, 390], [20, 340], [100, 370]) } });
 const lengthMeasurement = mk({ type: "measurement", geometry: { type: "line", points: poly([400, 160], [450, 220], [500, 160]) } });
 
 // One markup of every drawn kind, each with a place on the page where its ink must show.
@@ -46,6 +48,7 @@ const drawn: [string, Markup, ReturnType<typeof box>][] = [
   ["callout leader head", callout, box(20, 196, 8, 8)],
   ["callout text", callout, box(104, 163, 80, 12)],
   ["callout second line", callout, box(104, 178, 40, 12)],
+  ["leader of a callout whose tip lies right of its box", calloutRight, box(110, 356, 10, 12)],
   ["Latin callout text with a tab and a control character", mk({ type: "callout", label: "TAB\there\u0001", geometry: { type: "polygon", points: poly([470, 380], [500, 250], [590, 290]) } }), box(504, 254, 30, 11)],
   ["area measurement", mk({ type: "measurement", geometry: { type: "polygon", points: poly([300, 220], [340, 160], [380, 220]) } }), box(330, 218, 20, 4)],
   ["length measurement", lengthMeasurement, box(420, 180, 10, 10)],
@@ -55,6 +58,7 @@ const drawn: [string, Markup, ReturnType<typeof box>][] = [
 // Stored but never drawn.
 const hidden: [string, Markup, ReturnType<typeof box>][] = [
   ["the closing edge of a length measurement", lengthMeasurement, box(425, 157, 50, 5)],
+  ["a leader from the left edge of a callout whose tip lies right of its box", calloutRight, box(50, 360, 20, 6)],
   ["a material pin", mk({ type: "material-pin", label: "철근", geometry: { type: "rect", points: rectPoints(200, 300, 40, 40) } }), box(195, 295, 50, 50)],
   ["a pending markup", mk({ type: "rect", status: "pending", geometry: { type: "rect", points: rectPoints(300, 300, 40, 40) } }), box(295, 295, 50, 50)],
   ["a rejected markup", mk({ type: "rect", status: "rejected", geometry: { type: "rect", points: rectPoints(400, 300, 40, 40) } }), box(395, 295, 50, 50)],
