@@ -1,6 +1,5 @@
 #include "host/shell_host.hpp"
 #include "plugins/plugins.hpp"
-#include "updater/minisign.hpp"
 #include "updater/release.hpp"
 
 namespace norvane::shell {
@@ -120,14 +119,8 @@ class UpdaterPlugin : public Plugin {
     });
   }
 
-  // The signature is checked against the configured key before anything is replaced.
   void install_bytes(Host& host, const Release& release, const std::string& bytes) const {
-    if (settings_.pubkey.empty()) throw std::runtime_error("no update public key is configured");
-    const auto verdict =
-        verify_minisign(bytes, release.signature, parse_minisign_public_key(settings_.pubkey));
-    if (!verdict.valid)
-      throw std::runtime_error("the update's signature is not valid: " + verdict.reason);
-    replace_executable(host.executable_path(), bytes);
+    install_update(release, bytes, settings_.pubkey, host.executable_path());
   }
 
   UpdaterSettings settings_;

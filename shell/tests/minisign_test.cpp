@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "updater/release.hpp"
+
 namespace norvane::shell {
 namespace {
 
@@ -99,6 +101,33 @@ TEST_F(Minisign, TamperingIsRefusedWithItsReason) {
   }
   EXPECT_THROW(parse_minisign_public_key("untrusted comment: x\nAAAA\n"), std::runtime_error);
   EXPECT_THROW(parse_minisign_public_key(""), std::runtime_error);
+}
+
+TEST_F(Minisign, AnUpdateReplacesTheProgramOnlyWhenItsSignatureHolds) {
+  const auto exe = (dir_ / "norvane").string();
+  const auto update = file("update.bin");
+  Release release;
+  release.signature = base64(file("update.bin.minisig"));
+  const auto key = base64(file("a.pub"));
+
+  auto tampered = update;
+  tampered.back() = static_cast<char>(tampered.back() ^ 1);
+  struct Case {
+    const char* what;
+    std::string bytes;
+    std::string key;
+  } refused[] = {
+      {"tampered download", tampered, key},
+      {"other signing key", update, base64(file("b.pub"))},
+      {"no key configured", update, ""},
+  };
+  for (const auto& c : refused) {
+    std::ofstream(exe) << "old program";
+    EXPECT_THROW(install_update(release, c.bytes, c.key, exe), std::runtime_error) << c.what;
+    EXPECT_EQ(slurp(exe), "old program") << c.what;
+  }
+  install_update(release, update, key, exe);
+  EXPECT_EQ(slurp(exe), update);
 }
 
 }  // namespace

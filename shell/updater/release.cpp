@@ -12,6 +12,8 @@
 #include <stdexcept>
 #include <vector>
 
+#include "updater/minisign.hpp"
+
 namespace norvane::shell {
 namespace {
 
@@ -173,6 +175,17 @@ void replace_executable(const std::string& path, std::string_view bytes) {
     unlink(temporary.c_str());
     throw std::runtime_error("cannot replace " + path + ": " + reason);
   }
+}
+
+void install_update(const Release& release, std::string_view bytes, std::string_view public_key,
+                    const std::string& path) {
+  if (public_key.empty()) throw std::runtime_error("no update public key is configured");
+  const auto verdict =
+      verify_minisign(bytes, release.signature, parse_minisign_public_key(public_key));
+  if (!verdict.valid) {
+    throw std::runtime_error("the update's signature is not valid: " + verdict.reason);
+  }
+  replace_executable(path, bytes);
 }
 
 std::string https_get(const std::string& url, size_t max_bytes, const DownloadProgress& progress) {

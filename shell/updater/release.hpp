@@ -34,6 +34,11 @@ std::string release_target();
 // either the old or the new program, never half of one. Throws unless `bytes` is an ELF file.
 void replace_executable(const std::string& path, std::string_view bytes);
 
+// Checks `bytes` against the release's minisign signature and the update-signing public key,
+// then replaces the executable at `path`. Nothing is replaced unless the signature holds.
+void install_update(const Release& release, std::string_view bytes, std::string_view public_key,
+                    const std::string& path);
+
 struct DownloadProgress {
   std::function<void(std::optional<uint64_t> content_length)> started;
   std::function<void(size_t chunk_length)> chunk;
