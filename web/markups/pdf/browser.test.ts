@@ -1,4 +1,5 @@
 // @vitest-environment node
+import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -64,4 +65,14 @@ describe("the serializer in Chromium", () => {
     expect(inkIn(image, { x: 24, y: 28, w: 80, h: 16 })).toBeGreaterThan(50);
     expect((await new PDFSerializer().deserialize(baked)).annotations).toEqual([sans]);
   }, 60_000);
+
+  it("wraps a WebP image into one page of its pixel size through the browser's decoder", async () => {
+    const webp = Array.from(execFileSync("convert", ["-size", "40x25", "xc:black", "webp:-"]));
+    const base64 = await page.evaluate(([bytes, mime]) => window.wrapImage!(bytes, mime), [webp, "image/webp"] as [number[], string]);
+    const pdf = new Uint8Array(Buffer.from(base64, "base64"));
+    expect(qpdfProblems(pdf)).toBeNull();
+    const image = renderGray(pdf);
+    expect([image.width, image.height]).toEqual([40, 25]);
+    expect(inkIn(image, { x: 0, y: 0, w: 40, h: 25 }, 50)).toBe(40 * 25);
+  });
 });

@@ -4,7 +4,7 @@ import type { Markup } from "../markup";
 
 const DATA_KEY = PDFName.of("NorvaneData");
 
-function bytesToBase64(bytes: Uint8Array): string {
+export function bytesToBase64(bytes: Uint8Array): string {
   let binary = "";
   for (let i = 0; i < bytes.length; i += 0x8000) binary += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
   return btoa(binary);
