@@ -147,6 +147,9 @@ TEST(RestGrammar, CasesFromDataFile) {
     for (const auto& fragment : c.fields.count("sql") ? c.fields.at("sql") : std::vector<std::string>{}) {
       EXPECT_NE(statement.sql.find(fragment), std::string::npos) << "missing: " << fragment << "\nin: " << statement.sql;
     }
+    for (const auto& fragment : c.fields.count("absent") ? c.fields.at("absent") : std::vector<std::string>{}) {
+      EXPECT_EQ(statement.sql.find(fragment), std::string::npos) << "present: " << fragment << "\nin: " << statement.sql;
+    }
     if (c.fields.count("params")) {
       EXPECT_EQ(joined_params(statement), c.one("params"));
     }

@@ -1,5 +1,6 @@
 #include "rest.hpp"
 
+#include <cstdlib>
 #include <memory>
 
 #include "error.hpp"
@@ -22,10 +23,15 @@ Outcome execute(PGconn* connection, const Statement& statement, const std::strin
       PQexecParams(connection, statement.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                    nullptr, nullptr, 0),
       &PQclear);
-  if (PQresultStatus(result.get()) != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) {
+  auto status = PQresultStatus(result.get());
+  Outcome outcome;
+  if (statement.affected_rows_only && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
+    outcome.page_total = std::atoll(PQcmdTuples(result.get()));
+    return outcome;
+  }
+  if (status != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) {
     throw RestError(from_database(result.get(), connection, role));
   }
-  Outcome outcome;
   if (!PQgetisnull(result.get(), 0, 0)) outcome.total = std::stoll(PQgetvalue(result.get(), 0, 0));
   outcome.page_total = std::stoll(PQgetvalue(result.get(), 0, 1));
   outcome.body = PQgetvalue(result.get(), 0, 2);

@@ -16,7 +16,7 @@ class Renderer {
       case Action::call: sql = call(); break;
       default: sql = mutation(); break;
     }
-    return {std::move(sql), std::move(params_)};
+    return {std::move(sql), std::move(params_), affected_rows_only_};
   }
 
  private:
@@ -226,6 +226,7 @@ class Renderer {
     const Relation& target = *plan_.root.relation;
     const std::string t0 = quote_identifier(plan_.root.alias);
     std::string statement;
+    bool writes = true;
     if (plan_.action == Action::insert) statement = insert(w, target);
     if (plan_.action == Action::update) {
       std::string sets;
@@ -233,21 +234,24 @@ class Renderer {
         sets += (sets.empty() ? "" : ", ") + quote_identifier(c->name) + " = \"pgrst_rec\"." + quote_identifier(c->name);
       std::string where = where_clause(plan_.root);
       if (sets.empty()) {
-        // Nothing to change: answer the rows the filters name, unchanged, but touch none.
+        // Nothing to change: touch no row.
         statement = "SELECT " + t0 + ".* FROM " + source(plan_.root) + " WHERE false";
+        writes = false;
       } else {
         statement = "UPDATE " + source(plan_.root) + " SET " + sets + " FROM jsonb_populate_record(NULL::" +
-                    table(target) + ", " + param(w.payload) + "::jsonb) AS \"pgrst_rec\" WHERE " + where +
-                    " RETURNING " + t0 + ".*";
+                    table(target) + ", " + param(w.payload) + "::jsonb) AS \"pgrst_rec\" WHERE " + where;
       }
     }
     if (plan_.action == Action::remove)
-      statement = "DELETE FROM " + source(plan_.root) + " WHERE " + where_clause(plan_.root) + " RETURNING " + t0 + ".*";
+      statement = "DELETE FROM " + source(plan_.root) + " WHERE " + where_clause(plan_.root);
+    if (plan_.return_mode != ReturnMode::representation) {
+      // No RETURNING: rows the caller may write but not read back are written, as asked.
+      affected_rows_only_ = true;
+      return statement;
+    }
+    if (writes) statement += " RETURNING " + t0 + ".*";
     std::string with = "WITH \"pgrst_mut\" AS (" + statement + ") ";
-    bool minimal = plan_.return_mode != ReturnMode::representation;
-    std::string from = "\"pgrst_mut\" AS " + t0;
-    std::string rows_sql = minimal ? "SELECT 1 FROM " + from : "SELECT " + select_list(plan_.root) + " FROM " + from;
-    return final_select(rows_sql, "NULL::bigint", with);
+    return final_select("SELECT " + select_list(plan_.root) + " FROM \"pgrst_mut\" AS " + t0, "NULL::bigint", with);
   }
 
   std::string insert(const WriteSpec& w, const Relation& target) {
@@ -281,7 +285,7 @@ class Renderer {
         sets += (sets.empty() ? "" : ", ") + quote_identifier(c->name) + " = EXCLUDED." + quote_identifier(c->name);
       sql += " ON CONFLICT (" + column_list(w.conflict_columns) + ")" + (sets.empty() ? " DO NOTHING" : " DO UPDATE SET " + sets);
     }
-    return sql + " RETURNING " + t0 + ".*";
+    return sql;
   }
 
   static std::string column_list(const std::vector<std::string>& names) {
@@ -328,6 +332,7 @@ class Renderer {
 
   const Plan& plan_;
   std::vector<std::optional<std::string>> params_;
+  bool affected_rows_only_ = false;
 };
 
 }  // namespace

@@ -1,6 +1,7 @@
 #pragma once
 // Stage three: a plan rendered as one parameterised statement. Identifiers are quoted,
-// values travel as parameters; the statement answers one row (total, page_total, body).
+// values travel as parameters; the statement answers one row (total, page_total, body), or
+// for writes that return nothing, only its count of affected rows.
 #include <optional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@ namespace norvane::server::rest {
 struct Statement {
   std::string sql;
   std::vector<std::optional<std::string>> params;  // text format; nullopt is SQL NULL
+  bool affected_rows_only = false;
 };
 
 Statement render(const Plan& plan);
