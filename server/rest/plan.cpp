@@ -413,7 +413,11 @@ class Planner {
     call.whole_body = whole_body;
     for (const auto& a : call.function->arguments)
       if (whole_body || given.count(a.name)) call.arguments.push_back(&a);
-    call.arguments_json = whole_body ? request_.payload->dump() : arguments.dump();
+    try {
+      call.arguments_json = whole_body ? request_.payload->dump() : arguments.dump();
+    } catch (const nlohmann::json::type_error&) {
+      fail(400, "22021", "invalid byte sequence for encoding \"UTF8\" in the procedure's arguments");
+    }
     plan_call_result(plan, call);
     plan.call = std::move(call);
   }
