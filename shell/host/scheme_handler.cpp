@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <cstring>
+#include <memory>
 
 #include "assets/asset_protocol.hpp"
 #include "host/shell_host.hpp"
@@ -19,10 +20,14 @@ struct Answer {
 };
 
 void finish(WebKitURISchemeRequest* request, Answer answer) {
-  GBytes* bytes = g_bytes_new(answer.body.data(), answer.body.size());
+  // The bytes own the body: a whole drawing is not copied once more on its way out.
+  auto* body = std::make_unique<std::string>(std::move(answer.body)).release();
+  GBytes* bytes = g_bytes_new_with_free_func(
+      body->data(), body->size(), +[](gpointer data) { delete static_cast<std::string*>(data); },
+      body);
   GInputStream* stream = g_memory_input_stream_new_from_bytes(bytes);
   WebKitURISchemeResponse* response =
-      webkit_uri_scheme_response_new(stream, static_cast<gint64>(answer.body.size()));
+      webkit_uri_scheme_response_new(stream, static_cast<gint64>(g_bytes_get_size(bytes)));
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(answer.status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, answer.content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -116,7 +121,7 @@ void serve_ipc(Host& host, WebKitURISchemeRequest* request, const std::string& p
   auto answered = std::make_shared<std::atomic<bool>>(false);
   Respond respond = [request, answered](Reply reply) {
     if (answered->exchange(true)) return;
-    Host::on_main_thread([request, reply = std::move(reply)] {
+    Host::on_main_thread([request, reply = std::move(reply)]() mutable {
       if (!reply.ok) {
         finish(request, error_answer(400, reply.error));
       } else if (reply.bytes) {

@@ -75,7 +75,8 @@ Host::~Host() = default;
 
 void Host::on_main_thread(std::function<void()> task) {
   g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, run_task,
-                             new std::function<void()>(std::move(task)), delete_task);
+                             std::make_unique<std::function<void()>>(std::move(task)).release(),
+                             delete_task);
 }
 
 void Host::quit(int status) {

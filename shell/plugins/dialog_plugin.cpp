@@ -1,3 +1,5 @@
+#include <memory>
+
 #include "host/shell_host.hpp"
 #include "plugins/plugins.hpp"
 
@@ -36,7 +38,7 @@ struct PendingDialog {
 };
 
 void on_file_response(GtkNativeDialog* dialog, gint response, gpointer data) {
-  auto* pending = static_cast<PendingDialog*>(data);
+  const std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
   nlohmann::json result = nullptr;
   if (response == GTK_RESPONSE_ACCEPT) {
     GSList* files = gtk_file_chooser_get_filenames(GTK_FILE_CHOOSER(dialog));
@@ -50,14 +52,12 @@ void on_file_response(GtkNativeDialog* dialog, gint response, gpointer data) {
     if (!paths.empty()) result = pending->multiple ? paths : paths[0];
   }
   pending->respond(Reply::of(result));
-  delete pending;
   g_object_unref(dialog);
 }
 
 void on_message_response(GtkDialog* dialog, gint response, gpointer data) {
-  auto* pending = static_cast<PendingDialog*>(data);
+  const std::unique_ptr<PendingDialog> pending(static_cast<PendingDialog*>(data));
   pending->respond(Reply::of(response == GTK_RESPONSE_OK || response == GTK_RESPONSE_YES));
-  delete pending;
   gtk_widget_destroy(GTK_WIDGET(dialog));
 }
 
@@ -109,7 +109,8 @@ class DialogPlugin : public Plugin {
     } else if (!default_path.empty()) {
       gtk_file_chooser_set_current_folder(chooser, default_path.c_str());
     }
-    auto* pending = new PendingDialog{&host, respond, multiple};
+    auto* pending =
+        std::make_unique<PendingDialog>(PendingDialog{&host, respond, multiple}).release();
     g_signal_connect(dialog, "response", G_CALLBACK(on_file_response), pending);
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
@@ -129,7 +130,7 @@ class DialogPlugin : public Plugin {
                                                "%s", text_option(options, "message").c_str());
     const std::string title = text_option(options, "title");
     if (!title.empty()) gtk_window_set_title(GTK_WINDOW(dialog), title.c_str());
-    auto* pending = new PendingDialog{&host, respond, false};
+    auto* pending = std::make_unique<PendingDialog>(PendingDialog{&host, respond, false}).release();
     g_signal_connect(dialog, "response", G_CALLBACK(on_message_response), pending);
     gtk_widget_show(dialog);
   }
