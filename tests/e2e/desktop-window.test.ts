@@ -131,6 +131,16 @@ async function answerFileDialog(dialog: string, path: string, answered: () => bo
   }
 }
 
+// Answers the file dialog the page opens while `pending` runs.
+async function answerDialogOf(pending: Promise<unknown>, path: string): Promise<void> {
+  let settled = false;
+  const settle = () => (settled = true);
+  pending.then(settle, settle);
+  const main = await waitFor("the window", () => shellWindows()[0]);
+  const dialog = await waitFor("the file dialog", () => shellWindows().find((id) => id !== main));
+  await answerFileDialog(dialog, path, () => settled);
+}
+
 // Runs `body` (an async function body) in the page of a fresh window and returns its result.
 async function runInPage(s: Session, body: string): Promise<{ child: ReturnType<typeof launch>; result: any }> {
   const script = join(s.home, "..", "page-script.js");
@@ -333,14 +343,34 @@ describe("desktop shell", () => {
       catch (error) { sibling = String(error); }
       return { path, text: new TextDecoder().decode(bytes), sibling };`,
     );
-    const main = await waitFor("the window", () => (shellWindows().length ? shellWindows()[0] : undefined));
-    const dialog = await waitFor("the open dialog", () => shellWindows().find((id) => id !== main));
-    let settled = false;
-    const settle = () => (settled = true);
-    pending.then(settle, settle);
-    await answerFileDialog(dialog, picked, () => settled);
+    await answerDialogOf(pending, picked);
     const { child, result } = await pending;
     expect(result).toEqual({ path: picked, text: "%PDF-1.7 plan", sibling: expect.stringMatching(/outside the file scope/) });
+    await stop(child);
+  });
+
+  it("lets the page write the file the user named in the save dialog, and nothing beside it", async () => {
+    const folder = join(work, "save", "exports");
+    mkdirSync(folder, { recursive: true });
+    const target = join(folder, "plan-marked.pdf");
+    const pending = runInPage(
+      session("save"),
+      `
+      const bridge = window.__NORVANE__;
+      const path = await bridge.invoke("plugin:dialog|save", { options: { defaultPath: "plan-marked.pdf" } });
+      const write = (to) => bridge.invoke("plugin:fs|write_file", new TextEncoder().encode("%PDF-1.7 marked"),
+        { headers: { path: encodeURIComponent(to), options: "{}" } });
+      await write(path);
+      let beside;
+      try { await write(path.replace("plan-marked.pdf", "beside.pdf")); beside = "written"; }
+      catch (error) { beside = String(error); }
+      return { path, beside };`,
+    );
+    await answerDialogOf(pending, target);
+    const { child, result } = await pending;
+    expect(result).toEqual({ path: target, beside: expect.stringMatching(/outside the file scope/) });
+    expect(readFileSync(target, "utf8")).toBe("%PDF-1.7 marked");
+    expect(existsSync(join(folder, "beside.pdf"))).toBe(false);
     await stop(child);
   });
 
