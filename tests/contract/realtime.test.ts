@@ -148,10 +148,19 @@ describe("table changes", () => {
 });
 
 describe("connection life", () => {
-  it("rejoins after the server drops a silent socket", async () => {
-    const quiet = await member({ heartbeatIntervalMs: 30_000 });
-    const watched = subscribe(quiet.client.channel("room:r1", { config: { private: true } }));
+  it("drops the presence of a silent socket, which then rejoins", async () => {
+    const [quiet, observer] = await Promise.all([member({ heartbeatIntervalMs: 30_000 }), member()]);
+    const seen = observer.client.channel("room:r1", { config: { private: true, presence: { key: observer.id } } });
+    const leaves: string[] = [];
+    seen.on("presence", { event: "leave" }, ({ key }) => leaves.push(key));
+    expect((await subscribe(seen).first).status).toBe("SUBSCRIBED");
+
+    const channel = quiet.client.channel("room:r1", { config: { private: true, presence: { key: quiet.id } } });
+    const watched = subscribe(channel);
     expect((await watched.first).status).toBe("SUBSCRIBED");
+    expect(await channel.track({ userId: quiet.id })).toBe("ok");
+    await eventually(() => quiet.id in seen.presenceState(), 5000, "the quiet member's presence");
+    await eventually(() => leaves.includes(quiet.id), 25_000, "the leave after the drop");
     await eventually(() => watched.all.filter((s) => s.status === "SUBSCRIBED").length >= 2, 25_000, "the rejoin");
     expect(watched.all.some((s) => s.status !== "SUBSCRIBED")).toBe(true);
   });
