@@ -28,6 +28,12 @@ class RestError : public std::runtime_error {
   ApiError error_;
 };
 
+// A relation, column, relationship or procedure the schema picture lacks: the picture may
+// be older than the database, so the caller reloads it once and tries again.
+struct MissingName : RestError {
+  using RestError::RestError;
+};
+
 [[noreturn]] void fail(int status, std::string code, std::string message,
                        std::optional<std::string> details = std::nullopt,
                        std::optional<std::string> hint = std::nullopt);

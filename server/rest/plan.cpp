@@ -5,6 +5,7 @@
 
 #include "error.hpp"
 #include "grammar.hpp"
+#include "relationships.hpp"
 
 namespace norvane::server::rest {
 namespace {
@@ -87,124 +88,17 @@ class Planner {
     return node;
   }
 
-  // `names` are what a hint after '!' may name to choose one.
-  [[noreturn]] static void ambiguous(const Relation& parent, const SelectItem& item, const std::string& kind,
-                                     const std::vector<std::string>& names) {
-    std::string list;
-    for (const auto& n : names) list += (list.empty() ? "" : ", ") + n;
-    fail(300, "PGRST201",
-         "Could not embed because more than one relationship was found for '" + parent.name + "' and '" +
-             item.relation + "'",
-         "Candidate " + kind + ": " + list,
-         "Try naming one of the " + kind + " (" + list + ") after '!', e.g. '" + item.relation + "!" + names.front() +
-             "'");
-  }
-
-  struct Candidate {
-    const ForeignKey* key;
-    bool forward;  // parent holds the foreign key: the embedded row is one row
-  };
-
-  static bool is_unique(const Relation& relation, std::vector<std::string> columns) {
-    std::sort(columns.begin(), columns.end());
-    for (auto key : relation.unique_keys) {
-      std::sort(key.begin(), key.end());
-      if (key == columns) return true;
-    }
-    return false;
-  }
-
-  static bool hint_matches(const Candidate& c, const std::string& hint) {
-    if (hint.empty()) return true;
-    const auto& own = c.forward ? c.key->from_columns : c.key->to_columns;
-    const auto& other = c.forward ? c.key->to_columns : c.key->from_columns;
-    return c.key->name == hint || (own.size() == 1 && own[0] == hint) || (other.size() == 1 && other[0] == hint);
-  }
-
   ReadNode embed(const Relation& parent, const SelectItem& item, const EmbedPath& path) {
-    std::vector<Candidate> found;
-    for (const auto& fk : schema_.foreign_keys) {
-      bool from_parent = fk.from_schema == parent.schema && fk.from_table == parent.name;
-      bool to_parent = fk.to_schema == parent.schema && fk.to_table == parent.name;
-      bool named_column = fk.from_columns.size() == 1 && fk.from_columns[0] == item.relation;
-      if (from_parent && (fk.to_table == item.relation || fk.name == item.relation || named_column))
-        found.push_back({&fk, true});
-      if (to_parent && (fk.from_table == item.relation || fk.name == item.relation))
-        found.push_back({&fk, false});
-    }
-    std::erase_if(found, [&](const Candidate& c) { return !hint_matches(c, item.hint); });
-    if (found.empty()) {
-      if (auto through = many_to_many(parent, item, path)) return std::move(*through);
-    }
-    // A hinted self-reference matches both directions of one key: it names the referenced row.
-    if (!item.hint.empty() && found.size() == 2 && found[0].key == found[1].key) {
-      std::erase_if(found, [](const Candidate& c) { return !c.forward; });
-    }
-    if (found.empty()) {
-      throw MissingName(ApiError{
-          400, "PGRST200",
-          "Could not find a relationship between '" + parent.name + "' and '" + item.relation + "' in the schema cache",
-          "Searched for a foreign key relationship between '" + parent.name + "' and '" + item.relation +
-              (item.hint.empty() ? "" : "' using the hint '" + item.hint) + "' in the schema '" + parent.schema +
-              "', but no matches were found.",
-          std::nullopt});
-    }
-    if (found.size() > 1) {
-      std::vector<std::string> names;
-      for (const auto& c : found) names.push_back(c.key->name);
-      ambiguous(parent, item, "foreign keys", names);
-    }
-    const Candidate& c = found.front();
-    const std::string& child_schema = c.forward ? c.key->to_schema : c.key->from_schema;
-    const std::string& child_table = c.forward ? c.key->to_table : c.key->from_table;
-    const Relation* child_relation = schema_.relation(child_schema, child_table);
-    if (!child_relation) fail(400, "PGRST200", "Could not find the table '" + child_table + "' in the schema cache");
-    ReadNode child = read_node(*child_relation, item.children, path);
+    Relationship relationship = find_relationship(schema_, parent, item.relation, item.hint);
+    ReadNode child = read_node(*relationship.target, item.children, path);
     child.inner = item.join == JoinType::inner;
-    const auto& own = c.forward ? c.key->to_columns : c.key->from_columns;
-    const auto& theirs = c.forward ? c.key->from_columns : c.key->to_columns;
-    for (size_t i = 0; i < own.size(); ++i) child.join.emplace_back(own[i], theirs[i]);
-    child.to_one = c.forward || is_unique(*child_relation, c.key->from_columns);
-    return child;
-  }
-
-  // parent <- junction -> relation, each side by its own foreign key; the hint may name
-  // the junction table or either key.
-  std::optional<ReadNode> many_to_many(const Relation& parent, const SelectItem& item, const EmbedPath& path) {
-    struct Route {
-      const ForeignKey* to_parent;
-      const ForeignKey* to_child;
-    };
-    std::vector<Route> routes;
-    for (const auto& a : schema_.foreign_keys) {
-      if (a.to_schema != parent.schema || a.to_table != parent.name) continue;
-      for (const auto& b : schema_.foreign_keys) {
-        if (&a == &b || b.from_schema != a.from_schema || b.from_table != a.from_table) continue;
-        if (b.to_schema != parent.schema || b.to_table != item.relation) continue;
-        bool hinted = item.hint.empty() || item.hint == a.from_table || item.hint == a.name || item.hint == b.name;
-        if (hinted) routes.push_back({&a, &b});
-      }
+    child.join = std::move(relationship.join);
+    child.to_one = relationship.to_one;
+    if (relationship.junction) {
+      child.junction = ReadNode::Junction{relationship.junction->relation, child.alias + "_j",
+                                          std::move(relationship.junction->to_target),
+                                          std::move(relationship.junction->to_parent)};
     }
-    if (routes.empty()) return std::nullopt;
-    if (routes.size() > 1) {
-      std::vector<std::string> names;
-      for (const auto& r : routes) names.push_back(r.to_parent->from_table);
-      ambiguous(parent, item, "junction tables", names);
-    }
-    const Route& r = routes.front();
-    const Relation* junction = schema_.relation(r.to_parent->from_schema, r.to_parent->from_table);
-    const Relation* child_relation = schema_.relation(r.to_child->to_schema, r.to_child->to_table);
-    if (!junction || !child_relation) return std::nullopt;
-    ReadNode child = read_node(*child_relation, item.children, path);
-    child.inner = item.join == JoinType::inner;
-    ReadNode::Junction j;
-    j.relation = junction;
-    j.alias = child.alias + "_j";
-    for (size_t i = 0; i < r.to_child->from_columns.size(); ++i)
-      j.to_child.emplace_back(r.to_child->from_columns[i], r.to_child->to_columns[i]);
-    for (size_t i = 0; i < r.to_parent->from_columns.size(); ++i)
-      j.to_parent.emplace_back(r.to_parent->from_columns[i], r.to_parent->to_columns[i]);
-    child.junction = std::move(j);
     return child;
   }
 

@@ -81,12 +81,8 @@ struct Plan {
   ReturnMode return_mode = ReturnMode::representation;
 };
 
-// Throws RestError; `MissingName` when a relation or procedure is not in the picture, so
-// the caller may reload the picture once and plan again.
-struct MissingName : RestError {
-  using RestError::RestError;
-};
-
+// Throws RestError; MissingName when a name is not in the picture, so the caller may
+// reload the picture once and plan again.
 Plan make_plan(const ApiRequest& request, const Schema& schema);
 
 }  // namespace norvane::server::rest
