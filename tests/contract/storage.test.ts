@@ -78,6 +78,8 @@ describe("upload and download", () => {
     expect(again.error?.message).toBe("The resource already exists");
     expect((await bucket().upload(path, Buffer.from("three"), { upsert: true })).error).toBeNull();
     expect(await (await bucket().download(path)).data!.text()).toBe("three");
+    expect((await bucket().exists(path)).data).toBe(true);
+    expect((await bucket().exists(`${project}/absent.txt`)).data).toBe(false);
   });
 
   it("streams large objects through unchanged and leaves no temporary files", async () => {
