@@ -38,10 +38,12 @@ OutgoingResponse perform(const std::string& url, curl_slist* headers, const std:
 
 }  // namespace
 
-OutgoingResponse post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields) {
+OutgoingResponse post_form(const std::string& url,
+                           const std::vector<std::pair<std::string, std::string>>& fields) {
   std::string form = http::build_query(fields);
   curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
-  headers = curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded;charset=utf-8");
+  headers =
+      curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded;charset=utf-8");
   auto response = perform(url, headers, &form);
   curl_slist_free_all(headers);
   return response;

@@ -12,7 +12,8 @@ struct OutgoingResponse {
   std::string error;
 };
 
-OutgoingResponse post_form(const std::string& url, const std::vector<std::pair<std::string, std::string>>& fields);
+OutgoingResponse post_form(const std::string& url,
+                           const std::vector<std::pair<std::string, std::string>>& fields);
 OutgoingResponse get_with_bearer(const std::string& url, const std::string& token);
 
 }  // namespace norvane::server

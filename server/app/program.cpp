@@ -59,14 +59,19 @@ Settings prepare(const fs::path& data_dir) {
 }
 
 void resolve_urls(Settings& settings, unsigned short api_port, unsigned short web_port) {
-  if (settings.public_api_url.empty()) settings.public_api_url = local_url(settings.api_host, api_port);
+  if (settings.public_api_url.empty())
+    settings.public_api_url = local_url(settings.api_host, api_port);
   if (settings.web_origin.empty()) settings.web_origin = local_url(settings.web_host, web_port);
 }
 
 void write_default_version_manifest(const Settings& settings) {
   auto path = settings.data_dir / "app-version.json";
   if (fs::exists(path)) return;
-  write_file_atomic(path, R"({"latest":"0.0.4","min_supported":"0.0.0","kill_switch":false,"notice":null})" "\n", 0644);
+  write_file_atomic(
+      path,
+      R"({"latest":"0.0.4","min_supported":"0.0.0","kill_switch":false,"notice":null})"
+      "\n",
+      0644);
 }
 
 }  // namespace
@@ -76,7 +81,8 @@ int run_init(const fs::path& data_dir) {
   {
     Database database(settings);
     db::Pool pool(database.target(), 2);
-    for (const auto& name : db::apply_migrations(pool, settings.sql_dir)) std::clog << "applied " << name << '\n';
+    for (const auto& name : db::apply_migrations(pool, settings.sql_dir))
+      std::clog << "applied " << name << '\n';
   }
   resolve_urls(settings, settings.api_port, settings.web_port);
   write_client_settings(settings);
@@ -116,16 +122,22 @@ int run_serve(const fs::path& data_dir) {
 #endif
   api->name = "api";
   api->cors = http::Cors(settings.allowed_origins());
-  api->resolve_caller = [keys = settings.keys](const http::Request& r) { return auth::resolve_api_caller(r, keys); };
+  api->resolve_caller = [keys = settings.keys](const http::Request& r) {
+    return auth::resolve_api_caller(r, keys);
+  };
   web->name = "web";
   web->cors = http::Cors(settings.allowed_origins());
-  web->resolve_caller = [keys = settings.keys](const http::Request& r) { return auth::resolve_bearer_caller(r, keys); };
+  web->resolve_caller = [keys = settings.keys](const http::Request& r) {
+    return auth::resolve_bearer_caller(r, keys);
+  };
   server.start(api_port, api);
   server.start(web_port, web);
 
   write_client_settings(settings);
   write_runtime(settings);
-  std::cout << nlohmann::json{{"apiUrl", settings.public_api_url}, {"webOrigin", settings.web_origin}}.dump()
+  std::cout << nlohmann::json{{"apiUrl", settings.public_api_url},
+                              {"webOrigin", settings.web_origin}}
+                   .dump()
             << std::endl;
   server.run_until_signal();
   return 0;

@@ -7,7 +7,8 @@
 
 namespace norvane::server {
 
-void write_file_atomic(const std::filesystem::path& path, const std::string& content, unsigned mode) {
+void write_file_atomic(const std::filesystem::path& path, const std::string& content,
+                       unsigned mode) {
   auto temporary = path;
   temporary += ".new";
   {
@@ -20,11 +21,12 @@ void write_file_atomic(const std::filesystem::path& path, const std::string& con
 }
 
 void write_client_settings(const Settings& s) {
-  nlohmann::json body{{"backendUrl", s.public_api_url},
-                      {"publishableKey", s.keys.publishable_key},
-                      {"webOrigin", s.web_origin},
-                      {"homepageOrigin", s.homepage_origin.empty() ? s.web_origin : s.homepage_origin},
-                      {"updatePublicKey", s.update_public_key}};
+  nlohmann::json body{
+      {"backendUrl", s.public_api_url},
+      {"publishableKey", s.keys.publishable_key},
+      {"webOrigin", s.web_origin},
+      {"homepageOrigin", s.homepage_origin.empty() ? s.web_origin : s.homepage_origin},
+      {"updatePublicKey", s.update_public_key}};
   write_file_atomic(s.data_dir / "client-settings.json", body.dump(2) + "\n", 0644);
 }
 

@@ -11,6 +11,7 @@ void write_client_settings(const Settings& settings);
 // DIR/runtime.json: where the running server listens.
 void write_runtime(const Settings& settings);
 // Writes a file atomically with the given mode.
-void write_file_atomic(const std::filesystem::path& path, const std::string& content, unsigned mode);
+void write_file_atomic(const std::filesystem::path& path, const std::string& content,
+                       unsigned mode);
 
 }  // namespace norvane::server

@@ -29,10 +29,12 @@ Environment process_environment() {
 }
 
 static std::string random_text(std::size_t length) {
-  static constexpr char alphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static constexpr char alphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
   std::string out;
-  for (std::size_t i = 0; i < length; ++i) out.push_back(alphabet[randombytes_uniform(sizeof(alphabet) - 1)]);
+  for (std::size_t i = 0; i < length; ++i)
+    out.push_back(alphabet[randombytes_uniform(sizeof(alphabet) - 1)]);
   return out;
 }
 
@@ -86,10 +88,12 @@ static unsigned short parse_port(const std::string& name, const std::string& tex
   try {
     std::size_t used = 0;
     int value = std::stoi(text, &used);
-    if (used == text.size() && value >= 0 && value <= 65535) return static_cast<unsigned short>(value);
+    if (used == text.size() && value >= 0 && value <= 65535)
+      return static_cast<unsigned short>(value);
   } catch (const std::exception&) {
   }
-  throw std::runtime_error(name + " must be a port number (0 for any free port), not \"" + text + "\"");
+  throw std::runtime_error(name + " must be a port number (0 for any free port), not \"" + text +
+                           "\"");
 }
 
 std::string local_url(const std::string& host, unsigned short port) {
@@ -102,7 +106,8 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   if (fs::exists(settings_file(data_dir))) {
     std::ifstream in(settings_file(data_dir));
     file = nlohmann::json::parse(in, nullptr, false);
-    if (!file.is_object()) throw std::runtime_error(settings_file(data_dir).string() + " is not a JSON object");
+    if (!file.is_object())
+      throw std::runtime_error(settings_file(data_dir).string() + " is not a JSON object");
   }
   auto get = [&](const std::string& name) -> std::optional<std::string> {
     if (auto value = env(name)) return value;
@@ -112,7 +117,9 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
     if (it->is_boolean()) return std::string(it->get<bool>() ? "true" : "false");
     return it->dump();
   };
-  auto text = [&](const std::string& name, std::string fallback = {}) { return get(name).value_or(fallback); };
+  auto text = [&](const std::string& name, std::string fallback = {}) {
+    return get(name).value_or(fallback);
+  };
   auto flag = [&](const std::string& name, bool fallback) {
     auto value = get(name);
     if (!value) return fallback;
@@ -133,7 +140,8 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   s.cors_origins = split_list(text("NORVANE_CORS_ORIGINS"));
   s.redirect_allow_list = split_list(text("NORVANE_REDIRECT_ALLOW_LIST"));
   s.auto_confirm = flag("NORVANE_AUTO_CONFIRM", true);
-  if (auto ttl = get("NORVANE_ACCESS_TOKEN_TTL")) s.access_token_ttl = std::max(60LL, std::atoll(ttl->c_str()));
+  if (auto ttl = get("NORVANE_ACCESS_TOKEN_TTL"))
+    s.access_token_ttl = std::max(60LL, std::atoll(ttl->c_str()));
   s.sql_dir = text("NORVANE_SQL_DIR", NORVANE_SOURCE_SQL_DIR);
   s.web_dist = text("NORVANE_WEB_DIST", NORVANE_SOURCE_WEB_DIST);
   s.smtp_url = text("NORVANE_SMTP_URL");
@@ -151,22 +159,26 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
     return defaults;
   };
   s.google = provider("google", "GOOGLE",
-                      {"", "", "", "https://accounts.google.com/o/oauth2/v2/auth", "https://oauth2.googleapis.com/token",
+                      {"", "", "", "https://accounts.google.com/o/oauth2/v2/auth",
+                       "https://oauth2.googleapis.com/token",
                        "https://openidconnect.googleapis.com/v1/userinfo", "openid email profile"});
-  s.kakao = provider("kakao", "KAKAO",
-                     {"", "", "", "https://kauth.kakao.com/oauth/authorize", "https://kauth.kakao.com/oauth/token",
-                      "https://kapi.kakao.com/v2/user/me", "account_email profile_nickname"});
+  s.kakao = provider(
+      "kakao", "KAKAO",
+      {"", "", "", "https://kauth.kakao.com/oauth/authorize", "https://kauth.kakao.com/oauth/token",
+       "https://kapi.kakao.com/v2/user/me", "account_email profile_nickname"});
   s.keys.jwt_secret = text("NORVANE_JWT_SECRET");
   s.keys.publishable_key = text("NORVANE_PUBLISHABLE_KEY");
   s.keys.service_key = text("NORVANE_SERVICE_KEY");
-  if (s.keys.jwt_secret.size() < 32) throw std::runtime_error("NORVANE_JWT_SECRET must be set (32 characters or more)");
+  if (s.keys.jwt_secret.size() < 32)
+    throw std::runtime_error("NORVANE_JWT_SECRET must be set (32 characters or more)");
   if (s.keys.publishable_key.empty() || s.keys.service_key.empty())
     throw std::runtime_error("NORVANE_PUBLISHABLE_KEY and NORVANE_SERVICE_KEY must be set");
   return s;
 }
 
 static void add_unique(std::vector<std::string>& list, const std::string& value) {
-  if (!value.empty() && std::find(list.begin(), list.end(), value) == list.end()) list.push_back(value);
+  if (!value.empty() && std::find(list.begin(), list.end(), value) == list.end())
+    list.push_back(value);
 }
 
 std::vector<std::string> Settings::allowed_origins() const {

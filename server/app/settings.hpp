@@ -28,7 +28,7 @@ struct Settings {
   std::string web_origin;      // the product web origin; derived from the port when empty
   std::string homepage_origin;
   std::string update_public_key;
-  std::vector<std::string> cors_origins;        // beside the desktop and product origins
+  std::vector<std::string> cors_origins;         // beside the desktop and product origins
   std::vector<std::string> redirect_allow_list;  // beside the desktop and product origins
   bool auto_confirm = true;
   long long access_token_ttl = 3600;

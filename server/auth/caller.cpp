@@ -30,7 +30,8 @@ CallerResult caller_from_token(std::string_view token, const ApiKeys& keys) {
   if (!verified.claims) return refused("bad_jwt", "invalid JWT: " + verified.error);
   auto& claims = *verified.claims;
   auto role = claims.value("role", std::string{});
-  auto sub = claims.contains("sub") && claims["sub"].is_string() ? claims["sub"].get<std::string>() : std::string{};
+  auto sub = claims.contains("sub") && claims["sub"].is_string() ? claims["sub"].get<std::string>()
+                                                                 : std::string{};
   // Only the three API roles may ever be assumed, whatever a signed token says.
   if (role == "authenticated" && !sub.empty()) return {Caller{role, sub, claims}, 200, {}, {}};
   if (role == "anon" || role == "service_role") return {Caller{role, {}, claims}, 200, {}, {}};

@@ -10,16 +10,19 @@ namespace norvane::server::auth {
 std::variant<nlohmann::json, http::Response> json_body(const http::Request& request) {
   if (request.body.empty()) return nlohmann::json::object();
   auto body = nlohmann::json::parse(request.body, nullptr, false);
-  if (body.is_discarded()) return auth_error(400, "bad_json", "Could not parse request body as JSON");
+  if (body.is_discarded())
+    return auth_error(400, "bad_json", "Could not parse request body as JSON");
   if (!body.is_object()) return auth_error(400, "bad_json", "Request body must be a JSON object");
   return body;
 }
 
-std::variant<std::string, http::Response> redirect_target(const http::Request& request, const Settings& settings) {
+std::variant<std::string, http::Response> redirect_target(const http::Request& request,
+                                                          const Settings& settings) {
   auto target = request.query_param("redirect_to");
   if (!target || target->empty()) return settings.web_origin;
   if (!redirect_allowed(*target, settings.allowed_redirects()))
-    return auth_error(400, "validation_failed", "redirect_to is not an allowed address: " + *target);
+    return auth_error(400, "validation_failed",
+                      "redirect_to is not an allowed address: " + *target);
   return *target;
 }
 
@@ -37,8 +40,10 @@ std::optional<http::Response> weak_password(const std::string& password) {
   return response;
 }
 
-std::string verify_link(const Settings& settings, const std::string& token, const std::string& type) {
-  return settings.public_api_url + "/auth/v1/verify?" + http::build_query({{"token", token}, {"type", type}});
+std::string verify_link(const Settings& settings, const std::string& token,
+                        const std::string& type) {
+  return settings.public_api_url + "/auth/v1/verify?" +
+         http::build_query({{"token", token}, {"type", type}});
 }
 
 }  // namespace norvane::server::auth

@@ -24,14 +24,16 @@ struct AuthContext {
 std::variant<nlohmann::json, http::Response> json_body(const http::Request& request);
 
 // The query's redirect_to, checked against the allow-list; the product web origin when absent.
-std::variant<std::string, http::Response> redirect_target(const http::Request& request, const Settings& settings);
+std::variant<std::string, http::Response> redirect_target(const http::Request& request,
+                                                          const Settings& settings);
 
 bool plausible_email(const std::string& email);
 // The weak-password answer, or nullopt when the password is acceptable.
 std::optional<http::Response> weak_password(const std::string& password);
 
 // Link in a mail: "<api>/auth/v1/verify?token=…&type=…".
-std::string verify_link(const Settings& settings, const std::string& token, const std::string& type);
+std::string verify_link(const Settings& settings, const std::string& token,
+                        const std::string& type);
 
 // Handlers of the password, mail-link and user endpoints.
 http::Response signup(AuthContext& context, const http::Request& request);
@@ -40,7 +42,8 @@ http::Response recover(AuthContext& context, const http::Request& request);
 http::Response verify_link_visit(AuthContext& context, const http::Request& request);
 http::Response verify_token_hash(AuthContext& context, const http::Request& request);
 http::Response get_user(AuthContext& context, const Caller& caller);
-http::Response update_user(AuthContext& context, const http::Request& request, const Caller& caller);
+http::Response update_user(AuthContext& context, const http::Request& request,
+                           const Caller& caller);
 http::Response logout(AuthContext& context, const http::Request& request, const Caller& caller);
 http::Response oauth_authorize(AuthContext& context, const http::Request& request);
 http::Response oauth_callback(AuthContext& context, const http::Request& request);

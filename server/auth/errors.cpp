@@ -5,7 +5,8 @@
 namespace norvane::server::auth {
 
 http::Response auth_error(int status, const std::string& code, const std::string& message) {
-  auto response = http::json_response(status, nlohmann::json{{"code", code}, {"error_code", code}, {"msg", message}}.dump());
+  auto response = http::json_response(
+      status, nlohmann::json{{"code", code}, {"error_code", code}, {"msg", message}}.dump());
   response.headers.set("X-Supabase-Api-Version", "2024-01-01");
   return response;
 }

@@ -14,7 +14,7 @@ std::string sign_jwt(const nlohmann::json& claims, std::string_view secret);
 
 struct VerifiedJwt {
   std::optional<nlohmann::json> claims;  // set when the token is valid
-  std::string error;                      // why it is not
+  std::string error;                     // why it is not
 };
 
 // Checks algorithm, signature and expiry (now in epoch seconds).

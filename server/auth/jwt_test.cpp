@@ -49,7 +49,8 @@ TEST(Jwt, RefusesExpiredAlteredForeignAndUnsignedTokens) {
 }
 
 TEST(Jwt, Base64UrlRoundTripsEveryTailLength) {
-  for (const std::string& text : std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\xff\x00\xfe", 3)})
+  for (const std::string& text :
+       std::vector<std::string>{"", "a", "ab", "abc", "abcd", std::string("\xff\x00\xfe", 3)})
     EXPECT_EQ(base64url_decode(base64url_encode(text)), text);
   EXPECT_FALSE(base64url_decode("a"));
   EXPECT_FALSE(base64url_decode("ab$c"));

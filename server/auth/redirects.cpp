@@ -21,7 +21,8 @@ bool glob_match(std::string_view pattern, std::string_view text) {
     }
     return false;
   }
-  return !text.empty() && pattern.front() == text.front() && glob_match(pattern.substr(1), text.substr(1));
+  return !text.empty() && pattern.front() == text.front() &&
+         glob_match(pattern.substr(1), text.substr(1));
 }
 
 // Scheme and host are case-insensitive; the rest is compared as written.
@@ -52,10 +53,13 @@ bool redirect_allowed(const std::string& target, const std::vector<std::string>&
   // Credentials in the authority ("https://allowed@evil") would change where it goes.
   auto authority_start = url.find("://") + 3;
   auto authority_end = url.find_first_of("/?#", authority_start);
-  if (url.substr(authority_start, authority_end - authority_start).find_first_of("@\\") != std::string::npos) return false;
+  if (url.substr(authority_start, authority_end - authority_start).find_first_of("@\\") !=
+      std::string::npos)
+    return false;
   for (const auto& raw : allow_list) {
     auto entry = normalise(raw);
-    bool matched = entry.find('*') != std::string::npos ? glob_match(entry, url) : prefix_match(entry, url);
+    bool matched =
+        entry.find('*') != std::string::npos ? glob_match(entry, url) : prefix_match(entry, url);
     if (matched) return true;
   }
   return false;

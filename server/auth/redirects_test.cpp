@@ -6,7 +6,8 @@ namespace norvane::server::auth {
 namespace {
 
 TEST(RedirectAllowList, AdmitsListedOriginsAndPatternsOnly) {
-  const std::vector<std::string> list = {"http://127.0.0.1:5180", "norvane://localhost", "https://*.norvane.kr/**",
+  const std::vector<std::string> list = {"http://127.0.0.1:5180", "norvane://localhost",
+                                         "https://*.norvane.kr/**",
                                          "https://app.example.com/auth/"};
   struct Case {
     const char* target;

@@ -15,15 +15,16 @@ namespace norvane::server::auth {
 nlohmann::json user_json(PGconn* connection, const std::string& user_id);
 
 // Creates a session with its first refresh token; the answer the token grants return.
-nlohmann::json start_session(PGconn* connection, const Settings& settings, const std::string& user_id,
-                             const std::string& method);
+nlohmann::json start_session(PGconn* connection, const Settings& settings,
+                             const std::string& user_id, const std::string& method);
 
 struct Refreshed {
   nlohmann::json session;  // null unless refreshed
   std::string error_code;  // "refresh_token_not_found" | "refresh_token_already_used"
 };
 // Rotates a refresh token. A token that was already rotated revokes its whole session.
-Refreshed refresh_session(PGconn* connection, const Settings& settings, const std::string& refresh_token);
+Refreshed refresh_session(PGconn* connection, const Settings& settings,
+                          const std::string& refresh_token);
 
 bool session_exists(PGconn* connection, const std::string& session_id);
 
@@ -31,8 +32,10 @@ bool session_exists(PGconn* connection, const std::string& session_id);
 std::string session_fragment(const nlohmann::json& session, const std::string& type);
 
 // A one-time token for a mail link or an OAuth state; returns the raw token.
-std::string create_one_time_token(PGconn* connection, const std::string& kind, const std::optional<std::string>& user_id,
-                                  const std::string& redirect_to, const std::string& provider, int valid_minutes);
+std::string create_one_time_token(PGconn* connection, const std::string& kind,
+                                  const std::optional<std::string>& user_id,
+                                  const std::string& redirect_to, const std::string& provider,
+                                  int valid_minutes);
 
 struct OneTimeToken {
   std::string user_id, redirect_to, provider;

@@ -11,9 +11,11 @@ namespace norvane::server::auth {
 using nlohmann::json;
 
 static std::optional<http::Response> require_session(PGconn* c, const Caller& caller) {
-  if (!caller.authenticated()) return auth_error(401, "no_authorization", "This endpoint requires a valid Bearer token");
+  if (!caller.authenticated())
+    return auth_error(401, "no_authorization", "This endpoint requires a valid Bearer token");
   if (!session_exists(c, caller.session_id()))
-    return auth_error(403, "session_not_found", "Session from session_id claim in JWT does not exist");
+    return auth_error(403, "session_not_found",
+                      "Session from session_id claim in JWT does not exist");
   return std::nullopt;
 }
 
@@ -25,13 +27,15 @@ http::Response get_user(AuthContext& context, const Caller& caller) {
       return false;
     }
     auto user = user_json(c, caller.user_id);
-    response = user.is_null() ? auth_error(404, "user_not_found", "User not found") : http::json_response(200, user.dump());
+    response = user.is_null() ? auth_error(404, "user_not_found", "User not found")
+                              : http::json_response(200, user.dump());
     return false;
   });
   return response;
 }
 
-http::Response update_user(AuthContext& context, const http::Request& request, const Caller& caller) {
+http::Response update_user(AuthContext& context, const http::Request& request,
+                           const Caller& caller) {
   auto parsed = json_body(request);
   if (auto* error = std::get_if<http::Response>(&parsed)) return *error;
   auto& body = std::get<json>(parsed);
@@ -53,7 +57,8 @@ http::Response update_user(AuthContext& context, const http::Request& request, c
       return false;
     }
     if (body.contains("email") && body["email"].is_string() && body["email"] != current["email"]) {
-      response = auth_error(422, "email_change_not_supported", "Changing the e-mail address is not supported");
+      response = auth_error(422, "email_change_not_supported",
+                            "Changing the e-mail address is not supported");
       return false;
     }
     if (body.contains("password"))
@@ -61,11 +66,12 @@ http::Response update_user(AuthContext& context, const http::Request& request, c
                {caller.user_id, hash_password(body["password"].get<std::string>())});
     if (body.contains("data") && body["data"].is_object()) {
       // Top-level keys merge into the metadata; a key set to null is removed.
-      db::exec(c,
-               "update auth.users set updated_at = now(), raw_user_meta_data = coalesce(("
-               "  select jsonb_object_agg(key, value) from jsonb_each(raw_user_meta_data || $2::jsonb)"
-               "  where value <> 'null'::jsonb), '{}'::jsonb) where id = $1",
-               {caller.user_id, body["data"].dump()});
+      db::exec(
+          c,
+          "update auth.users set updated_at = now(), raw_user_meta_data = coalesce(("
+          "  select jsonb_object_agg(key, value) from jsonb_each(raw_user_meta_data || $2::jsonb)"
+          "  where value <> 'null'::jsonb), '{}'::jsonb) where id = $1",
+          {caller.user_id, body["data"].dump()});
     }
     response = http::json_response(200, user_json(c, caller.user_id).dump());
     return true;
@@ -77,15 +83,18 @@ http::Response logout(AuthContext& context, const http::Request& request, const 
   auto scope = request.query_param("scope").value_or("global");
   if (scope != "global" && scope != "local" && scope != "others")
     return auth_error(400, "validation_failed", "scope must be global, local or others");
-  if (!caller.authenticated()) return auth_error(401, "no_authorization", "This endpoint requires a valid Bearer token");
+  if (!caller.authenticated())
+    return auth_error(401, "no_authorization", "This endpoint requires a valid Bearer token");
   context.pool.with_owner_transaction([&](PGconn* c) {
     auto session = caller.session_id();
     if (scope == "global")
       db::exec(c, "delete from auth.sessions where user_id = $1", {caller.user_id});
     else if (scope == "local")
-      db::exec(c, "delete from auth.sessions where id::text = $1 and user_id = $2", {session, caller.user_id});
+      db::exec(c, "delete from auth.sessions where id::text = $1 and user_id = $2",
+               {session, caller.user_id});
     else
-      db::exec(c, "delete from auth.sessions where user_id = $1 and id::text <> $2", {caller.user_id, session});
+      db::exec(c, "delete from auth.sessions where user_id = $1 and id::text <> $2",
+               {caller.user_id, session});
     return true;
   });
   return {204, {}, {}, std::nullopt};

@@ -51,8 +51,8 @@ void PrivateCluster::ensure_initialized() {
   auto log = data_dir_ / "postgres.log";
   { std::ofstream touch(log, std::ios::app); }
   hand_over(log, account);
-  int status = run({(kBinDir / "initdb").string(), "-D", cluster_dir().string(), "-U", kOwnerRole, "--auth=trust",
-                    "-E", "UTF8", "--locale=C.UTF-8", "--no-instructions"},
+  int status = run({(kBinDir / "initdb").string(), "-D", cluster_dir().string(), "-U", kOwnerRole,
+                    "--auth=trust", "-E", "UTF8", "--locale=C.UTF-8", "--no-instructions"},
                    {account, log, false});
   if (status != 0) throw std::runtime_error("initdb failed; see " + log.string());
   // Socket only, inside the data folder; trust is safe because only the owner can reach it.
@@ -65,7 +65,8 @@ void PrivateCluster::ensure_initialized() {
 void PrivateCluster::open_passage() {
   // The database account must pass through the data folder, not read it.
   if (cluster_account())
-    fs::permissions(data_dir_, fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
+    fs::permissions(data_dir_,
+                    fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
 }
 
 void PrivateCluster::stop_leftover() {
@@ -76,7 +77,8 @@ void PrivateCluster::stop_leftover() {
   std::string name;
   if (!(comm >> name) || (name != "postgres" && name != "postmaster")) return;
   ::kill(pid, SIGINT);
-  for (int i = 0; i < 300 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(std::chrono::milliseconds(100));
+  for (int i = 0; i < 300 && ::kill(pid, 0) == 0; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
 void PrivateCluster::start() {
@@ -99,7 +101,8 @@ void PrivateCluster::start() {
     int status = 0;
     if (waitpid(postmaster_, &status, WNOHANG) == postmaster_) {
       postmaster_ = -1;
-      throw std::runtime_error("the database did not start; see " + (data_dir_ / "postgres.log").string());
+      throw std::runtime_error("the database did not start; see " +
+                               (data_dir_ / "postgres.log").string());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
@@ -109,7 +112,8 @@ void PrivateCluster::start() {
 
 void PrivateCluster::stop() {
   if (postmaster_ <= 0) return;
-  ::kill(postmaster_, SIGINT);  // fast shutdown: open transactions roll back, nothing committed is lost
+  ::kill(postmaster_,
+         SIGINT);  // fast shutdown: open transactions roll back, nothing committed is lost
   wait_for(postmaster_);
   postmaster_ = -1;
 }

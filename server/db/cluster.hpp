@@ -1,8 +1,9 @@
 #pragma once
 // The private PostgreSQL cluster under the data folder: socket only, no TCP.
+#include <sys/types.h>
+
 #include <filesystem>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace norvane::server::db {

@@ -16,8 +16,9 @@ std::vector<fs::path> migration_files(const fs::path& folder) {
   for (const auto& entry : fs::directory_iterator(folder))
     if (entry.is_regular_file() && std::regex_match(entry.path().filename().string(), pattern))
       files.push_back(entry.path());
-  std::sort(files.begin(), files.end(),
-            [](const fs::path& a, const fs::path& b) { return a.filename().string() < b.filename().string(); });
+  std::sort(files.begin(), files.end(), [](const fs::path& a, const fs::path& b) {
+    return a.filename().string() < b.filename().string();
+  });
   return files;
 }
 
@@ -35,13 +36,16 @@ std::vector<std::string> apply_migrations(Pool& pool, const fs::path& folder) {
            "applied_at timestamptz not null default now())");
       for (const auto& file : files) {
         auto name = file.filename().string();
-        if (exec(connection, "select 1 from norvane_meta.migrations where name = $1", {name}).rows() > 0) continue;
+        if (exec(connection, "select 1 from norvane_meta.migrations where name = $1", {name})
+                .rows() > 0)
+          continue;
         std::ifstream in(file, std::ios::binary);
         std::stringstream sql;
         sql << in.rdbuf();
         exec(connection, "begin");
         PGresult* result = PQexec(connection, sql.str().c_str());
-        bool ok = PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
+        bool ok =
+            PQresultStatus(result) == PGRES_COMMAND_OK || PQresultStatus(result) == PGRES_TUPLES_OK;
         std::string message = ok ? "" : PQresultErrorMessage(result);
         PQclear(result);
         if (!ok) {

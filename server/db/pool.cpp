@@ -2,11 +2,12 @@
 
 namespace norvane::server::db {
 
-Result exec(PGconn* connection, const std::string& sql, const std::vector<std::optional<std::string>>& params) {
+Result exec(PGconn* connection, const std::string& sql,
+            const std::vector<std::optional<std::string>>& params) {
   std::vector<const char*> values;
   for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
-  Result result(PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
-                             nullptr, nullptr, 0));
+  Result result(PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
+                             values.data(), nullptr, nullptr, 0));
   auto status = PQresultStatus(result.get());
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
   auto field = [&](int code) {
@@ -15,10 +16,12 @@ Result exec(PGconn* connection, const std::string& sql, const std::vector<std::o
   };
   std::string message = field(PG_DIAG_MESSAGE_PRIMARY);
   if (message.empty()) message = PQerrorMessage(connection);
-  throw Error(field(PG_DIAG_SQLSTATE), message, field(PG_DIAG_MESSAGE_DETAIL), field(PG_DIAG_MESSAGE_HINT));
+  throw Error(field(PG_DIAG_SQLSTATE), message, field(PG_DIAG_MESSAGE_DETAIL),
+              field(PG_DIAG_MESSAGE_HINT));
 }
 
-Pool::Pool(ConnectionTarget target, std::size_t max_connections) : target_(std::move(target)), max_(max_connections) {}
+Pool::Pool(ConnectionTarget target, std::size_t max_connections)
+    : target_(std::move(target)), max_(max_connections) {}
 
 Pool::~Pool() {
   for (auto* connection : idle_) PQfinish(connection);
@@ -58,7 +61,8 @@ PGconn* Pool::acquire() {
 }
 
 void Pool::release(PGconn* connection) {
-  bool healthy = PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+  bool healthy =
+      PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
   std::lock_guard lock(mutex_);
   if (healthy) {
     idle_.push_back(connection);
@@ -95,7 +99,8 @@ static void in_transaction(PGconn* connection, const std::function<void(PGconn*)
   }
 }
 
-void Pool::with_caller_transaction(const auth::Caller& caller, const std::function<bool(PGconn*)>& fn) {
+void Pool::with_caller_transaction(const auth::Caller& caller,
+                                   const std::function<bool(PGconn*)>& fn) {
   // Only the three API roles; anything else would be a role of the owner's choosing.
   if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role")
     throw Error("28000", "role is not allowed");
@@ -105,7 +110,8 @@ void Pool::with_caller_transaction(const auth::Caller& caller, const std::functi
         [&](PGconn* c) {
           exec(c, "set local role " + caller.role);
           exec(c,
-               "select set_config('request.jwt.claims', $1, true), set_config('request.jwt.claim.sub', $2, true), "
+               "select set_config('request.jwt.claims', $1, true), "
+               "set_config('request.jwt.claim.sub', $2, true), "
                "set_config('request.jwt.claim.role', $3, true)",
                {caller.claims.dump(), caller.user_id, caller.role});
         },
@@ -114,7 +120,10 @@ void Pool::with_caller_transaction(const auth::Caller& caller, const std::functi
 }
 
 void Pool::with_owner_transaction(const std::function<bool(PGconn*)>& fn) {
-  with_connection([&](PGconn* connection) { in_transaction(connection, [](PGconn*) {}, fn); });
+  with_connection([&](PGconn* connection) {
+    in_transaction(
+        connection, [](PGconn*) {}, fn);
+  });
 }
 
 }  // namespace norvane::server::db

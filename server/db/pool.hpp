@@ -18,8 +18,11 @@ namespace norvane::server::db {
 
 // A failed statement with its SQL state ("23505" …).
 struct Error : std::runtime_error {
-  Error(std::string sqlstate_, std::string message, std::string detail_ = {}, std::string hint_ = {})
-      : std::runtime_error(std::move(message)), sqlstate(std::move(sqlstate_)), detail(std::move(detail_)),
+  Error(std::string sqlstate_, std::string message, std::string detail_ = {},
+        std::string hint_ = {})
+      : std::runtime_error(std::move(message)),
+        sqlstate(std::move(sqlstate_)),
+        detail(std::move(detail_)),
         hint(std::move(hint_)) {}
   std::string sqlstate, detail, hint;
 };
@@ -41,7 +44,8 @@ class Result {
 };
 
 // Runs one statement with text parameters (nullopt = SQL null); throws Error on failure.
-Result exec(PGconn* connection, const std::string& sql, const std::vector<std::optional<std::string>>& params = {});
+Result exec(PGconn* connection, const std::string& sql,
+            const std::vector<std::optional<std::string>>& params = {});
 
 class Pool {
  public:

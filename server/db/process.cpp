@@ -16,7 +16,8 @@ namespace norvane::server::db {
 std::optional<RunAs> cluster_account() {
   if (geteuid() != 0) return std::nullopt;
   struct passwd* account = getpwnam("postgres");
-  if (!account) throw std::runtime_error("running as root needs the system user \"postgres\" for the database");
+  if (!account)
+    throw std::runtime_error("running as root needs the system user \"postgres\" for the database");
   return RunAs{account->pw_uid, account->pw_gid, account->pw_name};
 }
 
@@ -39,7 +40,8 @@ pid_t spawn(const std::vector<std::string>& argv, const ProcessOptions& options)
   int null_fd = ::open("/dev/null", O_RDONLY);
   if (null_fd >= 0) dup2(null_fd, STDIN_FILENO);
   if (options.run_as) {
-    if (setgroups(0, nullptr) != 0 || setgid(options.run_as->gid) != 0 || setuid(options.run_as->uid) != 0)
+    if (setgroups(0, nullptr) != 0 || setgid(options.run_as->gid) != 0 ||
+        setuid(options.run_as->uid) != 0)
       _exit(126);
   }
   if (options.die_with_parent) {
@@ -57,6 +59,8 @@ int wait_for(pid_t pid) {
   return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
 }
 
-int run(const std::vector<std::string>& argv, const ProcessOptions& options) { return wait_for(spawn(argv, options)); }
+int run(const std::vector<std::string>& argv, const ProcessOptions& options) {
+  return wait_for(spawn(argv, options));
+}
 
 }  // namespace norvane::server::db

@@ -1,9 +1,10 @@
 #pragma once
 // Child processes started without a shell (paths never pass through one).
+#include <sys/types.h>
+
 #include <filesystem>
 #include <optional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace norvane::server::db {

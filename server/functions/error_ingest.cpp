@@ -17,7 +17,8 @@ static std::string clipped(std::string text, std::size_t limit) {
 }
 
 std::string error_fingerprint(const std::string& message, const std::string& stack) {
-  return auth::sha256_hex(clipped(message, 1000) + "|" + clipped(stack.substr(0, stack.find('\n')), 4000));
+  return auth::sha256_hex(clipped(message, 1000) + "|" +
+                          clipped(stack.substr(0, stack.find('\n')), 4000));
 }
 
 std::variant<ErrorBatch, std::string> parse_error_batch(const json& body) {
@@ -31,12 +32,15 @@ std::variant<ErrorBatch, std::string> parse_error_batch(const json& body) {
   ErrorBatch batch;
   auto session = text(body, "session_id");
   auto bundle = text(body, "bundle_hash");
-  if (!session || session->empty() || session->size() > 100) return std::string("session_id must be text of 1 to 100 characters");
-  if (!bundle || bundle->size() > 100) return std::string("bundle_hash must be text of at most 100 characters");
+  if (!session || session->empty() || session->size() > 100)
+    return std::string("session_id must be text of 1 to 100 characters");
+  if (!bundle || bundle->size() > 100)
+    return std::string("bundle_hash must be text of at most 100 characters");
   batch.session_id = *session;
   batch.bundle_hash = bundle->empty() ? "dev" : *bundle;
   auto events = body.find("events");
-  if (events == body.end() || !events->is_array() || events->empty()) return std::string("events must hold 1 to 10 events");
+  if (events == body.end() || !events->is_array() || events->empty())
+    return std::string("events must hold 1 to 10 events");
   if (events->size() > kMaxEventsPerBatch) return std::string("events must hold 1 to 10 events");
   for (const auto& event : *events) {
     if (!event.is_object()) return std::string("every event must be an object");
@@ -45,7 +49,12 @@ std::variant<ErrorBatch, std::string> parse_error_batch(const json& body) {
     if (!message || message->empty()) return std::string("every event needs a message");
     if (!stack || !url || !route || !level) return std::string("event fields must be text");
     if (*level != "error" && !level->empty()) return std::string("level must be \"error\"");
-    ErrorEvent parsed{clipped(*message, 1000), clipped(*stack, 4000), clipped(*url, 1000), clipped(*route, 300), "error", {}};
+    ErrorEvent parsed{clipped(*message, 1000),
+                      clipped(*stack, 4000),
+                      clipped(*url, 1000),
+                      clipped(*route, 300),
+                      "error",
+                      {}};
     parsed.fingerprint = error_fingerprint(parsed.message, parsed.stack);
     batch.events.push_back(std::move(parsed));
   }
@@ -55,43 +64,53 @@ std::variant<ErrorBatch, std::string> parse_error_batch(const json& body) {
 Function error_ingest(Services& services) {
   auto& pool = services.pool;
   const auto& secret = services.settings.keys.jwt_secret;
-  return {"error-ingest", [&pool, &secret](const http::Request& request, const auth::Caller& caller) -> http::Response {
-            if (request.method != "POST") return function_error(405, "method_not_allowed", "Use POST");
-            auto body = json::parse(request.body, nullptr, false);
-            auto parsed = parse_error_batch(body);
-            if (auto* error = std::get_if<std::string>(&parsed)) return function_error(400, "invalid_batch", *error);
-            auto& batch = std::get<ErrorBatch>(parsed);
-            // Keyed, so stored hashes do not give the addresses back.
-            auto address_hash = auth::sha256_hex(secret + "|" + request.remote_address);
-            auto user_agent = clipped(request.headers.value_or("user-agent"), 500);
-            http::Response response;
-            pool.with_owner_transaction([&](PGconn* c) {
-              db::exec(c, "select pg_advisory_xact_lock(hashtext('error-ingest:' || $1))", {address_hash});
-              auto counts = db::exec(c,
-                                     "select count(*) filter (where session_id = $1), count(*) filter (where address_hash = $2) "
-                                     "from public.error_logs where (session_id = $1 or address_hash = $2) "
-                                     "and created_at > now() - interval '1 hour'",
-                                     {batch.session_id, address_hash});
-              auto incoming = static_cast<long long>(batch.events.size());
-              if (std::stoll(counts.text(0, 0)) + incoming > kSessionEventsPerHour ||
-                  std::stoll(counts.text(0, 1)) + incoming > kAddressEventsPerHour) {
-                response = function_error(429, "rate_limited", "Too many error reports; try again later");
-                return false;
-              }
-              for (const auto& event : batch.events)
-                db::exec(c,
-                         "insert into public.error_logs (user_id, session_id, bundle_hash, fingerprint, level, message, "
-                         "stack, url, route, address_hash, user_agent) "
-                         "values ($1::uuid, $2, $3, $4, $5, $6, nullif($7, ''), nullif($8, ''), nullif($9, ''), $10, nullif($11, ''))",
-                         {caller.authenticated() ? std::optional<std::string>(caller.user_id) : std::nullopt,
-                          batch.session_id, batch.bundle_hash, event.fingerprint, event.level, event.message, event.stack,
-                          event.url, event.route, address_hash, user_agent});
-              response = http::json_response(200, json{{"accepted", batch.events.size()}}.dump());
-              return true;
-            });
-            return response;
-          },
-          64u << 10};
+  return {
+      "error-ingest",
+      [&pool, &secret](const http::Request& request, const auth::Caller& caller) -> http::Response {
+        if (request.method != "POST") return function_error(405, "method_not_allowed", "Use POST");
+        auto body = json::parse(request.body, nullptr, false);
+        auto parsed = parse_error_batch(body);
+        if (auto* error = std::get_if<std::string>(&parsed))
+          return function_error(400, "invalid_batch", *error);
+        auto& batch = std::get<ErrorBatch>(parsed);
+        // Keyed, so stored hashes do not give the addresses back.
+        auto address_hash = auth::sha256_hex(secret + "|" + request.remote_address);
+        auto user_agent = clipped(request.headers.value_or("user-agent"), 500);
+        http::Response response;
+        pool.with_owner_transaction([&](PGconn* c) {
+          db::exec(c, "select pg_advisory_xact_lock(hashtext('error-ingest:' || $1))",
+                   {address_hash});
+          auto counts =
+              db::exec(c,
+                       "select count(*) filter (where session_id = $1), count(*) filter (where "
+                       "address_hash = $2) "
+                       "from public.error_logs where (session_id = $1 or address_hash = $2) "
+                       "and created_at > now() - interval '1 hour'",
+                       {batch.session_id, address_hash});
+          auto incoming = static_cast<long long>(batch.events.size());
+          if (std::stoll(counts.text(0, 0)) + incoming > kSessionEventsPerHour ||
+              std::stoll(counts.text(0, 1)) + incoming > kAddressEventsPerHour) {
+            response =
+                function_error(429, "rate_limited", "Too many error reports; try again later");
+            return false;
+          }
+          for (const auto& event : batch.events)
+            db::exec(
+                c,
+                "insert into public.error_logs (user_id, session_id, bundle_hash, fingerprint, "
+                "level, message, "
+                "stack, url, route, address_hash, user_agent) "
+                "values ($1::uuid, $2, $3, $4, $5, $6, nullif($7, ''), nullif($8, ''), nullif($9, "
+                "''), $10, nullif($11, ''))",
+                {caller.authenticated() ? std::optional<std::string>(caller.user_id) : std::nullopt,
+                 batch.session_id, batch.bundle_hash, event.fingerprint, event.level, event.message,
+                 event.stack, event.url, event.route, address_hash, user_agent});
+          response = http::json_response(200, json{{"accepted", batch.events.size()}}.dump());
+          return true;
+        });
+        return response;
+      },
+      64u << 10};
 }
 
 }  // namespace norvane::server::functions

@@ -1,8 +1,8 @@
 #pragma once
 #include <nlohmann/json.hpp>
 #include <optional>
-#include <variant>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "functions/registry.hpp"

@@ -8,7 +8,8 @@
 namespace norvane::server::functions {
 
 http::Response function_error(int status, const std::string& code, const std::string& message) {
-  return http::json_response(status, nlohmann::json{{"error", code}, {"code", code}, {"message", message}}.dump());
+  return http::json_response(
+      status, nlohmann::json{{"error", code}, {"code", code}, {"message", message}}.dump());
 }
 
 void add_function(Services& services, Function function) {
@@ -19,7 +20,8 @@ void add_function(Services& services, Function function) {
 void register_routes(Services& services) {
   services.api.add("/functions/v1", [](const http::Request& request, const auth::Caller&) {
     auto name = std::string(http::path_under(request.path, "/functions/v1")).substr(1);
-    return function_error(404, "not_found", "Function not found: " + name.substr(0, name.find('/')));
+    return function_error(404, "not_found",
+                          "Function not found: " + name.substr(0, name.find('/')));
   });
   add_function(services, error_ingest(services));
   add_function(services, welcome_email(services));

@@ -25,7 +25,8 @@ Response Cors::preflight(const Request& request) const {
   auto origin = request.headers.value_or("origin");
   if (!allows(origin)) return json_response(403, R"({"message":"Origin not allowed"})");
   Response response{204, {}, {}, std::nullopt};
-  response.headers.set("Access-Control-Allow-Methods", "GET, POST, PUT, PATCH, DELETE, HEAD, OPTIONS");
+  response.headers.set("Access-Control-Allow-Methods",
+                       "GET, POST, PUT, PATCH, DELETE, HEAD, OPTIONS");
   response.headers.set("Access-Control-Allow-Headers", kAllowedHeaders);
   response.headers.set("Access-Control-Max-Age", "86400");
   return response;

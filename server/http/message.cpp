@@ -7,7 +7,8 @@ namespace norvane::server::http {
 
 bool iequals(std::string_view a, std::string_view b) {
   return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-           return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
+           return std::tolower(static_cast<unsigned char>(x)) ==
+                  std::tolower(static_cast<unsigned char>(y));
          });
 }
 
@@ -22,7 +23,9 @@ std::string Headers::value_or(std::string_view name, std::string fallback) const
   return value ? *value : std::move(fallback);
 }
 
-void Headers::add(std::string name, std::string value) { entries_.emplace_back(std::move(name), std::move(value)); }
+void Headers::add(std::string name, std::string value) {
+  entries_.emplace_back(std::move(name), std::move(value));
+}
 
 void Headers::set(std::string name, std::string value) {
   remove(name);
@@ -41,7 +44,8 @@ std::optional<std::string> Request::query_param(std::string_view name) const {
 
 std::optional<std::string> Request::bearer_token() const {
   auto value = headers.get("authorization");
-  if (!value || value->size() < 7 || !iequals(std::string_view(*value).substr(0, 7), "bearer ")) return std::nullopt;
+  if (!value || value->size() < 7 || !iequals(std::string_view(*value).substr(0, 7), "bearer "))
+    return std::nullopt;
   auto token = value->substr(7);
   while (!token.empty() && token.front() == ' ') token.erase(token.begin());
   if (token.empty()) return std::nullopt;
@@ -68,10 +72,12 @@ Response redirect_response(int status, std::string location) {
 
 static bool looks_like_token(std::string_view segment) {
   if (segment.size() < 32) return false;
-  bool uuid = segment.size() == 36 && segment[8] == '-' && segment[13] == '-' && segment[18] == '-' && segment[23] == '-';
+  bool uuid = segment.size() == 36 && segment[8] == '-' && segment[13] == '-' &&
+              segment[18] == '-' && segment[23] == '-';
   if (uuid) return false;
   return std::all_of(segment.begin(), segment.end(), [](char c) {
-    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' || c == '=';
+    return std::isalnum(static_cast<unsigned char>(c)) || c == '-' || c == '_' || c == '.' ||
+           c == '=';
   });
 }
 

@@ -36,7 +36,7 @@ struct Request {
   std::string path;    // percent-decoded path without the query
   std::string query;   // raw, without '?'
   Headers headers;
-  std::string body;    // empty for streaming routes, which read it themselves
+  std::string body;  // empty for streaming routes, which read it themselves
   std::string remote_address;
 
   // First value of a query parameter, percent-decoded.
@@ -60,7 +60,8 @@ struct Response {
 };
 
 Response json_response(int status, std::string body);
-Response text_response(int status, std::string body, std::string content_type = "text/plain; charset=utf-8");
+Response text_response(int status, std::string body,
+                       std::string content_type = "text/plain; charset=utf-8");
 Response redirect_response(int status, std::string location);
 
 // The path as the request log shows it: segments that look like tokens (long base64url

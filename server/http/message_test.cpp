@@ -20,7 +20,8 @@ TEST(LoggablePath, HidesTokenSegmentsAndKeepsIds) {
 }
 
 TEST(Query, DecodesAndRoundTrips) {
-  auto params = parse_query("redirect_to=https%3A%2F%2Fa.kr%2Fx%3Fy%3D1&type=signup&empty&plus=a+b");
+  auto params =
+      parse_query("redirect_to=https%3A%2F%2Fa.kr%2Fx%3Fy%3D1&type=signup&empty&plus=a+b");
   ASSERT_EQ(params.size(), 4u);
   EXPECT_EQ(params[0].second, "https://a.kr/x?y=1");
   EXPECT_EQ(params[2], (std::pair<std::string, std::string>{"empty", ""}));

@@ -22,18 +22,20 @@ namespace bhttp = boost::beast::http;
 namespace websocket = boost::beast::websocket;
 using tcp = net::ip::tcp;
 
-static void log_request(const std::string& site, const std::string& method, const std::string& path, int status,
-                        std::chrono::steady_clock::time_point start) {
-  auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+static void log_request(const std::string& site, const std::string& method, const std::string& path,
+                        int status, std::chrono::steady_clock::time_point start) {
+  auto ms =
+      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
   static std::mutex log_mutex;
   std::lock_guard lock(log_mutex);
   // The path only: query strings can carry tokens.
-  std::clog << site << ' ' << method << ' ' << loggable_path(path) << ' ' << status << ' ' << static_cast<long long>(ms) << "ms\n";
+  std::clog << site << ' ' << method << ' ' << loggable_path(path) << ' ' << status << ' '
+            << static_cast<long long>(ms) << "ms\n";
 }
 
 static Response error_json(int status, const std::string& code, const std::string& message) {
-  nlohmann::json body{{"code", code}, {"error_code", code}, {"msg", message}, {"message", message},
-                      {"error", code}, {"error_description", message}};
+  nlohmann::json body{{"code", code},       {"error_code", code}, {"msg", message},
+                      {"message", message}, {"error", code},      {"error_description", message}};
   return json_response(status, body.dump());
 }
 
@@ -45,13 +47,15 @@ static Request make_request(const bhttp::request_header<Fields>& head, const std
   auto q = request.target.find('?');
   request.path = percent_decode(std::string_view(request.target).substr(0, q), false);
   if (q != std::string::npos) request.query = request.target.substr(q + 1);
-  for (const auto& field : head) request.headers.add(std::string(field.name_string()), std::string(field.value()));
+  for (const auto& field : head)
+    request.headers.add(std::string(field.name_string()), std::string(field.value()));
   request.remote_address = remote;
   return request;
 }
 
 // ---------------------------------------------------------------------------- WebSocket
-class WebSocketPeer : public WebSocketConnection, public std::enable_shared_from_this<WebSocketPeer> {
+class WebSocketPeer : public WebSocketConnection,
+                      public std::enable_shared_from_this<WebSocketPeer> {
  public:
   explicit WebSocketPeer(tcp::socket socket) : ws_(std::move(socket)) {}
 
@@ -60,20 +64,22 @@ class WebSocketPeer : public WebSocketConnection, public std::enable_shared_from
     ws_.set_option(websocket::stream_base::timeout::suggested(beast::role_type::server));
     ws_.read_message_max(16u << 20);
     auto self = shared_from_this();
-    net::dispatch(ws_.get_executor(), [self, upgrade = std::move(upgrade), request = std::move(request),
-                                       caller = std::move(caller), handler = std::move(handler)]() mutable {
-      self->ws_.async_accept(upgrade, [self, request = std::move(request), caller = std::move(caller),
-                                       handler = std::move(handler)](beast::error_code ec) {
-        if (ec) return;
-        try {
-          self->session_ = handler(request, caller, self);
-        } catch (const std::exception& e) {
-          std::clog << "websocket handler failed: " << e.what() << '\n';
-        }
-        if (!self->session_) return self->close();
-        self->read_next();
-      });
-    });
+    net::dispatch(ws_.get_executor(),
+                  [self, upgrade = std::move(upgrade), request = std::move(request),
+                   caller = std::move(caller), handler = std::move(handler)]() mutable {
+                    self->ws_.async_accept(
+                        upgrade, [self, request = std::move(request), caller = std::move(caller),
+                                  handler = std::move(handler)](beast::error_code ec) {
+                          if (ec) return;
+                          try {
+                            self->session_ = handler(request, caller, self);
+                          } catch (const std::exception& e) {
+                            std::clog << "websocket handler failed: " << e.what() << '\n';
+                          }
+                          if (!self->session_) return self->close();
+                          self->read_next();
+                        });
+                  });
   }
 
   void send_text(std::string message) override {
@@ -154,16 +160,19 @@ struct Server::State {
   int thread_count = 2;
 
   void accept(tcp::acceptor& acceptor, std::shared_ptr<const Site> site) {
-    acceptor.async_accept(net::make_strand(io), [this, &acceptor, site](beast::error_code ec, tcp::socket socket) {
-      if (ec) return;  // acceptor closed
-      {
-        std::lock_guard lock(mutex);
-        if (stopping) return;
-        ++sessions;
-      }
-      std::thread([this, site, socket = std::move(socket)]() mutable { serve(std::move(socket), *site); }).detach();
-      accept(acceptor, site);
-    });
+    acceptor.async_accept(net::make_strand(io),
+                          [this, &acceptor, site](beast::error_code ec, tcp::socket socket) {
+                            if (ec) return;  // acceptor closed
+                            {
+                              std::lock_guard lock(mutex);
+                              if (stopping) return;
+                              ++sessions;
+                            }
+                            std::thread([this, site, socket = std::move(socket)]() mutable {
+                              serve(std::move(socket), *site);
+                            }).detach();
+                            accept(acceptor, site);
+                          });
   }
 
   void serve(tcp::socket socket, const Site& site);
@@ -178,7 +187,8 @@ namespace {
 
 class ChunkReader : public BodyReader {
  public:
-  ChunkReader(tcp::socket& socket, beast::flat_buffer& buffer, bhttp::request_parser<bhttp::buffer_body>& parser)
+  ChunkReader(tcp::socket& socket, beast::flat_buffer& buffer,
+              bhttp::request_parser<bhttp::buffer_body>& parser)
       : socket_(socket), buffer_(buffer), parser_(parser) {}
 
   std::size_t read(char* out, std::size_t size) override {
@@ -207,7 +217,8 @@ class ChunkReader : public BodyReader {
 };
 
 template <class Body>
-void fill_header(bhttp::response<Body>& out, const Response& response, bool keep_alive, unsigned version) {
+void fill_header(bhttp::response<Body>& out, const Response& response, bool keep_alive,
+                 unsigned version) {
   out.version(version);
   out.result(static_cast<unsigned>(response.status));
   for (const auto& [name, value] : response.headers) out.insert(name, value);
@@ -227,7 +238,8 @@ bool write_message(tcp::socket& socket, bhttp::response<Body>& out, bool head_on
   return !ec;
 }
 
-bool write_response(tcp::socket& socket, Response& response, bool keep_alive, unsigned version, bool head_only) {
+bool write_response(tcp::socket& socket, Response& response, bool keep_alive, unsigned version,
+                    bool head_only) {
   beast::error_code ec;
   if (response.file && !response.file->length && response.file->offset == 0) {
     bhttp::file_body::value_type file;
@@ -273,7 +285,8 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
   for (;;) {
     bhttp::request_parser<bhttp::empty_body> head_parser;
     head_parser.header_limit(64 * 1024);
-    head_parser.body_limit(std::numeric_limits<std::uint64_t>::max());  // each route sets its own below
+    head_parser.body_limit(
+        std::numeric_limits<std::uint64_t>::max());  // each route sets its own below
     bhttp::read_header(socket, buffer, head_parser, ec);
     if (ec) break;
     auto start = std::chrono::steady_clock::now();
@@ -289,14 +302,16 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
         response = site.cors.preflight(request);
       } else if (!route) {
         response = error_json(404, "not_found", "No route for " + request.path);
-      } else if (head_parser.content_length() && *head_parser.content_length() > route->options.max_body) {
+      } else if (head_parser.content_length() &&
+                 *head_parser.content_length() > route->options.max_body) {
         response = error_json(413, "payload_too_large", "Request body is larger than the limit");
       } else {
         // Browsers cannot set headers on a WebSocket: its API key rides in the query.
         if (websocket_upgrade && !request.headers.has("apikey"))
           if (auto key = request.query_param("apikey")) request.headers.set("apikey", *key);
-        auto resolved = route->options.public_route ? auth::CallerResult{auth::Caller::anon(), 200, {}, {}}
-                                                    : site.resolve_caller(request);
+        auto resolved = route->options.public_route
+                            ? auth::CallerResult{auth::Caller::anon(), 200, {}, {}}
+                            : site.resolve_caller(request);
         if (!resolved.caller) {
           response = error_json(resolved.status, resolved.error_code, resolved.message);
         } else if (websocket_upgrade) {
@@ -307,7 +322,8 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
             open_sockets.remove(&socket);
           }
           std::make_shared<WebSocketPeer>(std::move(socket))
-              ->start(std::move(upgrade), std::move(request), std::move(*resolved.caller), route->websocket);
+              ->start(std::move(upgrade), std::move(request), std::move(*resolved.caller),
+                      route->websocket);
           handed_off = true;
           break;
         } else if (route->streaming) {
@@ -317,7 +333,8 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
           try {
             response = route->streaming(request, *resolved.caller, reader);
           } catch (const PayloadTooLarge&) {
-            response = error_json(413, "payload_too_large", "Request body is larger than the limit");
+            response =
+                error_json(413, "payload_too_large", "Request body is larger than the limit");
           }
           body_consumed = reader.done();
         } else {
@@ -325,7 +342,8 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
           parser.body_limit(route->options.max_body);
           bhttp::read(socket, buffer, parser, ec);
           if (ec == bhttp::error::body_limit) {
-            response = error_json(413, "payload_too_large", "Request body is larger than the limit");
+            response =
+                error_json(413, "payload_too_large", "Request body is larger than the limit");
           } else if (ec) {
             break;
           } else {
@@ -357,7 +375,9 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
   session_ended();
 }
 
-Server::Server(int io_threads) : state_(std::make_unique<State>()) { state_->thread_count = io_threads; }
+Server::Server(int io_threads) : state_(std::make_unique<State>()) {
+  state_->thread_count = io_threads;
+}
 
 Server::~Server() { stop(); }
 
@@ -377,7 +397,8 @@ void Server::start(unsigned short port, std::shared_ptr<const Site> site) {
   for (auto& acceptor : state_->acceptors)
     if (acceptor->local_endpoint().port() == port) state_->accept(*acceptor, site);
   if (state_->io_threads.empty())
-    for (int i = 0; i < state_->thread_count; ++i) state_->io_threads.emplace_back([this] { state_->io.run(); });
+    for (int i = 0; i < state_->thread_count; ++i)
+      state_->io_threads.emplace_back([this] { state_->io.run(); });
 }
 
 void Server::run_until_signal() {

@@ -25,7 +25,8 @@ std::string address_of(const std::string& mailbox) {
 
 static void refuse_header_breaks(const Mail& mail) {
   for (const auto* field : {&mail.to, &mail.subject})
-    if (field->find_first_of("\r\n") != std::string::npos) throw std::invalid_argument("mail header holds a line break");
+    if (field->find_first_of("\r\n") != std::string::npos)
+      throw std::invalid_argument("mail header holds a line break");
 }
 
 void Mailer::send(const Mail& mail) const {
@@ -52,9 +53,13 @@ void Mailer::write_outbox(const Mail& mail) const {
                     std::chrono::system_clock::now().time_since_epoch())
                     .count();
   char name[64];
-  std::snprintf(name, sizeof name, "%013lld-%06u.json", static_cast<long long>(millis), sequence++ % 1000000);
-  nlohmann::json body{{"to", mail.to}, {"from", settings_.mail_from}, {"subject", mail.subject},
-                      {"text", mail.text}, {"created_at", iso_now()}};
+  std::snprintf(name, sizeof name, "%013lld-%06u.json", static_cast<long long>(millis),
+                sequence++ % 1000000);
+  nlohmann::json body{{"to", mail.to},
+                      {"from", settings_.mail_from},
+                      {"subject", mail.subject},
+                      {"text", mail.text},
+                      {"created_at", iso_now()}};
   // Mails carry sign-in links: owner-only, like the secrets.
   write_file_atomic(folder / name, body.dump(2) + "\n", 0600);
 }
@@ -88,9 +93,11 @@ std::string encoded_word(const std::string& text) {
 
 void Mailer::send_smtp(const Mail& mail) const {
   Upload upload;
-  upload.data = "From: " + settings_.mail_from + "\r\nTo: " + mail.to + "\r\nSubject: " + encoded_word(mail.subject) +
-                "\r\nMessage-ID: <" + auth::random_token() + "@norvane>\r\nMIME-Version: 1.0\r\n"
-                "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
+  upload.data =
+      "From: " + settings_.mail_from + "\r\nTo: " + mail.to +
+      "\r\nSubject: " + encoded_word(mail.subject) + "\r\nMessage-ID: <" + auth::random_token() +
+      "@norvane>\r\nMIME-Version: 1.0\r\n"
+      "Content-Type: text/plain; charset=utf-8\r\nContent-Transfer-Encoding: 8bit\r\n\r\n";
   for (std::size_t i = 0; i < mail.text.size(); ++i) {
     if (mail.text[i] == '\n' && (i == 0 || mail.text[i - 1] != '\r')) upload.data += '\r';
     upload.data += mail.text[i];
@@ -114,7 +121,8 @@ void Mailer::send_smtp(const Mail& mail) const {
   curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 30L);
   CURLcode result = curl_easy_perform(curl.get());
   curl_slist_free_all(recipients);
-  if (result != CURLE_OK) throw std::runtime_error(std::string("mail could not be sent: ") + curl_easy_strerror(result));
+  if (result != CURLE_OK)
+    throw std::runtime_error(std::string("mail could not be sent: ") + curl_easy_strerror(result));
 }
 
 }  // namespace norvane::server::mail

@@ -11,18 +11,29 @@ namespace fs = std::filesystem;
 
 std::optional<std::string> media_type_for(const fs::path& file) {
   static const std::map<std::string, std::string> types = {
-      {".html", "text/html; charset=utf-8"},        {".js", "text/javascript; charset=utf-8"},
-      {".mjs", "text/javascript; charset=utf-8"},   {".css", "text/css; charset=utf-8"},
-      {".json", "application/json; charset=utf-8"}, {".map", "application/json; charset=utf-8"},
+      {".html", "text/html; charset=utf-8"},
+      {".js", "text/javascript; charset=utf-8"},
+      {".mjs", "text/javascript; charset=utf-8"},
+      {".css", "text/css; charset=utf-8"},
+      {".json", "application/json; charset=utf-8"},
+      {".map", "application/json; charset=utf-8"},
       {".webmanifest", "application/manifest+json; charset=utf-8"},
-      {".txt", "text/plain; charset=utf-8"},        {".xml", "application/xml; charset=utf-8"},
-      {".svg", "image/svg+xml; charset=utf-8"},     {".wasm", "application/wasm"},
-      {".png", "image/png"},                        {".jpg", "image/jpeg"},
-      {".jpeg", "image/jpeg"},                      {".gif", "image/gif"},
-      {".webp", "image/webp"},                      {".ico", "image/x-icon"},
-      {".woff", "font/woff"},                       {".woff2", "font/woff2"},
-      {".ttf", "font/ttf"},                         {".otf", "font/otf"},
-      {".pdf", "application/pdf"},                  {".sig", "application/octet-stream"},
+      {".txt", "text/plain; charset=utf-8"},
+      {".xml", "application/xml; charset=utf-8"},
+      {".svg", "image/svg+xml; charset=utf-8"},
+      {".wasm", "application/wasm"},
+      {".png", "image/png"},
+      {".jpg", "image/jpeg"},
+      {".jpeg", "image/jpeg"},
+      {".gif", "image/gif"},
+      {".webp", "image/webp"},
+      {".ico", "image/x-icon"},
+      {".woff", "font/woff"},
+      {".woff2", "font/woff2"},
+      {".ttf", "font/ttf"},
+      {".otf", "font/otf"},
+      {".pdf", "application/pdf"},
+      {".sig", "application/octet-stream"},
   };
   auto extension = file.extension().string();
   std::transform(extension.begin(), extension.end(), extension.begin(),
@@ -62,7 +73,8 @@ bool is_regular(const fs::path& path) {
 // A manifest kept in the data folder, read fresh on every request (operators edit it).
 http::Handler data_file(const fs::path& file) {
   return [file](const http::Request& request, const auth::Caller&) {
-    if (request.method != "GET" && request.method != "HEAD") return http::text_response(405, "Use GET\n");
+    if (request.method != "GET" && request.method != "HEAD")
+      return http::text_response(405, "Use GET\n");
     if (!is_regular(file)) return not_found();
     return file_response(file, "no-store");
   };
@@ -74,20 +86,26 @@ void register_routes(Services& services) {
   const http::RouteOptions open{.public_route = true, .max_body = 0};
   const auto& settings = services.settings;
   services.web.add("/app-version.json", data_file(settings.data_dir / "app-version.json"), open);
-  services.web.add("/releases/beta/latest.json", data_file(settings.data_dir / "releases/beta/latest.json"), open);
-  services.web.add("/", [root = settings.web_dist](const http::Request& request, const auth::Caller&) {
-    if (request.method != "GET" && request.method != "HEAD") return http::text_response(405, "Use GET\n");
-    auto file = file_under(root, request.path);
-    if (!file) return not_found();
-    if (is_regular(*file)) {
-      bool hashed = request.path.starts_with("/assets/");
-      return file_response(*file, hashed ? "public, max-age=31536000, immutable" : "no-cache");
-    }
-    // A missing asset stays missing; every other path is a route of the application.
-    if (request.path.starts_with("/assets/") || media_type_for(*file)) return not_found();
-    if (!is_regular(root / "index.html")) return http::text_response(503, "The web application is not built\n");
-    return file_response(root / "index.html", "no-cache");
-  }, open);
+  services.web.add("/releases/beta/latest.json",
+                   data_file(settings.data_dir / "releases/beta/latest.json"), open);
+  services.web.add(
+      "/",
+      [root = settings.web_dist](const http::Request& request, const auth::Caller&) {
+        if (request.method != "GET" && request.method != "HEAD")
+          return http::text_response(405, "Use GET\n");
+        auto file = file_under(root, request.path);
+        if (!file) return not_found();
+        if (is_regular(*file)) {
+          bool hashed = request.path.starts_with("/assets/");
+          return file_response(*file, hashed ? "public, max-age=31536000, immutable" : "no-cache");
+        }
+        // A missing asset stays missing; every other path is a route of the application.
+        if (request.path.starts_with("/assets/") || media_type_for(*file)) return not_found();
+        if (!is_regular(root / "index.html"))
+          return http::text_response(503, "The web application is not built\n");
+        return file_response(root / "index.html", "no-cache");
+      },
+      open);
   register_ax_proxy(services);
 }
 

@@ -12,7 +12,8 @@ namespace norvane::server::web {
 std::optional<std::string> media_type_for(const std::filesystem::path& file);
 
 // The file a URL path names inside root, or nullopt when it would leave root.
-std::optional<std::filesystem::path> file_under(const std::filesystem::path& root, const std::string& url_path);
+std::optional<std::filesystem::path> file_under(const std::filesystem::path& root,
+                                                const std::string& url_path);
 
 void register_routes(Services& services);
 
