@@ -64,12 +64,13 @@ async function durableCopySeconds(from: string, to: string): Promise<number> {
 }
 
 // curl on the client side, so that the figure is the server's and not a client library's
-// buffering.
+// buffering; without "Expect: 100-continue", which browsers never send and curl would wait
+// a second on.
 async function transfer(server: TestServer, method: "POST" | "GET", path: string, file?: string): Promise<number> {
   const url = `${server.apiUrl}/storage/v1/object/drawings/${path}`;
   const headers = ["-H", `apikey: ${server.serviceKey}`, "-H", `authorization: Bearer ${server.serviceKey}`];
   const upload = file
-    ? ["-X", "POST", "-T", file, "-H", "x-upsert: true", "-H", "content-type: application/octet-stream"]
+    ? ["-X", "POST", "-T", file, "-H", "x-upsert: true", "-H", "content-type: application/octet-stream", "-H", "expect:"]
     : [];
   const started = performance.now();
   const { stdout } = await run("curl", ["-sS", "--fail", "-o", "/dev/null", "-w", "%{size_download}", ...headers, ...upload, url]);

@@ -8,7 +8,7 @@
 namespace norvane::server::storage {
 namespace {
 
-constexpr std::size_t kChunk = 256 * 1024;
+constexpr std::size_t kChunk = 1 << 20;
 constexpr std::size_t kMaxField = 64 * 1024;
 
 template <typename Sink>
