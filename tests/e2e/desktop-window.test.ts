@@ -202,7 +202,13 @@ describe("desktop shell", () => {
         routes[path] = { same: (await response.text()) === entry, type: response.headers.get("content-type") };
       }
       const module = await fetch("${mainModule}");
+      // The application's own start-up has run once the root element carries the theme.
+      let theme = null;
+      for (let i = 0; i < 100 && !(theme = document.documentElement.getAttribute("data-theme")); i++) {
+        await new Promise((done) => setTimeout(done, 100));
+      }
       return {
+        theme,
         outside,
         secure: isSecureContext,
         origin: location.origin,
@@ -216,6 +222,7 @@ describe("desktop shell", () => {
     expect(xdotool("getwindowname", window!)).toBe(TITLE);
     expect(xdotool("getwindowgeometry", window!)).toMatch(/Geometry: 1400x900/);
 
+    expect(result.theme).toBe("light");
     expect(result.secure).toBe(true);
     expect(result.origin).toBe("norvane://localhost");
     for (const route of Object.values(result.routes) as { same: boolean; type: string }[]) {
