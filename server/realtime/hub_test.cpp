@@ -22,6 +22,12 @@ struct Fixture {
   std::vector<json> published;
   std::shared_ptr<Inbox> a = std::make_shared<Inbox>(), b = std::make_shared<Inbox>();
   const std::string channel = channel_key("realtime:room", true);
+  // A presence track as process `node` publishes it.
+  json track_note(const std::string& node, const std::string& tracker, const std::string& key,
+                  const std::string& ref) const {
+    return {{"n", node},    {"k", "t"},   {"c", channel},        {"t", "realtime:room"},
+            {"r", tracker}, {"key", key}, {"m", json::object()}, {"ref", ref}};
+  }
   Fixture() {
     hub.set_publisher([this](const json& note) { published.push_back(note); });
     hub.join(channel, a);
@@ -73,24 +79,8 @@ TEST(Hub, AppliesOtherProcessesNotesButNotItsOwnNorForeignTrackers) {
   f.hub.apply_remote(
       {{"n", "node2"}, {"k", "u"}, {"c", f.channel}, {"t", "realtime:room"}, {"r", "node1:s1:1"}},
       now);
-  f.hub.apply_remote({{"n", "node2"},
-                      {"k", "t"},
-                      {"c", f.channel},
-                      {"t", "realtime:room"},
-                      {"r", "node3:x:1"},
-                      {"key", "mallory"},
-                      {"m", json::object()},
-                      {"ref", "r"}},
-                     now);
-  f.hub.apply_remote({{"n", "node2"},
-                      {"k", "t"},
-                      {"c", f.channel},
-                      {"t", "realtime:room"},
-                      {"r", "node2:x:1"},
-                      {"key", "bob"},
-                      {"m", json::object()},
-                      {"ref", "r9"}},
-                     now);
+  f.hub.apply_remote(f.track_note("node2", "node3:x:1", "mallory", "r"), now);
+  f.hub.apply_remote(f.track_note("node2", "node2:x:1", "bob", "r9"), now);
   const json state = f.hub.join(f.channel, std::make_shared<Inbox>());
   EXPECT_TRUE(state.contains("alice"));
   EXPECT_TRUE(state.contains("bob"));
@@ -101,15 +91,7 @@ TEST(Hub, DropsThePresenceOfProcessesGoneSilentAndAnswersGreetings) {
   Fixture f;
   const auto start = Hub::Clock::now();
   f.hub.track(f.channel, "realtime:room", f.hub.new_tracker_id("s1", "1"), "alice", json::object());
-  f.hub.apply_remote({{"n", "node2"},
-                      {"k", "t"},
-                      {"c", f.channel},
-                      {"t", "realtime:room"},
-                      {"r", "node2:x:1"},
-                      {"key", "bob"},
-                      {"m", json::object()},
-                      {"ref", "r9"}},
-                     start);
+  f.hub.apply_remote(f.track_note("node2", "node2:x:1", "bob", "r9"), start);
   f.b->messages.clear();
   f.hub.expire_nodes(start + std::chrono::seconds(5), std::chrono::seconds(15));
   EXPECT_TRUE(f.b->messages.empty());
