@@ -4,7 +4,8 @@ import type { AddressInfo } from "node:net";
 import { tmpdir } from "node:os";
 import { extname, join, normalize, resolve } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
-import { chromium, type BrowserContext, type Page } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
+import { launchChromium } from "../support/chromium";
 import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { EngineModule } from "../../web/documents/loadEngine";
@@ -49,14 +50,7 @@ beforeAll(async () => {
     }
   });
   await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
-  browser = await chromium.launchPersistentContext(profileDir, {
-    executablePath: "/usr/bin/chromium",
-    headless: true,
-    args: [
-      "--headless", "--no-sandbox", "--disable-gpu", "--disable-quic", "--no-first-run",
-      "--disable-background-networking", "--disable-component-update", "--disable-sync",
-    ],
-  });
+  browser = await launchChromium(profileDir);
   page = browser.pages()[0] ?? (await browser.newPage());
   page.on("pageerror", (error) => console.error("page error:", error));
   await page.goto(`http://127.0.0.1:${(server.address() as AddressInfo).port}/`);
