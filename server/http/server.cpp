@@ -189,7 +189,10 @@ class ChunkReader : public BodyReader {
  public:
   ChunkReader(tcp::socket& socket, beast::flat_buffer& buffer,
               bhttp::request_parser<bhttp::buffer_body>& parser)
-      : socket_(socket), buffer_(buffer), parser_(parser) {}
+      : socket_(socket), buffer_(buffer), parser_(parser) {
+    // The header buffer is small; without room the body arrives a few hundred bytes per read.
+    buffer_.reserve(1 << 16);
+  }
 
   std::size_t read(char* out, std::size_t size) override {
     if (parser_.is_done() || size == 0) return 0;
