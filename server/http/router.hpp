@@ -35,6 +35,7 @@ class WebSocketConnection {
  public:
   virtual ~WebSocketConnection() = default;
   virtual void send_text(std::string message) = 0;
+  virtual void send_binary(std::string message) = 0;
   virtual void close() = 0;
 };
 

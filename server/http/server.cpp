@@ -82,14 +82,8 @@ class WebSocketPeer : public WebSocketConnection,
                   });
   }
 
-  void send_text(std::string message) override {
-    auto self = shared_from_this();
-    net::post(ws_.get_executor(), [self, message = std::move(message)]() mutable {
-      if (self->closed_) return;
-      self->outbox_.push_back(std::move(message));
-      if (self->outbox_.size() == 1) self->write_next();
-    });
-  }
+  void send_text(std::string message) override { send(std::move(message), false); }
+  void send_binary(std::string message) override { send(std::move(message), true); }
 
   void close() override {
     auto self = shared_from_this();
@@ -101,6 +95,20 @@ class WebSocketPeer : public WebSocketConnection,
   }
 
  private:
+  struct Outgoing {
+    std::string data;
+    bool binary;
+  };
+
+  void send(std::string message, bool binary) {
+    auto self = shared_from_this();
+    net::post(ws_.get_executor(), [self, message = std::move(message), binary]() mutable {
+      if (self->closed_) return;
+      self->outbox_.push_back({std::move(message), binary});
+      if (self->outbox_.size() == 1) self->write_next();
+    });
+  }
+
   void read_next() {
     auto self = shared_from_this();
     ws_.async_read(buffer_, [self](beast::error_code ec, std::size_t) {
@@ -118,8 +126,8 @@ class WebSocketPeer : public WebSocketConnection,
 
   void write_next() {
     auto self = shared_from_this();
-    ws_.text(true);
-    ws_.async_write(net::buffer(outbox_.front()), [self](beast::error_code ec, std::size_t) {
+    ws_.binary(outbox_.front().binary);
+    ws_.async_write(net::buffer(outbox_.front().data), [self](beast::error_code ec, std::size_t) {
       if (ec) return self->finish();
       self->outbox_.pop_front();
       if (!self->outbox_.empty()) self->write_next();
@@ -141,7 +149,7 @@ class WebSocketPeer : public WebSocketConnection,
 
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
-  std::deque<std::string> outbox_;
+  std::deque<Outgoing> outbox_;
   std::shared_ptr<WebSocketSession> session_;
   bool closed_ = false;
 };

@@ -7,6 +7,8 @@
 #include <chrono>
 #include <iostream>
 
+#include "auth/jwt.hpp"
+
 namespace norvane::server::realtime {
 namespace {
 
@@ -15,6 +17,30 @@ using nlohmann::json;
 constexpr const char* kNotesChannel = "norvane_realtime";
 constexpr const char* kChangesChannel = "norvane_realtime_changes";
 constexpr std::size_t kBatch = 64;
+
+// Notifications are text: a broadcast's raw-byte payload crosses as base64url, marked "pb".
+json bytes_to_wire(json note) {
+  const auto payload = note.find("p");
+  if (payload == note.end() || !payload->is_object()) return note;
+  const auto bytes = payload->find("payload");
+  if (bytes == payload->end() || !bytes->is_binary()) return note;
+  const auto& data = bytes->get_binary();
+  *bytes = auth::base64url_encode(
+      std::string_view(reinterpret_cast<const char*>(data.data()), data.size()));
+  note["pb"] = true;
+  return note;
+}
+
+json bytes_from_wire(json note) {
+  if (!note.value("pb", false)) return note;
+  json& payload = note["p"];
+  const auto text = payload.is_object() ? payload.find("payload") : payload.end();
+  if (text == payload.end() || !text->is_string()) return json();
+  const auto data = auth::base64url_decode(text->get_ref<const std::string&>());
+  if (!data) return json();
+  *text = json::binary(json::binary_t::container_type(data->begin(), data->end()));
+  return note;
+}
 
 }  // namespace
 
@@ -39,7 +65,7 @@ void Bus::publish(json note) {
     std::lock_guard lock(mutex_);
     // Equal payloads within one transaction would be folded into one notification.
     note["s"] = ++sequence_;
-    outbox_.push_back(std::move(note));
+    outbox_.push_back(bytes_to_wire(std::move(note)));
   }
   wake_publisher_.notify_one();
 }
@@ -125,7 +151,7 @@ void Bus::receive(PGconn* connection, const std::string& channel, const std::str
   if (channel == kChangesChannel) {
     feed_.push(std::move(note));
   } else {
-    hub_.apply_remote(note, std::chrono::steady_clock::now());
+    hub_.apply_remote(bytes_from_wire(std::move(note)), std::chrono::steady_clock::now());
   }
 }
 

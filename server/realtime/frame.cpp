@@ -9,7 +9,10 @@ namespace {
 using nlohmann::json;
 
 constexpr std::uint8_t kUserBroadcastPush = 3;
+constexpr std::uint8_t kUserBroadcast = 4;
+constexpr std::uint8_t kBinaryEncoding = 0;
 constexpr std::uint8_t kJsonEncoding = 1;
+constexpr std::size_t kMaxHeaderField = 255;
 
 std::optional<std::string> optional_ref(const json& value, const char* what) {
   if (value.is_null()) return std::nullopt;
@@ -70,11 +73,54 @@ Message decode_binary_push(std::string_view data) {
   }
   payload["type"] = "broadcast";
   payload["event"] = std::string(parts[3]);
-  // Raw-byte payloads (encoding 0) have no JSON form to pass on to other subscribers.
-  if (encoding != kJsonEncoding) throw FrameError("only JSON broadcast payloads are supported");
-  payload["payload"] = parse_json(body);
+  if (encoding == kJsonEncoding) {
+    payload["payload"] = parse_json(body);
+  } else if (encoding == kBinaryEncoding) {
+    payload["payload"] = json::binary(json::binary_t::container_type(body.begin(), body.end()));
+  } else {
+    throw FrameError("unknown broadcast payload encoding");
+  }
   message.payload = std::move(payload);
   return message;
+}
+
+// A user broadcast as kind 4: kind, topic, event and metadata lengths, encoding, then the
+// fields and the payload. Keys beside type, event and payload reach the client's `meta`; a
+// JSON broadcast that has such keys stays a text frame, where the client sees them as sent.
+std::optional<std::string> encode_user_broadcast(const Message& message) {
+  const json& payload = message.payload;
+  if (message.event != "broadcast" || !payload.is_object()) return std::nullopt;
+  const auto event = payload.find("event");
+  if (event == payload.end() || !event->is_string()) return std::nullopt;
+  const std::string& user_event = event->get_ref<const std::string&>();
+  const auto user_payload = payload.find("payload");
+  const bool bytes = user_payload != payload.end() && user_payload->is_binary();
+  json extra = json::object();
+  for (const auto& [key, value] : payload.items()) {
+    if (key != "type" && key != "event" && key != "payload") extra[key] = value;
+  }
+  if (!bytes && !extra.empty()) return std::nullopt;
+  const std::string metadata = extra.empty() ? std::string() : dump(extra);
+  if (message.topic.size() > kMaxHeaderField || user_event.size() > kMaxHeaderField ||
+      metadata.size() > kMaxHeaderField) {
+    return std::nullopt;
+  }
+  std::string frame;
+  frame.push_back(static_cast<char>(kUserBroadcast));
+  frame.push_back(static_cast<char>(message.topic.size()));
+  frame.push_back(static_cast<char>(user_event.size()));
+  frame.push_back(static_cast<char>(metadata.size()));
+  frame.push_back(static_cast<char>(bytes ? kBinaryEncoding : kJsonEncoding));
+  frame += message.topic;
+  frame += user_event;
+  frame += metadata;
+  if (bytes) {
+    const auto& data = user_payload->get_binary();
+    frame.append(data.begin(), data.end());
+  } else {
+    frame += dump(user_payload == payload.end() ? json::object() : *user_payload);
+  }
+  return frame;
 }
 
 std::optional<std::string> capture(const std::smatch& match, std::size_t quoted_group) {
@@ -107,11 +153,20 @@ Message decode_frame(ProtocolVersion version, const Frame& frame) {
                     field("payload"));
 }
 
+bool carries_bytes(const Message& message) {
+  if (!message.payload.is_object()) return false;
+  const auto user_payload = message.payload.find("payload");
+  return user_payload != message.payload.end() && user_payload->is_binary();
+}
+
 Frame encode_frame(ProtocolVersion version, const Message& message) {
   if (version == ProtocolVersion::v2) {
+    if (auto binary = encode_user_broadcast(message)) return {true, std::move(*binary)};
+    if (carries_bytes(message)) throw FrameError("raw bytes need a binary frame that fits");
     return {false, dump(json::array({ref_json(message.join_ref), ref_json(message.ref),
                                      message.topic, message.event, message.payload}))};
   }
+  if (carries_bytes(message)) throw FrameError("raw bytes need protocol 2.0.0");
   return {false, dump(json{{"join_ref", ref_json(message.join_ref)},
                            {"ref", ref_json(message.ref)},
                            {"topic", message.topic},

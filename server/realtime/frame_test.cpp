@@ -57,6 +57,68 @@ TEST(Frame, DecodesBinaryBroadcastPush) {
       json({{"type", "broadcast"}, {"event", "cursor"}, {"id", "m"}, {"payload", {{"x", 5}}}}));
 }
 
+TEST(Frame, DecodesRawBytePushAsBinaryPayload) {
+  const std::string raw = bytes({0, 1, 0xff, '{', 0x80});
+  const Message parsed = decode_frame(
+      ProtocolVersion::v2, {true, broadcast_push("", "", "realtime:room", "blob", "", 0, raw)});
+  ASSERT_TRUE(carries_bytes(parsed));
+  const auto& data = parsed.payload["payload"].get_binary();
+  EXPECT_EQ(std::string(data.begin(), data.end()), raw);
+  EXPECT_EQ(parsed.payload["event"], "blob");
+}
+
+Message user_broadcast(std::string topic, json payload) {
+  Message message;
+  message.topic = std::move(topic);
+  message.event = "broadcast";
+  message.payload = std::move(payload);
+  return message;
+}
+
+json raw_payload(const std::string& raw) {
+  return json::binary(json::binary_t::container_type(raw.begin(), raw.end()));
+}
+
+// The client's kind 4: kind, topic, event and metadata lengths, encoding, the strings, payload.
+TEST(Frame, EncodesUserBroadcastsAsTheClientReadsThem) {
+  const std::string raw = bytes({0, 0xfe, 7});
+  const Frame binary = encode_frame(
+      ProtocolVersion::v2,
+      user_broadcast("realtime:r", {{"type", "broadcast"}, {"event", "ev"}, {"payload", raw_payload(raw)}}));
+  EXPECT_TRUE(binary.binary);
+  EXPECT_EQ(binary.data, bytes({4, 10, 2, 0, 0}) + "realtime:rev" + raw);
+
+  const Frame json_frame = encode_frame(
+      ProtocolVersion::v2,
+      user_broadcast("realtime:r", {{"type", "broadcast"}, {"event", "ev"}, {"payload", {{"n", 1}}}}));
+  EXPECT_TRUE(json_frame.binary);
+  EXPECT_EQ(json_frame.data, bytes({4, 10, 2, 0, 1}) + "realtime:rev" + R"({"n":1})");
+
+  const Frame with_meta = encode_frame(
+      ProtocolVersion::v2, user_broadcast("realtime:r", {{"type", "broadcast"},
+                                                         {"event", "ev"},
+                                                         {"id", "m"},
+                                                         {"payload", raw_payload(raw)}}));
+  EXPECT_EQ(with_meta.data, bytes({4, 10, 2, 10, 0}) + "realtime:rev" + R"({"id":"m"})" + raw);
+}
+
+TEST(Frame, KeepsTextFramesForJsonBroadcastsTheBinaryHeaderCannotHold) {
+  const json extra_keys = {{"type", "broadcast"}, {"event", "ev"}, {"id", "m"}, {"payload", 1}};
+  const json long_event = {{"type", "broadcast"}, {"event", std::string(256, 'e')}, {"payload", 1}};
+  for (const json& payload : {extra_keys, long_event}) {
+    const Frame frame = encode_frame(ProtocolVersion::v2, user_broadcast("realtime:r", payload));
+    EXPECT_FALSE(frame.binary);
+    EXPECT_EQ(json::parse(frame.data)[4], payload);
+  }
+}
+
+TEST(Frame, RefusesToEncodeRawBytesWhereTheyCannotTravel) {
+  const json payload = {{"type", "broadcast"}, {"event", "ev"}, {"payload", raw_payload("ab")}};
+  EXPECT_THROW(encode_frame(ProtocolVersion::v1, user_broadcast("realtime:r", payload)), FrameError);
+  EXPECT_THROW(encode_frame(ProtocolVersion::v2, user_broadcast(std::string(256, 't'), payload)),
+               FrameError);
+}
+
 TEST(Frame, RefusesMalformedFrames) {
   struct Case {
     const char* what;

@@ -40,6 +40,14 @@ bool flag(const json& object, const char* key) {
   return found != object.end() && found->is_boolean() && found->get<bool>();
 }
 
+void send_frame(http::WebSocketConnection& connection, Frame frame) {
+  if (frame.binary) {
+    connection.send_binary(std::move(frame.data));
+  } else {
+    connection.send_text(std::move(frame.data));
+  }
+}
+
 std::string token_refusal(const std::string& message) {
   return message.find("expired") != std::string::npos ? "Token has expired" : message;
 }
@@ -58,8 +66,12 @@ class JoinedChannel : public Member, public ChangeSubscriber {
   std::vector<ChangeBinding> bindings;
 
   void deliver(const Message& message) override {
-    if (const auto connection = connection_.lock()) {
-      connection->send_text(encode_frame(version_, message).data);
+    const auto connection = connection_.lock();
+    if (!connection) return;
+    try {
+      send_frame(*connection, encode_frame(version_, message));
+    } catch (const FrameError&) {
+      // Raw bytes cannot reach a 1.0.0 socket; any other form of them would be wrong data.
     }
   }
   void deliver_change(const json& payload) override {
@@ -315,7 +327,7 @@ void Session::refuse_frame(std::string_view text, bool binary, const std::string
 }
 
 void Session::send(const Message& message) {
-  connection_->send_text(encode_frame(version_, message).data);
+  send_frame(*connection_, encode_frame(version_, message));
 }
 
 void Session::reply(const Message& request, const std::string& status, const json& response) {

@@ -62,6 +62,16 @@ it("carries broadcasts and presence between processes, also after one restarts",
   await eventually(() => seenByB.length > 1, 5000, "the long broadcast");
   expect(seenByB[1]).toEqual({ userId: a.id, text: long });
 
+  // Raw bytes are not JSON, yet they cross as sent, small or parked in the message table.
+  const bytesAtB: number[][] = [];
+  channelB.on("broadcast", { event: "blob" }, ({ payload }) => bytesAtB.push(Array.from(new Uint8Array(payload as ArrayBuffer))));
+  const small = Uint8Array.from([0, 255, 34, 92, 1]);
+  const large = Uint8Array.from({ length: 20_000 }, (_, i) => (i * 7) % 256);
+  await channelA.send({ type: "broadcast", event: "blob", payload: small.buffer });
+  await channelA.send({ type: "broadcast", event: "blob", payload: large.buffer });
+  await eventually(() => bytesAtB.length > 1, 5000, "the bytes on the second server");
+  expect(bytesAtB).toEqual([Array.from(small), Array.from(large)]);
+
   expect(await channelA.track({ userId: a.id })).toBe("ok");
   await eventually(() => a.id in channelB.presenceState(), 5000, "A's presence on the second server");
 

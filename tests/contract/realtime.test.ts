@@ -216,3 +216,41 @@ describe("connection life", () => {
     await expect(stranger.client.channel("room:r2", { config: { private: true } }).httpSend("dirty", {})).rejects.toThrow(/Unauthorized/);
   });
 });
+
+describe("raw-byte broadcasts", () => {
+  it("reach 2.0.0 members byte for byte, skip 1.0.0 members and respect the size limit", async () => {
+    const [a, b, old] = await Promise.all([member(), member(), member({ ...steady, vsn: "1.0.0" })]);
+    const bytesAtB: Uint8Array[] = [];
+    const jsonAtB: unknown[] = [];
+    const seenByOld: unknown[] = [];
+    const channelB = b.client.channel("room:r1", { config: { private: true } });
+    channelB.on("broadcast", { event: "blob" }, ({ payload }) => bytesAtB.push(new Uint8Array(payload as ArrayBuffer)));
+    channelB.on("broadcast", { event: "note" }, ({ payload }) => jsonAtB.push(payload));
+    const channelOld = old.client.channel("room:r1", { config: { private: true, broadcast: { ack: true } } });
+    channelOld.on("broadcast", { event: "*" }, (message) => seenByOld.push(message.payload));
+    const channelA = a.client.channel("room:r1", { config: { private: true, broadcast: { ack: true } } });
+    for (const channel of [channelB, channelOld, channelA]) {
+      expect((await subscribe(channel).first).status).toBe("SUBSCRIBED");
+    }
+
+    const sent = new Uint8Array([0, 1, 2, 0x7f, 0x80, 0xfe, 0xff, 0x7b, 0x22]);
+    expect(await channelA.send({ type: "broadcast", event: "blob", payload: sent.slice().buffer })).toBe("ok");
+    await eventually(() => bytesAtB.length > 0, 5000, "the bytes at B");
+    expect(Array.from(bytesAtB[0]!)).toEqual(Array.from(sent));
+
+    const oversized = new Uint8Array(1_200_000).buffer;
+    expect(await channelA.send({ type: "broadcast", event: "blob", payload: oversized })).toBe("error");
+
+    // The 1.0.0 member still hears JSON, from either version, and so does the 2.0.0 one.
+    expect(await channelA.send({ type: "broadcast", event: "note", payload: { userId: a.id, n: 1 } })).toBe("ok");
+    expect(await channelOld.send({ type: "broadcast", event: "note", payload: { userId: old.id, n: 2 } })).toBe("ok");
+    await eventually(() => seenByOld.length > 0 && jsonAtB.length > 1, 5000, "the JSON broadcasts");
+    await sleep(200);
+    expect(seenByOld).toEqual([{ userId: a.id, n: 1 }]);
+    expect(jsonAtB).toEqual([
+      { userId: a.id, n: 1 },
+      { userId: old.id, n: 2 },
+    ]);
+    expect(bytesAtB).toHaveLength(1);
+  });
+});
