@@ -1,5 +1,6 @@
 #include "http/server.hpp"
 
+#include <array>
 #include <boost/asio.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -13,6 +14,8 @@
 #include <list>
 #include <mutex>
 #include <thread>
+
+#include "http/timed_socket.hpp"
 
 namespace norvane::server::http {
 
@@ -155,6 +158,47 @@ class WebSocketPeer : public WebSocketConnection,
 };
 
 // ---------------------------------------------------------------------------- HTTP
+static std::string service_unavailable_message() {
+  auto body = error_json(503, "server_busy", "The server is busy; try again shortly").body;
+  return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
+         "Retry-After: 1\r\nConnection: close\r\nContent-Length: " +
+         std::to_string(body.size()) + "\r\n\r\n" + body;
+}
+
+// Answers a connection beyond the limit without a thread of its own: the answer, then the
+// request swallowed for a moment so that closing does not reset the answer away.
+class Refusal : public std::enable_shared_from_this<Refusal> {
+ public:
+  Refusal(tcp::socket socket, const ConnectionLimits& limits)
+      : stream_(std::move(socket)), left_(limits.drain_bytes), time_(limits.drain_timeout) {}
+
+  void start() {
+    static const std::string message = service_unavailable_message();
+    stream_.expires_after(time_);
+    auto self = shared_from_this();
+    net::async_write(stream_, net::buffer(message), [self](beast::error_code ec, std::size_t) {
+      if (ec) return;
+      self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
+      self->drain();
+    });
+  }
+
+ private:
+  void drain() {
+    auto self = shared_from_this();
+    stream_.async_read_some(net::buffer(sink_), [self](beast::error_code ec, std::size_t n) {
+      if (ec || n >= self->left_) return;
+      self->left_ -= n;
+      self->drain();
+    });
+  }
+
+  beast::tcp_stream stream_;
+  std::array<char, 16 * 1024> sink_;
+  std::uint64_t left_;
+  std::chrono::milliseconds time_;
+};
+
 struct Server::State {
   net::io_context io;
   net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(io);
@@ -166,6 +210,7 @@ struct Server::State {
   std::size_t sessions = 0;
   bool stopping = false;
   int thread_count = 2;
+  ConnectionLimits limits;
 
   void accept(tcp::acceptor& acceptor, std::shared_ptr<const Site> site) {
     acceptor.async_accept(net::make_strand(io),
@@ -174,6 +219,10 @@ struct Server::State {
                             {
                               std::lock_guard lock(mutex);
                               if (stopping) return;
+                              if (sessions >= limits.max_connections) {
+                                std::make_shared<Refusal>(std::move(socket), limits)->start();
+                                return accept(acceptor, site);
+                              }
                               ++sessions;
                             }
                             std::thread([this, site, socket = std::move(socket)]() mutable {
@@ -195,7 +244,7 @@ namespace {
 
 class ChunkReader : public BodyReader {
  public:
-  ChunkReader(tcp::socket& socket, beast::flat_buffer& buffer,
+  ChunkReader(TimedSocket& socket, beast::flat_buffer& buffer,
               bhttp::request_parser<bhttp::buffer_body>& parser)
       : socket_(socket), buffer_(buffer), parser_(parser) {
     // The header buffer is small; without room the body arrives a few hundred bytes per read.
@@ -222,7 +271,7 @@ class ChunkReader : public BodyReader {
   bool done() const { return parser_.is_done(); }
 
  private:
-  tcp::socket& socket_;
+  TimedSocket& socket_;
   beast::flat_buffer& buffer_;
   bhttp::request_parser<bhttp::buffer_body>& parser_;
 };
@@ -237,7 +286,7 @@ void fill_header(bhttp::response<Body>& out, const Response& response, bool keep
 }
 
 template <class Body>
-bool write_message(tcp::socket& socket, bhttp::response<Body>& out, bool head_only) {
+bool write_message(TimedSocket& socket, bhttp::response<Body>& out, bool head_only) {
   beast::error_code ec;
   out.prepare_payload();
   if (head_only) {
@@ -249,7 +298,7 @@ bool write_message(tcp::socket& socket, bhttp::response<Body>& out, bool head_on
   return !ec;
 }
 
-bool write_response(tcp::socket& socket, Response& response, bool keep_alive, unsigned version,
+bool write_response(TimedSocket& socket, Response& response, bool keep_alive, unsigned version,
                     bool head_only) {
   beast::error_code ec;
   if (response.file && !response.file->length && response.file->offset == 0) {
@@ -282,6 +331,20 @@ bool write_response(tcp::socket& socket, Response& response, bool keep_alive, un
   return write_message(socket, out, head_only);
 }
 
+// Closing with unread bytes resets the connection, and the client loses the answer already
+// sent: stop sending, then swallow what still comes for a moment.
+void drain_before_close(TimedSocket& stream, tcp::socket& socket, const ConnectionLimits& limits) {
+  beast::error_code ec;
+  socket.shutdown(tcp::socket::shutdown_send, ec);
+  stream.deadline_after(limits.drain_timeout);
+  std::array<char, 64 * 1024> sink;
+  for (std::uint64_t left = limits.drain_bytes; left > 0;) {
+    auto n = stream.read_some(net::buffer(sink), ec);
+    if (ec) break;
+    left -= std::min<std::uint64_t>(n, left);
+  }
+}
+
 }  // namespace
 
 void Server::State::serve(tcp::socket socket, const Site& site) {
@@ -292,14 +355,22 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
   beast::error_code ec;
   std::string remote = socket.remote_endpoint(ec).address().to_string();
   beast::flat_buffer buffer;
+  TimedSocket stream(socket);
   bool handed_off = false;
-  for (;;) {
+  bool drain = false;
+  for (bool first = true;; first = false) {
+    if (!first && buffer.size() == 0) {
+      stream.deadline_after(limits.keep_alive_timeout);
+      if (!stream.wait_readable(ec)) break;
+    }
     bhttp::request_parser<bhttp::empty_body> head_parser;
     head_parser.header_limit(64 * 1024);
     head_parser.body_limit(
         std::numeric_limits<std::uint64_t>::max());  // each route sets its own below
-    bhttp::read_header(socket, buffer, head_parser, ec);
+    stream.deadline_after(limits.header_timeout);
+    bhttp::read_header(stream, buffer, head_parser, ec);
     if (ec) break;
+    stream.progress_within(limits.progress_timeout);
     auto start = std::chrono::steady_clock::now();
     Request request = make_request(head_parser.get().base(), remote);
     unsigned version = head_parser.get().version();
@@ -332,6 +403,7 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
             std::lock_guard lock(mutex);
             open_sockets.remove(&socket);
           }
+          socket.non_blocking(false);
           std::make_shared<WebSocketPeer>(std::move(socket))
               ->start(std::move(upgrade), std::move(request), std::move(*resolved.caller),
                       route->websocket);
@@ -340,7 +412,7 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
         } else if (route->streaming) {
           bhttp::request_parser<bhttp::buffer_body> parser(std::move(head_parser));
           parser.body_limit(route->options.max_body);
-          ChunkReader reader(socket, buffer, parser);
+          ChunkReader reader(stream, buffer, parser);
           try {
             response = route->streaming(request, *resolved.caller, reader);
           } catch (const PayloadTooLarge&) {
@@ -351,7 +423,7 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
         } else {
           bhttp::request_parser<bhttp::string_body> parser(std::move(head_parser));
           parser.body_limit(route->options.max_body);
-          bhttp::read(socket, buffer, parser, ec);
+          bhttp::read(stream, buffer, parser, ec);
           if (ec == bhttp::error::body_limit) {
             response =
                 error_json(413, "payload_too_large", "Request body is larger than the limit");
@@ -371,10 +443,12 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
     // An unread body would be taken for the next request.
     if (!body_consumed) keep_alive = false;
     site.cors.decorate(request, response);
-    bool written = write_response(socket, response, keep_alive, version, request.method == "HEAD");
+    bool written = write_response(stream, response, keep_alive, version, request.method == "HEAD");
     log_request(site.name, request.method, request.path, response.status, start);
+    drain = written && !body_consumed;
     if (!written || !keep_alive) break;
   }
+  if (drain) drain_before_close(stream, socket, limits);
   if (!handed_off) {
     {
       std::lock_guard lock(mutex);
@@ -386,8 +460,9 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
   session_ended();
 }
 
-Server::Server(int io_threads) : state_(std::make_unique<State>()) {
+Server::Server(int io_threads, ConnectionLimits limits) : state_(std::make_unique<State>()) {
   state_->thread_count = io_threads;
+  state_->limits = limits;
 }
 
 Server::~Server() { stop(); }

@@ -1,7 +1,10 @@
 #pragma once
 // Listeners of the program. Each plain HTTP connection is served by its own thread with
 // blocking reads (handlers block on the database anyway); upgraded WebSockets move to the
-// shared asynchronous I/O threads.
+// shared asynchronous I/O threads and keep their own heartbeat.
+#include <chrono>
+#include <cstddef>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -21,9 +24,22 @@ struct Site {
   Cors cors{{}};
 };
 
+// How long a plain HTTP connection may keep its thread without doing its part.
+struct ConnectionLimits {
+  std::chrono::milliseconds header_timeout{std::chrono::seconds(15)};    // a whole request head
+  std::chrono::milliseconds progress_timeout{std::chrono::seconds(30)};  // each body read or write
+  std::chrono::milliseconds keep_alive_timeout{std::chrono::seconds(60)};  // between requests
+  // After refusing a request whose body is still coming: how long and how much of it to
+  // swallow so the client reads the answer instead of a reset connection.
+  std::chrono::milliseconds drain_timeout{std::chrono::seconds(3)};
+  std::uint64_t drain_bytes = 256ull << 20;
+  // Connections beyond this many are answered 503 at once.
+  std::size_t max_connections = 256;
+};
+
 class Server {
  public:
-  explicit Server(int io_threads = 2);
+  explicit Server(int io_threads = 2, ConnectionLimits limits = {});
   ~Server();
   Server(const Server&) = delete;
   Server& operator=(const Server&) = delete;

@@ -131,9 +131,8 @@ describe("insert and upsert", () => {
   it("refuses an oversized body and writes nothing", async () => {
     const name = "x".repeat(17 * 1024 * 1024);
     const { error, status } = await db.from("rest_materials").insert({ code: "BIG", name });
-    // The server refuses it before reading it: 413, or a connection the client sees closed.
-    expect(error).not.toBeNull();
-    expect([0, 413]).toContain(status);
+    expect(status).toBe(413);
+    expect(error).toMatchObject({ message: "Request body is larger than the limit" });
     expect(await codes()).not.toContain("BIG");
   });
 });

@@ -1,0 +1,204 @@
+#include "http/server.hpp"
+
+#include <gtest/gtest.h>
+#include <poll.h>
+
+#include <boost/asio.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/websocket.hpp>
+#include <thread>
+
+namespace norvane::server::http {
+namespace {
+
+namespace net = boost::asio;
+using tcp = net::ip::tcp;
+using namespace std::chrono_literals;
+
+class Echo : public WebSocketSession {
+ public:
+  explicit Echo(std::shared_ptr<WebSocketConnection> connection) : connection_(connection) {}
+  void on_message(std::string_view message) override {
+    if (auto c = connection_.lock()) c->send_text(std::string(message));
+  }
+  void on_close() override {}
+
+ private:
+  std::weak_ptr<WebSocketConnection> connection_;
+};
+
+std::shared_ptr<const Site> test_site() {
+  auto site = std::make_shared<Site>();
+  site->name = "test";
+  site->resolve_caller = [](const Request&) {
+    return auth::CallerResult{auth::Caller::anon(), 200, {}, {}};
+  };
+  site->router.add("/echo", [](const Request& request, const auth::Caller&) {
+    return json_response(200, "{\"got\":" + std::to_string(request.body.size()) + "}");
+  });
+  site->router.add(
+      "/small", [](const Request&, const auth::Caller&) { return json_response(200, "{}"); },
+      RouteOptions{.max_body = 10});
+  site->router.add_streaming(
+      "/upload",
+      [](const Request&, const auth::Caller&, BodyReader& body) {
+        char chunk[4096];
+        while (body.read(chunk, sizeof chunk) > 0) {
+        }
+        return json_response(200, "{}");
+      },
+      RouteOptions{.max_body = 10});
+  site->router.add_websocket("/ws", [](const Request&, const auth::Caller&,
+                                       std::shared_ptr<WebSocketConnection> connection) {
+    return std::make_shared<Echo>(connection);
+  });
+  return site;
+}
+
+struct TestServer {
+  explicit TestServer(ConnectionLimits limits) : server(1, limits) {
+    port = server.bind("127.0.0.1", 0);
+    server.start(port, test_site());
+  }
+  tcp::socket connect() {
+    tcp::socket socket(io);
+    socket.connect({net::ip::make_address("127.0.0.1"), port});
+    return socket;
+  }
+  net::io_context io;
+  Server server;
+  unsigned short port;
+};
+
+void send(tcp::socket& socket, const std::string& bytes) { net::write(socket, net::buffer(bytes)); }
+
+struct Received {
+  std::string text;
+  bool closed = false;  // the server ended the connection (end of stream or reset)
+};
+
+// Reads what the server sends until it closes or `wait` passes without a byte.
+Received receive(tcp::socket& socket, std::chrono::milliseconds wait = 5s) {
+  Received received;
+  char chunk[64 * 1024];
+  for (;;) {
+    pollfd fd{socket.native_handle(), POLLIN, 0};
+    if (::poll(&fd, 1, static_cast<int>(wait.count())) <= 0) return received;
+    boost::system::error_code ec;
+    auto n = socket.read_some(net::buffer(chunk), ec);
+    received.text.append(chunk, n);
+    if (ec) {
+      received.closed = true;
+      return received;
+    }
+  }
+}
+
+ConnectionLimits short_limits() {
+  ConnectionLimits limits;
+  limits.header_timeout = 300ms;
+  limits.progress_timeout = 300ms;
+  limits.keep_alive_timeout = 300ms;
+  limits.drain_timeout = 2s;
+  limits.max_connections = 8;
+  return limits;
+}
+
+TEST(HttpServer, DropsSilentAndSlowClients) {
+  TestServer server(short_limits());
+  struct Case {
+    const char* name;
+    std::string sent;
+    const char* answer;  // expected in what comes back before the close, if anything
+  } cases[] = {
+      {"nothing sent", "", ""},
+      {"head cut short", "GET /echo HTTP/1.1\r\nHost: x\r\nX-Slow:", ""},
+      {"body cut short", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 100\r\n\r\n0123", ""},
+      {"idle after a request", "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n", "200 OK"},
+  };
+  std::vector<tcp::socket> sockets;
+  for (const auto& c : cases) {
+    sockets.push_back(server.connect());
+    if (!c.sent.empty()) send(sockets.back(), c.sent);
+  }
+  for (std::size_t i = 0; i < sockets.size(); ++i) {
+    auto received = receive(sockets[i]);
+    EXPECT_TRUE(received.closed) << cases[i].name;
+    EXPECT_NE(received.text.find(cases[i].answer), std::string::npos) << cases[i].name;
+  }
+  auto socket = server.connect();
+  send(socket,
+       "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nConnection: close\r\n\r\nabc");
+  EXPECT_NE(receive(socket).text.find("{\"got\":3}"), std::string::npos);
+}
+
+TEST(HttpServer, AnswersBusyBeyondItsConnectionLimitUntilPlacesFreeUp) {
+  auto limits = short_limits();
+  limits.header_timeout = 1s;
+  limits.max_connections = 2;
+  TestServer server(limits);
+  std::vector<tcp::socket> held;
+  for (int i = 0; i < 2; ++i) {
+    held.push_back(server.connect());
+    send(held.back(), "GET /echo HTTP/1.1\r\n");
+  }
+  auto extra = server.connect();
+  send(extra, "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
+  auto busy = receive(extra);
+  EXPECT_TRUE(busy.closed);
+  EXPECT_NE(busy.text.find("HTTP/1.1 503"), std::string::npos);
+  EXPECT_NE(busy.text.find("\"code\":\"server_busy\""), std::string::npos);
+
+  // The held clients stay silent: their places come back when their time runs out.
+  bool served = false;
+  for (int attempt = 0; attempt < 50 && !served; ++attempt) {
+    auto socket = server.connect();
+    send(socket, "GET /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    served = receive(socket).text.find("200 OK") != std::string::npos;
+    if (!served) std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_TRUE(served);
+}
+
+TEST(HttpServer, OversizedBodyIsAnsweredNotReset) {
+  TestServer server(short_limits());
+  std::string body(4u << 20, 'x');
+  char length[32];
+  std::snprintf(length, sizeof length, "%zx", body.size());
+  struct Case {
+    const char* name;
+    std::string request;
+  } cases[] = {
+      {"declared length", "POST /small HTTP/1.1\r\nHost: x\r\nContent-Length: " +
+                              std::to_string(body.size()) + "\r\n\r\n" + body},
+      {"chunked stream", "POST /upload HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\n\r\n" +
+                             std::string(length) + "\r\n" + body + "\r\n0\r\n\r\n"},
+  };
+  for (const auto& c : cases) {
+    auto socket = server.connect();
+    std::thread writer([&] {
+      boost::system::error_code ec;
+      net::write(socket, net::buffer(c.request), ec);
+      EXPECT_FALSE(ec) << c.name << ": " << ec.message();
+      socket.shutdown(tcp::socket::shutdown_send, ec);
+    });
+    auto received = receive(socket);
+    writer.join();
+    EXPECT_NE(received.text.find("HTTP/1.1 413"), std::string::npos) << c.name;
+    EXPECT_NE(received.text.find("payload_too_large"), std::string::npos) << c.name;
+  }
+}
+
+TEST(HttpServer, WebSocketsOutliveTheHttpTimeouts) {
+  TestServer server(short_limits());
+  boost::beast::websocket::stream<tcp::socket> ws(server.connect());
+  ws.handshake("127.0.0.1", "/ws");
+  std::this_thread::sleep_for(1s);
+  ws.write(net::buffer(std::string("still here")));
+  boost::beast::flat_buffer buffer;
+  ws.read(buffer);
+  EXPECT_EQ(boost::beast::buffers_to_string(buffer.data()), "still here");
+}
+
+}  // namespace
+}  // namespace norvane::server::http
