@@ -134,7 +134,7 @@ TEST(HttpServer, DropsSilentAndSlowClients) {
 
 TEST(HttpServer, AnswersBusyBeyondItsConnectionLimitUntilPlacesFreeUp) {
   auto limits = short_limits();
-  limits.header_timeout = 1s;
+  limits.header_timeout = 2s;
   limits.max_connections = 2;
   TestServer server(limits);
   std::vector<tcp::socket> held;
