@@ -6,7 +6,7 @@ import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync
 import { createServer, type Server } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 const root = resolve(import.meta.dirname, "../..");
 const shellBin = process.env.NORVANE_SHELL_BIN ?? join(root, "build/native/shell/norvane");
@@ -162,6 +162,12 @@ beforeAll(async () => {
   ({ server: xvfb, display } = await startXvfb());
 });
 
+// A failed test must not leave its windows behind for the next test to count.
+afterEach(async () => {
+  for (const child of running.splice(0)) await stop(child);
+  await waitFor("the windows to close", () => (shellWindows().length === 0 ? true : undefined), 10_000).catch(() => undefined);
+});
+
 afterAll(async () => {
   for (const child of running) await stop(child);
   xvfb?.kill("SIGTERM");
@@ -232,7 +238,9 @@ describe("desktop shell", () => {
     expect(result.moduleText).toBe(moduleBytes.toString("utf8"));
     expect(result.moduleType).toBe("text/javascript; charset=utf-8");
     const hash = createHash("sha256").update(moduleBytes).digest("base64");
-    expect(result.policy).toContain(`script-src 'self' 'wasm-unsafe-eval' 'sha256-${hash}'`);
+    const scriptSrc = (result.policy as string).split(";").map((part) => part.trim()).find((part) => part.startsWith("script-src "));
+    expect(scriptSrc).toMatch(/^script-src 'self' 'wasm-unsafe-eval' /);
+    expect(scriptSrc).toContain(`'sha256-${hash}'`);
     expect(result.policy).toContain("frame-ancestors 'none'");
     // The policy admits only the page's own origin, the backend and the product origin.
     expect(result.outside).toBe("refused");
