@@ -3,7 +3,7 @@
 import type { RealtimeChannel, SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
-import { clusterUrl, eventually, person, sql, type Person } from "./realtime-storage-fixtures";
+import { ROOM_MEMBERS_SQL, clusterUrl, eventually, person, sql, type Person } from "./realtime-storage-fixtures";
 
 let first: TestServer;
 let second: TestServer | undefined;
@@ -27,14 +27,7 @@ function joined(who: Person, seen: unknown[]): Promise<RealtimeChannel> {
 
 beforeAll(async () => {
   first = await startServer();
-  await sql(
-    first,
-    `create table public.rt_members (topic text not null, user_id uuid not null);
-     create function public.rt_can_join(topic text) returns boolean language sql stable security definer
-       set search_path = public
-       as $$ select exists (select 1 from public.rt_members m where m.topic = $1 and m.user_id = auth.uid()) $$;
-     select realtime.register_topic_rule('room:', 'public.rt_can_join');`,
-  );
+  await sql(first, ROOM_MEMBERS_SQL);
   second = await startServer({ env: { NORVANE_DATABASE_URL: clusterUrl(first) } });
 });
 afterAll(async () => {

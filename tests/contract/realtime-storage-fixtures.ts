@@ -11,6 +11,15 @@ import type { TestServer } from "./harness";
 const run = promisify(execFile);
 
 /** The private cluster's connection string, usable as another server's NORVANE_DATABASE_URL. */
+// Private "room:" channels open to the users listed in rt_members.
+export const ROOM_MEMBERS_SQL = `
+     create table public.rt_members (topic text not null, user_id uuid not null);
+     create function public.rt_can_join(topic text) returns boolean language sql stable security definer
+       set search_path = public
+       as $$ select exists (select 1 from public.rt_members m where m.topic = $1 and m.user_id = auth.uid()) $$;
+     select realtime.register_topic_rule('room:', 'public.rt_can_join');
+`;
+
 export function clusterUrl(server: TestServer): string {
   return `host=${join(server.dataDir, "run")} dbname=postgres user=norvane`;
 }

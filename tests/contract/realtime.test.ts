@@ -5,7 +5,7 @@
 import type { RealtimeChannel, SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
-import { accessToken, eventually, person, sleep, sql, type Person } from "./realtime-storage-fixtures";
+import { ROOM_MEMBERS_SQL, accessToken, eventually, person, sleep, sql, type Person } from "./realtime-storage-fixtures";
 
 let server: TestServer;
 const opened: SupabaseClient[] = [];
@@ -37,11 +37,7 @@ beforeAll(async () => {
   server = await startServer({ env: { NORVANE_REALTIME_IDLE_TIMEOUT: "5" } });
   await sql(
     server,
-    `create table public.rt_members (topic text not null, user_id uuid not null);
-     create function public.rt_can_join(topic text) returns boolean language sql stable security definer
-       set search_path = public
-       as $$ select exists (select 1 from public.rt_members m where m.topic = $1 and m.user_id = auth.uid()) $$;
-     select realtime.register_topic_rule('room:', 'public.rt_can_join');
+    `${ROOM_MEMBERS_SQL}
      create table public.rt_notes (id uuid primary key default gen_random_uuid(), room text not null,
                                    owner uuid not null, body text);
      alter table public.rt_notes enable row level security;
