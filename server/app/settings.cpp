@@ -96,6 +96,16 @@ static unsigned short parse_port(const std::string& name, const std::string& tex
                            "\"");
 }
 
+static std::uint64_t parse_byte_count(const std::string& name, const std::string& text) {
+  try {
+    std::size_t used = 0;
+    const unsigned long long value = std::stoull(text, &used);
+    if (used == text.size() && value > 0 && text.find('-') == std::string::npos) return value;
+  } catch (const std::exception&) {
+  }
+  throw std::runtime_error(name + " must be a positive number of bytes, not \"" + text + "\"");
+}
+
 std::string local_url(const std::string& host, unsigned short port) {
   std::string shown = host == "0.0.0.0" || host.empty() ? "127.0.0.1" : host;
   return "http://" + shown + ":" + std::to_string(port);
@@ -166,6 +176,8 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
       "kakao", "KAKAO",
       {"", "", "", "https://kauth.kakao.com/oauth/authorize", "https://kauth.kakao.com/oauth/token",
        "https://kapi.kakao.com/v2/user/me", "account_email profile_nickname"});
+  if (auto bytes = get("NORVANE_STORAGE_MAX_OBJECT_BYTES"))
+    s.storage_max_object_bytes = parse_byte_count("NORVANE_STORAGE_MAX_OBJECT_BYTES", *bytes);
   s.keys.jwt_secret = text("NORVANE_JWT_SECRET");
   s.keys.publishable_key = text("NORVANE_PUBLISHABLE_KEY");
   s.keys.service_key = text("NORVANE_SERVICE_KEY");

@@ -1,5 +1,6 @@
 #pragma once
 // Runtime settings: NORVANE_* environment variables over the data folder's settings.json.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -16,6 +17,8 @@ struct OAuthProvider {
   std::string authorize_url, token_url, userinfo_url, scope;
   bool enabled() const { return !client_id.empty() && !client_secret.empty(); }
 };
+
+constexpr std::uint64_t kDefaultStorageMaxObjectBytes = 5ull << 30;
 
 struct Settings {
   std::filesystem::path data_dir;
@@ -37,6 +40,8 @@ struct Settings {
   std::string smtp_url, smtp_user, smtp_password, mail_from;
   OAuthProvider google, kakao;
   auth::ApiKeys keys;
+  // The largest object storage accepts, and the largest an upload scan must read.
+  std::uint64_t storage_max_object_bytes = kDefaultStorageMaxObjectBytes;
 
   std::vector<std::string> allowed_origins() const;
   std::vector<std::string> allowed_redirects() const;

@@ -18,7 +18,6 @@ using http::Response;
 using nlohmann::json;
 
 constexpr std::string_view kPrefix = "/storage/v1";
-constexpr std::uint64_t kMaxObjectBytes = 5ull << 30;
 constexpr std::size_t kMaxJsonBody = 1 << 20;
 constexpr std::int64_t kMaxSignedLifetime = 365ll * 24 * 3600;
 constexpr std::int64_t kSignedUploadLifetime = 2 * 3600;
@@ -447,7 +446,7 @@ void register_routes(Services& services) {
     };
   };
   http::RouteOptions options;
-  options.max_body = kMaxObjectBytes;
+  options.max_body = services.settings.storage_max_object_bytes;
   services.api.add_streaming(std::string(kPrefix), route(false), options);
   options.public_route = true;
   for (const char* open : {"/object/sign", "/object/upload/sign", "/object/public"}) {
