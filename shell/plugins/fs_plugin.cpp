@@ -1,65 +1,19 @@
-#include <fcntl.h>
 #include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 
 #include "assets/asset_protocol.hpp"
+#include "fs/file_io.hpp"
 #include "host/shell_host.hpp"
 #include "plugins/plugins.hpp"
 
 namespace norvane::shell {
 namespace {
 
-std::runtime_error io_error(const std::string& what, const std::string& path) {
-  return std::runtime_error(what + " " + path + ": " + std::strerror(errno));
-}
-
-class Fd {
- public:
-  explicit Fd(int fd) : fd_(fd) {}
-  ~Fd() {
-    if (fd_ >= 0) close(fd_);
-  }
-  int get() const { return fd_; }
-  int release() { return std::exchange(fd_, -1); }
-
- private:
-  int fd_;
-};
-
-std::string read_whole(const std::string& path) {
-  Fd fd(open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-  if (fd.get() < 0) throw io_error("cannot open", path);
-  struct stat info {};
-  if (fstat(fd.get(), &info) != 0 || !S_ISREG(info.st_mode))
-    throw std::runtime_error(path + " is not a file");
-  std::string data;
-  data.reserve(static_cast<size_t>(info.st_size));
-  char buffer[1 << 16];
-  for (;;) {
-    const ssize_t n = read(fd.get(), buffer, sizeof buffer);
-    if (n < 0) throw io_error("cannot read", path);
-    if (n == 0) break;
-    data.append(buffer, static_cast<size_t>(n));
-  }
-  return data;
-}
-
-void write_whole(const std::string& path, const std::string& data, const nlohmann::json& options) {
-  int flags = O_WRONLY | O_NOFOLLOW | O_CLOEXEC;
-  flags |= options.value("append", false) ? O_APPEND : O_TRUNC;
-  if (options.value("create", true)) flags |= O_CREAT;
-  if (options.value("createNew", false)) flags |= O_CREAT | O_EXCL;
-  Fd fd(open(path.c_str(), flags, 0644));
-  if (fd.get() < 0) throw io_error("cannot open", path);
-  for (size_t written = 0; written < data.size();) {
-    const ssize_t n = write(fd.get(), data.data() + written, data.size() - written);
-    if (n < 0) throw io_error("cannot write", path);
-    written += static_cast<size_t>(n);
-  }
-  if (close(fd.release()) != 0) throw io_error("cannot write", path);
+WriteOptions write_options(const nlohmann::json& options) {
+  WriteOptions result;
+  result.append = options.value("append", false);
+  result.create = options.value("create", true);
+  result.create_new = options.value("createNew", false);
+  return result;
 }
 
 // The options header is the JSON of the page's options, which may be absent ("undefined").
@@ -104,11 +58,11 @@ class FsPlugin : public Plugin {
       struct stat info {};
       respond(Reply::of(lstat(path.c_str(), &info) == 0));
     } else if (command == "read_file") {
-      respond_in_background(respond, [path] { return Reply::of_bytes(read_whole(path)); });
+      respond_in_background(respond, [path] { return Reply::of_bytes(read_whole_file(path)); });
     } else {
       respond_in_background(respond,
                             [path, body = *invocation.body, options = header_options(invocation)] {
-                              write_whole(path, body, options);
+                              write_file_atomically(path, body, write_options(options));
                               return Reply::of(nullptr);
                             });
     }
