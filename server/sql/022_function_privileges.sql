@@ -25,5 +25,6 @@ $$;
 -- helpers of its policies, and the private-channel checks (which refuse anon themselves).
 grant execute on function auth.jwt(), auth.uid(), auth.role(), auth.email(),
   storage.foldername(text), storage.filename(text), storage.extension(text),
-  realtime.topic_allows(text, boolean), public.realtime_can_join(text), public.realtime_can_send(text)
+  realtime.topic_allows(text, boolean, text), public.realtime_can_join(text), public.realtime_can_send(text),
+  public.realtime_send_events(text)
   to anon;
