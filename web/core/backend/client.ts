@@ -43,7 +43,8 @@ export const supabase: SupabaseClient | null = supabaseConfigured
 
 export const NOT_CONFIGURED = "Supabase not configured";
 
-export function requireClient(): SupabaseClient {
-  if (!supabase) throw new Error(NOT_CONFIGURED);
-  return supabase;
+/** The given client (the page's own by default); without one the "not configured" error. */
+export function requireClient(client: SupabaseClient | null = supabase): SupabaseClient {
+  if (!client) throw new Error(NOT_CONFIGURED);
+  return client;
 }

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { createOrgsService, identityMap } from "./orgs-service";
+import { identityMap } from "./identities";
+import { createOrgsService } from "./orgs-service";
 
 describe("identityMap", () => {
   it("keeps a user's first row unless a later one brings the missing name", () => {

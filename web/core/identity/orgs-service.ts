@@ -3,6 +3,7 @@
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { NOT_CONFIGURED } from "../backend/client";
 import { readAllPages } from "../backend/pages";
+import { identityMap, type IdentityRow, type MemberIdentity } from "./identities";
 import type { OrgRole } from "./org-roles";
 
 export const REMOVE_MEMBER_REFUSED =
@@ -45,17 +46,6 @@ export interface ProjectWithOrg {
   owner_id: string;
 }
 
-export interface MemberIdentity {
-  name: string;
-  email: string;
-}
-
-interface IdentityRow {
-  user_id: string;
-  name: string | null;
-  email: string | null;
-}
-
 interface MembershipRow {
   org_id: string;
   role: OrgRole;
@@ -67,18 +57,6 @@ const INVITATION_COLUMNS = "id, org_id, email, role, invited_by, status, token, 
 
 function fail(error: { message: string } | null): void {
   if (error) throw new Error(error.message);
-}
-
-/** First row of a user wins, unless it has no name and a later row has one. */
-export function identityMap(rows: readonly IdentityRow[]): Map<string, MemberIdentity> {
-  const map = new Map<string, MemberIdentity>();
-  for (const row of rows) {
-    const name = (row.name ?? "").trim();
-    const known = map.get(row.user_id);
-    if (known && (known.name !== "" || name === "")) continue;
-    map.set(row.user_id, { name, email: row.email ?? "" });
-  }
-  return map;
 }
 
 export function createOrgsService(client: SupabaseClient | null) {
