@@ -79,6 +79,11 @@ export interface ToolContext {
   getAnnotations(): readonly Markup[];
   /** The current page's markups minus hidden and locked layers. */
   getSelectableAnnotations(): readonly Markup[];
+  /**
+   * The current page's markups minus hidden layers (locked ones stay): what vertex snapping
+   * reads. Return the same array until the store or the page changes, so its vertices stay cached.
+   */
+  getPageAnnotations(): readonly Markup[];
   getSelectedIds(): readonly string[];
   onCalibrationNeeded(): void;
   onCalibrationInput(distance: number, clientAnchor: Point, points: [Point, Point]): void;
