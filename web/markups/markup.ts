@@ -47,6 +47,8 @@ export interface MarkupStyle {
   fontFamily?: FontFamily;
   fontColor?: string;
   autoFit?: boolean;
+  /** Set by the arrow tool; the arrow's head is drawn from its type either way. */
+  arrowhead?: boolean;
 }
 
 export interface Anchor3d {
