@@ -1,0 +1,348 @@
+// Markups, their labels, review badges and selection frames, in screen pixels: points are
+// transformed, line widths, fonts and badges keep their screen size at every zoom.
+import type { Markup, Point } from "../../markups/markup";
+import { hasReviewStatus, REVIEW_STATUS_STYLES } from "../../markups/reviewStatus";
+import { markupScreenPaint, type LayerColorOf } from "./colors";
+import { CALLOUT_INSET, cssFamilyOf, cssFont, LINE_HEIGHT, TEXT_SIZE } from "./fonts";
+import { drawPill, withShadow } from "./pill";
+import { drawArrowhead, traceRevisionCloud } from "./shapes";
+import { symbolImage, type SymbolImageCache } from "./symbols";
+import { calloutTextWidth, wrapCalloutText } from "./text";
+import type { PaintTheme } from "./theme";
+
+export type Ctx = CanvasRenderingContext2D;
+
+const UI_FONT = "system-ui, -apple-system, sans-serif";
+const MARKER_RADIUS = 11;
+const MARKER_SHADOW = { color: "rgba(0,0,0,0.22)", blur: 5, offsetY: 1 };
+
+const BADGE_GLYPHS: Readonly<Record<string, string>> = {
+  inReview: "⋯",
+  approved: "✓",
+  completed: "✓",
+  rejected: "✕",
+  cancelled: "✕",
+};
+
+export function toScreenPoints(points: readonly Point[], zoom: number, pan: Point): Point[] {
+  return points.map((p) => ({ x: p.x * zoom + pan.x, y: p.y * zoom + pan.y }));
+}
+
+export interface ScreenBox {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+export function boundingBox(pts: readonly Point[]): ScreenBox {
+  let minX = Infinity, minY = Infinity, maxX = -Infinity, maxY = -Infinity;
+  for (const p of pts) {
+    if (p.x < minX) minX = p.x;
+    if (p.x > maxX) maxX = p.x;
+    if (p.y < minY) minY = p.y;
+    if (p.y > maxY) maxY = p.y;
+  }
+  return { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
+}
+
+function tracePolygon(ctx: Ctx, pts: readonly Point[], close: boolean): void {
+  ctx.beginPath();
+  ctx.moveTo(pts[0]!.x, pts[0]!.y);
+  for (let i = 1; i < pts.length; i++) ctx.lineTo(pts[i]!.x, pts[i]!.y);
+  if (close) ctx.closePath();
+}
+
+function isSymbol(m: Markup): boolean {
+  return m.payload?.kind === "ks-symbol" && typeof m.payload.svgBody === "string";
+}
+
+function calloutBox(pts: readonly Point[]) {
+  return boundingBox([pts[1]!, pts[2]!]);
+}
+
+export interface MarkupPaintInput {
+  markups: readonly Markup[];
+  zoom: number;
+  pan: Point;
+  symbols: SymbolImageCache;
+  repaint: () => void;
+  theme: PaintTheme;
+  layerColorOf?: LayerColorOf;
+}
+
+export function paintMarkups(ctx: Ctx, input: MarkupPaintInput): void {
+  for (const markup of input.markups) {
+    if (markup.status === "rejected" || !markup.geometry?.points?.length) continue;
+    ctx.save();
+    paintOne(ctx, markup, input);
+    ctx.restore();
+  }
+}
+
+function paintOne(ctx: Ctx, m: Markup, input: MarkupPaintInput): void {
+  const { zoom, pan, theme } = input;
+  const pts = toScreenPoints(m.geometry.points, zoom, pan);
+  const paint = markupScreenPaint(m, input.layerColorOf?.(m));
+  ctx.strokeStyle = paint.stroke;
+  ctx.fillStyle = paint.fill ?? "transparent";
+  ctx.lineWidth = paint.lineWidth;
+  ctx.lineJoin = "round";
+  ctx.setLineDash(m.style?.dashPattern ?? []);
+
+  if (isSymbol(m)) {
+    const box = boundingBox(pts);
+    ctx.setLineDash([3, 2]);
+    ctx.lineWidth = m.style?.strokeWidth ?? 1;
+    ctx.strokeRect(box.x, box.y, box.width, box.height);
+    const key = typeof m.payload?.symbolId === "string" ? m.payload.symbolId : m.id;
+    const image = symbolImage(input.symbols, key, m.payload!.svgBody as string, theme.paperInk, input.repaint);
+    if (image) ctx.drawImage(image, box.x, box.y, box.width, box.height);
+    return;
+  }
+
+  switch (m.type) {
+    case "cloud":
+      ctx.lineWidth = Math.max(1, paint.lineWidth);
+      ctx.setLineDash([]);
+      if (paint.fill && pts.length > 2) {
+        tracePolygon(ctx, pts, true);
+        ctx.fill();
+      }
+      traceRevisionCloud(ctx, pts, 9, true);
+      return;
+    case "arrow": {
+      const [from, to] = [pts[0]!, pts[pts.length - 1]!];
+      ctx.lineWidth = Math.max(1, paint.lineWidth);
+      ctx.beginPath();
+      ctx.moveTo(from.x, from.y);
+      ctx.lineTo(to.x, to.y);
+      ctx.stroke();
+      ctx.fillStyle = paint.stroke;
+      drawArrowhead(ctx, from, to, 12);
+      return;
+    }
+    case "highlight": {
+      const box = boundingBox(pts);
+      if (paint.fill) ctx.fillRect(box.x, box.y, box.width, box.height);
+      return;
+    }
+    case "oval": {
+      const box = boundingBox(pts);
+      ctx.beginPath();
+      ctx.ellipse(box.x + box.width / 2, box.y + box.height / 2, box.width / 2, box.height / 2, 0, 0, Math.PI * 2);
+      if (paint.fill) ctx.fill();
+      ctx.stroke();
+      return;
+    }
+    case "callout":
+      if (pts.length >= 3) {
+        paintCallout(ctx, m, pts, paint.stroke, theme);
+        return;
+      }
+      break;
+    case "measurement":
+      if (m.geometry.type === "point") {
+        paintCountMarker(ctx, pts[0]!, paint.stroke, m.payload?.countOrdinal);
+        return;
+      }
+      break;
+    case "material-pin":
+      if (m.geometry.type === "point") {
+        paintMaterialPin(ctx, pts[0]!, zoom, theme, m.payload?.materialName);
+        return;
+      }
+      break;
+  }
+  paintGeometry(ctx, m, pts, paint.fill);
+  paintLabel(ctx, m, pts, theme, paint.stroke);
+}
+
+function paintGeometry(ctx: Ctx, m: Markup, pts: Point[], fill: string | null): void {
+  const type = m.geometry.type;
+  if (type === "polygon" || type === "rect" || type === "ellipse") {
+    tracePolygon(ctx, pts, true);
+    if (fill) ctx.fill();
+    ctx.stroke();
+  } else if (type === "line") {
+    tracePolygon(ctx, pts, false);
+    ctx.stroke();
+  } else if (type === "point" && m.type !== "text") {
+    ctx.beginPath();
+    ctx.arc(pts[0]!.x, pts[0]!.y, 4, 0, Math.PI * 2);
+    ctx.fillStyle = fill ?? ctx.strokeStyle;
+    ctx.fill();
+  }
+}
+
+function paintCallout(ctx: Ctx, m: Markup, pts: Point[], stroke: string, theme: PaintTheme): void {
+  const tip = pts[0]!;
+  const box = calloutBox(pts);
+  const size = m.style?.fontSize ?? TEXT_SIZE.default;
+  const lineHeight = LINE_HEIGHT * size;
+  ctx.font = cssFont(size, m.style?.fontFamily);
+  const lines = m.label ? wrapCalloutText(ctx, m.label, calloutTextWidth(box.width)) : [];
+  const contentHeight = 2 * CALLOUT_INSET.y + lines.length * lineHeight;
+  const height = m.style?.autoFit === false ? box.height : Math.max(box.height, contentHeight);
+  const leftOfBox = tip.x < box.x;
+  const anchor = { x: leftOfBox ? box.x : box.x + box.width, y: box.y + height / 2 };
+  ctx.lineWidth = Math.max(1, ctx.lineWidth);
+  ctx.beginPath();
+  ctx.moveTo(anchor.x, anchor.y);
+  ctx.lineTo(tip.x, tip.y);
+  ctx.stroke();
+  ctx.fillStyle = stroke;
+  drawArrowhead(ctx, anchor, tip, 11);
+  ctx.save();
+  ctx.globalAlpha *= 0.92;
+  ctx.fillStyle = theme.paper;
+  ctx.fillRect(box.x, box.y, box.width, height);
+  ctx.restore();
+  ctx.strokeRect(box.x, box.y, box.width, height);
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(box.x, box.y, box.width, height);
+  ctx.clip();
+  ctx.fillStyle = m.style?.fontColor ?? theme.paperInk;
+  ctx.textAlign = "left";
+  ctx.textBaseline = "top";
+  lines.forEach((line, i) => ctx.fillText(line, box.x + CALLOUT_INSET.x, box.y + CALLOUT_INSET.y + i * lineHeight));
+  ctx.restore();
+}
+
+function markerDisc(ctx: Ctx, at: Point, color: string): void {
+  withShadow(ctx, MARKER_SHADOW, () => {
+    ctx.beginPath();
+    ctx.arc(at.x, at.y, MARKER_RADIUS, 0, Math.PI * 2);
+    ctx.fillStyle = color;
+    ctx.fill();
+  });
+  ctx.setLineDash([]);
+  ctx.lineWidth = 2;
+  ctx.strokeStyle = "#ffffff";
+  ctx.stroke();
+  ctx.fillStyle = "#ffffff";
+  ctx.textAlign = "center";
+  ctx.textBaseline = "middle";
+}
+
+function paintCountMarker(ctx: Ctx, at: Point, color: string, ordinal: unknown): void {
+  markerDisc(ctx, at, color);
+  if (typeof ordinal !== "number") return;
+  ctx.font = `700 12px ${UI_FONT}`;
+  ctx.fillText(String(ordinal), at.x, at.y);
+}
+
+function paintMaterialPin(ctx: Ctx, at: Point, zoom: number, theme: PaintTheme, name: unknown): void {
+  markerDisc(ctx, at, theme.accent);
+  ctx.font = `700 12px ${UI_FONT}`;
+  ctx.fillText("M", at.x, at.y);
+  if (zoom <= 0.4 || typeof name !== "string" || !name) return;
+  ctx.font = `600 12px ${UI_FONT}`;
+  const x = at.x + 17;
+  const width = ctx.measureText(name).width + 8;
+  ctx.save();
+  ctx.globalAlpha *= 0.85;
+  ctx.fillStyle = theme.paper;
+  ctx.fillRect(x, at.y - 9, width, 18);
+  ctx.restore();
+  ctx.fillStyle = theme.paperInk;
+  ctx.textAlign = "left";
+  ctx.fillText(name, x + 4, at.y);
+}
+
+function paintLabel(ctx: Ctx, m: Markup, pts: Point[], theme: PaintTheme, stroke: string): void {
+  if (m.type === "measurement" && m.geometry.type === "polygon") {
+    if (!m.label) return;
+    const mean = pts.reduce((s, p) => ({ x: s.x + p.x / pts.length, y: s.y + p.y / pts.length }), { x: 0, y: 0 });
+    drawPill(ctx, {
+      text: m.label,
+      center: mean,
+      font: `600 13px ${UI_FONT}`,
+      inset: 9,
+      height: 22,
+      radius: 11,
+      fill: stroke,
+      shadow: { color: "rgba(0,0,0,0.18)", blur: 6, offsetY: 1 },
+    });
+    return;
+  }
+  const first = pts[0]!;
+  const authorName = m.payload?.kind === "collab" ? m.payload.authorName : undefined;
+  if (typeof authorName === "string" && authorName && typeof m.payload?.authorColor === "string") {
+    drawPill(ctx, { text: authorName, center: { x: first.x, y: first.y - 22 }, font: `600 11px ${UI_FONT}`, inset: 6, height: 16, radius: 8, fill: m.payload.authorColor });
+  }
+  if (!m.label) return;
+  const size = m.style?.fontSize ?? 12;
+  ctx.font = `${size}px ${cssFamilyOf(m.style?.fontFamily)}`;
+  ctx.setLineDash([]);
+  const width = ctx.measureText(m.label).width;
+  ctx.save();
+  ctx.globalAlpha *= 0.8;
+  ctx.fillStyle = theme.paper;
+  ctx.fillRect(first.x + 2, first.y - 18, width + 4, 14);
+  ctx.restore();
+  ctx.fillStyle = m.style?.fontColor ?? theme.paperInk;
+  ctx.textAlign = "left";
+  ctx.textBaseline = "alphabetic";
+  ctx.fillText(m.label, first.x + 4, first.y - 6);
+}
+
+export function paintReviewBadges(ctx: Ctx, markups: readonly Markup[], zoom: number, pan: Point): void {
+  for (const m of markups) {
+    const status = m.reviewStatus;
+    if (m.status === "rejected" || !hasReviewStatus(status) || !m.geometry?.points?.length) continue;
+    const color = REVIEW_STATUS_STYLES[status!].color;
+    if (!color) continue;
+    const pts = toScreenPoints(m.geometry.points, zoom, pan);
+    const anchor = m.type === "callout" && pts.length >= 2 ? pts[1]! : boundingBox(pts);
+    const x = anchor.x - 16;
+    const y = anchor.y - 2;
+    ctx.save();
+    withShadow(ctx, { color: "rgba(0,0,0,0.25)", blur: 2, offsetY: 1 }, () => {
+      ctx.beginPath();
+      ctx.roundRect(x, y, 14, 14, 3);
+      ctx.fillStyle = color;
+      ctx.fill();
+    });
+    ctx.fillStyle = "#ffffff";
+    ctx.font = `bold 10px ${UI_FONT}`;
+    ctx.textAlign = "center";
+    ctx.textBaseline = "middle";
+    ctx.fillText(BADGE_GLYPHS[status!] ?? "•", x + 7, y + 7);
+    ctx.restore();
+  }
+}
+
+export function paintSelection(ctx: Ctx, markups: readonly Markup[], selected: ReadonlySet<string>, zoom: number, pan: Point, theme: PaintTheme): void {
+  if (selected.size === 0) return;
+  ctx.save();
+  ctx.setLineDash([]);
+  for (const m of markups) {
+    if (!selected.has(m.id) || !m.geometry?.points?.length) continue;
+    const all = toScreenPoints(m.geometry.points, zoom, pan);
+    const box = boundingBox(m.type === "callout" && all.length >= 3 ? [all[1]!, all[2]!] : all);
+    if (box.width < 1 && box.height < 1) {
+      box.x -= 8;
+      box.y -= 8;
+      box.width += 16;
+      box.height += 16;
+    }
+    const frame = { x: box.x - 4, y: box.y - 4, width: box.width + 8, height: box.height + 8 };
+    ctx.strokeStyle = theme.accent;
+    ctx.lineWidth = 1;
+    ctx.strokeRect(frame.x, frame.y, frame.width, frame.height);
+    ctx.fillStyle = theme.surface;
+    for (const fx of [0, 0.5, 1]) {
+      for (const fy of [0, 0.5, 1]) {
+        if (fx === 0.5 && fy === 0.5) continue;
+        const hx = frame.x + frame.width * fx - 3;
+        const hy = frame.y + frame.height * fy - 3;
+        ctx.fillRect(hx, hy, 6, 6);
+        ctx.strokeRect(hx, hy, 6, 6);
+      }
+    }
+  }
+  ctx.restore();
+}
+
