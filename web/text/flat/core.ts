@@ -25,3 +25,5 @@ export { default as pc } from "./core/pc.json";
 export { default as pj } from "./core/pj.json";
 export { default as m } from "./core/m.json";
 export { default as st } from "./core/st.json";
+export { default as psv } from "./core/psv.json";
+export { default as fill } from "./core/fill.json";
