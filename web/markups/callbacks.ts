@@ -1,0 +1,201 @@
+// The markup persistence callbacks the shell hands the drawing editor for the open sheet.
+// Every online save runs under the sheet's flushLock and sends only what differs from what
+// this page last loaded or wrote, so peers get one change per edited markup and a stale copy
+// in another tab never overwrites a newer edit.
+import type { PersistMarkups } from "../editor/contract";
+import { buildMarkupBaseline } from "./baseline";
+import { flushLock } from "./flushLock";
+import type { Markup } from "./markup";
+import type { ReviewStatus } from "./reviewStatus";
+import type { SheetFileSource } from "./service/backfill";
+import { markupService } from "./service";
+import type { MarkupService, SaveResult } from "./service/markupService";
+
+export interface MarkupSheetContext {
+  /** The sheet the editor may write to; null when read-only or none is open. */
+  currentSheetId: string | null;
+  /** The sheet shown, also when read-only. */
+  viewedSheetId: string | null;
+  projectId: string | null;
+  /** The signed-in user's id; null without one. */
+  userId: string | null;
+  online: boolean;
+}
+
+/** Offline load and save of a pinned sheet, from the offline pin store. */
+export interface OfflineMarkupStore {
+  loadMarkups(sheetId: string, userId: string | null): Promise<Markup[]>;
+  persistMarkups(sheetId: string, projectId: string, userId: string | null, own: Markup[]): Promise<unknown>;
+  /** After an online load: cache the list for a pinned sheet and reset a complete pin's baseline. */
+  rememberLoaded?(sheetId: string, markups: Markup[], userId: string | null): Promise<unknown>;
+}
+
+export interface MarkupCallbackDeps {
+  /** Read at every call, so the callbacks follow the open sheet. */
+  getContext: () => MarkupSheetContext;
+  service?: MarkupService;
+  /** The sheet's stored file, for the legacy backfill. */
+  downloadSheetFile?: SheetFileSource;
+  offline?: OfflineMarkupStore;
+  /** Web Locks, or anything else with `request`; the page's own by default. */
+  locks?: unknown;
+}
+
+export interface BackfillSheetRef {
+  id: string;
+  fileType?: string | null;
+}
+
+export interface MarkupCallbacks {
+  onLoadMarkups(): Promise<Markup[]>;
+  onPersistMarkups: PersistMarkups;
+  onAutoShareMarkups: PersistMarkups;
+  onPersistOfflineMarkups: PersistMarkups;
+  onDeleteMarkups(ids: string[]): Promise<number>;
+  onPublishMarkups(ids: string[], publish: boolean): Promise<number>;
+  onSetReview(ids: string[], status: ReviewStatus): Promise<number>;
+  onOwnerEditMarkup(markup: Markup): Promise<number>;
+  /** Starts the legacy backfill of a PDF sheet that has no markups; loads wait for it. */
+  startBackfill(sheet: BackfillSheetRef): void;
+}
+
+// What this page knows of the user's own rows of one sheet.
+interface SheetMemory {
+  /** Update times (ms) of each own markup as this page last loaded or wrote it. */
+  seen: Map<string, Set<number>>;
+  /** Every id the editor held as its own here: a save deletes those that are gone. */
+  held: Set<string>;
+  loaded: boolean;
+}
+
+export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks {
+  const service = deps.service ?? markupService;
+  const memories = new Map<string, SheetMemory>();
+  const backfills = new Map<string, Promise<unknown>>();
+
+  const memoryOf = (sheetId: string): SheetMemory => {
+    let memory = memories.get(sheetId);
+    if (!memory) memories.set(sheetId, (memory = { seen: new Map(), held: new Set(), loaded: false }));
+    return memory;
+  };
+
+  const see = (memory: SheetMemory, id: string, ms: number) => {
+    const times = memory.seen.get(id) ?? new Set<number>();
+    times.add(ms);
+    memory.seen.set(id, times);
+  };
+
+  // A load never makes a save delete: ids another tab made stay unknown here, except on the
+  // first load, which is what the editor opens with.
+  function rememberLoad(sheetId: string, markups: readonly Markup[], userId: string) {
+    const memory = memoryOf(sheetId);
+    const own = markups.filter((m) => !m.author || m.author === userId);
+    for (const [id, ms] of buildMarkupBaseline(own)) {
+      see(memory, id, ms);
+      if (!memory.loaded) memory.held.add(id);
+    }
+    memory.loaded = true;
+  }
+
+  async function onLoadMarkups(): Promise<Markup[]> {
+    const context = deps.getContext();
+    const sheetId = context.currentSheetId ?? context.viewedSheetId;
+    if (!sheetId) return [];
+    if (!context.online) return deps.offline ? deps.offline.loadMarkups(sheetId, context.userId) : [];
+    await backfills.get(sheetId)?.catch(() => undefined);
+    const markups = await service.listMarkups(sheetId);
+    if (context.userId) rememberLoad(sheetId, markups, context.userId);
+    void deps.offline?.rememberLoaded?.(sheetId, markups, context.userId).catch(() => undefined);
+    return markups;
+  }
+
+  // Runs inside the sheet's lock: a markup an earlier save sent and the user then deleted is
+  // in `held` by now, so it is deleted on the server too.
+  async function saveDifference(
+    sheetId: string,
+    projectId: string,
+    userId: string | null,
+    own: readonly Markup[],
+    lastSavedIds: readonly string[],
+  ): Promise<SaveResult> {
+    const memory = memoryOf(sheetId);
+    const present = new Set(own.map((m) => m.id));
+    for (const id of lastSavedIds) memory.held.add(id);
+    const gone = [...memory.held].filter((id) => !present.has(id));
+    const stamps = buildMarkupBaseline(own);
+    const changed = own.filter((m) => !memory.seen.get(m.id)?.has(stamps.get(m.id)!));
+    for (const markup of changed) memory.held.add(markup.id);
+    const result = await service.persistMarkups(sheetId, projectId, changed, userId, gone);
+    // Rows the backend refused are not known one by one: they are sent again next time.
+    if (result.upserted === changed.length) {
+      for (const markup of changed) see(memory, markup.id, stamps.get(markup.id)!);
+    }
+    for (const id of gone) {
+      memory.held.delete(id);
+      memory.seen.delete(id);
+    }
+    return result;
+  }
+
+  function savingTask(afterSave?: (result: SaveResult) => Promise<unknown>): PersistMarkups {
+    return async (own, lastSavedIds) => {
+      const { currentSheetId: sheetId, projectId, userId } = deps.getContext();
+      if (!sheetId || !projectId) return null;
+      return flushLock(
+        sheetId,
+        async () => {
+          const result = await saveDifference(sheetId, projectId, userId, own, lastSavedIds);
+          await afterSave?.(result);
+          return result;
+        },
+        deps.locks,
+      );
+    };
+  }
+
+  const onPersistMarkups = savingTask();
+  // Still inside the lock, so the next save never sees a half-shared state.
+  const onAutoShareMarkups = savingTask(async (result) => {
+    if (result.upsertedIds.length) await service.publishMarkups(result.upsertedIds, true);
+  });
+
+  const onPersistOfflineMarkups: PersistMarkups = async (own) => {
+    const { currentSheetId: sheetId, projectId, userId } = deps.getContext();
+    if (!sheetId || !projectId || !deps.offline) return null;
+    return deps.offline.persistMarkups(sheetId, projectId, userId, own);
+  };
+
+  const sheetOrNothing = () => deps.getContext().currentSheetId;
+
+  return {
+    onLoadMarkups,
+    onPersistMarkups,
+    onAutoShareMarkups,
+    onPersistOfflineMarkups,
+    onDeleteMarkups: async (ids) => {
+      const sheetId = sheetOrNothing();
+      return sheetId ? service.softDeleteMarkupsByAnn(sheetId, ids) : 0;
+    },
+    onPublishMarkups: async (ids, publish) => {
+      const sheetId = sheetOrNothing();
+      return sheetId ? service.publishMarkupsByAnn(sheetId, ids, publish) : 0;
+    },
+    onSetReview: async (ids, status) => {
+      const sheetId = sheetOrNothing();
+      return sheetId && status ? service.setMarkupReview(sheetId, ids, status) : 0;
+    },
+    onOwnerEditMarkup: async (markup) => {
+      const sheetId = sheetOrNothing();
+      return sheetId ? service.updateMarkupContentByAnn(sheetId, markup) : 0;
+    },
+    startBackfill(sheet) {
+      const { online } = deps.getContext();
+      const download = deps.downloadSheetFile;
+      if (!online || !download || (sheet.fileType ?? "pdf") !== "pdf" || backfills.has(sheet.id)) return;
+      const run = (async () => {
+        if ((await service.listMarkups(sheet.id)).length === 0) await service.backfillEmbeddedMarkups(sheet, download);
+      })().catch(() => undefined);
+      backfills.set(sheet.id, run);
+    },
+  };
+}
