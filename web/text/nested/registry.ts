@@ -8,3 +8,7 @@ export { diag } from "./diag";
 export { markupLabels } from "../../markups/markupLabels";
 export { kit } from "./kit";
 export { aiSuggestion } from "./aiSuggestion";
+export { status } from "../../editor/controller/texts/status";
+export { file } from "../../editor/controller/texts/file";
+export { calibration } from "../../editor/controller/texts/calibration";
+export { version } from "../../editor/controller/texts/version";

@@ -1,3 +1,41 @@
 import { defineNamespace } from "./define";
+import { englishCount, formatCount } from "../language";
 
-export const shell = defineNamespace({ loading: "도면 불러오는 중…" }, { loading: "Loading drawing…" });
+export const shell = defineNamespace(
+  {
+    loading: "도면 불러오는 중…",
+    openHint: "PDF를 열어 시작하세요",
+    selected: (n: number) => `${formatCount(n)}개 선택됨`,
+    noScale: "⚠ 축척 미설정",
+    scaleSet: (label: string, pointsPerMm: string) => `축척 ${label} (${pointsPerMm} pt/mm)`,
+    markupTotal: (n: number) => `마크업 ${formatCount(n)}개`,
+    collab: (n: number) => `협업 중 · ${formatCount(n)}명 접속`,
+    readOnly: "읽기 전용",
+    touch: "터치",
+    emptyTitle: "노르베인",
+    emptySub: "한국 AEC 현장을 위한 AI 협업 PDF 마크업",
+    errorLabel: "오류",
+    undo: "실행 취소",
+    redo: "다시 실행",
+    projectFallback: "프로젝트",
+    me: "나",
+  },
+  {
+    loading: "Loading drawing…",
+    openHint: "Open a PDF to start",
+    selected: (n) => `${formatCount(n, "en")} selected`,
+    noScale: "⚠ No scale set",
+    scaleSet: (label, pointsPerMm) => `Scale ${label} (${pointsPerMm} pt/mm)`,
+    markupTotal: (n) => englishCount(n, "markup"),
+    collab: (n) => `Collaborating · ${formatCount(n, "en")} online`,
+    readOnly: "Read-only",
+    touch: "Touch",
+    emptyTitle: "Norvane",
+    emptySub: "AI-assisted collaborative PDF markup for Korean AEC sites",
+    errorLabel: "Error",
+    undo: "Undo",
+    redo: "Redo",
+    projectFallback: "Project",
+    me: "Me",
+  },
+);

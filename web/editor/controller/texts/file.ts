@@ -1,0 +1,24 @@
+import { defineNamespace } from "../../../text/nested/define";
+
+export const file = defineNamespace(
+  {
+    open: "PDF 열기",
+    add: "PDF 추가",
+    save: "저장",
+    saving: "저장 중…",
+    autoSaving: "자동 저장 중…",
+    autoSaved: "자동 저장됨",
+    autoSaveError: "저장 실패 · 재시도",
+    autoSaveErrorTip: "자동 저장에 실패했습니다. 클릭하면 다시 시도합니다.",
+  },
+  {
+    open: "Open PDF",
+    add: "Add PDF",
+    save: "Save",
+    saving: "Saving…",
+    autoSaving: "Autosaving…",
+    autoSaved: "Autosaved",
+    autoSaveError: "Save failed · Retry",
+    autoSaveErrorTip: "Autosave failed. Click to try again.",
+  },
+);

@@ -1,0 +1,58 @@
+import { defineNamespace } from "../../../text/nested/define";
+import { englishCount, formatCount } from "../../../text/language";
+
+const ko = (n: number) => formatCount(n, "ko");
+const markupsEn = (n: number) => englishCount(n, "markup");
+
+export const status = defineNamespace(
+  {
+    openHint: "PDF를 열어 시작하세요",
+    loadingFile: (name: string) => `로딩: ${name}`,
+    addingFile: (name: string) => `추가: ${name}`,
+    fileReady: (name: string, pages: number) => `${name} · ${ko(pages)}쪽`,
+    errorWith: (message: string) => `오류: ${message}`,
+    markupLoadFailed: (error: string) => `마크업 불러오기 실패: ${error}`,
+    saving: "저장 중...",
+    syncPending: "마크업 동기화가 끝나지 않아 저장을 보류했습니다 — 잠시 후 다시 저장해 주세요",
+    savedToProjectPub: (own: number, published: number) => `프로젝트에 저장됨 (${ko(own)}개 저장 · 게시 ${ko(published)}개)`,
+    savedToProject: (count: number) => `프로젝트에 저장됨 (${ko(count)}개 마크업)`,
+    savedTo: (label: string, count: number) => `저장 완료 — ${label} (${ko(count)}개 마크업)`,
+    savedOffline: "이 기기에 저장됨 — 온라인이 되면 동기화됩니다",
+    saveFailed: (error: string) => `저장 실패: ${error}`,
+    undone: "실행 취소",
+    redone: "다시 실행",
+    readOnly: "읽기 전용 권한입니다 — 편집 도구를 사용할 수 없습니다",
+    calibrateNeedsEditor: "축척 보정은 편집자 이상만 할 수 있습니다",
+    calibDrawLine: "도면 위에서 알려진 길이의 선을 그어주세요",
+    calibEnterLength: "실제 길이를 입력하세요",
+    calibDone: (pointsPerMm: string) => `축척 설정 완료 (1mm = ${pointsPerMm}pt)`,
+    calibFailed: "축척 설정 실패 — 다시 시도하세요",
+    moveSaveFailed: "이동 저장에 실패했습니다",
+    renderFailed: "페이지를 그리지 못했습니다 — 파일을 다시 열어 보세요",
+  },
+  {
+    openHint: "Open a PDF to start",
+    loadingFile: (name) => `Loading: ${name}`,
+    addingFile: (name) => `Adding: ${name}`,
+    fileReady: (name, pages) => `${name} · ${englishCount(pages, "page")}`,
+    errorWith: (message) => `Error: ${message}`,
+    markupLoadFailed: (error) => `Could not load markups: ${error}`,
+    saving: "Saving...",
+    syncPending: "Markups are still syncing, so the save was held back — please save again in a moment",
+    savedToProjectPub: (own, published) => `Saved to the project (${formatCount(own, "en")} saved · ${formatCount(published, "en")} published)`,
+    savedToProject: (count) => `Saved to the project (${markupsEn(count)})`,
+    savedTo: (label, count) => `Saved — ${label} (${markupsEn(count)})`,
+    savedOffline: "Saved on this device — it syncs when you are back online",
+    saveFailed: (error) => `Save failed: ${error}`,
+    undone: "Undone",
+    redone: "Redone",
+    readOnly: "Read-only access — editing tools are not available",
+    calibrateNeedsEditor: "Only editors and above can calibrate the scale",
+    calibDrawLine: "Draw a line of known length on the drawing",
+    calibEnterLength: "Enter the real length",
+    calibDone: (pointsPerMm) => `Scale set (1mm = ${pointsPerMm}pt)`,
+    calibFailed: "Could not set the scale — please try again",
+    moveSaveFailed: "Could not save the move",
+    renderFailed: "The page could not be drawn — try opening the file again",
+  },
+);
