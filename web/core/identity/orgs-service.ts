@@ -1,6 +1,7 @@
 // Organisations, their members and invitations. A delete or update that changes no row
 // was refused by row-level security; those come back as the fixed texts below.
 import type { SupabaseClient } from "@supabase/supabase-js";
+import { fail } from "../backend/answers";
 import { NOT_CONFIGURED } from "../backend/client";
 import { readAllPages } from "../backend/pages";
 import { identityMap, type IdentityRow, type MemberIdentity } from "./identities";
@@ -54,10 +55,6 @@ interface MembershipRow {
 }
 
 const INVITATION_COLUMNS = "id, org_id, email, role, invited_by, status, token, expires_at, created_at";
-
-function fail(error: { message: string } | null): void {
-  if (error) throw new Error(error.message);
-}
 
 export function createOrgsService(client: SupabaseClient | null) {
   const need = (): SupabaseClient => {
