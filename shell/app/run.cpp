@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 
+#include "app/test_switches.hpp"
 #include "host/shell_host.hpp"
 #include "plugins/plugins.hpp"
 
@@ -35,16 +36,6 @@ void* buildContextThreadBody(void* data) {
   return nullptr;
 }
 
-// Test-only switch: NORVANE_SHELL_FAULT=context feeds the start-up thread a broken
-// configuration record, so the window test can see the failed start-up.
-ContextSources startup_sources() {
-  ContextSources sources = compiled_context_sources();
-  const char* fault = std::getenv("NORVANE_SHELL_FAULT");
-  if (fault != nullptr && std::string_view(fault) == "context")
-    sources.config = "{\"productName\":";
-  return sources;
-}
-
 }  // namespace
 
 int run() {
@@ -55,7 +46,8 @@ int run() {
   plugins.push_back(fs_plugin());
   plugins.push_back(process_plugin());
 
-  StartupJob job{&compiled_embedded_table(), startup_sources(), std::nullopt, ""};
+  StartupJob job{&compiled_embedded_table(), with_test_fault(compiled_context_sources()),
+                 std::nullopt, ""};
   pthread_attr_t attributes;
   pthread_t thread;
   if (pthread_attr_init(&attributes) != 0 ||

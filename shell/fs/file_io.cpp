@@ -118,10 +118,9 @@ void write_file_atomically(const std::string& path, const std::string& data,
     write_all(fd.get(), data.data(), data.size(), path);
     if (fsync(fd.get()) != 0) fail("cannot flush", path);
     if (close(fd.release()) != 0) fail("cannot write", path);
-    const int renamed =
-        options.create_new
-            ? renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, path.c_str(), RENAME_NOREPLACE)
-            : rename(temporary.c_str(), path.c_str());
+    const int renamed = options.create_new ? renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD,
+                                                       path.c_str(), RENAME_NOREPLACE)
+                                           : rename(temporary.c_str(), path.c_str());
     if (renamed != 0) fail("cannot replace", path);
   } catch (...) {
     unlink(temporary.c_str());

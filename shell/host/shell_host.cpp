@@ -8,10 +8,10 @@
 #include <climits>
 #include <csignal>
 #include <cstdlib>
-#include <fstream>
 #include <iostream>
 #include <thread>
 
+#include "app/test_switches.hpp"
 #include "assets/asset_protocol.hpp"
 #include "config/window_icon.hpp"
 
@@ -150,10 +150,7 @@ void Host::dispatch(const std::string& key, const Invocation& invocation, const 
 
 void Host::create_window() {
   const WindowConfig& config = context_.config.windows.front();
-  const std::string identifier = context_.config.identifier;
-  const auto folders = base_directories(identifier);
-  make_private_folder(folders.at("$APPDATA"));
-  make_private_folder(folders.at("$APPCACHE"));
+  const auto folders = base_directories(context_.config.identifier);
 
   WebKitWebsiteDataManager* data = webkit_website_data_manager_new(
       "base-data-directory", (folders.at("$APPDATA") + "/webview").c_str(), "base-cache-directory",
@@ -217,70 +214,26 @@ void Host::create_window() {
   webkit_web_view_load_uri(web_view_, start.c_str());
 }
 
-// Test-only: with NORVANE_SHELL_TEST_SCRIPT set, the body of an async function in that file
-// runs in the page once the first local page has loaded, and its JSON result is written to
-// NORVANE_SHELL_TEST_RESULT. Without the variable nothing of this runs.
-struct TestHook {
-  Host* host;
-  std::string script;
-  std::string result_path;
-  bool done = false;
-};
-
-void on_test_script_done(GObject* source, GAsyncResult* result, gpointer data) {
-  auto* hook = static_cast<TestHook*>(data);
-  GError* error = nullptr;
-  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
-                                                                          result, &error);
-  std::string text;
-  if (value != nullptr) {
-    char* json = jsc_value_to_json(value, 0);
-    text = json != nullptr ? json : "null";
-    g_free(json);
-    g_object_unref(value);
-  } else {
-    text = nlohmann::json{{"hookError", error != nullptr ? error->message : "unknown"}}.dump();
-    g_clear_error(&error);
-  }
-  const std::string temporary = hook->result_path + ".partial";
-  std::ofstream(temporary) << text;
-  std::rename(temporary.c_str(), hook->result_path.c_str());
-}
-
-void on_test_page_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
-  auto* hook = static_cast<TestHook*>(data);
-  if (event != WEBKIT_LOAD_FINISHED || hook->done || !hook->host->shows_local_content()) return;
-  hook->done = true;
-  webkit_web_view_call_async_javascript_function(view, hook->script.c_str(), -1, nullptr, nullptr,
-                                                 nullptr, nullptr, on_test_script_done, hook);
-}
-
-void Host::install_test_hook() {
-  const char* script_path = std::getenv("NORVANE_SHELL_TEST_SCRIPT");
-  const char* result_path = std::getenv("NORVANE_SHELL_TEST_RESULT");
-  if (script_path == nullptr || result_path == nullptr) return;
-  std::ifstream in(script_path);
-  // Lives as long as the program: the script may still be running when the view goes.
-  static TestHook hook{this, std::string(std::istreambuf_iterator<char>(in), {}), result_path};
-  g_signal_connect(web_view_, "load-changed", G_CALLBACK(on_test_page_load), &hook);
-}
-
 int Host::run() {
   if (!gtk_init_check(nullptr, nullptr)) throw HostError("cannot open the display");
   executable_path_ = own_executable();
   invoke_key_ = random_key();
+  // Before the scope canonicalises its folders: a first run must find them to resolve links.
+  const auto folders = base_directories(context_.config.identifier);
+  make_private_folder(folders.at("$APPDATA"));
+  make_private_folder(folders.at("$APPCACHE"));
   fs_scope_ = std::make_unique<FsScope>(
       context_.acl.global_scopes.count("fs") ? context_.acl.global_scopes.at("fs").allow
                                              : std::vector<std::string>{},
       context_.acl.global_scopes.count("fs") ? context_.acl.global_scopes.at("fs").deny
                                              : std::vector<std::string>{},
-      base_directories(context_.config.identifier));
+      folders);
   for (auto& plugin : plugins_) {
     plugin->setup(*this);
     if (quitting_) return exit_status_;
   }
   create_window();
-  install_test_hook();
+  install_test_script(*this);
   if (quitting_) return exit_status_;
   g_unix_signal_add(SIGINT, on_stop_signal, this);
   g_unix_signal_add(SIGTERM, on_stop_signal, this);

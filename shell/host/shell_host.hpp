@@ -58,7 +58,6 @@ class Host {
 
  private:
   void create_window();
-  void install_test_hook();
 
   ApplicationContext context_;
   std::vector<std::unique_ptr<Plugin>> plugins_;

@@ -19,6 +19,7 @@ namespace norvane::shell {
 namespace {
 
 constexpr size_t kMaxHandOverBytes = 256 * 1024;
+constexpr std::chrono::milliseconds kHandOverReadTime{2000};
 
 [[noreturn]] void fail(const std::string& what) {
   throw std::runtime_error("single instance: " + what + ": " + std::strerror(errno));
@@ -52,38 +53,38 @@ bool wait_readable(int fd, int timeout_ms) {
   return poll(&p, 1, timeout_ms) == 1;
 }
 
-void send_all(int fd, const std::string& data) {
+bool send_all(int fd, const std::string& data) {
   for (size_t sent = 0; sent < data.size();) {
     const ssize_t n = send(fd, data.data() + sent, data.size() - sent, MSG_NOSIGNAL);
-    if (n <= 0) fail("sending the hand-over");
+    if (n <= 0) return false;
     sent += static_cast<size_t>(n);
   }
+  return true;
 }
 
+// Best effort: the running instance may hold the lock but not listen yet, may belong to
+// another user or may never answer; this launch ends either way.
 void hand_over_to_running(const std::string& socket_path, const HandOver& hand_over) {
   const auto address = address_of(socket_path);
-  // The running instance may hold the lock but not listen yet; give it a few seconds.
   for (int attempt = 0; attempt < 50; ++attempt) {
     const int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    if (fd < 0) fail("socket");
+    if (fd < 0) return;
     if (connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0) {
-      if (peer_uid(fd) != getuid()) {
-        close(fd);
-        throw std::runtime_error("single instance: the running instance belongs to another user");
+      if (peer_uid(fd) == getuid()) {
+        const nlohmann::json message = {{"arguments", hand_over.arguments},
+                                        {"cwd", hand_over.working_directory}};
+        if (send_all(fd, message.dump())) {
+          shutdown(fd, SHUT_WR);
+          char ack = 0;
+          if (wait_readable(fd, 5000)) (void)!read(fd, &ack, 1);
+        }
       }
-      const nlohmann::json message = {{"arguments", hand_over.arguments},
-                                      {"cwd", hand_over.working_directory}};
-      send_all(fd, message.dump());
-      shutdown(fd, SHUT_WR);
-      char ack = 0;
-      if (wait_readable(fd, 5000)) (void)!read(fd, &ack, 1);
       close(fd);
       return;
     }
     close(fd);
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
   }
-  throw std::runtime_error("single instance: the running instance does not answer");
 }
 
 }  // namespace
@@ -122,14 +123,20 @@ SingleInstance SingleInstance::acquire(const std::string& identifier, const Hand
   return instance;
 }
 
-std::optional<HandOver> SingleInstance::accept_hand_over() const {
-  const int fd = accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+int SingleInstance::accept_connection() const {
+  return accept4(listen_fd_, nullptr, nullptr, SOCK_CLOEXEC);
+}
+
+std::optional<HandOver> SingleInstance::read_hand_over(int fd) {
   std::optional<HandOver> result;
   if (peer_uid(fd) == getuid()) {
+    const auto deadline = std::chrono::steady_clock::now() + kHandOverReadTime;
     std::string data;
     char buffer[4096];
-    while (data.size() <= kMaxHandOverBytes && wait_readable(fd, 2000)) {
+    while (data.size() <= kMaxHandOverBytes) {
+      const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+          deadline - std::chrono::steady_clock::now());
+      if (left.count() <= 0 || !wait_readable(fd, static_cast<int>(left.count()))) break;
       const ssize_t n = read(fd, buffer, sizeof buffer);
       if (n <= 0) break;
       data.append(buffer, static_cast<size_t>(n));

@@ -24,15 +24,21 @@ class SingleInstance {
   SingleInstance& operator=(SingleInstance&& other) noexcept;
   ~SingleInstance();
 
-  // Becomes the primary instance, or hands `hand_over` to the running one. Throws when
-  // neither is possible (an unsafe runtime folder, a running instance that never answers).
+  // Becomes the primary instance, or hands `hand_over` to the running one as far as it
+  // answers (within about 5 s). Throws only when the lock itself cannot be taken or tested
+  // (an unsafe runtime folder).
   static SingleInstance acquire(const std::string& identifier, const HandOver& hand_over);
 
   Role role() const { return role_; }
   int listen_fd() const { return listen_fd_; }
 
-  // Reads one pending hand-over. Nothing when the peer is another user or sends garbage.
-  std::optional<HandOver> accept_hand_over() const;
+  // A pending launch's connection, or -1; never blocks.
+  int accept_connection() const;
+
+  // Reads a launch's hand-over from its connection (at most 2 s in all), answers and closes
+  // it. Nothing when the peer is another user or sends garbage. May block: keep it off the
+  // event loop.
+  static std::optional<HandOver> read_hand_over(int fd);
 
   // Frees the identifier (before re-executing the program).
   void release();

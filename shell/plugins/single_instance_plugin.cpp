@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <thread>
 
 #include "host/shell_host.hpp"
 #include "instance/single_instance.hpp"
@@ -17,6 +18,12 @@ void onSecondInstance(Host& host, const std::vector<std::string>& /*arguments*/,
   if (window == nullptr) return;
   gtk_window_deiconify(window);
   gtk_window_present(window);
+}
+
+// The one way the plugin reaches onSecondInstance.
+void onSecondInstanceShim(Host& host, const std::vector<std::string>& arguments,
+                          const std::string& cwd) {
+  onSecondInstance(host, arguments, cwd);
 }
 
 namespace {
@@ -61,11 +68,20 @@ class SingleInstancePlugin : public Plugin {
   }
 
  private:
+  // A stalled launch must not freeze the window: its hand-over is read on a thread of its
+  // own and only the finished hand-over comes back to the event loop.
   static gboolean on_connection(gint, GIOCondition, gpointer data) {
     auto* self = static_cast<SingleInstancePlugin*>(data);
-    if (auto hand_over = self->instance_.accept_hand_over()) {
-      onSecondInstance(*self->host_, hand_over->arguments, hand_over->working_directory);
-    }
+    const int fd = self->instance_.accept_connection();
+    if (fd < 0) return G_SOURCE_CONTINUE;
+    Host* host = self->host_;
+    std::thread([host, fd] {
+      if (auto hand_over = SingleInstance::read_hand_over(fd)) {
+        Host::on_main_thread([host, hand_over = std::move(*hand_over)] {
+          onSecondInstanceShim(*host, hand_over.arguments, hand_over.working_directory);
+        });
+      }
+    }).detach();
     return G_SOURCE_CONTINUE;
   }
 

@@ -25,7 +25,8 @@ class FileIoTest : public ::testing::Test {
   void put(const std::string& text) { std::ofstream(target_, std::ios::binary) << text; }
   std::vector<std::string> names() const {
     std::vector<std::string> found;
-    for (const auto& entry : fs::directory_iterator(folder_)) found.push_back(entry.path().filename());
+    for (const auto& entry : fs::directory_iterator(folder_))
+      found.push_back(entry.path().filename());
     return found;
   }
 

@@ -1,10 +1,16 @@
 #include "instance/single_instance.hpp"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/file.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <future>
+#include <thread>
 
 namespace norvane::shell {
 namespace {
@@ -33,11 +39,13 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverAndTheFirstKeepsRunning) {
     return SingleInstance::acquire("com.norvane.test", {{"--open", "/tmp/plan.pdf"}, "/home/site"})
         .role();
   });
-  std::optional<HandOver> received;
-  for (int i = 0; i < 100 && !received; ++i) {
-    received = first.accept_hand_over();
-    if (!received) usleep(20000);
+  int connection = -1;
+  for (int i = 0; i < 100 && connection < 0; ++i) {
+    connection = first.accept_connection();
+    if (connection < 0) usleep(20000);
   }
+  ASSERT_GE(connection, 0);
+  const auto received = SingleInstance::read_hand_over(connection);
   EXPECT_EQ(second.get(), SingleInstance::Role::handed_over);
   ASSERT_TRUE(received);
   EXPECT_EQ(received->arguments, (std::vector<std::string>{"--open", "/tmp/plan.pdf"}));
@@ -48,6 +56,38 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverAndTheFirstKeepsRunning) {
 
   first.release();
   EXPECT_EQ(SingleInstance::acquire("com.norvane.test", {}).role(), SingleInstance::Role::primary);
+}
+
+// A live lock holder that never listens (hung, or still starting for good): the launch
+// gives up after its wait and ends as handed over, never as a failure.
+TEST_F(SingleInstanceTest, ALockHolderThatNeverAnswersStillEndsTheLaunchQuietly) {
+  const std::string lock = (runtime_ / "com.norvane.test.lock").string();
+  const int held = open(lock.c_str(), O_RDWR | O_CREAT, 0600);
+  ASSERT_EQ(flock(held, LOCK_EX | LOCK_NB), 0);
+  SingleInstance::Role role = SingleInstance::Role::primary;
+  EXPECT_NO_THROW(role = SingleInstance::acquire("com.norvane.test", {{"--x"}, "/"}).role());
+  EXPECT_EQ(role, SingleInstance::Role::handed_over);
+  close(held);
+}
+
+// A peer that trickles bytes cannot hold the reader past its deadline.
+TEST_F(SingleInstanceTest, ReadingAHandOverHasADeadline) {
+  int pair[2];
+  ASSERT_EQ(socketpair(AF_UNIX, SOCK_STREAM, 0, pair), 0);
+  std::atomic<bool> done = false;
+  std::thread trickle([&] {
+    (void)!write(pair[1], "{", 1);
+    while (!done) {
+      (void)!write(pair[1], " ", 1);
+      usleep(200000);
+    }
+  });
+  const auto started = std::chrono::steady_clock::now();
+  EXPECT_FALSE(SingleInstance::read_hand_over(pair[0]));
+  EXPECT_LT(std::chrono::steady_clock::now() - started, std::chrono::seconds(4));
+  done = true;
+  trickle.join();
+  close(pair[1]);
 }
 
 TEST_F(SingleInstanceTest, AnOpenRuntimeFolderIsNotTrusted) {

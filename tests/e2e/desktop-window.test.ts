@@ -2,14 +2,16 @@
 // script bridge's permission checks, single instance and a failed start-up.
 import { spawn, execFileSync, type ChildProcess } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 
 const root = resolve(import.meta.dirname, "../..");
-const shellBin = process.env.NORVANE_SHELL_BIN ?? join(root, "build/native/shell/norvane");
+// The test build obeys the NORVANE_SHELL_* switches; the shipped program must ignore them.
+const shellBin = process.env.NORVANE_SHELL_TEST_BIN ?? join(root, "build/native/shell/norvane-test");
+const releaseBin = process.env.NORVANE_SHELL_BIN ?? join(root, "build/native/shell/norvane");
 const webDist = process.env.NORVANE_WEB_DIST ?? join(root, "build/web");
 const TITLE = "노르베인 — 한국형 건설 도면 마크업·협업 플랫폼";
 
@@ -71,8 +73,8 @@ function session(name: string, extra: NodeJS.ProcessEnv = {}): Session {
   return { home, runtime, env };
 }
 
-function launch(s: Session, args: string[] = []): ChildProcess & { stderrText: string } {
-  const child = spawn(shellBin, args, { env: s.env, stdio: ["ignore", "ignore", "pipe"] }) as ChildProcess & {
+function launch(s: Session, args: string[] = [], bin = shellBin): ChildProcess & { stderrText: string } {
+  const child = spawn(bin, args, { env: s.env, stdio: ["ignore", "ignore", "pipe"] }) as ChildProcess & {
     stderrText: string;
   };
   child.stderrText = "";
@@ -182,6 +184,44 @@ describe("desktop shell", () => {
     expect(child.stderrText.trim().split("\n")).toHaveLength(1);
     expect(child.stderrText).toMatch(/failed to build the generated application context/);
     expect(shellWindows()).toEqual([]);
+  });
+
+  it("ships a program that ignores the test switches", async () => {
+    const s = session("release", { NORVANE_SHELL_FAULT: "context" });
+    const script = join(work, "release", "page-script.js");
+    const resultFile = join(work, "release", "page-result.json");
+    writeFileSync(script, `return "ran";`);
+    s.env.NORVANE_SHELL_TEST_SCRIPT = script;
+    s.env.NORVANE_SHELL_TEST_RESULT = resultFile;
+    const child = launch(s, [], releaseBin);
+    await waitFor("the window", () => (shellWindows().length === 1 ? true : undefined));
+    await sleep(3000); // the page has long loaded: a script run would have answered by now
+    expect(existsSync(resultFile)).toBe(false);
+    expect(child.exitCode).toBeNull();
+    expect(await stop(child)).toBe(0);
+  });
+
+  it("reads and writes app data on a first run whose home folder is reached through a link", async () => {
+    const s = session("linked");
+    const realHome = join(work, "linked", "real-home");
+    mkdirSync(realHome);
+    const linkedHome = join(work, "linked", "home-link");
+    symlinkSync(realHome, linkedHome);
+    s.env.HOME = linkedHome;
+    s.env.XDG_DATA_HOME = join(linkedHome, ".local/share");
+    s.env.XDG_CACHE_HOME = join(linkedHome, ".cache");
+    const target = join(linkedHome, ".local/share/com.norvane.desktop/first.txt");
+    const { child, result } = await runInPage(
+      s,
+      `const bridge = window.__NORVANE__;
+       const path = ${JSON.stringify(target)};
+       await bridge.invoke("plugin:fs|write_file", new TextEncoder().encode("first run"),
+         { headers: { path: encodeURIComponent(path) } });
+       return new TextDecoder().decode(await bridge.invoke("plugin:fs|read_file", { path }));`,
+    );
+    expect(result).toBe("first run");
+    expect(readFileSync(join(realHome, ".local/share/com.norvane.desktop/first.txt"), "utf8")).toBe("first run");
+    await stop(child);
   });
 
   it("opens the window main on the embedded build and answers every client route with the entry document", async () => {

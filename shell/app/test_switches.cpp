@@ -1,0 +1,81 @@
+#include "app/test_switches.hpp"
+
+#ifdef NORVANE_SHELL_TEST_BUILD
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <string>
+#include <string_view>
+
+#include "host/shell_host.hpp"
+#endif
+
+namespace norvane::shell {
+
+#ifdef NORVANE_SHELL_TEST_BUILD
+
+ContextSources with_test_fault(ContextSources sources) {
+  const char* fault = std::getenv("NORVANE_SHELL_FAULT");
+  if (fault != nullptr && std::string_view(fault) == "context")
+    sources.config = "{\"productName\":";
+  return sources;
+}
+
+namespace {
+
+struct TestHook {
+  Host* host;
+  std::string script;
+  std::string result_path;
+  bool done = false;
+};
+
+void on_test_script_done(GObject* source, GAsyncResult* result, gpointer data) {
+  auto* hook = static_cast<TestHook*>(data);
+  GError* error = nullptr;
+  JSCValue* value = webkit_web_view_call_async_javascript_function_finish(WEBKIT_WEB_VIEW(source),
+                                                                          result, &error);
+  std::string text;
+  if (value != nullptr) {
+    char* json = jsc_value_to_json(value, 0);
+    text = json != nullptr ? json : "null";
+    g_free(json);
+    g_object_unref(value);
+  } else {
+    text = nlohmann::json{{"hookError", error != nullptr ? error->message : "unknown"}}.dump();
+    g_clear_error(&error);
+  }
+  const std::string temporary = hook->result_path + ".partial";
+  std::ofstream(temporary) << text;
+  std::rename(temporary.c_str(), hook->result_path.c_str());
+}
+
+void on_test_page_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {
+  auto* hook = static_cast<TestHook*>(data);
+  if (event != WEBKIT_LOAD_FINISHED || hook->done || !hook->host->shows_local_content()) return;
+  hook->done = true;
+  webkit_web_view_call_async_javascript_function(view, hook->script.c_str(), -1, nullptr, nullptr,
+                                                 nullptr, nullptr, on_test_script_done, hook);
+}
+
+}  // namespace
+
+void install_test_script(Host& host) {
+  const char* script_path = std::getenv("NORVANE_SHELL_TEST_SCRIPT");
+  const char* result_path = std::getenv("NORVANE_SHELL_TEST_RESULT");
+  if (script_path == nullptr || result_path == nullptr) return;
+  std::ifstream in(script_path);
+  // Lives as long as the program: the script may still be running when the view goes.
+  static TestHook hook{&host, std::string(std::istreambuf_iterator<char>(in), {}), result_path};
+  g_signal_connect(host.web_view(), "load-changed", G_CALLBACK(on_test_page_load), &hook);
+}
+
+#else
+
+ContextSources with_test_fault(ContextSources sources) { return sources; }
+void install_test_script(Host&) {}
+
+#endif
+
+}  // namespace norvane::shell
