@@ -12,3 +12,6 @@ export { status } from "../../editor/controller/texts/status";
 export { file } from "../../editor/controller/texts/file";
 export { calibration } from "../../editor/controller/texts/calibration";
 export { version } from "../../editor/controller/texts/version";
+export { tags } from "../../projects/sheets/tags-text";
+export { overview } from "../../projects/overview/overview-text";
+export { documents } from "../../projects/documents/documents-text";
