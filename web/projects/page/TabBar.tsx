@@ -1,0 +1,116 @@
+// The project page's tab bar: plain tabs, and groups that open a menu of their visible tabs.
+import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { PROJECT_TAB_GROUPS, PROJECT_TAB_ORDER, type ProjectTab } from "../../core/router/paths";
+import { Icon } from "../../core/ui/icon";
+import { useEscape, useOutsidePointerDown } from "../../core/ui/overlay/dismiss";
+import type { Translator } from "../../text/translator";
+import type { ProjectView } from "../service";
+import { visibleTab } from "./tab-registry";
+
+export interface TabBarProps {
+  t: Translator;
+  project: ProjectView;
+  tab: ProjectTab;
+  setTab: (tab: ProjectTab) => void;
+  features: Readonly<Record<string, boolean>>;
+}
+
+type BarItem = { kind: "tab"; tab: ProjectTab } | { kind: "group"; key: string; labelKey: string; icon: string; tabs: ProjectTab[] };
+
+export function tabBarItems(features: Readonly<Record<string, boolean>>): BarItem[] {
+  const grouped = new Map(PROJECT_TAB_GROUPS.flatMap((g) => g.tabs.map((tab) => [tab, g] as const)));
+  const items: BarItem[] = [];
+  for (const tab of PROJECT_TAB_ORDER) {
+    if (!visibleTab(tab, features)) continue;
+    const group = grouped.get(tab);
+    if (!group) {
+      items.push({ kind: "tab", tab });
+      continue;
+    }
+    const existing = items.find((i) => i.kind === "group" && i.key === group.key);
+    if (existing && existing.kind === "group") existing.tabs.push(tab);
+    else items.push({ kind: "group", key: group.key, labelKey: group.labelKey, icon: group.icon, tabs: [tab] });
+  }
+  return items;
+}
+
+function TabGroup({ item, props }: { item: Extract<BarItem, { kind: "group" }>; props: TabBarProps }) {
+  const { t, tab, setTab, project, features } = props;
+  const [open, setOpen] = useState(false);
+  const ref = useRef<HTMLDivElement>(null);
+  useOutsidePointerDown(ref, () => setOpen(false), open);
+  useEscape(() => setOpen(false), open);
+  useEffect(() => {
+    if (!open) return;
+    const close = () => setOpen(false);
+    window.addEventListener("scroll", close, true);
+    return () => window.removeEventListener("scroll", close, true);
+  }, [open]);
+  const selected = item.tabs.includes(tab) ? visibleTab(tab, features) : null;
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key !== "Enter" && event.key !== " ") return;
+    event.preventDefault();
+    setOpen((o) => !o);
+  };
+  return (
+    <div className="pj-tabgroup" ref={ref}>
+      <button
+        type="button"
+        className="pj-tab"
+        aria-haspopup="menu"
+        aria-expanded={open}
+        aria-selected={selected !== null}
+        onPointerDown={(event) => {
+          if (event.button === 0) setOpen((o) => !o);
+        }}
+        onKeyDown={onKeyDown}
+      >
+        <Icon name={selected?.icon ?? item.icon} size={16} />
+        {t(selected?.labelKey ?? item.labelKey)}
+        <Icon name="chevDown" size={14} />
+      </button>
+      {open && (
+        <div className="pj-menu" role="menu">
+          {item.tabs.map((child) => {
+            const d = visibleTab(child, features)!;
+            return (
+              <button
+                key={child}
+                type="button"
+                role="menuitem"
+                className="pj-menu__item"
+                aria-current={child === tab || undefined}
+                onClick={() => {
+                  setOpen(false);
+                  setTab(child);
+                }}
+              >
+                {t(d.labelKey)}
+                {d.count && <span className="pj-tab__count"> {d.count(project)}</span>}
+              </button>
+            );
+          })}
+        </div>
+      )}
+    </div>
+  );
+}
+
+export function TabBar(props: TabBarProps) {
+  const { t, project, tab, setTab, features } = props;
+  return (
+    <nav className="pj-tabs" role="tablist">
+      {tabBarItems(features).map((item) => {
+        if (item.kind === "group") return <TabGroup key={item.key} item={item} props={props} />;
+        const d = visibleTab(item.tab, features)!;
+        return (
+          <button key={item.tab} type="button" role="tab" className="pj-tab" aria-selected={tab === item.tab} data-tab={item.tab} onClick={() => setTab(item.tab)}>
+            <Icon name={d.icon} size={16} />
+            {t(d.labelKey)}
+            {d.count && <span className="pj-tab__count">{d.count(project)}</span>}
+          </button>
+        );
+      })}
+    </nav>
+  );
+}
