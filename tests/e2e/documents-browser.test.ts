@@ -163,9 +163,10 @@ describe("document engine in Chromium", () => {
       const rasters = await m.renderRastersForHashing(doc);
       doc.close();
       engine.dispose();
-      const diff = m.computeDeterministicDiffExactV1(rasters, rasters);
+      const hashing = await m.loadHashing();
+      const diff = hashing.computeDeterministicDiffExactV1(rasters, rasters);
       return {
-        abc: await m.contentHashExactV1(new TextEncoder().encode("abc")),
+        abc: await hashing.contentHashExactV1(new TextEncoder().encode("abc")),
         raster: [rasters[0]!.width, rasters[0]!.height, rasters[0]!.data.length],
         changed: diff.spatialScope.pages[0]!.changed_bounds,
         unchanged: diff.summary.total_counts.unchanged,

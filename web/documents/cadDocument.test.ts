@@ -74,6 +74,18 @@ describe("CadDocument", () => {
     expect([canvas.width, canvas.height, context.fillStyle, context.lineWidth]).toEqual([110, 110, "#ffffff", 0.5]);
   });
 
+  it("puts the lowest point of a drawing less than one unit tall on the page's bottom edge", async () => {
+    const header: Group[] = [[9, "$EXTMIN"], [10, 0], [20, 0], [9, "$EXTMAX"], [10, 10], [20, 0.5]];
+    const doc = await CadDocument.fromBytes(dxf([line(0, 0, 10, 0.5)], header));
+    const { canvas, calls } = recordingCanvas();
+    await doc.renderPage(0, canvas, { scale: 10 });
+    expect(canvas.height).toBe(10);
+    expect(calls.filter(([name]) => name === "moveTo" || name === "lineTo")).toEqual([
+      ["moveTo", 0, 10],
+      ["lineTo", 100, 5],
+    ]);
+  });
+
   it("caps the scale so the canvas stays drawable", async () => {
     expect(cappedScale({ width: 100, height: 50 }, 2)).toBe(2);
     for (const size of [{ width: 100_000, height: 500 }, { width: 20_000, height: 20_000 }]) {

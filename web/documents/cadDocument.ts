@@ -124,7 +124,8 @@ export class CadDocument implements DrawingDocument {
 
   private draw(context: Context2D, scale: number): void {
     const { minX, minY } = this.bounds;
-    const height = this.bounds.maxY - this.bounds.minY;
+    // The page's own height (at least one unit), so the lowest point sits on the page's bottom.
+    const { height } = this.getPageSize();
     const map = (p: XY): XY => ({ x: (p.x - minX) * scale, y: (height - (p.y - minY)) * scale });
     context.fillStyle = "#ffffff";
     context.fillRect(0, 0, context.canvas.width, context.canvas.height);

@@ -3,6 +3,7 @@
 //   const engine = await m.createPDFEngine({ wasmUrl: m.PDFIUM_WASM_URL }); // one per editor
 //   const doc = await m.openDocument(async () => engine, bytes, fileName, mimeType);
 //   ... doc.close(); engine.dispose();
+//   const hashing = await m.loadHashing(); // hashes and differences, only when asked for
 export { PDFiumEngine, NorvaneDocument, createPDFEngine, pdfiumDataToImageData, PDFIUM_RENDERER_ID } from "./pdfDocument";
 export type { PDFiumInitOptions } from "./pdfDocument";
 export { PDFIUM_WASM_URL } from "./pdfiumAsset";
@@ -25,17 +26,8 @@ export {
   extractDocumentText,
 } from "./textSearch";
 export type { PageSearchResult, SearchOptions, Snippet } from "./textSearch";
-export { computeVersionDiff, diffRegions, diffToImageData, classifyPixel, isInk, luminance } from "./versionDiff";
 export type { DiffRegion, PixelClass, PixelCounts, Raster, VersionDiffOptions, VersionDiffResult } from "./versionDiff";
-export {
-  canonicalJson,
-  contentHashExactV1,
-  summaryHashExactV1,
-  rasterHashExactV1,
-  classifyExactV1Compatibility,
-  computeDeterministicDiffExactV1,
-  EXACT_V1_ALGORITHM,
-  EXACT_V1_INK_THRESHOLD,
-} from "./exact/exactV1";
 export type { CompatibilityDescriptor, ExactV1Diff, NotComparableReason, RenderProfile } from "./exact/exactV1";
+export { loadHashing } from "./loadEngine";
+export type { HashingModule } from "./loadEngine";
 export { renderRastersForHashing } from "./hashRasters";

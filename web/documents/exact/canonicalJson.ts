@@ -21,11 +21,12 @@ function plainCopy(value: unknown, seen: Set<object>): unknown {
       for (let i = 0; i < value.length; i++) items.push(plainCopy(value[i], seen));
       return items;
     }
-    const copy: Record<string, unknown> = {};
+    // No prototype and defined members: a key "__proto__" stays an ordinary member.
+    const copy: Record<string, unknown> = Object.create(null) as Record<string, unknown>;
     for (const key of Object.keys(value)) {
       const member = (value as Record<string, unknown>)[key];
       if (member === undefined) throw new TypeError(`canonical JSON does not allow undefined at ${key}`);
-      copy[key] = plainCopy(member, seen);
+      Object.defineProperty(copy, key, { value: plainCopy(member, seen), enumerable: true, writable: true, configurable: true });
     }
     return copy;
   } finally {

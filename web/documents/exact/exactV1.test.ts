@@ -43,6 +43,11 @@ describe("canonicalJson refuses what JSON cannot say", () => {
     const shared = { z: 1, y: 2 };
     expect(canonicalJson({ b: shared, a: shared })).toBe('{"a":{"y":2,"z":1},"b":{"y":2,"z":1}}');
   });
+
+  it("keeps a member named __proto__ as data", () => {
+    const parsed = JSON.parse('{"z":{"__proto__":{"x":1}},"__proto__":null}') as unknown;
+    expect(canonicalJson(parsed)).toBe('{"__proto__":null,"z":{"__proto__":{"x":1}}}');
+  });
 });
 
 describe("hashes", () => {
