@@ -20,9 +20,9 @@ let otherProjectId: string;
 
 beforeAll(async () => {
   server = await startServer();
-  [owner, editor, reviewer, viewer, stranger] = await Promise.all(
+  [owner, editor, reviewer, viewer, stranger] = (await Promise.all(
     ["owner", "editor", "reviewer", "viewer", "stranger"].map((name) => signedUp(server, name)),
-  );
+  )) as [MarkupPerson, MarkupPerson, MarkupPerson, MarkupPerson, MarkupPerson];
   projectId = await createProject(owner, [[editor, "editor"], [reviewer, "reviewer"], [viewer, "viewer"]], server);
   otherProjectId = await createProject(stranger, [], server);
 });
@@ -71,7 +71,7 @@ describe("difference save", () => {
     );
     expect({ upserted: saved.upserted, softDeleted: saved.softDeleted }).toEqual(result);
     expect(saved.upsertedIds).toHaveLength(result.upserted);
-    expect((await liveIds(sheetId)).map(name).sort()).toEqual(live);
+    expect((await liveIds(sheetId)).map((id) => name(id!)).sort()).toEqual(live);
   });
 
   it("revives a markup deleted and added again under its id, without a second row", async () => {
