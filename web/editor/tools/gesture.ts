@@ -133,3 +133,15 @@ export function fillCircle(ctx: CanvasRenderingContext2D, p: Point, radius: numb
   ctx.fillStyle = color;
   ctx.fill();
 }
+
+/** A filled, stroked circle: the hover marks of the click tools. */
+export function ringAt(ctx: CanvasRenderingContext2D, p: Point, radius: number, fill: string, stroke: string, dash: number[] = []): void {
+  ctx.beginPath();
+  ctx.arc(p.x, p.y, radius, 0, Math.PI * 2);
+  ctx.fillStyle = fill;
+  ctx.fill();
+  ctx.setLineDash(dash);
+  ctx.lineWidth = 1.5;
+  ctx.strokeStyle = stroke;
+  ctx.stroke();
+}

@@ -2,7 +2,7 @@ import type { ViewportState } from "../../documents/viewport";
 import type { Calibration } from "../../markups/calibration";
 import type { Markup, MarkupStyle, Point } from "../../markups/markup";
 import type { BuildingSymbol } from "../library/symbols";
-import type { PageImage } from "../region/pageImage";
+import type { PageImageBuffer } from "../region/regionEngine";
 
 export const TOOL_IDS = [
   "select",
@@ -96,7 +96,8 @@ export interface ToolContext {
   onAIMeasureRegion(corners: [Point, Point, Point, Point]): void;
   getStylePreset(): StylePreset | null;
   getContentSnap(): ContentSnapSetting;
-  getPageImageData(): PageImage | null;
+  /** The page image kept by the canvas, once the page has been rendered and fed in. */
+  getPageImageData(): PageImageBuffer | null;
   /** Page-image pixels per page unit. */
   pageRenderScale: number;
   onStatusHint?(text: string): void;
