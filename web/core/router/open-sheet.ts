@@ -1,0 +1,140 @@
+// Opening a sheet in the editor: the chain id, the read-only rules and the download. Every
+// open is numbered; whatever an earlier open finishes after a later one began (or after the
+// editor was left) is dropped, so one sheet's file or save target never lands under another.
+import type { EditorFile, FocusDrawingPin, ReadOnlyReason } from "../../editor/contract";
+import type { SheetVersionEntry, SheetView } from "../../projects/service";
+import type { OpenSheetOptions } from "../../projects/page/tab-context";
+import type { RouteKind } from "./paths";
+
+export interface EditorFocus {
+  issueId?: string;
+  rfiId?: string;
+  markupId?: string;
+  drawingPin?: FocusDrawingPin;
+}
+
+export interface EditorState {
+  file: EditorFile | null;
+  /** The sheet the editor may write to: null when read-only or none is open. */
+  currentSheet: SheetView | null;
+  viewedSheetId: string | null;
+  sheetNo: string | null;
+  chainId: string | null;
+  ifcSheet: SheetView | null;
+  readOnly: boolean;
+  readOnlyReason: ReadOnlyReason;
+  opening: boolean;
+  focus: EditorFocus;
+}
+
+export const CLOSED_EDITOR: EditorState = {
+  file: null, currentSheet: null, viewedSheetId: null, sheetNo: null, chainId: null, ifcSheet: null,
+  readOnly: false, readOnlyReason: "version", opening: false, focus: {},
+};
+
+/** Raised when a sheet without an offline copy is opened offline; `errorText` names it. */
+export const OFFLINE: unique symbol = Symbol("offline and not pinned");
+
+export interface SheetOpenerDeps {
+  backend: boolean;
+  online: () => boolean;
+  projectId: () => string | null;
+  listSheetVersions: (projectId: string, sheetNo: string) => Promise<SheetVersionEntry[]>;
+  downloadSheetFile: (sheet: SheetView) => Promise<File | null>;
+  startBackfill: (sheet: SheetView) => void;
+  update: (patch: Partial<EditorState>) => void;
+  setRoute: (route: RouteKind) => void;
+  setError: (text: string) => void;
+  errorText: (error: unknown) => string;
+  setFromShell: (fromShell: boolean) => void;
+}
+
+export interface SheetOpener {
+  open: (sheet: SheetView | null, options?: OpenSheetOptions) => Promise<void>;
+  leave: () => void;
+  /** The next pin focus, for a chat reference into the sheet already open. */
+  focusPin: (pin: { page: number; x: number; y: number }) => void;
+}
+
+export function createSheetOpener(d: SheetOpenerDeps): SheetOpener {
+  let openNo = 0;
+  let pinNonce = 0;
+  const nextPin = (pin: { page: number; x: number; y: number }): FocusDrawingPin => ({ ...pin, nonce: ++pinNonce });
+
+  async function fetchFile(mine: number, sheet: SheetView, readOnly: boolean) {
+    const live = () => mine === openNo;
+    try {
+      if (!d.backend || !sheet.storagePath) {
+        if (live()) d.update({ file: null, currentSheet: null, viewedSheetId: null, sheetNo: null, chainId: null, readOnly });
+        return;
+      }
+      if (!d.online()) throw OFFLINE;
+      if (live()) d.update({ readOnly, currentSheet: readOnly ? null : sheet });
+      if (!readOnly) d.startBackfill(sheet);
+      const file = await d.downloadSheetFile(sheet);
+      if (!live()) return;
+      if (!file) throw new Error("");
+      const bytes = new Uint8Array(await file.arrayBuffer());
+      if (live()) d.update({ file: { bytes, name: file.name, type: file.type } });
+    } catch (error) {
+      if (!live()) return;
+      d.update({ file: null, currentSheet: null, viewedSheetId: null, sheetNo: null });
+      d.setRoute(d.projectId() ? "project" : "dashboard");
+      d.setError(d.errorText(error));
+    } finally {
+      if (live()) d.update({ opening: false });
+    }
+  }
+
+  async function open(sheet: SheetView | null, options: OpenSheetOptions = {}) {
+    const mine = ++openNo;
+    d.setFromShell(true);
+    const focus: EditorFocus = {
+      issueId: options.focusIssueId,
+      rfiId: options.focusRfiId,
+      markupId: options.focusMarkupId,
+      drawingPin: options.focusDrawingPin ? nextPin(options.focusDrawingPin) : undefined,
+    };
+    const readOnly = !!options.readOnly;
+    if (!sheet) {
+      d.update({ ...CLOSED_EDITOR, readOnly, focus });
+      d.setRoute("editor");
+      return;
+    }
+    const chainId = sheet.versionNo === 1 ? sheet.id : null;
+    if (sheet.fileType === "ifc") {
+      d.setError("");
+      const editable = !readOnly && d.backend && d.online() && !!sheet.storagePath;
+      d.update({ ...CLOSED_EDITOR, ifcSheet: sheet, viewedSheetId: sheet.id, sheetNo: sheet.sheetNo, chainId, readOnly: !editable, currentSheet: editable ? sheet : null, focus });
+      d.setRoute("editor");
+      return;
+    }
+    d.setError("");
+    d.update({ ...CLOSED_EDITOR, viewedSheetId: sheet.id, sheetNo: sheet.sheetNo, chainId, readOnly, opening: true, focus });
+    d.setRoute("editor");
+    const projectId = d.projectId();
+    if (sheet.sheetNo && projectId && d.backend && d.online()) {
+      d.listSheetVersions(projectId, sheet.sheetNo).then(
+        (versions) => {
+          const first = versions.find((v) => v.versionNo === 1);
+          if (first && mine === openNo) d.update({ chainId: first.id });
+        },
+        () => undefined,
+      );
+    }
+    await fetchFile(mine, sheet, readOnly);
+  }
+
+  return {
+    open,
+    leave() {
+      openNo += 1;
+      d.setFromShell(false);
+      d.update({ file: null, ifcSheet: null, currentSheet: null, readOnly: false, opening: false, focus: {} });
+      d.setRoute(d.projectId() ? "project" : "dashboard");
+    },
+    focusPin(pin) {
+      d.update({ focus: { drawingPin: nextPin(pin) } });
+    },
+  };
+}

@@ -1,0 +1,45 @@
+// The signed-in user as router state: the cached user until the backend answers, then
+// every auth event; recovery links switch the sign-in screen to a new password.
+import { useEffect, useState } from "react";
+import { supabaseConfigured } from "../backend/client";
+import { authCurrentUser, onAuthChange, onPasswordRecovery } from "../identity/auth";
+import { passwordRecoveryRequested } from "../identity/recovery";
+import type { SessionUser } from "../identity/session-user";
+import { cacheUser, cachedUser, clearCachedUser } from "../identity/shell-store";
+
+function remember(user: SessionUser | null): void {
+  if (user) cacheUser(user);
+  else clearCachedUser();
+}
+
+export interface Session {
+  user: SessionUser | null;
+  setUser: (user: SessionUser | null) => void;
+}
+
+export function useSession(onRecovery: () => void): Session {
+  const [user, setUser] = useState<SessionUser | null>(cachedUser);
+  useEffect(() => {
+    if (!supabaseConfigured) return;
+    let live = true;
+    void authCurrentUser().then((answer) => {
+      if (!live) return;
+      remember(answer);
+      setUser(answer);
+    });
+    const offChange = onAuthChange((next) => {
+      remember(next);
+      setUser(next);
+    });
+    if (passwordRecoveryRequested) onRecovery();
+    const offRecovery = onPasswordRecovery(onRecovery);
+    return () => {
+      live = false;
+      offChange();
+      offRecovery();
+    };
+    // The recovery handler only sets state; the first one is enough.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, []);
+  return { user, setUser };
+}
