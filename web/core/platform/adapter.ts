@@ -14,7 +14,8 @@ export interface PlatformAdapter {
   readonly label: string;
   readonly prefersTouch: boolean;
   openPdf(): Promise<PickedFile | undefined>;
-  saveFile(name: string, bytes: Uint8Array): Promise<void>;
+  /** False when the user cancelled the save dialog. */
+  saveFile(name: string, bytes: Uint8Array): Promise<boolean>;
 }
 
 export function createPlatformAdapter(): PlatformAdapter {

@@ -31,9 +31,10 @@ export class DesktopPlatformAdapter implements PlatformAdapter {
     return { name: baseName(path), data: data.slice() };
   }
 
-  async saveFile(name: string, bytes: Uint8Array): Promise<void> {
+  async saveFile(name: string, bytes: Uint8Array): Promise<boolean> {
     const path = await (await dialog()).save({ defaultPath: name });
-    if (!path) return;
+    if (!path) return false;
     await (await files()).writeFile(path, bytes);
+    return true;
   }
 }

@@ -45,10 +45,11 @@ export class MobilePlatformAdapter implements PlatformAdapter {
     }
   }
 
-  async saveFile(name: string, bytes: Uint8Array): Promise<void> {
+  async saveFile(name: string, bytes: Uint8Array): Promise<boolean> {
     const fs = await filesystem();
     await fs.writeFile({ path: name, data: bytesToBase64(bytes), directory: "cache" });
     const { uri } = await fs.getUri({ path: name, directory: "cache" });
     await (await share()).share({ title: name, url: uri, dialogTitle: "PDF 공유" });
+    return true;
   }
 }

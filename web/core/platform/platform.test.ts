@@ -60,13 +60,13 @@ describe("desktop adapter", () => {
   it("writes the bytes as the body with the encoded path header, and nothing when the save is cancelled", async () => {
     const invoke = withBridge({ "plugin:dialog|save": "/home/kim/도면 1.pdf" });
     const bytes = new Uint8Array([1, 2, 3]);
-    await createPlatformAdapter().saveFile("a.pdf", bytes);
+    await expect(createPlatformAdapter().saveFile("a.pdf", bytes)).resolves.toBe(true);
     expect(invoke).toHaveBeenLastCalledWith("plugin:fs|write_file", bytes, {
       headers: { path: encodeURIComponent("/home/kim/도면 1.pdf"), options: "{}" },
     });
 
     const cancelled = withBridge({ "plugin:dialog|save": null });
-    await expect(createPlatformAdapter().saveFile("a.pdf", bytes)).resolves.toBeUndefined();
+    await expect(createPlatformAdapter().saveFile("a.pdf", bytes)).resolves.toBe(false);
     expect(cancelled.mock.calls.map((c) => c[0])).toEqual(["plugin:dialog|save"]);
   });
 

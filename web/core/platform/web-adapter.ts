@@ -40,7 +40,8 @@ export class WebPlatformAdapter implements PlatformAdapter {
     });
   }
 
-  async saveFile(name: string, bytes: Uint8Array): Promise<void> {
+  async saveFile(name: string, bytes: Uint8Array): Promise<boolean> {
     downloadBlob(new Blob([bytes.slice()], { type: "application/pdf" }), name);
+    return true;
   }
 }
