@@ -1,0 +1,64 @@
+import { PDFDocument } from "pdf-lib";
+import { describe, expect, it, vi } from "vitest";
+import { testMarkup } from "../../markups/testMarkup";
+import { KO_DICTIONARY } from "../../text/dictionary";
+import { saveMarkupsNow, type ExplicitSaveInput } from "./explicitSave";
+import { SaveScheduler } from "./saveScheduler";
+
+const PNG = Uint8Array.from(atob("iVBORw0KGgoAAAANSUhEUgAAAAIAAAACCAIAAAD91JpzAAAAEUlEQVR4nGP4z8AARGDiPwMAHfAD/aAzCYkAAAAASUVORK5CYII="), (c) => c.charCodeAt(0));
+const mine = testMarkup({ id: "mine", visibility: "published" });
+const theirs = testMarkup({ id: "theirs", author: "other" });
+
+function input(fields: Partial<ExplicitSaveInput> = {}) {
+  const scheduler = new SaveScheduler({ current: () => null, setStatus: () => {}, onSaved: () => {}, onFailed: () => {} });
+  const serialize = vi.fn(async (pdf: Uint8Array) => pdf);
+  const saveFile = vi.fn(async () => true);
+  const value: ExplicitSaveInput = {
+    props: {},
+    scheduler,
+    all: [mine, theirs],
+    own: [mine],
+    loadComplete: true,
+    file: { fileName: "Plan.PNG", bytes: PNG },
+    serialize,
+    adapter: { label: "웹 브라우저", saveFile },
+    dictionary: KO_DICTIONARY,
+    ...fields,
+  };
+  return { value, serialize, saveFile, scheduler };
+}
+
+describe("saveMarkupsNow", () => {
+  it("saves a PNG drawing as a one-page PDF named after it, with every author's markups", async () => {
+    const h = input();
+    await expect(saveMarkupsNow(h.value)).resolves.toBe("저장 완료 — 웹 브라우저 (2개 마크업)");
+    const [name, bytes] = h.saveFile.mock.calls[0] as unknown as [string, Uint8Array];
+    expect(name).toBe("Plan_marked.pdf");
+    expect((await PDFDocument.load(bytes)).getPageCount()).toBe(1);
+    expect(h.serialize.mock.calls[0]![1]).toEqual([mine, theirs]);
+  });
+
+  it("clears the status when the save dialog is cancelled, and reports failures", async () => {
+    const cancelled = input();
+    cancelled.saveFile.mockResolvedValueOnce(false);
+    await expect(saveMarkupsNow(cancelled.value)).resolves.toBeNull();
+    const failing = input({ serialize: async () => Promise.reject(new Error("디스크 가득 참")) });
+    await expect(saveMarkupsNow(failing.value)).resolves.toBe("저장 실패: 디스크 가득 참");
+  });
+
+  it("sends only own markups to table storage and makes them the baseline", async () => {
+    const onPersistMarkups = vi.fn(async () => undefined);
+    const h = input({ props: { onPersistMarkups, onSaveToSheet: vi.fn() } });
+    await expect(saveMarkupsNow(h.value)).resolves.toBe("프로젝트에 저장됨 (1개 저장 · 게시 1개)");
+    expect(onPersistMarkups).toHaveBeenCalledWith([mine], []);
+    expect(h.scheduler.lastSavedIds()).toEqual(["mine"]);
+  });
+
+  it.each([
+    ["holds back while the markups still load", { onLoadMarkups: vi.fn(), onPersistMarkups: vi.fn() }, false, "마크업 동기화가 끝나지 않아 저장을 보류했습니다 — 잠시 후 다시 저장해 주세요"],
+    ["saves offline to this device", { online: false, onPersistOfflineMarkups: vi.fn(async () => undefined), onPersistMarkups: vi.fn() }, true, "이 기기에 저장됨 — 온라인이 되면 동기화됩니다"],
+    ["bakes into the sheet without table storage", { onSaveToSheet: vi.fn(async () => undefined) }, true, "프로젝트에 저장됨 (2개 마크업)"],
+  ])("%s", async (_name, props, loadComplete, expected) => {
+    await expect(saveMarkupsNow(input({ props, loadComplete }).value)).resolves.toBe(expected);
+  });
+});

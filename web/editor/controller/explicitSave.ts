@@ -1,0 +1,73 @@
+// The explicit save (Ctrl+S, the save buttons), queued with the autosaves.
+import type { Markup } from "../../markups/markup";
+import { imageMimeForFileType, imageToPdf } from "../../markups/pdf/images";
+import { markedPdfName } from "../../markups/pdf/markedName";
+import type { Dictionary } from "../../text/dictionary";
+import type { DrawingEditorProps } from "../contract";
+import { explicitSaveRoute, type SaveScheduler } from "./saveScheduler";
+
+const IMAGE_DRAWING = /\.(jpe?g|png|webp)$/i;
+
+export function isImageDrawing(name: string): boolean {
+  return IMAGE_DRAWING.test(name);
+}
+
+export interface SaveFileSource {
+  fileName: string;
+  bytes: Uint8Array;
+}
+
+export interface ExplicitSaveInput {
+  props: Pick<DrawingEditorProps, "online" | "onLoadMarkups" | "onPersistMarkups" | "onPersistOfflineMarkups" | "onSaveToSheet">;
+  scheduler: SaveScheduler;
+  /** Every markup of the active file, all authors, in paint order. */
+  all: readonly Markup[];
+  own: Markup[];
+  loadComplete: boolean;
+  file: SaveFileSource;
+  serialize(pdfBytes: Uint8Array, markups: readonly Markup[]): Promise<Uint8Array>;
+  adapter: { label: string; saveFile(name: string, bytes: Uint8Array): Promise<boolean> };
+  notifyLocalMarkupsChanged?: () => void;
+  dictionary: Dictionary;
+}
+
+async function bakedPdf(input: ExplicitSaveInput): Promise<Uint8Array> {
+  const { fileName, bytes } = input.file;
+  const extension = fileName.split(".").pop()!.toLowerCase();
+  const mime = isImageDrawing(fileName) ? imageMimeForFileType(extension === "jpeg" ? "jpg" : extension) : undefined;
+  const pdf = mime ? await imageToPdf(bytes, mime) : bytes.slice();
+  return input.serialize(pdf, input.all);
+}
+
+const message = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+
+/** The status text after the save; nothing when the user cancelled the save dialog. */
+export function saveMarkupsNow(input: ExplicitSaveInput): Promise<string | null> {
+  const { props, dictionary: d } = input;
+  const status = d.status;
+  if (props.onLoadMarkups && props.onPersistMarkups && !input.loadComplete) return Promise.resolve(status.syncPending);
+  return input.scheduler.explicit(async (scheduler) => {
+    try {
+      switch (explicitSaveRoute(props)) {
+        case "offline":
+          await scheduler.persistOwn(props.onPersistOfflineMarkups!, input.own);
+          return status.savedOffline;
+        case "persist": {
+          await scheduler.persistOwn(props.onPersistMarkups!, input.own);
+          input.notifyLocalMarkupsChanged?.();
+          const published = input.all.filter((m) => m.visibility === "published").length;
+          return status.savedToProjectPub(input.own.length, published);
+        }
+        case "sheet":
+          await props.onSaveToSheet!(await bakedPdf(input));
+          return status.savedToProject(input.all.length);
+        case "file": {
+          const wrote = await input.adapter.saveFile(markedPdfName(input.file.fileName), await bakedPdf(input));
+          return wrote ? status.savedTo(input.adapter.label, input.all.length) : null;
+        }
+      }
+    } catch (error) {
+      return status.saveFailed(message(error));
+    }
+  });
+}
