@@ -11,7 +11,7 @@ const theirs = testMarkup({ id: "theirs", author: "other" });
 
 function input(fields: Partial<ExplicitSaveInput> = {}) {
   const scheduler = new SaveScheduler({ current: () => null, setStatus: () => {}, onSaved: () => {}, onFailed: () => {} });
-  const serialize = vi.fn(async (pdf: Uint8Array) => pdf);
+  const serialize = vi.fn(async (pdf: Uint8Array, _markups: readonly unknown[]) => pdf);
   const saveFile = vi.fn(async () => true);
   const value: ExplicitSaveInput = {
     props: {},
