@@ -2,6 +2,8 @@ import { readFileSync, existsSync } from "node:fs";
 import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
+import { pdfiumFileSystem } from "./web/documents/build/pdfiumFileSystem";
+import { pdfiumSubstituteFonts } from "./web/documents/build/pdfiumSubstituteFonts";
 import { fontFiles, koreanFonts } from "./web/markups/build/koreanFonts";
 
 // Build-time settings of the web application come from the client settings file the
@@ -25,7 +27,9 @@ const interfaceFont = {
 export default defineConfig({
   root: resolve(import.meta.dirname, "web"),
   publicDir: resolve(import.meta.dirname, "resources/public"),
-  plugins: [react(), koreanFonts(), fontFiles(interfaceFont)],
+  plugins: [react(), pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts(), fontFiles(interfaceFont)],
+  // Served through the plugins above in development too, not pre-bundled around them.
+  optimizeDeps: { exclude: ["@hyzyla/pdfium"] },
   define: {
     __NORVANE_SETTINGS__: JSON.stringify(settings),
   },
@@ -35,5 +39,5 @@ export default defineConfig({
     target: "es2022",
     assetsInlineLimit: 0,
   },
-  worker: { format: "es" },
+  worker: { format: "es", plugins: () => [pdfiumFileSystem()] },
 });

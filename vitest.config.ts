@@ -1,13 +1,16 @@
 import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vitest/config";
+import { pdfiumFileSystem } from "./web/documents/build/pdfiumFileSystem";
 
 // Three projects: unit tests beside the web code, contract tests of the server through
 // the official client, and end-to-end tests of the built application.
 export default defineConfig({
-  plugins: [react()],
+  plugins: [react(), pdfiumFileSystem()],
   define: { __NORVANE_SETTINGS__: "{}" },
   test: {
+    // Transformed like the web build, so the PDFium loader exposes its file system here too.
+    server: { deps: { inline: [/@hyzyla\/pdfium/] } },
     projects: [
       {
         extends: true,

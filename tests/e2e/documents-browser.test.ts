@@ -7,6 +7,9 @@ import { PDFDocument, rgb } from "pdf-lib";
 import type { BrowserContext, Page } from "playwright-core";
 import { launchChromium } from "../support/chromium";
 import { build } from "vite";
+import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
+import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
+import { koreanFonts } from "../../web/markups/build/koreanFonts";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { EngineModule } from "../../web/documents/loadEngine";
 
@@ -36,6 +39,7 @@ beforeAll(async () => {
     configFile: false,
     logLevel: "error",
     root: resolve(import.meta.dirname, "documents-page"),
+    plugins: [pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts()],
     build: { outDir, emptyOutDir: true, target: "es2022", assetsInlineLimit: 0 },
   });
   server = createServer((request, response) => {

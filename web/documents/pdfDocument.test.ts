@@ -3,7 +3,9 @@ import { readFileSync } from "node:fs";
 import { createRequire } from "node:module";
 import { degrees, PDFDocument, rgb, StandardFonts } from "pdf-lib";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { createHash } from "node:crypto";
 import { createPDFEngine, PDFiumEngine, type NorvaneDocument } from "./pdfDocument";
+import { SUBSTITUTE_FONT_URLS, type SubstituteFont } from "./pdfiumFonts";
 
 const require = createRequire(import.meta.url);
 const wasmBinary = readFileSync(require.resolve("@hyzyla/pdfium/pdfium.wasm")).buffer as ArrayBuffer;
@@ -30,16 +32,16 @@ async function samplePdf(): Promise<Uint8Array> {
 }
 
 /** A page of Korean text in a font that is referenced by name only, as many CAD exports write it. */
-function pdfWithUnembeddedKoreanFont(): Uint8Array {
-  const content = "BT /F1 40 Tf 10 20 Td <B3C4BA74> Tj ET"; // 도면 in UCS-2
+function pdfWithUnembeddedKoreanFont(name = "Batang", serif = true): Uint8Array {
+  const content = "BT /F1 40 Tf 10 20 Td <B3C4BA74> Tj ET"; // 도면 in UCS-2, at the same place as below
   const objects = [
     "<< /Type /Catalog /Pages 2 0 R >>",
     "<< /Type /Pages /Kids [3 0 R] /Count 1 >>",
     "<< /Type /Page /Parent 2 0 R /MediaBox [0 0 200 80] /Resources << /Font << /F1 5 0 R >> >> /Contents 4 0 R >>",
     `<< /Length ${content.length} >>\nstream\n${content}\nendstream`,
-    "<< /Type /Font /Subtype /Type0 /BaseFont /Batang /Encoding /UniKS-UCS2-H /DescendantFonts [6 0 R] >>",
-    "<< /Type /Font /Subtype /CIDFontType2 /BaseFont /Batang /CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 2 >> /FontDescriptor 7 0 R >>",
-    "<< /Type /FontDescriptor /FontName /Batang /Flags 6 /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>",
+    `<< /Type /Font /Subtype /Type0 /BaseFont /${name} /Encoding /UniKS-UCS2-H /DescendantFonts [6 0 R] >>`,
+    `<< /Type /Font /Subtype /CIDFontType2 /BaseFont /${name} /CIDSystemInfo << /Registry (Adobe) /Ordering (Korea1) /Supplement 2 >> /FontDescriptor 7 0 R >>`,
+    `<< /Type /FontDescriptor /FontName /${name} /Flags ${serif ? 6 : 4} /FontBBox [0 -200 1000 900] /ItalicAngle 0 /Ascent 900 /Descent -200 /CapHeight 700 /StemV 80 >>`,
   ];
   let out = "%PDF-1.7\n";
   const offsets = objects.map((body, i) => {
@@ -51,6 +53,26 @@ function pdfWithUnembeddedKoreanFont(): Uint8Array {
   out += `xref\n0 ${objects.length + 1}\n0000000000 65535 f \n${offsets.map((o) => `${String(o).padStart(10, "0")} 00000 n \n`).join("")}`;
   out += `trailer\n<< /Size ${objects.length + 1} /Root 1 0 R >>\nstartxref\n${xref}\n%%EOF\n`;
   return new TextEncoder().encode(out);
+}
+
+/** The same text on the same page in an embedded font. */
+async function pdfWithEmbeddedKoreanFont(fontFile: string): Promise<Uint8Array> {
+  const pdf = await PDFDocument.create();
+  pdf.registerFontkit(fontkit);
+  const korean = await pdf.embedFont(readFileSync(fontFile), { subset: false });
+  pdf.addPage([200, 80]).drawText("도면", { x: 10, y: 20, size: 40, font: korean });
+  return pdf.save();
+}
+
+const substituteFonts: SubstituteFont[] = Object.keys(SUBSTITUTE_FONT_URLS).map((fileName) => ({
+  fileName,
+  bytes: readFileSync(`/usr/share/fonts/truetype/nanum/${fileName}`),
+}));
+
+function inkOf(data: Uint8Array): number {
+  let ink = 0;
+  for (let i = 0; i < data.length; i += 4) if (data[i]! < 128) ink++;
+  return ink;
 }
 
 let engine: PDFiumEngine;
@@ -100,9 +122,7 @@ describe("NorvaneDocument", () => {
 
   it("renders Korean text from an embedded font", async () => {
     const bitmap = await doc.renderBitmap(1, 1);
-    let ink = 0;
-    for (let i = 0; i < bitmap.data.length; i += 4) if (bitmap.data[i]! < 128) ink++;
-    expect(ink).toBeGreaterThan(100);
+    expect(inkOf(bitmap.data)).toBeGreaterThan(100);
   });
 
   it("keeps the text layer of Korean text in a font that is not embedded", async () => {
@@ -129,6 +149,45 @@ describe("NorvaneDocument", () => {
   it("refuses pages outside the document", () => {
     expect(() => doc.getPageSize(3)).toThrow(RangeError);
     expect(() => doc.getText(-1)).toThrow(RangeError);
+  });
+});
+
+describe("substitute Korean fonts", () => {
+  let withFonts: PDFiumEngine;
+  beforeAll(async () => {
+    withFonts = await createPDFEngine({ wasmBinary, substituteFonts });
+  });
+  afterAll(() => withFonts.dispose());
+
+  const ink = async (bytes: Uint8Array) => {
+    const d = await withFonts.loadDocument(bytes);
+    try {
+      return inkOf((await d.renderBitmap(0, 2)).data);
+    } finally {
+      d.close();
+    }
+  };
+
+  // The two Nanum faces differ in ink by about a quarter, so a close match names the face used.
+  it.each([
+    ["Batang", "NanumMyeongjo.ttf", true],
+    ["Gulim", "NanumGothic.ttf", false],
+  ])("draws %s, not embedded, like the embedded %s", async (name, face, serif) => {
+    const substituted = await ink(pdfWithUnembeddedKoreanFont(name, serif));
+    const reference = await ink(await pdfWithEmbeddedKoreanFont(`/usr/share/fonts/truetype/nanum/${face}`));
+    expect(substituted / reference).toBeGreaterThan(0.9);
+    expect(substituted / reference).toBeLessThan(1.1);
+  });
+
+  it("leaves pages that need no substitute rastered exactly as before", async () => {
+    const other = await withFonts.loadDocument(sample);
+    const hash = async (d: NorvaneDocument, page: number) =>
+      createHash("sha256").update((await d.renderBitmap(page, 2)).data).digest("hex");
+    try {
+      for (const page of [0, 1]) expect(await hash(other, page)).toBe(await hash(doc, page));
+    } finally {
+      other.close();
+    }
   });
 });
 

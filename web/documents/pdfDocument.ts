@@ -10,6 +10,7 @@ import {
   type RenderOptions,
   type RenderTarget,
 } from "./drawingDocument";
+import { placeSubstituteFonts, servedSubstituteFonts, type PdfiumFileSystem, type SubstituteFont } from "./pdfiumFonts";
 import { context2d, encodeSurface } from "./surface";
 
 export const PDFIUM_RENDERER_ID = "pdfium-2.1.13";
@@ -17,6 +18,8 @@ export const PDFIUM_RENDERER_ID = "pdfium-2.1.13";
 export interface PDFiumInitOptions {
   wasmUrl?: string;
   wasmBinary?: ArrayBuffer;
+  /** Fonts for text in fonts a PDF does not embed. With a served wasmUrl, the served ones by default. */
+  substituteFonts?: readonly SubstituteFont[];
 }
 
 interface PdfiumModule {
@@ -50,8 +53,15 @@ export class PDFiumEngine {
           "Pass wasmUrl or wasmBinary; there is no remote fallback.",
       );
     }
-    const { PDFiumLibrary: Library } = await import("@hyzyla/pdfium");
-    const lib = await Library.init(options.wasmUrl ? { wasmUrl: options.wasmUrl } : options.wasmBinary ? { wasmBinary: options.wasmBinary } : {});
+    const [{ PDFiumLibrary: Library, PDFiumModule }, fonts] = await Promise.all([
+      import("@hyzyla/pdfium"),
+      options.substituteFonts ?? (options.wasmUrl ? servedSubstituteFonts() : []),
+    ]);
+    const placeFonts = (module: { FS?: PdfiumFileSystem }) => placeSubstituteFonts(module.FS, fonts);
+    const lib = await Library.initBase({
+      vendor: (loadOptions) => PDFiumModule({ ...loadOptions, preRun: [placeFonts] } as typeof loadOptions),
+      ...(options.wasmUrl ? { wasmUrl: options.wasmUrl } : options.wasmBinary ? { wasmBinary: options.wasmBinary } : {}),
+    });
     this.dispose();
     this.lib = lib;
   }
