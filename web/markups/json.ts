@@ -1,4 +1,4 @@
-import type { Markup } from "./markup";
+import type { Geometry, Markup } from "./markup";
 
 export type JsonRecord = Record<string, unknown>;
 
@@ -22,7 +22,8 @@ export function markupToJson(markup: Markup): JsonRecord {
   return JSON.parse(JSON.stringify(markup)) as JsonRecord;
 }
 
-function hasValidGeometry(value: unknown): boolean {
+/** A geometry record whose points are all finite x/y pairs. */
+export function hasValidGeometry(value: unknown): value is Geometry {
   if (!isRecord(value) || !Array.isArray(value.points)) return false;
   return value.points.every((p) => isRecord(p) && isFiniteNumber(p.x) && isFiniteNumber(p.y));
 }

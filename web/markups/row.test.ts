@@ -66,6 +66,19 @@ describe("rowToMarkup", () => {
     expect(rowToMarkup(row)).toMatchObject(expected);
   });
 
+  it("gives every row geometry of its own and drops points that are not finite pairs", () => {
+    const [a, b] = [rowToMarkup({ ...baseRow, payload: null }), rowToMarkup({ ...baseRow, payload: null })];
+    a.geometry.points.push({ x: 1, y: 1 });
+    expect(b.geometry.points).toEqual([]);
+    const payload = { type: "rect", geometry: { type: "rect", points: [{ x: 1, y: 2 }] } };
+    const read = rowToMarkup({ ...baseRow, payload });
+    read.geometry.points[0]!.x = 99;
+    expect(payload.geometry.points[0]!.x).toBe(1);
+    for (const points of [[{ x: "1", y: 2 }], [{ x: 1, y: Number.NaN }], [null], "1,2"]) {
+      expect(rowToMarkup({ ...baseRow, payload: { type: "rect", geometry: { type: "rect", points } } }).geometry).toEqual({ type: "point", points: [] });
+    }
+  });
+
   it("uses the current time for unreadable row times", () => {
     const before = Date.now();
     const m = rowToMarkup({ ...baseRow, created_at: "not a time", updated_at: undefined });

@@ -1,4 +1,4 @@
-import { isRecord, markupToJson, readTime, type JsonRecord } from "./json";
+import { hasValidGeometry, isRecord, markupToJson, readTime, type JsonRecord } from "./json";
 import { DEFAULT_LAYER, type Geometry, type Markup } from "./markup";
 import { isReviewStatus, type ReviewStatus } from "./reviewStatus";
 
@@ -60,7 +60,12 @@ export function markupToRow(markup: Markup, sheetId: string, projectId: string):
   };
 }
 
-const EMPTY_GEOMETRY: Geometry = { type: "point", points: [] };
+// Each row gets geometry of its own, so editing one markup's points never reaches another.
+// Points that are not all finite x/y pairs are dropped, as for any markup read from outside.
+function rowGeometry(value: unknown): Geometry {
+  if (!hasValidGeometry(value)) return { type: "point", points: [] };
+  return { ...value, points: value.points.map((point) => ({ ...point })) };
+}
 
 export function rowToMarkup(row: MarkupRow): Markup {
   const payload = without(isRecord(row.payload) ? row.payload : {}, [...BACKEND_OWNED_PAYLOAD_KEYS, ...EDITOR_STAMPED_KEYS]);
@@ -72,7 +77,7 @@ export function rowToMarkup(row: MarkupRow): Markup {
     source: payload.source === "ai" ? "ai" : "user",
     status: typeof payload.status === "string" ? payload.status : "active",
     pageIndex: typeof row.page_index === "number" && Number.isFinite(row.page_index) ? row.page_index : 0,
-    geometry: isRecord(payload.geometry) && Array.isArray(payload.geometry.points) ? payload.geometry : EMPTY_GEOMETRY,
+    geometry: rowGeometry(payload.geometry),
     style: isRecord(payload.style) ? payload.style : {},
     reviewStatus: isReviewStatus(row.review_status) ? row.review_status : "none",
     visibility: row.visibility === "published" ? "published" : "private",
