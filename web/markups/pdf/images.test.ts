@@ -32,16 +32,23 @@ describe("image PDFs", () => {
     }
   });
 
-  it("merges PDFs and images in order and leaves out parts that are no PDF", async () => {
+  it("merges PDFs and images in order and reports by name every part that cannot be read", async () => {
     const twoPages = await makePdf([{ width: 100, height: 50 }, { width: 60, height: 70 }]);
-    const merged = await mergeToPdf([
-      { bytes: twoPages, mime: "application/pdf" },
-      { bytes: new TextEncoder().encode("not a pdf"), mime: "application/pdf" },
-      { bytes: image("png", 30, 20), mime: "image/png" },
-    ]);
+    const unreadable: string[] = [];
+    const merged = await mergeToPdf(
+      [
+        { name: "A-101", bytes: twoPages, mime: "application/pdf" },
+        { name: "깨진 도면", bytes: new TextEncoder().encode("not a pdf"), mime: "application/pdf" },
+        { name: "broken.png", bytes: new Uint8Array([1, 2, 3]), mime: "image/png" },
+        { bytes: image("png", 30, 20), mime: "image/png" },
+        { bytes: new Uint8Array([9]), mime: "image/jpeg" },
+      ],
+      (name) => unreadable.push(name),
+    );
     expect(qpdfProblems(merged)).toBeNull();
     const sizes = (await PDFDocument.load(merged)).getPages().map((p) => [p.getWidth(), p.getHeight()]);
     expect(sizes).toEqual([[100, 50], [60, 70], [30, 20]]);
+    expect(unreadable).toEqual(["깨진 도면", "broken.png", "#5"]);
   });
 
   it("names the MIME type of image file types", () => {

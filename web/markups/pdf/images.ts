@@ -35,19 +35,29 @@ export async function imageToPdf(bytes: Uint8Array, mime: string): Promise<Uint8
 }
 
 export interface PdfPart {
+  /** How the caller names the part (a sheet's name) when it cannot be read. */
+  name?: string;
   bytes: Uint8Array;
   mime: string;
 }
 
-/** All pages of the parts in order; images are wrapped first, parts that are no readable PDF are left out. */
-export async function mergeToPdf(parts: readonly PdfPart[]): Promise<Uint8Array> {
+/**
+ * All pages of the parts in order, images wrapped into pages first. A part that cannot be read
+ * (no readable PDF, an image that cannot be wrapped) is left out and handed to `onUnreadable`
+ * with its name; the rest are merged.
+ */
+export async function mergeToPdf(
+  parts: readonly PdfPart[],
+  onUnreadable: (name: string, reason: string) => void = () => {},
+): Promise<Uint8Array> {
   const merged = await PDFDocument.create();
-  for (const part of parts) {
-    const bytes = part.mime.startsWith("image/") ? await imageToPdf(part.bytes, part.mime) : part.bytes;
+  for (const [index, part] of parts.entries()) {
     let source: PDFDocument;
     try {
+      const bytes = part.mime.startsWith("image/") ? await imageToPdf(part.bytes, part.mime) : part.bytes;
       source = await PDFDocument.load(bytes);
-    } catch {
+    } catch (error) {
+      onUnreadable(part.name ?? `#${index + 1}`, error instanceof Error ? error.message : String(error));
       continue;
     }
     const pages = await merged.copyPages(source, source.getPageIndices());
