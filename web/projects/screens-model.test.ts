@@ -1,4 +1,6 @@
 import { beforeEach, describe, expect, it } from "vitest";
+import { ApiError } from "../core/diag/api-error";
+import { deleteInTurn, scaleText } from "./sheets/bulk-delete";
 import { dashboardSections, dashboardSubtitle, filterProjects, sortProjects, type DashboardProject } from "./dashboard/dashboard-model";
 import { floorChips, floorMatches, formatFloorCodes, parseFloorCodes } from "./floors";
 import { favoriteKey, filterSheets, NO_SHEET_FILTER, sheetChipValues, type FilterableSheet } from "./sheets/sheet-filters";
@@ -112,5 +114,23 @@ describe("drawing sets", () => {
     const kept = admitFiles([f("a.pdf", "application/pdf")], [f("a.pdf", "application/pdf"), f("notes.txt", "text/plain"), f("B.DXF"), f("x.bin", "image/webp"), f("a.pdf", "application/pdf", 11)]);
     expect(kept.map((k) => [k.name, k.size])).toEqual([["a.pdf", 10], ["B.DXF", 10], ["x.bin", 10], ["a.pdf", 11]]);
     expect([sizeInKb(1536), sizeInKb(100)]).toEqual(["2 KB", "0 KB"]);
+  });
+});
+
+describe("bulk delete and scale text", () => {
+  it("counts a lock refusal by its code and any other refusal as blocked", async () => {
+    const outcome = await deleteInTurn(["ok", "locked", "linked"], async (id) => {
+      if (id === "locked") throw new ApiError("sheetDeleteLocked");
+      if (id === "linked") throw new ApiError("sheetDeleteBlockedByDeps", undefined, { deps: "이슈 2건" });
+    });
+    expect(outcome).toEqual({ deleted: 1, locked: 1, blocked: 1 });
+  });
+
+  it("shows one scale, the first with a mark when pages differ, or unset", () => {
+    const cal = (pdfPointsPerMm: number) => ({ pdfPointsPerMm, method: "auto", calibratedAt: new Date(0), referencePoints: 0, referenceKnownMm: 0 });
+    const per100 = 1 / (100 * 0.3528);
+    expect(scaleText({}, "미설정", " 외")).toBe("미설정");
+    expect(scaleText({ 0: cal(per100), 1: cal(per100) }, "미설정", " 외")).toBe("1:100");
+    expect(scaleText({ 0: cal(per100), 1: cal(per100 * 2) }, "미설정", " 외")).toBe("1:100 외");
   });
 });

@@ -1,0 +1,436 @@
+// The signed-in product's shell: which page is shown, the sign-in gate, the frame around
+// the pages, and the sheet the editor has open.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { createMarkupCallbacks } from "../../markups/callbacks";
+import { ProjectDashboard } from "../../projects/dashboard/ProjectDashboard";
+import { ProjectPage } from "../../projects/page/ProjectPage";
+import "../../projects/tabs";
+import * as svc from "../../projects/service";
+import { useLang } from "../../text/lang";
+import { translatorFor } from "../../text/translator";
+import { supabase, supabaseConfigured } from "../backend/client";
+import { useBackendOnline } from "../backend/health";
+import { ApiError, apiErrorMessage } from "../diag/api-error";
+import { DiagnosticsDrawer } from "../diag/DiagnosticsDrawer";
+import { SurfaceErrorBoundary } from "../feedback/SurfaceErrorBoundary";
+import { authSignOut } from "../identity/auth";
+import { AuthScreen } from "../identity/AuthScreen";
+import type { SessionUser } from "../identity/session-user";
+import { clearCachedUser, writeShellStore } from "../identity/shell-store";
+import { usePrefs } from "../prefs/use-prefs";
+import { Icon } from "../ui/icon";
+import { AppBar } from "../ui/shell/AppBar";
+import { LoadingView } from "../ui/shell/BrandMark";
+import { ShellButton } from "../ui/shell/ShellButton";
+import { EmptyState } from "../ui/shell/ShellForm";
+import { EditorPage } from "./EditorPage";
+import { openHomepage } from "./homepage";
+import { projectRouteStatus } from "./initial-route";
+import { readTokenPage, type TokenPage } from "./invite-link";
+import { CLOSED_EDITOR, createSheetOpener, OFFLINE, type EditorState } from "./open-sheet";
+import { defaultProjectTab, requiresSignIn, type ProjectTab } from "./paths";
+import { PendingInvitationsBanner } from "./PendingInvitationsBanner";
+import { ROUTE_PAGES } from "./route-pages";
+import { createShellActions, type UploadProgress } from "./shell-actions";
+import { StatusToast } from "./StatusToast";
+import { captureInviteLink, useInvitationLink } from "./use-invitation-link";
+import { useNavigation, type Navigation } from "./use-navigation";
+import { useProjectList } from "./use-project-list";
+import { useSession } from "./use-session";
+import "./router.css";
+
+const DEFAULT_TAB = defaultProjectTab(supabaseConfigured);
+
+export default function AppRouter() {
+  const [tokenPage, setTokenPage] = useState<TokenPage | null>(() => {
+    captureInviteLink();
+    return readTokenPage(new URL(window.location.href));
+  });
+  const prefs = usePrefs();
+  const { lang, setLang } = useLang();
+  const t = useMemo(() => translatorFor(lang), [lang]);
+  const { online } = useBackendOnline();
+
+  const [editor, setEditor] = useState<EditorState>(CLOSED_EDITOR);
+  const [progress, setProgress] = useState<UploadProgress | null>(null);
+  const navRef = useRef<Navigation | null>(null);
+  const { user, setUser } = useSession(() => {
+    navRef.current?.setAuthMode("update");
+    navRef.current?.setRoute("auth");
+  });
+  const nav = useNavigation({
+    editorSheetId: editor.currentSheet?.id ?? editor.viewedSheetId,
+    tokenPage: tokenPage !== null && !!ROUTE_PAGES[tokenPage.kind],
+    hasUser: user !== null,
+    lang,
+    theme: prefs.theme,
+  });
+  navRef.current = nav;
+  const list = useProjectList(user, t);
+  const { projects } = list;
+  const project = nav.curId ? (projects.find((p) => p.id === nav.curId) ?? null) : null;
+
+  // Callbacks read the latest state through refs, so the opener and the actions stay one.
+  const latest = useRef({ user, projects, curId: nav.curId, online, editor });
+  latest.current = { user, projects, curId: nav.curId, online, editor };
+
+  const openProject = useCallback(
+    (projectId: string, tab: ProjectTab = DEFAULT_TAB) => {
+      nav.setCurId(projectId);
+      nav.setTab(tab);
+      nav.setRoute("project");
+    },
+    [nav],
+  );
+  const goHome = useCallback(() => {
+    nav.setCurId(null);
+    if (latest.current.user) nav.setRoute("dashboard");
+    else {
+      nav.setAuthMode("login");
+      nav.setRoute("auth");
+    }
+  }, [nav]);
+
+  const actions = useMemo(
+    () =>
+      createShellActions({
+        client: supabase,
+        t,
+        user: () => latest.current.user,
+        projects: () => latest.current.projects,
+        setProjects: list.setProjects,
+        setFolders: list.setFolders,
+        setBusy: list.setBusy,
+        setError: list.setError,
+        setProgress,
+        reload: list.reload,
+        reloadFolders: list.reloadFolders,
+        openProject,
+        goDashboard: () => {
+          nav.setCurId(null);
+          nav.setRoute("dashboard");
+        },
+      }),
+    [t, list.setProjects, list.setFolders, list.setBusy, list.setError, list.reload, list.reloadFolders, openProject, nav],
+  );
+
+  const markupCallbacks = useMemo(
+    () =>
+      createMarkupCallbacks({
+        getContext: () => {
+          const { editor: e, curId, user: u, online: o } = latest.current;
+          return { currentSheetId: e.readOnly ? null : (e.currentSheet?.id ?? null), viewedSheetId: e.viewedSheetId, projectId: curId, userId: u?.id ?? null, online: o };
+        },
+        downloadSheetFile: async (sheet) => {
+          const view = latest.current.editor.currentSheet;
+          if (!view || view.id !== sheet.id) return null;
+          const file = await svc.downloadSheetFile(supabase, view);
+          return file ? new Uint8Array(await file.arrayBuffer()) : null;
+        },
+      }),
+    [],
+  );
+
+  const opener = useMemo(
+    () =>
+      createSheetOpener({
+        backend: supabaseConfigured,
+        online: () => latest.current.online,
+        projectId: () => latest.current.curId,
+        listSheetVersions: (projectId, sheetNo) => svc.listSheetVersions(supabase, projectId, sheetNo),
+        downloadSheetFile: (sheet) => svc.downloadSheetFile(supabase, sheet),
+        startBackfill: (sheet) => markupCallbacks.startBackfill(sheet),
+        update: (patch) => setEditor((e) => ({ ...e, ...patch })),
+        setRoute: nav.setRoute,
+        setError: list.setError,
+        errorText: (error) =>
+          error === OFFLINE
+            ? t("sh_offline_not_pinned")
+            : error instanceof ApiError
+              ? apiErrorMessage(error, t)
+              : (error instanceof Error && error.message) || t("sh_err_sheet_load"),
+        setFromShell: (fromShell) => writeShellStore({ fromShell }),
+      }),
+    [markupCallbacks, nav.setRoute, list.setError, t],
+  );
+
+  // A sheet named by the address or a chat reference opens once its project is listed.
+  const { pendingSheetId, setPendingSheetId, replaceNextPath } = nav;
+  useEffect(() => {
+    if (!pendingSheetId || !nav.curId) return;
+    if (!project) {
+      if (list.loaded && !list.busy) setPendingSheetId(null);
+      return;
+    }
+    setPendingSheetId(null);
+    const sheet = project.sheets.find((s) => s.id === pendingSheetId);
+    if (sheet) {
+      replaceNextPath();
+      void opener.open(sheet);
+    }
+  }, [pendingSheetId, nav.curId, project, list.loaded, list.busy, setPendingSheetId, replaceNextPath, opener]);
+
+  const handleAuthed = useCallback(
+    (next: SessionUser) => {
+      setUser(next);
+      const link = nav.takeDeepLink();
+      if (link?.curId) {
+        nav.setCurId(link.curId);
+        if (link.sheetId) nav.setPendingSheetId(link.sheetId);
+        if (link.tab) nav.setTab(link.tab);
+        nav.setRoute("project");
+      } else nav.setRoute("dashboard");
+    },
+    [nav, setUser],
+  );
+  useEffect(() => {
+    if (nav.route === "auth" && nav.authMode !== "update" && user) handleAuthed(user);
+  }, [nav.route, nav.authMode, user, handleAuthed]);
+
+  const handleSignOut = useCallback(() => {
+    void authSignOut();
+    clearCachedUser();
+    setUser(null);
+    setEditor(CLOSED_EDITOR);
+    nav.setRoute("auth");
+  }, [nav, setUser]);
+
+  useInvitationLink(user, {
+    accept: (token) => svc.acceptInvitation(supabase, token),
+    onAccepted: async (projectId, sheetId) => {
+      await list.reload();
+      if (projectId) {
+        openProject(projectId);
+        if (sheetId) nav.setPendingSheetId(sheetId);
+      }
+    },
+    onRefused: (error) => list.setError((error instanceof Error && error.message) || t("sh_err_invite_accept")),
+    setBusy: list.setBusy,
+  });
+
+  const account = useMemo(
+    () => ({
+      onSignOut: handleSignOut,
+      onProfile: ROUTE_PAGES.profile
+        ? () => {
+            nav.setProfileSection("account");
+            nav.setRoute("profile");
+          }
+        : undefined,
+      onHelp: () => openHomepage("/help"),
+      onHomepage: () => openHomepage("/"),
+      onDownload: () => openHomepage("/download"),
+    }),
+    [handleSignOut, nav],
+  );
+
+  const leaveEditor = useCallback(() => opener.leave(), [opener]);
+  const retry = () => {
+    list.setError("");
+    void list.reload();
+  };
+
+  // 1. Token pages (an unregistered one leaves the address to the router).
+  if (tokenPage) {
+    const Page = ROUTE_PAGES[tokenPage.kind];
+    if (Page)
+      return (
+        <Page
+          token={tokenPage.token}
+          lang={lang}
+          setLang={setLang}
+          theme={prefs.theme}
+          setTheme={prefs.setTheme}
+          pin={tokenPage.kind === "share" ? tokenPage.pin : undefined}
+          onSignIn={
+            tokenPage.kind === "share"
+              ? () => {
+                  setTokenPage(null);
+                  nav.setAuthMode("login");
+                  nav.setRoute("auth");
+                }
+              : undefined
+          }
+        />
+      );
+  }
+
+  const authScreen = (
+    <AuthScreen
+      t={t}
+      lang={lang}
+      setLang={setLang}
+      theme={prefs.theme}
+      setTheme={prefs.setTheme}
+      mode={nav.authMode}
+      setMode={nav.setAuthMode}
+      onAuthed={handleAuthed}
+      onHome={() => openHomepage("/")}
+      onPasswordUpdated={() => {
+        nav.setAuthMode("login");
+        nav.setRoute("dashboard");
+      }}
+    />
+  );
+  // 2. The sign-in gate; 3. the editor; 4. the sign-in screen.
+  if (requiresSignIn(nav.route) && !user) return authScreen;
+  if (nav.route === "editor")
+    return (
+      <EditorPage
+        t={t}
+        state={editor}
+        user={user}
+        online={online}
+        project={project}
+        callbacks={markupCallbacks}
+        account={account}
+        onBack={leaveEditor}
+        setError={list.setError}
+      />
+    );
+  if (nav.route === "auth") return authScreen;
+
+  // 5. The framed pages.
+  const status = projectRouteStatus({
+    route: nav.route,
+    curId: nav.curId,
+    projectIds: projects.map((p) => p.id),
+    loaded: list.loaded,
+    busy: list.busy,
+    error: list.error,
+  });
+  const signedInPage = nav.route === "profile" ? null : ROUTE_PAGES[nav.route as "inbox" | "agents" | "catalog" | "templates" | "admin"];
+  const ProfilePage = ROUTE_PAGES.profile;
+
+  let main;
+  if (status === "project" && project) {
+    const pid = project.id;
+    main = (
+      <ProjectPage
+        project={project}
+        tab={nav.tab}
+        setTab={nav.setTab}
+        t={t}
+        lang={lang}
+        meId={user?.id ?? "u_me"}
+        focus={{}}
+        onBack={goHome}
+        onOpenSheet={(sheet, options) => void opener.open(sheet, options)}
+        onUpload={(id, files, setName, options) => actions.upload(id, files, setName, options)}
+        onMergeSheets={(id, ids, name, setName) => actions.merge(id, ids, name, setName)}
+        onListVersions={(sheetNo) => actions.listVersions(pid, sheetNo)}
+        onListVersionSets={() => actions.listVersionSets(pid)}
+        onCreateVersionSet={(name, date) => actions.createVersionSet(pid, name, date)}
+        onPreviewCarry={(file, match) => actions.previewCarry(pid, file, match)}
+        onDeleteSheet={(sheet) => actions.deleteSheet(pid, sheet)}
+        onLockSheet={(sheet, locked) => actions.lockSheet(pid, sheet, locked)}
+        onUpdateSheetMeta={(sheetId, fields) => actions.updateSheetMeta(pid, sheetId, fields)}
+        onInvite={async (email, role) => void (await actions.invite(pid, email, role))}
+        onCopyInviteLink={actions.copyInviteLink}
+        onChangeRole={(userId, role) => void actions.changeRole(pid, userId, role)}
+        onRemove={(userId) => void actions.removeMember(pid, userId)}
+        onTransferOwnership={(userId) => void actions.transferOwnership(pid, userId)}
+        onLeave={() => void actions.leave(pid)}
+        onRevoke={(id) => void actions.revokeInvitation(pid, id)}
+        onSave={(fields) => void actions.saveProject(pid, fields)}
+        onDelete={() => void actions.deleteProject(pid)}
+      />
+    );
+  } else if (nav.route === "profile" && ProfilePage) {
+    main = <ProfilePage lang={lang} section={nav.profileSection} onOpenProject={openProject} />;
+  } else if (signedInPage) {
+    const Page = signedInPage;
+    main = <Page lang={lang} onOpenProject={openProject} />;
+  } else if (status === "pending") {
+    main = <LoadingView label={t("sh_loading_project")} />;
+  } else if (status === "failed") {
+    main = <EmptyState icon="info" title={t("sh_err_projects_load")} body={list.error} action={<ShellButton onClick={retry}>{t("sh_retry")}</ShellButton>} />;
+  } else if (status === "missing") {
+    main = (
+      <EmptyState
+        icon="folder"
+        title={t("sh_project_missing_t")}
+        body={t("sh_project_missing_b")}
+        action={
+          <ShellButton variant="primary" onClick={goHome}>
+            {t("sh_project_missing_a")}
+          </ShellButton>
+        }
+      />
+    );
+  } else {
+    main = (
+      <ProjectDashboard
+        t={t}
+        lang={lang}
+        projects={projects}
+        folders={list.folders}
+        user={{ id: user?.id ?? "u_me", name: user?.name ?? t("sh_user_fallback") }}
+        onOpen={(id) => openProject(id)}
+        onEdit={(id) => openProject(id, "settings")}
+        onDelete={(id) => void actions.deleteProject(id)}
+        onCreate={(fields) => void actions.createProject(fields)}
+        onCreateFolder={(name) => void actions.createFolder(name)}
+        onRenameFolder={(id, name) => void actions.renameFolder(id, name)}
+        onDeleteFolder={(id) => void actions.deleteFolder(id)}
+        onMoveToFolder={(id, folderId) => void actions.moveToFolder(id, folderId)}
+        banner={
+          list.invitations.length > 0 ? (
+            <PendingInvitationsBanner
+              t={t}
+              lang={lang}
+              invitations={list.invitations}
+              onAccept={async (invitation) => {
+                try {
+                  const projectId = await svc.acceptInvitationById(supabase, invitation.id);
+                  await list.reload();
+                  if (projectId) openProject(projectId);
+                } catch (error) {
+                  list.setError((error instanceof Error && error.message) || t("sh_err_invite_accept"));
+                  throw error;
+                }
+              }}
+            />
+          ) : undefined
+        }
+      />
+    );
+  }
+
+  const offline = supabaseConfigured && !online;
+  return (
+    <div className="rt-app">
+      {(offline || list.fromCache) && (
+        <div className="rt-offline" role="status" aria-live="polite">
+          <Icon name="cloud" size={16} />
+          {t(offline ? "off_banner_offline" : "off_banner_cached")}
+        </div>
+      )}
+      <AppBar
+        t={t}
+        lang={lang}
+        setLang={setLang}
+        theme={prefs.theme}
+        setTheme={prefs.setTheme}
+        user={user ?? { id: "u_me", name: t("sh_user_fallback") }}
+        onHome={goHome}
+        left={
+          status === "project" ? (
+            <button type="button" className="sh-crumb" onClick={goHome}>
+              <Icon name="chevLeft" size={16} />
+              {t("pj_back")}
+            </button>
+          ) : undefined
+        }
+        {...account}
+      />
+      <main className="rt-main">
+        <SurfaceErrorBoundary surface={nav.route} t={t} resetKey={`${nav.route}:${nav.curId ?? ""}`}>
+          {main}
+        </SurfaceErrorBoundary>
+      </main>
+      <StatusToast t={t} busy={list.busy} error={list.error} progress={progress} onRetry={retry} onDismiss={() => list.setError("")} />
+      <DiagnosticsDrawer />
+    </div>
+  );
+}

@@ -1,0 +1,92 @@
+// The editor route: the drawing editor with the persistence callbacks of the open sheet.
+import { useMemo } from "react";
+import type { DrawingEditorProps } from "../../editor/contract";
+import type { Calibration } from "../../markups/calibration";
+import type { MarkupCallbacks } from "../../markups/callbacks";
+import { saveSheetPdf, setSheetCalibration, type ProjectView } from "../../projects/service";
+import type { Translator } from "../../text/translator";
+import { supabase } from "../backend/client";
+import { DiagnosticsDrawer } from "../diag/DiagnosticsDrawer";
+import type { SessionUser } from "../identity/session-user";
+import { readShellStore } from "../identity/shell-store";
+import { LoadingView } from "../ui/shell/BrandMark";
+import { AccountMenu, type AccountCallbacks } from "../ui/shell/AccountMenu";
+import type { EditorState } from "./open-sheet";
+import { useEditorModule } from "./use-editor-module";
+
+export interface EditorPageProps {
+  t: Translator;
+  state: EditorState;
+  user: SessionUser | null;
+  online: boolean;
+  project: ProjectView | null;
+  callbacks: MarkupCallbacks;
+  account: AccountCallbacks;
+  onBack: () => void;
+  setError: (text: string) => void;
+}
+
+function errorMessage(error: unknown): string {
+  return error instanceof Error ? error.message : String(error);
+}
+
+export function EditorPage({ t, state, user, online, project, callbacks, account, onBack, setError }: EditorPageProps) {
+  const editor = useEditorModule(!state.opening);
+  const current = state.currentSheet;
+  const editable = current !== null && !state.readOnly;
+  const props = useMemo((): DrawingEditorProps => {
+    const viewed = project?.sheets.find((s) => s.id === state.viewedSheetId);
+    const calibrations = (current ?? viewed)?.calibration as Record<string, Calibration> | undefined;
+    const fromShell = readShellStore().fromShell === true;
+    const base: DrawingEditorProps = {
+      initialFile: state.file ?? undefined,
+      readOnly: state.readOnly,
+      readOnlyReason: state.readOnlyReason,
+      currentUserId: user?.id ?? "u_me",
+      online,
+      myRole: project?.myRole as DrawingEditorProps["myRole"],
+      onLoadMarkups: callbacks.onLoadMarkups,
+      initialCalibrations: calibrations,
+      changeReviewSheetId: supabase ? (state.viewedSheetId ?? undefined) : undefined,
+      sheetVersionContext:
+        project && state.sheetNo && state.viewedSheetId
+          ? { projectId: project.id, sheetNo: state.sheetNo, currentSheetId: state.viewedSheetId }
+          : undefined,
+      armDrawingPinNonce: undefined,
+      focusDrawingPin: state.focus.drawingPin,
+      headerAccessory: user ? <AccountMenu t={t} user={user} {...account} /> : undefined,
+    };
+    if (fromShell && project) Object.assign(base, { onBackToProject: onBack, backToProjectLabel: t("pj_back") });
+    if (!editable) return base;
+    return {
+      ...base,
+      onSaveToSheet: async (bytes) => {
+        if (!current) throw new Error(t("sh_err_no_sheet"));
+        await saveSheetPdf(supabase, current, bytes);
+      },
+      onPersistCalibration: (page, calibration) => {
+        setSheetCalibration(supabase, current.id, page, calibration).catch((error: unknown) => setError(errorMessage(error)));
+      },
+      onDeleteMarkups: callbacks.onDeleteMarkups,
+      onPublishMarkups: callbacks.onPublishMarkups,
+      onPersistMarkups: callbacks.onPersistMarkups,
+      onPersistOfflineMarkups: callbacks.onPersistOfflineMarkups,
+      onSetReview: callbacks.onSetReview,
+      onAutoShareMarkups: callbacks.onAutoShareMarkups,
+      onOwnerEditMarkup: callbacks.onOwnerEditMarkup,
+    };
+  }, [state, current, editable, user, online, project, callbacks, account, onBack, setError, t]);
+
+  // The 3D viewer is its own module; until it is registered an IFC sheet shows nothing.
+  if (state.ifcSheet) return null;
+  if (state.opening) return <LoadingView label={t("sh_opening_drawing")} />;
+  if (editor.kind === "absent") return null;
+  if (editor.kind === "loading") return <LoadingView label={t("sh_loading_editor")} />;
+  const DrawingEditor = editor.module.default;
+  return (
+    <>
+      <DrawingEditor key={state.viewedSheetId ?? "empty"} {...props} />
+      <DiagnosticsDrawer />
+    </>
+  );
+}

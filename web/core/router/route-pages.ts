@@ -1,0 +1,40 @@
+// Pages that other areas of the application provide, each registered by its own module.
+// Until a page is registered its path still parses, the dashboard shows in its place and
+// the app bar offers no entry for it.
+import type { ComponentType } from "react";
+import type { Lang } from "../../text/language";
+import type { ProfileSection } from "./paths";
+
+export interface SignedInPageProps {
+  lang: Lang;
+  onOpenProject: (projectId: string) => void;
+}
+
+export interface ProfilePageProps extends SignedInPageProps {
+  section: ProfileSection;
+}
+
+export interface TokenPageProps {
+  token: string;
+  lang: Lang;
+  setLang: (lang: Lang) => void;
+  theme: "light" | "dark";
+  setTheme: (theme: "light" | "dark") => void;
+  pin?: { page: number; x: number; y: number } | null;
+  /** The shared-sheet page's sign-in: it leaves the page for the sign-in screen. */
+  onSignIn?: () => void;
+}
+
+export interface RoutePages {
+  inbox?: ComponentType<SignedInPageProps>;
+  agents?: ComponentType<SignedInPageProps>;
+  catalog?: ComponentType<SignedInPageProps>;
+  templates?: ComponentType<SignedInPageProps>;
+  admin?: ComponentType<SignedInPageProps>;
+  profile?: ComponentType<ProfilePageProps>;
+  external?: ComponentType<TokenPageProps>;
+  share?: ComponentType<TokenPageProps>;
+  quote?: ComponentType<TokenPageProps>;
+}
+
+export const ROUTE_PAGES: RoutePages = {};

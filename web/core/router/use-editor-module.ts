@@ -1,0 +1,26 @@
+// The drawing editor's module, loaded when the editor page is first shown. Without a
+// registered editor there is nothing to load and the page stays empty.
+import { useEffect, useState } from "react";
+import { EDITOR_MODULE, loadEditorModule, type EditorModule } from "../../editor/contract";
+import { diagLog } from "../diag/log";
+
+export type EditorModuleState = { kind: "absent" } | { kind: "loading" } | { kind: "ready"; module: EditorModule };
+
+export function useEditorModule(wanted: boolean): EditorModuleState {
+  const [state, setState] = useState<EditorModuleState>(() => (EDITOR_MODULE.load ? { kind: "loading" } : { kind: "absent" }));
+  useEffect(() => {
+    if (!wanted || state.kind !== "loading") return;
+    let live = true;
+    loadEditorModule().then(
+      (module) => live && setState({ kind: "ready", module }),
+      (error: unknown) => {
+        diagLog("error", "editor", "editor module failed to load", { message: error instanceof Error ? error.message : String(error) });
+        if (live) setState({ kind: "absent" });
+      },
+    );
+    return () => {
+      live = false;
+    };
+  }, [wanted, state.kind]);
+  return state;
+}
