@@ -32,7 +32,7 @@ function harness(initial: Markup[] = []) {
       return () => (entry.closed = true);
     },
     countMarkups: vi.fn(async () => count),
-    setAuth: vi.fn(async () => undefined),
+    setAuth: vi.fn(async (): Promise<void> => undefined),
     followAuth: vi.fn(() => vi.fn()),
   };
   const session = createCollabSession(deps);

@@ -12,7 +12,7 @@ function fakeClient(presenceState: Record<string, unknown[]> = {}) {
       listeners.set(`${type}:${filter.event}`, run);
       return channel;
     },
-    subscribe: vi.fn(() => channel),
+    subscribe: vi.fn((_onStatus: (status: string) => void) => channel),
     presenceState: () => presenceState,
     track: vi.fn(async () => "ok"),
     untrack: vi.fn(async () => "ok"),
@@ -26,8 +26,13 @@ function fakeClient(presenceState: Record<string, unknown[]> = {}) {
   return { client: client as unknown as SupabaseClient, channel, sent, emit };
 }
 
-function handlers(): SheetChannelHandlers & { [K in keyof SheetChannelHandlers]: ReturnType<typeof vi.fn> } {
-  return { onPresence: vi.fn(), onCursor: vi.fn(), onMarkupsDirty: vi.fn(), onMarkupOps: vi.fn() };
+function handlers() {
+  return {
+    onPresence: vi.fn<SheetChannelHandlers["onPresence"]>(),
+    onCursor: vi.fn<SheetChannelHandlers["onCursor"]>(),
+    onMarkupsDirty: vi.fn<SheetChannelHandlers["onMarkupsDirty"]>(),
+    onMarkupOps: vi.fn<SheetChannelHandlers["onMarkupOps"]>(),
+  };
 }
 
 const ME = { userId: "me", name: "Me", role: "editor", color: "#000" };
@@ -39,7 +44,7 @@ describe("sheet channel", () => {
     expect(fake.client.channel).toHaveBeenCalledWith("collab:sheet:s1", {
       config: { private: true, presence: { key: "me" }, broadcast: { self: false } },
     });
-    const onStatus = fake.channel.subscribe.mock.calls[0]![0] as (status: string) => void;
+    const onStatus = fake.channel.subscribe.mock.calls[0]![0];
     onStatus("SUBSCRIBED");
     expect(fake.channel.track).toHaveBeenCalledWith({ ...ME, online: true });
   });
@@ -57,8 +62,8 @@ describe("sheet channel", () => {
       expect(h.onMarkupOps).not.toHaveBeenCalled();
     } else {
       const [from, upserts, deletes] = h.onMarkupOps.mock.calls[0]!;
-      expect([from, upserts.map((m: { id: string }) => m.id), deletes]).toEqual(["peer", ...expected]);
-      expect(upserts[0].createdAt).toBeInstanceOf(Date);
+      expect([from, upserts.map((m) => m.id), deletes]).toEqual(["peer", ...expected]);
+      expect(upserts[0]!.createdAt).toBeInstanceOf(Date);
     }
   });
 
@@ -70,7 +75,7 @@ describe("sheet channel", () => {
     fake.emit("broadcast", "cursor", { userId: "a", x: "1", y: 2, pageIndex: 0 });
     fake.emit("presence", "sync");
     expect(h.onCursor).toHaveBeenCalledTimes(1);
-    expect(h.onPresence.mock.calls[0]![0].map((p: { userId: string }) => p.userId)).toEqual(["a", "b"]);
+    expect(h.onPresence.mock.calls[0]![0].map((p) => p.userId)).toEqual(["a", "b"]);
   });
 
   it("never puts a private markup on the wire and sends nothing for an empty delta", () => {

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { makePdf, type TestPage } from "../pdf/testPdf";
 import type { PDFSerializer } from "../pdf/serializer";
-import { carryForwardCheck } from "./carryForward";
+import { carryForwardCheck, type CarryForwardInput } from "./carryForward";
 
 const A4: TestPage = { width: 595, height: 842 };
 const unreadableData = { deserializeStrict: async () => Promise.reject(new Error("malformed markup data")) } as unknown as PDFSerializer;
@@ -18,8 +18,8 @@ describe("carry-forward check", () => {
     expect(await carryForwardCheck({ countPublished: async () => count, readPdfPair })).toEqual(expected);
   });
 
-  it.each([
-    ["the count fails", { countPublished: () => Promise.reject(new Error("down")) }],
+  it.each<[string, CarryForwardInput]>([
+    ["the count fails", { countPublished: () => Promise.reject<number>(new Error("down")) }],
     ["the previous file is not a PDF", { countPublished: async () => 1, readPdfPair: async () => ({ prev: new Uint8Array([1, 2, 3]), next: new Uint8Array([1]) }) }],
     ["the previous file's markup data is unreadable", { countPublished: async () => 1, serializer: unreadableData, readPdfPair: async () => ({ prev: await makePdf([A4]), next: await makePdf([A4]) }) }],
     ["the previous version cannot be read", { countPublished: async () => 1, readPdfPair: () => Promise.reject(new Error("previous version object unreadable")) }],
