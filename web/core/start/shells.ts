@@ -2,6 +2,7 @@
 // loaded on first use. A missing entry renders nothing (or, for the self-test, runs
 // nothing) until its module exists.
 import type { ComponentType } from "react";
+import { EDITOR_MODULE } from "../../editor/contract";
 
 type LazyComponent = () => Promise<{ default: ComponentType }>;
 
@@ -18,4 +19,9 @@ export interface ShellModules {
   offlineSpike?: () => Promise<{ runOfflineSpike(): unknown }>;
 }
 
-export const SHELL_MODULES: ShellModules = {};
+export const SHELL_MODULES: ShellModules = {
+  localEditor: () => import("../../editor/local/LocalEditor"),
+  appRouter: () => import("../router/AppRouter"),
+};
+
+EDITOR_MODULE.load = () => import("../../editor/module");

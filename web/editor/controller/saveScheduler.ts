@@ -40,6 +40,7 @@ export interface PendingSave {
 export interface SaveSchedulerDeps {
   current(): PendingSave | null;
   setStatus(status: AutosaveStatus): void;
+  onStart?(kind: SaveKind, own: readonly Markup[]): void;
   onSaved(kind: SaveKind, own: readonly Markup[]): void;
   onFailed(kind: SaveKind, error: unknown): void;
   delayMs?: number;
@@ -147,6 +148,7 @@ export class SaveScheduler {
 
   private async persist(kind: SaveKind, { target, own }: PendingSave): Promise<void> {
     if (kind !== "flush") this.setStatus("saving");
+    this.deps.onStart?.(kind, own);
     try {
       await this.persistOwn(target, own);
       if (kind !== "flush") this.setStatus("saved");

@@ -1,0 +1,374 @@
+// The editor controller: open files and page, markups and their loading, the tools, the
+// saves, calibrations and the status line, composed around the page canvas.
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { diagInfo, diagWarn } from "../../core/diag/log";
+import { exitLocalMode, isLocalMode } from "../../core/local-mode";
+import { platformAdapter } from "../../core/platform/current";
+import { Button } from "../../core/ui/scoped/Button";
+import { BrandMark, LoadingView } from "../../core/ui/shell/BrandMark";
+import { calibrateManual } from "../../markups/calibration";
+import { calibrationFor, withCalibration, withStoredCalibrations, type CalibrationMap } from "../../markups/calibrationStore";
+import { sortMarkups, type Markup, type Point } from "../../markups/markup";
+import { createMarkupSerializer, type PDFSerializer } from "../../markups/pdf/serializer";
+import type { Dictionary } from "../../text/dictionary";
+import { useDictionary, useLang } from "../../text/lang";
+import { translatorFor } from "../../text/translator";
+import { DrawingCanvas } from "../canvas/DrawingCanvas";
+import type { CanvasCallbacks, ViewportControls } from "../canvas/engine";
+import type { CommandContext, ArmedPreset } from "../commands/context";
+import { redo, undo } from "../commands/history";
+import { addAnnotation, moveMarkups, pruneSelection, selectMarkups } from "../commands/markups";
+import { switchTool } from "../commands/tools";
+import type { DrawingEditorProps, EditorFile } from "../contract";
+import { RegionEngine } from "../region/regionEngine";
+import { createEditorTools } from "../tools/registry";
+import type { ToolId } from "../tools/types";
+import { CALIBRATION_LENGTH, CalibrationPopover } from "./CalibrationPopover";
+import styles from "./editor.module.css";
+import { EditorHeader } from "./EditorHeader";
+import { saveMarkupsNow } from "./explicitSave";
+import { allOfFile, mineForSync } from "./markupSets";
+import { platformLabel, statusLineParts } from "./statusLine";
+import { useEditorFiles, type DocumentState } from "./useEditorFiles";
+import { useEditorKeys } from "./useEditorKeys";
+import { useEditorSaves } from "./useEditorSaves";
+import { useMarkupLoading } from "./useMarkupLoading";
+import { useMarkupStore } from "./useMarkupStore";
+import { useTabletLayout } from "./useTabletLayout";
+
+export interface DrawingEditorCoreProps extends DrawingEditorProps {
+  contentSnap: boolean;
+}
+
+const NO_LAYERS: ReadonlySet<string> = new Set();
+const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+
+function logDocumentState(state: DocumentState, files: number, active: string | null): void {
+  if (state.status === "ready") diagInfo("pdf", "PDF 로드 완료(ready)", { files, active });
+  else if (state.status === "error") diagWarn("pdf", "PDF 로드 실패(error)", { err: state.message });
+  else diagInfo("pdf", "PDF 상태: " + state.status);
+}
+
+export function DrawingEditorCore(props: DrawingEditorCoreProps) {
+  const d = useDictionary();
+  const { lang } = useLang();
+  const adapter = platformAdapter();
+  const localMode = isLocalMode();
+  const readOnly = props.readOnly ?? false;
+  const docs = useEditorFiles();
+  const { store, annotations, canUndo, canRedo } = useMarkupStore();
+  const tools = useMemo(() => createEditorTools(translatorFor(lang)), []); // eslint-disable-line react-hooks/exhaustive-deps -- one set per editor
+  const serializer = useRef<PDFSerializer | null>(null);
+  const serializerOnce = useCallback(() => (serializer.current ??= createMarkupSerializer()), []);
+  const tablet = useTabletLayout();
+
+  const [toolId, setToolId] = useState<ToolId>("select");
+  const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
+  const [pageIndex, setPageIndex] = useState(0);
+  const [calibrations, setCalibrations] = useState<CalibrationMap>({});
+  const [message, setMessage] = useState("");
+  const [preset, setPreset] = useState<ArmedPreset | null>(null);
+  const [savingNow, setSavingNow] = useState(false);
+  const [calibrationAsk, setCalibrationAsk] = useState<{ anchor: Point; points: [Point, Point] } | null>(null);
+  const [knownLength, setKnownLength] = useState<number>(CALIBRATION_LENGTH.initial);
+  const [regionEngine, setRegionEngine] = useState<RegionEngine | null>(null);
+  const controls = useRef<ViewportControls | null>(null);
+
+  const state = docs.state;
+  const activeFileId = docs.activeFileId;
+  const active = state.status === "ready" ? state.file : undefined;
+  const ready = !!active;
+
+  // One region engine per editor: its memory goes with the editor.
+  useEffect(() => {
+    let engine: RegionEngine | null = null;
+    let gone = false;
+    RegionEngine.create().then(
+      (created) => {
+        if (gone) created.dispose();
+        else setRegionEngine((engine = created));
+      },
+      (error: unknown) => console.warn("region engine unavailable (Dynamic Fill disabled)", error),
+    );
+    return () => {
+      gone = true;
+      engine?.dispose();
+    };
+  }, []);
+
+  // Opening.
+  const { loadFile, addFile } = docs;
+  useEffect(() => {
+    const file = props.initialFile;
+    if (!file) return;
+    setMessage(d.status.loadingFile(file.name));
+    void loadFile(file);
+  }, [props.initialFile]); // eslint-disable-line react-hooks/exhaustive-deps -- reopen only when the file changes
+
+  useEffect(() => {
+    logDocumentState(state, docs.files.length, activeFileId);
+    if (state.status === "ready") setMessage(d.status.fileReady(state.file.fileName, state.file.pageCount));
+    else if (state.status === "error") setMessage(d.status.errorWith(state.message));
+  }, [state.status, active]); // eslint-disable-line react-hooks/exhaustive-deps -- per state change
+
+  useEffect(() => setPageIndex(0), [activeFileId]);
+
+  const pick = async (add: boolean) => {
+    const picked = await adapter.openPdf();
+    if (!picked) return;
+    const file: EditorFile = { bytes: picked.data, name: picked.name, type: "application/pdf" };
+    setMessage(add ? d.status.addingFile(picked.name) : d.status.loadingFile(picked.name));
+    if (add) await addFile(file);
+    else await loadFile(file);
+  };
+
+  // Markups: loaded once per file; own loaded markups count as saved.
+  const savesRef = useRef<ReturnType<typeof useEditorSaves> | null>(null);
+  const loadComplete = useMarkupLoading({
+    store,
+    files: docs.files,
+    active,
+    props,
+    serializer: serializerOnce,
+    onLoaded: (own) => savesRef.current?.scheduler.extendBaseline(own),
+    onStoreCleared: () => savesRef.current?.scheduler.resetBaseline(),
+    onFailed: (error) => setMessage(d.status.markupLoadFailed(errorText(error))),
+  });
+  const saves = useEditorSaves(store, { props, activeFileId, loadComplete, sessionActive: false });
+  savesRef.current = saves;
+
+  const shown = useMemo(() => sortMarkups(annotations), [annotations]);
+  const shownOfFile = useMemo(() => (activeFileId ? allOfFile(shown, activeFileId) : []), [shown, activeFileId]);
+
+  // Calibrations.
+  useEffect(() => {
+    if (activeFileId && props.initialCalibrations) setCalibrations((map) => withStoredCalibrations(map, activeFileId, props.initialCalibrations));
+  }, [props.initialCalibrations, activeFileId]);
+  const calibration = activeFileId ? calibrationFor(calibrations, activeFileId, pageIndex) : undefined;
+
+  // Commands.
+  const latest = useRef({ activeFileId, pageIndex, selection, preset, readOnly, props, d });
+  latest.current = { activeFileId, pageIndex, selection, preset, readOnly, props, d };
+  const commands: CommandContext = useMemo(
+    () => ({
+      store,
+      tools,
+      state: () => {
+        const l = latest.current;
+        return {
+          activeFileId: l.activeFileId,
+          pageIndex: l.pageIndex,
+          readOnly: l.readOnly,
+          role: l.props.myRole,
+          currentUserId: l.props.currentUserId,
+          permission: null,
+          activeLayer: null,
+          lockedLayers: NO_LAYERS,
+          preset: l.preset,
+          selection: l.selection,
+          onOwnerEditMarkup: l.props.onOwnerEditMarkup,
+        };
+      },
+      dictionary: () => latest.current.d,
+      setSelection: (ids) => {
+        latest.current.selection = ids;
+        setSelection(ids);
+      },
+      setActiveTool: setToolId,
+      setPreset: (next) => {
+        latest.current.preset = next;
+        setPreset(next);
+      },
+      setStatus: setMessage,
+      markOwnerEdited: () => {},
+    }),
+    [store, tools],
+  );
+  useEffect(() => store.onChange(() => pruneSelection(commands)), [store, commands]);
+
+  const setPageCalibration = (next: ReturnType<typeof calibrateManual> | null) => {
+    if (!activeFileId) return;
+    setCalibrations((map) => withCalibration(map, activeFileId, pageIndex, next));
+    props.onPersistCalibration?.(pageIndex, next);
+  };
+
+  const closeCalibration = () => {
+    setCalibrationAsk(null);
+    tools.calibrate.reset();
+  };
+
+  const confirmCalibration = () => {
+    const ask = calibrationAsk;
+    closeCalibration();
+    if (!ask || !Number.isFinite(knownLength) || knownLength <= 0) return;
+    try {
+      const next = calibrateManual(ask.points[0], ask.points[1], knownLength);
+      setPageCalibration(next);
+      setMessage(d.status.calibDone(next.pdfPointsPerMm.toFixed(3)));
+    } catch (error) {
+      console.warn("Calibration failed:", error);
+      setMessage(d.status.calibFailed);
+    }
+  };
+
+  const saveNow = async () => {
+    if (readOnly || !active || savingNow || !activeFileId) return;
+    setSavingNow(true);
+    setMessage(d.status.saving);
+    const all = sortMarkups(allOfFile(store.getAll(), activeFileId));
+    const text = await saveMarkupsNow({
+      props,
+      scheduler: saves.scheduler,
+      all,
+      own: mineForSync(all, activeFileId, props.currentUserId),
+      loadComplete: loadComplete.has(activeFileId),
+      file: { fileName: active.fileName, bytes: active.originalBuffer },
+      serialize: (pdf, markups) => serializerOnce().serialize(pdf, markups),
+      adapter,
+      dictionary: d,
+    });
+    setMessage(text ?? "");
+    setSavingNow(false);
+  };
+
+  const escape = () => {
+    tools[toolId].reset();
+    if (calibrationAsk) closeCalibration();
+    else setSelection(new Set());
+  };
+
+  useEditorKeys(
+    {
+      onTool: (id) => switchTool(commands, id),
+      onUndo: () => undo(commands),
+      onRedo: () => redo(commands),
+      onSave: () => void saveNow(),
+      onEscape: escape,
+      onZoomIn: () => controls.current?.zoomIn(),
+      onZoomOut: () => controls.current?.zoomOut(),
+      onZoomReset: () => controls.current?.zoomReset(),
+    },
+    ready,
+  );
+
+  const onViewportControls = useCallback((c: ViewportControls) => (controls.current = c), []);
+  const callbacks: CanvasCallbacks = {
+    onAnnotationAdd: (markup: Markup) => addAnnotation(commands, markup),
+    onAnnotationsMove: (ids, dx, dy) => moveMarkups(commands, ids, dx, dy),
+    onSelect: (ids, additive) => selectMarkups(commands, ids, additive),
+    onCalibrationNeeded: () => {
+      if (switchTool(commands, "calibrate")) setMessage(d.status.calibDrawLine);
+    },
+    onCalibrationInput: (_distance, anchor, points) => {
+      setCalibrationAsk({ anchor, points });
+      setMessage(d.status.calibEnterLength);
+    },
+    onTextInput: () => {},
+    onCalloutInput: () => {},
+    onAIMeasureRegion: () => {},
+    onStatusHint: setMessage,
+    onRenderFailed: () => setMessage(d.status.renderFailed),
+  };
+
+  const holdsOneFile = !!(props.onSaveToSheet || props.onLoadMarkups || props.onPersistMarkups);
+  const parts = statusLineParts(
+    { message, selectedCount: selection.size, ready, calibration, shownMarkups: shown.length, collab: null },
+    d,
+  );
+
+  return (
+    <div className={styles.editor} data-tablet={tablet || undefined}>
+      <EditorHeader
+        props={props}
+        localMode={localMode}
+        readOnly={readOnly}
+        ready={ready}
+        canOpen={!readOnly && !holdsOneFile}
+        canUndo={canUndo}
+        canRedo={canRedo}
+        savingNow={savingNow}
+        autosave={saves.status}
+        onOpen={() => void pick(false)}
+        onAdd={() => void pick(true)}
+        onUndo={() => undo(commands)}
+        onRedo={() => redo(commands)}
+        onSave={() => void saveNow()}
+        onRetryAutosave={() => void saves.scheduler.retry()}
+        onExitLocal={exitLocalMode}
+      />
+      <div className={styles.body}>
+        <CanvasArea
+          state={state}
+          pendingInitial={!!props.initialFile && state.status === "idle"}
+          localMode={localMode}
+          canOpen={!readOnly && !holdsOneFile}
+          d={d}
+          onOpen={() => void pick(false)}
+        >
+          {active && (
+            <DrawingCanvas
+              doc={active.doc}
+              pageIndex={pageIndex}
+              annotations={shownOfFile}
+              participants={[]}
+              localUserId={props.currentUserId}
+              tool={tools[toolId]}
+              calibration={calibration ?? null}
+              stylePreset={preset}
+              contentSnap={{ enabled: props.contentSnap, threshold: 128 }}
+              selectedIds={selection}
+              hiddenLayers={NO_LAYERS}
+              lockedLayers={NO_LAYERS}
+              callbacks={callbacks}
+              regionEngine={regionEngine}
+              onViewportControls={onViewportControls}
+            />
+          )}
+        </CanvasArea>
+      </div>
+      <footer className={styles.statusLine} role="status">
+        {parts.map((part, i) => (
+          <span key={i}>{part}</span>
+        ))}
+        <span className={styles.spacer} />
+        <span>{platformLabel(adapter, d)}</span>
+      </footer>
+      <CalibrationPopover anchor={calibrationAsk?.anchor ?? null} length={knownLength} onLengthChange={setKnownLength} onConfirm={confirmCalibration} onCancel={closeCalibration} />
+    </div>
+  );
+}
+
+interface CanvasAreaProps {
+  state: DocumentState;
+  pendingInitial: boolean;
+  localMode: boolean;
+  canOpen: boolean;
+  d: Dictionary;
+  onOpen(): void;
+  children: ReactNode;
+}
+
+function CanvasArea({ state, pendingInitial, localMode, canOpen, d, onOpen, children }: CanvasAreaProps) {
+  if (state.status === "ready") return <>{children}</>;
+  if (state.status === "loading" || pendingInitial) return <LoadingView />;
+  if (state.status === "error") {
+    return (
+      <div className={styles.center} role="alert">
+        <h2 className={styles.centerTitle}>{d.shell.errorLabel}</h2>
+        <p className={styles.centerBody}>{state.message}</p>
+      </div>
+    );
+  }
+  return (
+    <div className={styles.center}>
+      <BrandMark size={64} />
+      <h2 className={styles.centerTitle}>{localMode ? d.localMode.emptyTitle : d.shell.emptyTitle}</h2>
+      <p className={styles.centerBody}>{localMode ? d.localMode.emptyBody : d.shell.emptySub}</p>
+      {canOpen && (
+        <Button leftIcon="folder" onClick={onOpen}>
+          {localMode ? d.localMode.open : d.file.open}
+        </Button>
+      )}
+    </div>
+  );
+}

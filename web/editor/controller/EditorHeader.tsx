@@ -1,0 +1,102 @@
+// The editor's header, left to right: badges, open and add, history, save, local-mode exit.
+import { Icon } from "../../core/ui/icon";
+import { Button } from "../../core/ui/scoped/Button";
+import { IconButton } from "../../core/ui/scoped/IconButton";
+import { joinClasses } from "../../core/ui/join-classes";
+import { useDictionary } from "../../text/lang";
+import type { DrawingEditorProps } from "../contract";
+import styles from "./editor.module.css";
+import type { AutosaveStatus } from "./saveScheduler";
+
+interface EditorHeaderProps {
+  props: DrawingEditorProps;
+  localMode: boolean;
+  readOnly: boolean;
+  ready: boolean;
+  canOpen: boolean;
+  canUndo: boolean;
+  canRedo: boolean;
+  savingNow: boolean;
+  autosave: AutosaveStatus;
+  onOpen(): void;
+  onAdd(): void;
+  onUndo(): void;
+  onRedo(): void;
+  onSave(): void;
+  onRetryAutosave(): void;
+  onExitLocal(): void;
+}
+
+export function EditorHeader(h: EditorHeaderProps) {
+  const d = useDictionary();
+  const { props } = h;
+  const badge =
+    props.readOnlyReason === "offline" ? d.version.readonlyBadgeOffline
+    : props.readOnlyReason === "share" ? d.version.readonlyBadgeShare
+    : d.version.readonlyBadge;
+  return (
+    <header className={styles.header}>
+      {props.onBackToProject && (
+        <button type="button" className="sh-crumb" onClick={props.onBackToProject}>
+          <Icon name="chevLeft" size={16} />
+          {props.backToProjectLabel ?? d.shell.projectFallback}
+        </button>
+      )}
+      {h.localMode && (
+        <span className={styles.badge} title={d.localMode.badgeHint}>
+          <Icon name="lock" size={14} />
+          {d.localMode.badge}
+        </span>
+      )}
+      {h.readOnly && (
+        <span className={styles.badge}>
+          <Icon name="eye" size={14} />
+          {badge}
+        </span>
+      )}
+      {h.canOpen && (
+        <Button variant="secondary" size="sm" leftIcon="folder" onClick={h.onOpen}>
+          {h.localMode ? d.localMode.open : d.file.open}
+        </Button>
+      )}
+      {h.ready && h.canOpen && (
+        <Button variant="ghost" size="sm" leftIcon="plus" onClick={h.onAdd}>
+          {d.file.add}
+        </Button>
+      )}
+      {h.ready && !h.readOnly && (
+        <>
+          <IconButton icon="undo" label={`${d.shell.undo} (⌘Z)`} size="sm" disabled={!h.canUndo} onClick={h.onUndo} />
+          <IconButton icon="redo" label={`${d.shell.redo} (⌘⇧Z)`} size="sm" disabled={!h.canRedo} onClick={h.onRedo} />
+        </>
+      )}
+      {h.ready && !h.readOnly && !props.onPersistMarkups && (
+        <Button variant="primary" size="sm" leftIcon="save" loading={h.savingNow} onClick={h.onSave}>
+          {d.file.save}
+        </Button>
+      )}
+      {h.ready && !h.readOnly && h.autosave !== "idle" && (
+        <AutosaveChip status={h.autosave} onRetry={h.onRetryAutosave} />
+      )}
+      <span className={styles.spacer} />
+      {h.localMode && (
+        <Button variant="ghost" size="sm" onClick={h.onExitLocal}>
+          {d.localMode.exit}
+        </Button>
+      )}
+      {props.headerAccessory}
+    </header>
+  );
+}
+
+function AutosaveChip({ status, onRetry }: { status: AutosaveStatus; onRetry(): void }) {
+  const f = useDictionary().file;
+  if (status === "error") {
+    return (
+      <button type="button" className={joinClasses(styles.autosave, styles.autosaveError)} title={f.autoSaveErrorTip} onClick={onRetry}>
+        {f.autoSaveError}
+      </button>
+    );
+  }
+  return <span className={styles.autosave}>{status === "saving" ? f.autoSaving : f.autoSaved}</span>;
+}

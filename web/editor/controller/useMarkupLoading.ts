@@ -1,0 +1,80 @@
+// Loads the markups of the active file once, when its document is ready.
+import { useEffect, useRef, useState } from "react";
+import type { Markup } from "../../markups/markup";
+import type { PDFSerializer } from "../../markups/pdf/serializer";
+import type { DrawingEditorProps } from "../contract";
+import type { AnnotationStore } from "../store/annotationStore";
+import type { OpenFile } from "./useEditorFiles";
+
+export interface MarkupLoadingInput {
+  store: AnnotationStore;
+  files: readonly OpenFile[];
+  active: OpenFile | undefined;
+  props: Pick<DrawingEditorProps, "onLoadMarkups" | "currentUserId">;
+  serializer: () => PDFSerializer;
+  /** Loaded own markups count as saved. */
+  onLoaded(own: Markup[]): void;
+  onStoreCleared(): void;
+  onFailed(error: unknown): void;
+}
+
+/** One copy per id: the first wins, and ids already in the store are left alone. */
+export function withoutDuplicates(markups: readonly Markup[], store: AnnotationStore): Markup[] {
+  const seen = new Set<string>();
+  return markups.filter((m) => {
+    if (!m?.id || seen.has(m.id) || store.getById(m.id)) return false;
+    seen.add(m.id);
+    return true;
+  });
+}
+
+/** The ids of the files whose load succeeded; autosave waits for them. */
+export function useMarkupLoading(input: MarkupLoadingInput): ReadonlySet<string> {
+  const loaded = useRef(new Set<string>());
+  const [complete, setComplete] = useState<ReadonlySet<string>>(new Set());
+  const latest = useRef(input);
+  latest.current = input;
+  const { active, files } = input;
+  const identity = active ? `${active.id}|${active.fileName}|${active.pageCount}` : "";
+  const fileIds = files.map((f) => f.id).join(",");
+
+  useEffect(() => {
+    const open = new Set(fileIds.split(",").filter(Boolean));
+    for (const id of [...loaded.current]) if (!open.has(id)) loaded.current.delete(id);
+    setComplete((current) => {
+      const kept = [...current].filter((id) => open.has(id));
+      return kept.length === current.size ? current : new Set(kept);
+    });
+    const { active: file, store, props, serializer } = latest.current;
+    if (!file || loaded.current.has(file.id)) return;
+    if (loaded.current.size === 0) {
+      store.clearAll();
+      latest.current.onStoreCleared();
+    }
+    loaded.current.add(file.id);
+    const source: Promise<Markup[]> = props.onLoadMarkups
+      ? props.onLoadMarkups()
+      : serializer()
+          .deserialize(file.originalBuffer.slice())
+          .then((read) => read.annotations);
+    source.then(
+      (markups) => {
+        if (!loaded.current.has(file.id)) return;
+        const fresh = withoutDuplicates(markups, store).map((m) => ({ ...m, fileId: file.id, sheetId: `${file.id}:${m.pageIndex}` }));
+        store.applyBatch(
+          fresh.map((annotation) => ({ op: "add" as const, annotation })),
+          { record: false },
+        );
+        const userId = latest.current.props.currentUserId;
+        latest.current.onLoaded(fresh.filter((m) => !m.author || m.author === userId));
+        setComplete((current) => new Set([...current, file.id]));
+      },
+      (error: unknown) => {
+        loaded.current.delete(file.id);
+        latest.current.onFailed(error);
+      },
+    );
+  }, [identity, fileIds]);
+
+  return complete;
+}
