@@ -1,8 +1,12 @@
+import { readdirSync, readFileSync } from "node:fs";
+import { join, resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { EN_DICTIONARY, KO_DICTIONARY, dictionaryFor } from "./dictionary";
 import { FLAT_DICTIONARY, flatFamilies } from "./flat";
 import { englishCount, formatCount } from "./language";
 import { fillPlaceholders, translatorFor } from "./translator";
+
+const WEB = resolve(import.meta.dirname, "..");
 
 // Unit words that English does not use are the only texts allowed to be empty there.
 const EMPTY_IN_ENGLISH = new Set([
@@ -101,13 +105,35 @@ describe("translatorFor", () => {
     expect(translatorFor(lang)(key)).toBe(expected);
   });
 
-  it("falls back to Korean for a key that English lacks and keeps an empty text empty", () => {
-    const ko = FLAT_DICTIONARY.ko as Record<string, string>;
-    const en = FLAT_DICTIONARY.en as Record<string, string>;
-    const onlyKorean = Object.keys(ko).find((key) => !Object.hasOwn(en, key));
-    const emptyEnglish = Object.keys(en).find((key) => en[key] === "");
-    if (onlyKorean) expect(translatorFor("en")(onlyKorean)).toBe(ko[onlyKorean]);
-    if (emptyEnglish) expect(translatorFor("en")(emptyEnglish)).toBe("");
+  it.each([
+    ["en", "only_ko", "한국어만"],
+    ["en", "unit", ""],
+    ["ko", "unit", "건"],
+    ["en", "both", "English"],
+    ["ko", "missing", "missing"],
+  ])("falls back to Korean and keeps an empty text empty: %s %s", (lang, key, expected) => {
+    const tables = { ko: { only_ko: "한국어만", unit: "건", both: "한국어" }, en: { unit: "", both: "English" } };
+    expect(translatorFor(lang, tables)(key)).toBe(expected);
+  });
+
+  it("gives English counts no unit word", () => {
+    expect([translatorFor("en")("fsv_unit_case"), translatorFor("ko")("fsv_unit_case")]).toEqual(["", "건"]);
+  });
+
+  it("knows in both languages every literal key the code passes to the translator", () => {
+    const sources = readdirSync(WEB, { recursive: true, encoding: "utf8" }).filter(
+      (file) => /\.tsx?$/.test(file) && !/\.test\.tsx?$/.test(file),
+    );
+    const missing = new Set<string>();
+    let calls = 0;
+    for (const file of sources) {
+      for (const [, key] of readFileSync(join(WEB, file), "utf8").matchAll(/(?<![\w.])t\(\s*["']([A-Za-z][\w.]*)["']/g)) {
+        calls++;
+        for (const table of [FLAT_DICTIONARY.ko, FLAT_DICTIONARY.en]) if (!Object.hasOwn(table, key!)) missing.add(`${file}: ${key}`);
+      }
+    }
+    expect(calls).toBeGreaterThan(0); // the pattern still finds the calls
+    expect([...missing]).toEqual([]);
   });
 });
 

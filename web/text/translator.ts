@@ -7,10 +7,15 @@ function own(table: Readonly<Record<string, string>>, key: string): string | und
   return Object.hasOwn(table, key) ? table[key] : undefined;
 }
 
+export interface FlatTables {
+  ko: Readonly<Record<string, string>>;
+  en: Readonly<Record<string, string>>;
+}
+
 /** Lookup in the language's table, then in Korean, then the key itself; "" stays "". */
-export function translatorFor(lang: unknown): Translator {
-  const table = lang === "en" ? FLAT_DICTIONARY.en : FLAT_DICTIONARY.ko;
-  return (key) => own(table, key) ?? own(FLAT_DICTIONARY.ko, key) ?? key;
+export function translatorFor(lang: unknown, tables: FlatTables = FLAT_DICTIONARY): Translator {
+  const table = lang === "en" ? tables.en : tables.ko;
+  return (key) => own(table, key) ?? own(tables.ko, key) ?? key;
 }
 
 /** Replaces every "{name}" occurrence with the value's text, taken literally. */
