@@ -4,6 +4,7 @@ import { ApiError, apiErrorDetail, apiErrorMessage } from "./api-error";
 import { createErrorIngest, type IngestClient } from "./error-ingest";
 import { clearDiagnostics, clipData, diagEntries, diagInfo, diagLog, diagVerbose, setDiagVerbose } from "./log";
 import { redactText } from "./redact";
+import { diagnosticsOnSignedOut, duringRequestedSignOut } from "./sign-out";
 import { isTabStale } from "./stale-deploy";
 import { DEFAULT_GATE_RESULT, checkVersionGate, evaluateVersionGate, isOlderVersion } from "./version-gate";
 
@@ -166,6 +167,28 @@ describe("version gate", () => {
         DEFAULT_GATE_RESULT,
       );
     }
+  });
+});
+
+describe("the log across sign-outs", () => {
+  beforeEach(() => clearDiagnostics());
+
+  it("keeps the log of a sign-out nobody asked for and records its cause", () => {
+    diagInfo("editor", "saved markups");
+    diagnosticsOnSignedOut(); // a refused refresh ends the session
+    const entries = diagEntries();
+    expect(entries.map((e) => e.msg)).toContain("saved markups");
+    expect(entries.at(-1)).toMatchObject({ level: "warn", tag: "auth", data: { cause: expect.stringMatching(/without a sign-out request/) } });
+  });
+
+  it("clears the log when the user signs out, and only during that sign-out", async () => {
+    diagInfo("editor", "previous user's work");
+    await duringRequestedSignOut(async () => diagnosticsOnSignedOut());
+    expect(diagEntries().map((e) => e.msg)).not.toContain("previous user's work");
+    await expect(duringRequestedSignOut(() => Promise.reject(new Error("offline")))).rejects.toThrow("offline");
+    diagInfo("editor", "next user's work");
+    diagnosticsOnSignedOut();
+    expect(diagEntries().map((e) => e.msg)).toContain("next user's work");
   });
 });
 

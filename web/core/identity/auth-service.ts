@@ -2,6 +2,7 @@
 // backend; nothing here throws at the caller.
 import type { AuthChangeEvent, Session, SupabaseClient } from "@supabase/supabase-js";
 import { sessionKeys } from "../backend/session-storage";
+import { duringRequestedSignOut } from "../diag/sign-out";
 import { toSessionUser, type SessionUser } from "./session-user";
 
 export const AUTH_NOT_CONFIGURED = "Supabase 미설정";
@@ -202,15 +203,17 @@ export function createAuthService({ client, redirectOrigin, sessionStores }: Aut
     /** Ends the session everywhere, else here, else by dropping the stored session. */
     async authSignOut(): Promise<void> {
       if (!client) return;
-      if (await signOutOnce(client)) return;
-      if (await signOutOnce(client, "local")) return;
-      for (const store of sessionStores()) {
-        try {
-          for (const key of sessionKeys(store)) store.removeItem(key);
-        } catch {
-          // Storage that cannot be walked holds nothing we could remove.
+      await duringRequestedSignOut(async () => {
+        if (await signOutOnce(client)) return;
+        if (await signOutOnce(client, "local")) return;
+        for (const store of sessionStores()) {
+          try {
+            for (const key of sessionKeys(store)) store.removeItem(key);
+          } catch {
+            // Storage that cannot be walked holds nothing we could remove.
+          }
         }
-      }
+      });
     },
 
     onAuthChange(listener: (user: SessionUser | null, event: AuthChangeEvent) => void): () => void {

@@ -4,7 +4,7 @@ import { createRoot } from "react-dom/client";
 import { supabase } from "../backend/client";
 import { startErrorIngest } from "../diag/error-ingest";
 import { installSessionDiagnostics } from "../diag/install";
-import { clearDiagnostics } from "../diag/log";
+import { diagnosticsOnSignedOut } from "../diag/sign-out";
 import { installStaleDeployGuard } from "../diag/stale-deploy";
 import { isLocalMode } from "../local-mode";
 import { platformAdapter } from "../platform/current";
@@ -37,9 +37,8 @@ export function start(modules: ShellModules = SHELL_MODULES): void {
   if (!localMode) {
     startErrorIngest(supabase);
     installStaleDeployGuard(translatorFor(storedLang()));
-    // A shared site computer must not keep one user's log for the next.
     supabase?.auth.onAuthStateChange((event) => {
-      if (event === "SIGNED_OUT") clearDiagnostics();
+      if (event === "SIGNED_OUT") diagnosticsOnSignedOut();
     });
     if (desktop) runOfflineSpikeOnce(modules);
   }
