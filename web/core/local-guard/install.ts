@@ -13,14 +13,17 @@ export interface BlockedRequest {
   at: string;
 }
 
+// Marked on the window itself, so a second instance of this module (a second chunk, a
+// reloaded module) installs nothing again.
+const INSTALLED = Symbol.for("norvane.localEgressGuard");
+
 type GuardedWindow = Window &
   typeof globalThis & {
     __nvLocalEgress?: BlockedRequest[];
+    [INSTALLED]?: true;
   };
-type Marked = { __nvLocalGuarded?: boolean };
 
 const refusedRequests = new WeakSet<XMLHttpRequest>();
-let installed = false;
 
 function record(win: GuardedWindow, via: EgressVia, method: string, url: string): void {
   const log = (win.__nvLocalEgress ??= []);
@@ -49,8 +52,8 @@ function guardFetch(win: GuardedWindow, origin: string): void {
 }
 
 function guardXhr(win: GuardedWindow, origin: string): void {
-  const proto = win.XMLHttpRequest?.prototype as (XMLHttpRequest & Marked) | undefined;
-  if (!proto || proto.__nvLocalGuarded) return;
+  const proto = win.XMLHttpRequest?.prototype;
+  if (!proto) return;
   const open = proto.open as (this: XMLHttpRequest, method: string, url: string | URL, ...rest: unknown[]) => void;
   const send = proto.send;
   proto.open = function (this: XMLHttpRequest, method: string, url: string | URL, ...rest: unknown[]) {
@@ -66,21 +69,19 @@ function guardXhr(win: GuardedWindow, origin: string): void {
     if (refusedRequests.has(this)) throw new DOMException(REFUSAL, "NetworkError");
     return send.apply(this, args);
   };
-  proto.__nvLocalGuarded = true;
 }
 
 function guardWebSocket(win: GuardedWindow): void {
-  const Original = win.WebSocket as (typeof WebSocket & Marked) | undefined;
-  if (!Original || Original.__nvLocalGuarded) return;
+  const Original = win.WebSocket as typeof WebSocket | undefined;
+  if (!Original) return;
   const Guarded = function (url: string | URL) {
     record(win, "websocket", "CONNECT", String(url));
     throw new DOMException(REFUSAL, "SecurityError");
-  } as unknown as typeof WebSocket & Marked;
+  } as unknown as typeof WebSocket;
   Guarded.prototype = Original.prototype;
   for (const [name, value] of [["CONNECTING", 0], ["OPEN", 1], ["CLOSING", 2], ["CLOSED", 3]] as const) {
     Object.defineProperty(Guarded, name, { value, enumerable: true });
   }
-  Guarded.__nvLocalGuarded = true;
   win.WebSocket = Guarded;
 }
 
@@ -100,9 +101,9 @@ function guardEventSourceAndBeacon(win: GuardedWindow): void {
 }
 
 export function installLocalEgressGuard(win: Window): void {
-  if (installed) return;
-  installed = true;
   const guarded = win as GuardedWindow;
+  if (guarded[INSTALLED]) return;
+  guarded[INSTALLED] = true;
   const origin = win.location.href;
   insertPolicy(win.document);
   win.document.addEventListener("securitypolicyviolation", (event) => {

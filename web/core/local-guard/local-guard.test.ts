@@ -33,8 +33,15 @@ describe("isEgressAllowed", () => {
     expect(isEgressAllowed("/assets/a.js", "POST", "norvane://localhost/local")).toBe(false);
   });
 
-  it("builds the six-directive content policy", () => {
-    expect(localContentPolicy().split("; ")).toHaveLength(6);
+  it("builds the six-directive content policy with exactly its sources", () => {
+    expect(localContentPolicy().split("; ")).toEqual([
+      "connect-src 'self' blob: data: ipc: norvane://localhost/__ipc/",
+      "img-src 'self' blob: data:",
+      "font-src 'self' data:",
+      "media-src 'self' blob: data:",
+      "frame-src 'none'",
+      "form-action 'none'",
+    ]);
   });
 });
 
@@ -91,11 +98,56 @@ describe("installLocalEgressGuard", () => {
     expect(warn).toHaveBeenCalledWith("[local-mode] blocked fetch POST https://elsewhere.example/x");
     expect(document.head.firstElementChild?.getAttribute("http-equiv")).toBe("Content-Security-Policy");
 
-    // A second installation (another module instance) wraps nothing twice.
-    const open = XMLHttpRequest.prototype.open;
-    const Socket = WebSocket;
-    (await freshGuard()).installLocalEgressGuard(window);
-    expect(XMLHttpRequest.prototype.open).toBe(open);
-    expect(WebSocket).toBe(Socket);
+  });
+
+  // A window of its own: the one above keeps the first test's guard.
+  async function freshWindow() {
+    const { Window } = await import("happy-dom");
+    const win = new Window({ url: PAGE }) as unknown as Window & typeof globalThis;
+    win.console.warn = () => {};
+    win.EventSource = class {} as unknown as typeof EventSource; // not offered by the test DOM
+    return win;
+  }
+
+  it("refuses event streams and records policy violations", async () => {
+    const win = await freshWindow();
+    const { installLocalEgressGuard, REFUSAL } = await freshGuard();
+    installLocalEgressGuard(win);
+    expect(() => new win.EventSource("https://elsewhere.example/stream")).toThrow(REFUSAL);
+    const violation = Object.assign(new win.Event("securitypolicyviolation"), {
+      violatedDirective: "img-src",
+      blockedURI: "https://tiles.example/1.png",
+    });
+    win.document.dispatchEvent(violation);
+    const log = (win as unknown as { __nvLocalEgress: { via: string; method: string; url: string }[] }).__nvLocalEgress;
+    expect(log.map(({ via, method, url }) => [via, method, url])).toEqual([
+      ["eventsource", "GET", "https://elsewhere.example/stream"],
+      ["csp", "img-src", "https://tiles.example/1.png"],
+    ]);
+  });
+
+  it("installs once per window, whichever module instance asks", async () => {
+    const win = await freshWindow();
+    (await freshGuard()).installLocalEgressGuard(win);
+    const wrapped = {
+      fetch: win.fetch,
+      open: win.XMLHttpRequest.prototype.open,
+      send: win.XMLHttpRequest.prototype.send,
+      socket: win.WebSocket,
+      events: win.EventSource,
+      beacon: win.navigator.sendBeacon,
+    };
+    (await freshGuard()).installLocalEgressGuard(win);
+    expect({
+      fetch: win.fetch,
+      open: win.XMLHttpRequest.prototype.open,
+      send: win.XMLHttpRequest.prototype.send,
+      socket: win.WebSocket,
+      events: win.EventSource,
+      beacon: win.navigator.sendBeacon,
+    }).toEqual(wrapped);
+    expect(win.document.head.querySelectorAll('meta[http-equiv="Content-Security-Policy"]')).toHaveLength(1);
+    win.document.dispatchEvent(Object.assign(new win.Event("securitypolicyviolation"), { violatedDirective: "connect-src", blockedURI: "x" }));
+    expect((win as unknown as { __nvLocalEgress: unknown[] }).__nvLocalEgress).toHaveLength(1);
   });
 });
