@@ -97,10 +97,25 @@ describe("web adapter open", () => {
     const opening = adapter.openPdf();
     const input = document.querySelector<HTMLInputElement>("input[type=file]");
     expect(input?.accept).toBe(".pdf,application/pdf");
+    // A file arriving after the cancel must not be read: the first answer stands.
+    const file = new File([new Uint8Array([1])], "late.pdf", { type: "application/pdf" });
+    const read = vi.spyOn(file, "arrayBuffer");
+    Object.defineProperty(input, "files", { value: [file] });
     input?.dispatchEvent(new Event("cancel"));
     input?.dispatchEvent(new Event("change"));
     await expect(opening).resolves.toBeUndefined();
+    expect(read).not.toHaveBeenCalled();
     expect(document.querySelector("input[type=file]")).toBeNull();
+  });
+
+  it("answers with the picked file when the change comes first", async () => {
+    stubMedia([]);
+    const opening = createPlatformAdapter().openPdf();
+    const input = document.querySelector<HTMLInputElement>("input[type=file]")!;
+    Object.defineProperty(input, "files", { value: [new File([new Uint8Array([37, 80])], "plan.pdf")] });
+    input.dispatchEvent(new Event("change"));
+    input.dispatchEvent(new Event("cancel"));
+    await expect(opening).resolves.toEqual({ name: "plan.pdf", data: new Uint8Array([37, 80]) });
   });
 });
 

@@ -24,6 +24,7 @@ export class WebPlatformAdapter implements PlatformAdapter {
         resolve(result);
       };
       input.addEventListener("change", () => {
+        if (settled) return; // answered already: a late file is not read
         const file = input.files?.[0];
         settle(
           file
