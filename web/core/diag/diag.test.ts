@@ -203,3 +203,35 @@ describe("stale-deploy check", () => {
     expect(await isTabStale(document, serve('<script src="/assets/index-New_99.js">'))).toBe(false);
   });
 });
+
+describe("stale-deploy banner", () => {
+  it("offers a reload once when a module is missing and the server serves a newer build", async () => {
+    const { Window } = await import("happy-dom");
+    const win = new Window({ url: "https://app.norvane.kr/projects" }) as unknown as Window & typeof globalThis;
+    win.document.head.innerHTML = '<script type="text/x-inert" src="/assets/index-Old_1.js"></script>';
+    const served = vi.fn(async () => new Response('<script src="/assets/index-New_2.js">'));
+    const reload = vi.spyOn(win.location, "reload").mockImplementation(() => {});
+    vi.resetModules();
+    const { installStaleDeployGuard } = await import("./stale-deploy");
+    installStaleDeployGuard(translatorFor("en"), win, served as unknown as typeof fetch);
+
+    const missing = () =>
+      win.dispatchEvent(Object.assign(new win.Event("unhandledrejection"), { reason: new TypeError("Failed to fetch dynamically imported module: /assets/x.js") }));
+    win.dispatchEvent(Object.assign(new win.Event("unhandledrejection"), { reason: new Error("an ordinary failure") }));
+    expect(served).not.toHaveBeenCalled();
+    missing();
+    await vi.waitFor(() => expect(win.document.querySelector(".sd-bar")).not.toBeNull());
+    missing();
+    await new Promise((done) => setTimeout(done, 10));
+    expect(win.document.querySelectorAll(".sd-bar")).toHaveLength(1);
+    expect(served).toHaveBeenCalledTimes(1);
+
+    const bar = win.document.querySelector(".sd-bar")!;
+    expect(bar.getAttribute("role")).toBe("alert");
+    expect(bar.querySelector(".sd-bar__msg")?.textContent).toBe(translatorFor("en")("stale_deploy_msg"));
+    (bar.querySelector(".sd-bar__reload") as HTMLButtonElement).click();
+    expect(reload).toHaveBeenCalledTimes(1);
+    (bar.querySelector(".sd-bar__close") as HTMLButtonElement).click();
+    expect(win.document.querySelector(".sd-bar")).toBeNull();
+  });
+});
