@@ -2,6 +2,7 @@ import { readFileSync, existsSync } from "node:fs";
 import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
+import { entryDocument } from "./web/core/build/entryDocument";
 import { pdfiumFileSystem } from "./web/documents/build/pdfiumFileSystem";
 import { pdfiumSubstituteFonts } from "./web/documents/build/pdfiumSubstituteFonts";
 import { fontFiles, koreanFonts } from "./web/markups/build/koreanFonts";
@@ -27,7 +28,7 @@ const interfaceFont = {
 export default defineConfig({
   root: resolve(import.meta.dirname, "web"),
   publicDir: resolve(import.meta.dirname, "resources/public"),
-  plugins: [react(), pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts(), fontFiles(interfaceFont)],
+  plugins: [react(), entryDocument(settings), pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts(), fontFiles(interfaceFont)],
   // Served through the plugins above in development too, not pre-bundled around them.
   optimizeDeps: { exclude: ["@hyzyla/pdfium"] },
   define: {

@@ -281,6 +281,10 @@ describe("desktop shell", () => {
     const scriptSrc = (result.policy as string).split(";").map((part) => part.trim()).find((part) => part.startsWith("script-src "));
     expect(scriptSrc).toMatch(/^script-src 'self' 'wasm-unsafe-eval' /);
     expect(scriptSrc).toContain(`'sha256-${hash}'`);
+    // Each inline block of the built entry document (its structured data) is admitted by its hash.
+    const inline = [...entryHtml.matchAll(/<script(?![^>]*\ssrc=)[^>]*>([\s\S]*?)<\/script>/g)].map((m) => m[1]!);
+    expect(inline).toHaveLength(1);
+    for (const block of inline) expect(scriptSrc).toContain(`'sha256-${createHash("sha256").update(block).digest("base64")}'`);
     expect(result.policy).toContain("frame-ancestors 'none'");
     // The policy admits only the page's own origin, the backend and the product origin.
     expect(result.outside).toBe("refused");
