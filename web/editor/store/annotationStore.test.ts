@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { testMarkup } from "../../markups/testMarkup";
+import { deleteMany, moveMany } from "./annotationActions";
 import { AnnotationStore } from "./annotationStore";
 
 const a = testMarkup({ id: "a", label: "A" });
@@ -106,5 +107,28 @@ describe("AnnotationStore", () => {
     expect(() => {
       (stored.geometry.points[0] as { x: number }).x = 5;
     }).toThrow();
+  });
+});
+
+describe("deleteMany and moveMany", () => {
+  it("make no history entry when nothing changes", () => {
+    const store = storeWith(a);
+    deleteMany(store, ["missing"]);
+    moveMany(store, ["a"], 0, 0);
+    moveMany(store, ["missing"], 5, 5);
+    expect(store.canUndo()).toBe(false);
+  });
+
+  it("move every point of the stored markups in one undoable step", () => {
+    const line = testMarkup({ id: "l", geometry: { type: "line", points: [{ x: 1, y: 2 }, { x: 3, y: 4 }] } });
+    const store = storeWith(line, b);
+    moveMany(store, ["l", "missing"], 10, -1);
+    expect(store.getById("l")!.geometry.points).toEqual([{ x: 11, y: 1 }, { x: 13, y: 3 }]);
+    deleteMany(store, ["l", "b", "missing"]);
+    expect(ids(store)).toEqual([]);
+    store.undo();
+    expect(ids(store).sort()).toEqual(["b", "l"]);
+    store.undo();
+    expect(store.getById("l")!.geometry.points).toEqual(line.geometry.points);
   });
 });
