@@ -25,6 +25,9 @@
 #ifdef NORVANE_WITH_REALTIME
 #include "realtime/routes.hpp"
 #endif
+#ifdef NORVANE_WITH_SCAN
+#include "scan/routes.hpp"
+#endif
 
 namespace norvane::server {
 
@@ -119,6 +122,9 @@ int run_serve(const fs::path& data_dir) {
 #endif
 #ifdef NORVANE_WITH_REALTIME
   realtime::register_routes(services);
+#endif
+#ifdef NORVANE_WITH_SCAN
+  scan::register_routes(services);
 #endif
   api->name = "api";
   api->cors = http::Cors(settings.allowed_origins());

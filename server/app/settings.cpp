@@ -178,6 +178,7 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
        "https://kapi.kakao.com/v2/user/me", "account_email profile_nickname"});
   if (auto bytes = get("NORVANE_STORAGE_MAX_OBJECT_BYTES"))
     s.storage_max_object_bytes = parse_byte_count("NORVANE_STORAGE_MAX_OBJECT_BYTES", *bytes);
+  s.scan_signatures_dir = text("NORVANE_SCAN_SIGNATURES_DIR");
   s.keys.jwt_secret = text("NORVANE_JWT_SECRET");
   s.keys.publishable_key = text("NORVANE_PUBLISHABLE_KEY");
   s.keys.service_key = text("NORVANE_SERVICE_KEY");

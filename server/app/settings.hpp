@@ -42,6 +42,8 @@ struct Settings {
   auth::ApiKeys keys;
   // The largest object storage accepts, and the largest an upload scan must read.
   std::uint64_t storage_max_object_bytes = kDefaultStorageMaxObjectBytes;
+  // The anti-virus signature folder of the upload scan; empty: type and size checks only.
+  std::filesystem::path scan_signatures_dir;
 
   std::vector<std::string> allowed_origins() const;
   std::vector<std::string> allowed_redirects() const;

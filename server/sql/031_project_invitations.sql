@@ -81,21 +81,33 @@ grant insert (project_id, email, role) on public.invitations to authenticated;
 grant update (status) on public.invitations to authenticated;
 grant all on public.invitations to service_role;
 
--- A fresh code for a pending invitation (a manager's copy link); earlier codes stop working.
+-- Further codes of an invitation (a manager's copy link, the invitation mail); every code
+-- of an invitation stops working once it is accepted, revoked or expired.
+create table if not exists public.invitation_links (
+  token_hash bytea primary key,
+  invitation_id uuid not null references public.invitations (id) on delete cascade,
+  created_at timestamptz not null default now()
+);
+create index if not exists invitation_links_invitation on public.invitation_links (invitation_id);
+alter table public.invitation_links enable row level security;
+revoke all on public.invitation_links from public, anon, authenticated;
+grant all on public.invitation_links to service_role;
+
 create or replace function public.issue_invitation_link(p_invitation uuid) returns text
 language plpgsql security definer set search_path = public, pg_temp as $$
 declare
   v_inv public.invitations%rowtype;
   v_token text := public.new_invitation_token();
 begin
-  select * into v_inv from public.invitations where id = p_invitation for update;
+  select * into v_inv from public.invitations where id = p_invitation;
   if not found or not public.has_project_permission(v_inv.project_id, 'manageMembers') then
     raise exception '초대를 관리할 권한이 없습니다' using errcode = '42501';
   end if;
   if v_inv.status <> 'pending' or v_inv.expires_at <= now() then
     raise exception '대기 중인 초대가 아닙니다' using errcode = '22023';
   end if;
-  update public.invitations set token_hash = public.invitation_token_hash(v_token) where id = v_inv.id;
+  insert into public.invitation_links (token_hash, invitation_id)
+    values (public.invitation_token_hash(v_token), v_inv.id);
   return v_token;
 end $$;
 
@@ -118,8 +130,11 @@ begin
   if p_invitation is not null then
     select * into v_inv from public.invitations where id = p_invitation for update;
   else
-    select * into v_inv from public.invitations
-      where token_hash = public.invitation_token_hash(p_token) for update;
+    select * into v_inv from public.invitations i
+      where i.token_hash = public.invitation_token_hash(p_token)
+         or i.id = (select l.invitation_id from public.invitation_links l
+                    where l.token_hash = public.invitation_token_hash(p_token))
+      for update;
   end if;
   if not found or v_inv.status <> 'pending' then
     raise exception '유효하지 않거나 이미 사용된 초대입니다' using errcode = 'P0002';

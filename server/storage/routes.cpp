@@ -10,6 +10,8 @@
 #include "storage/object_store.hpp"
 #include "storage/signed_token.hpp"
 #include "storage/upload.hpp"
+#include "scan/shared_scanner.hpp"
+#include "scan/stored_write.hpp"
 
 namespace norvane::server::storage {
 namespace {
@@ -30,21 +32,18 @@ std::int64_t unix_now() {
       .count();
 }
 
-// Signed URLs get a key of their own, derived from the server's signing secret.
-std::string derive_signing_key(const std::string& secret) {
-  return hmac_sha256(secret, "norvane storage signed urls");
-}
-
 struct Context {
   Context(const Services& services)
       : store(services.settings.data_dir / "storage", services.pool),
         pool(services.pool),
         keys(services.settings.keys),
-        signing_key(derive_signing_key(services.settings.keys.jwt_secret)) {}
+        signing_key(signed_url_key(services.settings.keys.jwt_secret)),
+        scanner(scan::shared_scanner(services.settings)) {}
   ObjectStore store;
   db::Pool& pool;
   auth::ApiKeys keys;
   std::string signing_key;
+  const scan::Scanner& scanner;
 };
 
 // "bucket/some/name" → {"bucket", "some/name"}
@@ -218,6 +217,11 @@ class Handler {
       file = receive_file(request_, body_, context_.store, bucket);
     } catch (const UploadError& error) {
       return invalid(error.what());
+    }
+    if (const auto refused = scan::refuse_stored_write(context_.scanner, bucket, name,
+                                                       context_.store.file_of(bucket, file.version))) {
+      context_.store.discard(bucket, file.version);
+      return storage_error(422, "InvalidFile", *refused);
     }
     NewObject object{bucket,
                      name,

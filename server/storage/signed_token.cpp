@@ -28,6 +28,10 @@ std::string hmac_sha256(std::string_view secret, std::string_view message) {
   return std::string(reinterpret_cast<const char*>(digest), length);
 }
 
+std::string signed_url_key(std::string_view jwt_secret) {
+  return hmac_sha256(jwt_secret, "norvane storage signed urls");
+}
+
 std::string sign_token(std::string_view secret, const TokenClaims& claims) {
   nlohmann::json body = {{"p", purpose_name(claims.purpose)},
                          {"b", claims.bucket},

@@ -21,6 +21,9 @@ struct TokenClaims {
 
 std::string hmac_sha256(std::string_view key, std::string_view message);
 
+// The key signed URLs are sealed with, derived from the server's signing secret.
+std::string signed_url_key(std::string_view jwt_secret);
+
 std::string sign_token(std::string_view secret, const TokenClaims& claims);
 
 struct TokenCheck {

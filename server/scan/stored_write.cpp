@@ -1,0 +1,41 @@
+#include "scan/stored_write.hpp"
+
+#include <regex>
+
+namespace norvane::server::scan {
+namespace {
+
+const std::regex& sheet_file_name() {
+  static const std::regex pattern(
+      "[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}/"
+      "[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}__v[0-9]+\\.pdf");
+  return pattern;
+}
+
+const std::regex& thumbnail_name() {
+  static const std::regex pattern(
+      "[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}/thumb_"
+      "[0-9a-fA-F]{8}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{4}-[0-9a-fA-F]{12}\\.jpg");
+  return pattern;
+}
+
+}  // namespace
+
+std::optional<std::string_view> guarded_file_type(std::string_view bucket, std::string_view name) {
+  if (bucket != "drawings") return std::nullopt;
+  if (std::regex_match(name.begin(), name.end(), sheet_file_name())) return "pdf";
+  if (std::regex_match(name.begin(), name.end(), thumbnail_name())) return "jpg";
+  return std::nullopt;
+}
+
+std::optional<std::string> refuse_stored_write(const Scanner& scanner, std::string_view bucket,
+                                               std::string_view name,
+                                               const std::filesystem::path& file) {
+  const auto type = guarded_file_type(bucket, name);
+  if (!type) return std::nullopt;
+  const ScanResult result = scanner.scan(file, *type);
+  if (result.verdict == Verdict::clean) return std::nullopt;
+  return "The file did not pass the upload scan (" + std::string(verdict_name(result.verdict)) + ")";
+}
+
+}  // namespace norvane::server::scan

@@ -1,0 +1,21 @@
+#pragma once
+// The scan of files that clients write straight into storage: a drawing version's file
+// (rewritten by the editor's save or the markup bake) must stay a PDF, a thumbnail a JPEG.
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "scan/scanner.hpp"
+
+namespace norvane::server::scan {
+
+// "pdf" for a version's file, "jpg" for a thumbnail, nothing for any other object.
+std::optional<std::string_view> guarded_file_type(std::string_view bucket, std::string_view name);
+
+// Why the received file may not be stored under that name, or nothing when it may.
+std::optional<std::string> refuse_stored_write(const Scanner& scanner, std::string_view bucket,
+                                               std::string_view name,
+                                               const std::filesystem::path& file);
+
+}  // namespace norvane::server::scan
