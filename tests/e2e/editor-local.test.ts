@@ -1,0 +1,211 @@
+import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve } from "node:path";
+import { PDFDocument, rgb } from "pdf-lib";
+import type { BrowserContext, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { readMarkupData } from "../../web/markups/pdf/markupData";
+import { launchChromium } from "../support/chromium";
+
+// The local-only editor ("/local") in real Chromium: a PDF through the file chooser, drawing,
+// history, zoom and pan, calibration and an area on the drawing's corners, and Ctrl+S.
+
+const dist = resolve(process.env.NORVANE_WEB_DIST ?? "build/web");
+const TYPES: Record<string, string> = {
+  ".html": "text/html; charset=utf-8",
+  ".js": "text/javascript",
+  ".css": "text/css",
+  ".wasm": "application/wasm",
+  ".ttf": "font/ttf",
+  ".json": "application/json",
+};
+
+const PAGE = { width: 600, height: 800 };
+// A 4000 mm reference line and a square room of 200 × 200 pt (2 m × 2 m once calibrated).
+const LINE = { from: { x: 100, y: 100 }, to: { x: 500, y: 100 } };
+const ROOM = { x: 200, y: 300, size: 200 };
+
+let server: Server;
+let origin: string;
+let profileDir: string;
+let context: BrowserContext;
+let page: Page;
+
+function serveDist(): Server {
+  return createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname));
+    let file = join(dist, path);
+    if (!file.startsWith(dist)) return void response.writeHead(403).end();
+    if (!existsSync(file) || statSync(file).isDirectory()) {
+      if (extname(path) !== "") return void response.writeHead(404).end();
+      file = join(dist, "index.html");
+    }
+    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
+    response.end(readFileSync(file));
+  });
+}
+
+async function testPdf(): Promise<Buffer> {
+  const pdf = await PDFDocument.create();
+  const sheet = pdf.addPage([PAGE.width, PAGE.height]);
+  const y = (top: number) => PAGE.height - top;
+  sheet.drawLine({ start: { x: LINE.from.x, y: y(LINE.from.y) }, end: { x: LINE.to.x, y: y(LINE.to.y) }, thickness: 0.5, color: rgb(0, 0, 0) });
+  sheet.drawRectangle({ x: ROOM.x, y: y(ROOM.y + ROOM.size), width: ROOM.size, height: ROOM.size, borderWidth: 0.5, borderColor: rgb(0, 0, 0) });
+  return Buffer.from(await pdf.save());
+}
+
+beforeAll(async () => {
+  if (!existsSync(join(dist, "index.html"))) throw new Error(`no web build at ${dist}`);
+  server = serveDist();
+  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  profileDir = mkdtempSync(join(tmpdir(), "nv-editor-chromium-"));
+  context = await launchChromium(profileDir);
+  page = await context.newPage();
+  await page.setViewportSize({ width: 1400, height: 900 });
+  page.on("pageerror", (error) => console.error("page error:", error));
+});
+
+afterAll(async () => {
+  await context?.close();
+  await new Promise<void>((done) => (server ? server.close(() => done()) : done()));
+  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
+});
+
+const statusLine = () => page.locator("footer[role=status]").innerText();
+
+/** Where a page point is on screen at the fit view (0.9 of the tighter side, centred). */
+async function fitScreen(point: { x: number; y: number }) {
+  const box = (await page.locator("canvas[data-editor-canvas]").boundingBox())!;
+  const zoom = 0.9 * Math.min(box.width / PAGE.width, box.height / PAGE.height);
+  const left = box.x + (box.width - PAGE.width * zoom) / 2;
+  const top = box.y + (box.height - PAGE.height * zoom) / 2;
+  return { x: left + point.x * zoom, y: top + point.y * zoom };
+}
+
+async function drag(from: { x: number; y: number }, to: { x: number; y: number }) {
+  await page.mouse.move(from.x, from.y);
+  await page.mouse.down();
+  await page.mouse.move((from.x + to.x) / 2, (from.y + to.y) / 2, { steps: 3 });
+  await page.mouse.move(to.x, to.y, { steps: 3 });
+  await page.mouse.up();
+}
+
+const canvas = () => page.locator("canvas[data-editor-canvas]");
+const waitFor = (text: string) => expect.poll(statusLine, { timeout: 20_000 }).toContain(text);
+const click = async (p: { x: number; y: number }) => page.mouse.click(p.x, p.y);
+
+describe("local-only editor in Chromium", () => {
+  it("opens a PDF from the file chooser", async () => {
+    await page.goto(origin + "/local");
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "내 PC에서 열기" }).first().click();
+    await (await chooser).setFiles({ name: "test.pdf", mimeType: "application/pdf", buffer: await testPdf() });
+    await waitFor("test.pdf · 1쪽");
+    await waitFor("마크업 0개");
+    await waitFor("⚠ 축척 미설정");
+  });
+
+  it("draws a rectangle with R and a drag, undoes and redoes it", async () => {
+    await page.keyboard.press("r");
+    await drag(await fitScreen({ x: 250, y: 600 }), await fitScreen({ x: 350, y: 700 }));
+    await waitFor("마크업 1개");
+    await page.keyboard.press("Control+z");
+    await waitFor("마크업 0개");
+    await page.keyboard.press("Control+Shift+z");
+    await waitFor("마크업 1개");
+  });
+
+  it("selects with a click after a Ctrl+wheel zoom", async () => {
+    const centre = await fitScreen({ x: 300, y: 650 });
+    const fit = 0.9 * Math.min(((await canvas().boundingBox())!.width) / PAGE.width, ((await canvas().boundingBox())!.height) / PAGE.height);
+    await page.mouse.move(centre.x, centre.y);
+    await page.keyboard.down("Control");
+    await page.mouse.wheel(0, -100);
+    await page.keyboard.up("Control");
+    await page.waitForTimeout(200);
+    await page.keyboard.press("v");
+    // The right edge of the rectangle, 50 page units from the zoom anchor at the new zoom.
+    const zoom = fit * Math.exp(100 * 0.008);
+    await click({ x: centre.x + 50 * zoom, y: centre.y });
+    await waitFor("1개 선택됨");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Control+0");
+  });
+
+  it("pans with Space held during the rectangle tool and draws again once it is released", async () => {
+    await page.keyboard.press("r");
+    const before = await canvas().screenshot();
+    await page.keyboard.down("Space");
+    await drag(await fitScreen({ x: 100, y: 300 }), await fitScreen({ x: 160, y: 360 }));
+    await page.keyboard.up("Space");
+    await page.waitForTimeout(200);
+    expect(Buffer.compare(before, await canvas().screenshot())).not.toBe(0);
+    await waitFor("마크업 1개");
+    expect(await canvas().evaluate((c) => c.style.cursor)).toBe("crosshair");
+    await page.keyboard.press("Control+0");
+  });
+
+  it("calibrates 4000 mm and measures the room on its snapped corners", async () => {
+    await page.keyboard.press("c");
+    await click(await fitScreen(LINE.from));
+    await click(await fitScreen(LINE.to));
+    const length = page.getByLabel("실제 길이 (mm)");
+    await length.fill("4000");
+    await length.press("Enter");
+    await waitFor("축척 설정 완료 (1mm = 0.100pt)");
+    await page.keyboard.press("a");
+    const corners = [
+      { x: ROOM.x, y: ROOM.y },
+      { x: ROOM.x + ROOM.size, y: ROOM.y },
+      { x: ROOM.x + ROOM.size, y: ROOM.y + ROOM.size },
+      { x: ROOM.x, y: ROOM.y + ROOM.size },
+    ];
+    // A pixel or two off each corner: the drawing's corners pull the points onto them.
+    for (const [i, corner] of corners.entries()) {
+      const at = await fitScreen(corner);
+      await click({ x: at.x + (i % 2 ? -1.5 : 1.5), y: at.y + 1.5 });
+    }
+    await click(await fitScreen(corners[0]!));
+    await waitFor("마크업 2개");
+  });
+
+  it("saves test_marked.pdf with the markups and their geometry in /NorvaneData", async () => {
+    const download = page.waitForEvent("download");
+    await page.keyboard.press("Control+s");
+    const file = await download;
+    expect(file.suggestedFilename()).toBe("test_marked.pdf");
+    await waitFor("저장 완료 — 웹 (2개 마크업)");
+    const saved = readMarkupData(await PDFDocument.load(readFileSync((await file.path())!)))!;
+    expect(saved.map((m) => m.type).sort()).toEqual(["measurement", "rect"]);
+    const rect = saved.find((m) => m.type === "rect")!;
+    expect(rect.id).toMatch(/^ann_/);
+    for (const [got, want] of rect.geometry.points.map((p, i) => [p, [{ x: 250, y: 600 }, { x: 350, y: 600 }, { x: 350, y: 700 }, { x: 250, y: 700 }][i]!] as const)) {
+      expect(got.x).toBeCloseTo(want.x, -0.5);
+      expect(got.y).toBeCloseTo(want.y, -0.5);
+    }
+    const area = saved.find((m) => m.type === "measurement")!;
+    for (const [i, p] of area.geometry.points.entries()) {
+      expect(Math.abs(p.x - (i === 1 || i === 2 ? ROOM.x + ROOM.size : ROOM.x))).toBeLessThanOrEqual(0.5);
+      expect(Math.abs(p.y - (i >= 2 ? ROOM.y + ROOM.size : ROOM.y))).toBeLessThanOrEqual(0.5);
+    }
+    expect(area.geometry.type).toBe("polygon");
+    expect((area.payload?.measurement as { valueInSqm: number }).valueInSqm).toBeCloseTo(4, 1);
+
+    // The marked copy reopens with the same markups, and saving it again keeps its name and them.
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "내 PC에서 열기" }).first().click();
+    await (await chooser).setFiles({ name: "test_marked.pdf", mimeType: "application/pdf", buffer: readFileSync((await file.path())!) });
+    await waitFor("test_marked.pdf · 1쪽");
+    await waitFor("마크업 2개");
+    const again = page.waitForEvent("download");
+    await page.keyboard.press("Control+s");
+    const second = await again;
+    expect(second.suggestedFilename()).toBe("test_marked.pdf");
+    const resaved = readMarkupData(await PDFDocument.load(readFileSync((await second.path())!)))!;
+    const shape = (list: typeof saved) => list.map((m) => ({ id: m.id, geometry: m.geometry })).sort((a, b) => a.id.localeCompare(b.id));
+    expect(shape(resaved)).toEqual(shape(saved));
+  });
+});
