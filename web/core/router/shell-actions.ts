@@ -68,8 +68,9 @@ export function createShellActions(d: ShellActionDeps) {
     try {
       await call();
     } catch (error) {
-      report(error, fallbackKey);
+      // The reload clears the error text, so the refusal is shown after it.
       await reload();
+      report(error, fallbackKey);
     }
   }
   const project = (id: string) => d.projects().find((p) => p.id === id);
@@ -127,6 +128,7 @@ export function createShellActions(d: ShellActionDeps) {
       }
       d.setBusy(true);
       d.setError("");
+      let failure = "";
       try {
         for (const [index, file] of files.entries()) {
           const progress = (pct: number) => d.setProgress({ fileName: file.name, fileIdx: index + 1, totalFiles: files.length, pct });
@@ -148,11 +150,12 @@ export function createShellActions(d: ShellActionDeps) {
         d.setProjects((list) => patchProject(list, projectId, (p) => ({ ...justNow(p), sets: p.sets.includes(setName) ? p.sets : [...p.sets, setName] })));
       } catch (error) {
         diagLog("error", "projectsApi", "요청 실패", { message: message(error) });
-        d.setError(error instanceof ApiError ? apiErrorMessage(error, t) : message(error) || t("sh_err_upload"));
+        failure = error instanceof ApiError ? apiErrorMessage(error, t) : message(error) || t("sh_err_upload");
       } finally {
         d.setProgress(null);
         // Files uploaded before a failure are in the project: the list shows them.
         await d.reload();
+        if (failure) d.setError(failure);
         d.setBusy(false);
       }
     },
@@ -192,8 +195,8 @@ export function createShellActions(d: ShellActionDeps) {
         await d.reload();
         return row.token ?? null;
       } catch (error) {
-        report(error, "sh_err_invite");
         await d.reload();
+        report(error, "sh_err_invite");
         throw error;
       }
     },
@@ -269,8 +272,8 @@ export function createShellActions(d: ShellActionDeps) {
         try {
           await svc.deleteProjectWithFiles(client, projectId);
         } catch (error) {
-          d.setError(apiErrorMessage(error, t) === t("apiErr_unknown") ? message(error) || t("sh_err_delete") : apiErrorMessage(error, t));
           await d.reload();
+          d.setError(error instanceof ApiError ? apiErrorMessage(error, t) : message(error) || t("sh_err_delete"));
           return;
         }
       }
