@@ -9,16 +9,19 @@ import type { TestServer } from "./harness";
 
 export interface MarkupPerson {
   id: string;
+  email: string;
   client: SupabaseClient;
   markups: MarkupService;
 }
 
+export const FIXTURE_PASSWORD = "pass-word-1";
+
 export async function signedUp(server: TestServer, name: string): Promise<MarkupPerson> {
   const client = server.client();
   const email = `${name}-${crypto.randomUUID().slice(0, 8)}@example.com`;
-  const { data, error } = await client.auth.signUp({ email, password: "pass-word-1", options: { data: { name } } });
+  const { data, error } = await client.auth.signUp({ email, password: FIXTURE_PASSWORD, options: { data: { name } } });
   if (error || !data.user) throw new Error(`sign-up of ${name} failed: ${error?.message}`);
-  return { id: data.user.id, client, markups: createMarkupService(client) };
+  return { id: data.user.id, email, client, markups: createMarkupService(client) };
 }
 
 export async function createProject(owner: MarkupPerson, members: [MarkupPerson, ProjectRole][], server: TestServer) {

@@ -42,7 +42,7 @@ describe("sheet channel", () => {
     const fake = fakeClient();
     SheetCollabChannel("s1", ME, handlers(), fake.client);
     expect(fake.client.channel).toHaveBeenCalledWith("collab:sheet:s1", {
-      config: { private: true, presence: { key: "me" }, broadcast: { self: false } },
+      config: { private: true, presence: { key: expect.stringMatching(/^me:[0-9a-z]+$/) }, broadcast: { self: false } },
     });
     const onStatus = fake.channel.subscribe.mock.calls[0]![0];
     onStatus("SUBSCRIBED");

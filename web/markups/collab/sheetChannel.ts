@@ -46,7 +46,9 @@ const isNumber = (value: unknown): value is number => typeof value === "number";
 const short = (id: unknown) => String(id ?? "").slice(0, 8);
 
 // The server refuses presence whose userId is not the sender, so an entry is known by its
-// userId, never by its key alone.
+// userId, never by its key alone. Each tab joins under its own key (user id and a random
+// suffix): the tabs of one person come and go independently, and the session folds them into
+// one participant.
 function presenceEntries(channel: RealtimeChannel): PresenceEntry[] {
   const entries: PresenceEntry[] = [];
   for (const list of Object.values(channel.presenceState())) {
@@ -71,7 +73,7 @@ export function SheetCollabChannel(
 ): SheetCollabHandle {
   if (!client) return NOOP_HANDLE;
   const channel = client.channel(sheetChannelName(sheetId), {
-    config: { private: true, presence: { key: me.userId }, broadcast: { self: false } },
+    config: { private: true, presence: { key: `${me.userId}:${Math.random().toString(36).slice(2, 10)}` }, broadcast: { self: false } },
   });
   channel
     .on("presence", { event: "sync" }, () => handlers.onPresence(presenceEntries(channel)))
