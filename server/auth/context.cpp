@@ -4,12 +4,13 @@
 
 #include "auth/errors.hpp"
 #include "auth/redirects.hpp"
+#include "http/json_body.hpp"
 
 namespace norvane::server::auth {
 
 std::variant<nlohmann::json, http::Response> json_body(const http::Request& request) {
   if (request.body.empty()) return nlohmann::json::object();
-  auto body = nlohmann::json::parse(request.body, nullptr, false);
+  auto body = http::parse_client_json(request.body);
   if (body.is_discarded())
     return auth_error(400, "bad_json", "Could not parse request body as JSON");
   if (!body.is_object()) return auth_error(400, "bad_json", "Request body must be a JSON object");

@@ -5,6 +5,7 @@
 #include <openssl/hmac.h>
 
 #include <chrono>
+#include "http/json_body.hpp"
 
 namespace norvane::server::auth {
 
@@ -86,14 +87,14 @@ VerifiedJwt verify_jwt(std::string_view token, std::string_view secret, long lon
   auto claims_text = base64url_decode(token.substr(first + 1, second - first - 1));
   auto signature = base64url_decode(token.substr(second + 1));
   if (!header_text || !claims_text || !signature) return {std::nullopt, "token is malformed"};
-  auto header = nlohmann::json::parse(*header_text, nullptr, false);
+  auto header = http::parse_client_json(*header_text);
   if (!header.is_object() || header.value("alg", "") != "HS256")
     return {std::nullopt, "signing method is not HS256"};
   auto expected = hmac_sha256(secret, token.substr(0, second));
   if (signature->size() != expected.size() ||
       CRYPTO_memcmp(signature->data(), expected.data(), expected.size()) != 0)
     return {std::nullopt, "signature is invalid"};
-  auto claims = nlohmann::json::parse(*claims_text, nullptr, false);
+  auto claims = http::parse_client_json(*claims_text);
   if (!claims.is_object()) return {std::nullopt, "token is malformed"};
   auto exp = claims.find("exp");
   if (exp == claims.end() || !exp->is_number()) return {std::nullopt, "token has no expiry"};

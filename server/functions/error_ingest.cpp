@@ -2,6 +2,7 @@
 
 #include "auth/secrets.hpp"
 #include "db/pool.hpp"
+#include "http/json_body.hpp"
 
 namespace norvane::server::functions {
 
@@ -68,7 +69,7 @@ Function error_ingest(Services& services) {
       "error-ingest",
       [&pool, &secret](const http::Request& request, const auth::Caller& caller) -> http::Response {
         if (request.method != "POST") return function_error(405, "method_not_allowed", "Use POST");
-        auto body = json::parse(request.body, nullptr, false);
+        auto body = http::parse_client_json(request.body);
         auto parsed = parse_error_batch(body);
         if (auto* error = std::get_if<std::string>(&parsed))
           return function_error(400, "invalid_batch", *error);

@@ -12,6 +12,13 @@ bool iequals(std::string_view a, std::string_view b) {
          });
 }
 
+bool safe_header_value(std::string_view value) {
+  return std::none_of(value.begin(), value.end(), [](char c) {
+    const auto byte = static_cast<unsigned char>(c);
+    return (byte < 0x20 && byte != '\t') || byte == 0x7F;
+  });
+}
+
 std::optional<std::string> Headers::get(std::string_view name) const {
   for (const auto& [key, value] : entries_)
     if (iequals(key, name)) return value;

@@ -12,6 +12,10 @@ namespace norvane::server::http {
 
 bool iequals(std::string_view a, std::string_view b);
 
+// Whether a header value is free of control characters (a tab is allowed): CR and LF would
+// end the header line, NUL and the rest are refused by careful peers.
+bool safe_header_value(std::string_view value);
+
 // Header names compare case-insensitively; order and repeats are kept.
 class Headers {
  public:

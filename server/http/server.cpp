@@ -12,9 +12,12 @@
 #include <iostream>
 #include <limits>
 #include <list>
+#include <map>
 #include <mutex>
 #include <thread>
 
+#include "db/pool.hpp"
+#include "http/request_checks.hpp"
 #include "http/timed_socket.hpp"
 
 namespace norvane::server::http {
@@ -37,8 +40,10 @@ static void log_request(const std::string& site, const std::string& method, cons
 }
 
 static Response error_json(int status, const std::string& code, const std::string& message) {
-  nlohmann::json body{{"code", code},       {"error_code", code}, {"msg", message},
-                      {"message", message}, {"error", code},      {"error_description", message}};
+  // Every client library finds its fields here: auth's, the REST one's and storage's.
+  nlohmann::json body{{"code", code},       {"error_code", code},  {"msg", message},
+                      {"message", message}, {"error", code},       {"error_description", message},
+                      {"details", nullptr}, {"hint", nullptr},     {"statusCode", std::to_string(status)}};
   return json_response(status, body.dump());
 }
 
@@ -60,7 +65,8 @@ static Request make_request(const bhttp::request_header<Fields>& head, const std
 class WebSocketPeer : public WebSocketConnection,
                       public std::enable_shared_from_this<WebSocketPeer> {
  public:
-  explicit WebSocketPeer(tcp::socket socket) : ws_(std::move(socket)) {}
+  WebSocketPeer(tcp::socket socket, std::size_t max_queued_bytes)
+      : ws_(std::move(socket)), max_queued_bytes_(max_queued_bytes), drop_timer_(ws_.get_executor()) {}
 
   void start(bhttp::request<bhttp::empty_body> upgrade, Request request, auth::Caller caller,
              WebSocketHandler handler) {
@@ -107,8 +113,27 @@ class WebSocketPeer : public WebSocketConnection,
     auto self = shared_from_this();
     net::post(ws_.get_executor(), [self, message = std::move(message), binary]() mutable {
       if (self->closed_) return;
+      self->queued_bytes_ += message.size();
       self->outbox_.push_back({std::move(message), binary});
-      if (self->outbox_.size() == 1) self->write_next();
+      if (self->outbox_.size() == 1) return self->write_next();
+      if (self->queued_bytes_ > self->max_queued_bytes_) self->drop_slow_reader();
+    });
+  }
+
+  // Runs on the strand. The message being written stays until its write ends; the rest go.
+  void drop_slow_reader() {
+    std::clog << "websocket closed: the peer reads too slowly (" << queued_bytes_
+              << " bytes queued)\n";
+    closed_ = true;
+    outbox_.resize(1);
+    queued_bytes_ = outbox_.front().data.size();
+    auto self = shared_from_this();
+    ws_.async_close({websocket::close_code::try_again_later, "Reading too slowly: too much queued"},
+                    [self](beast::error_code) {});
+    // A peer that reads nothing lets neither the write nor the close finish.
+    drop_timer_.expires_after(kSlowReaderGrace);
+    drop_timer_.async_wait([self](beast::error_code ec) {
+      if (!ec) beast::get_lowest_layer(self->ws_).close();
     });
   }
 
@@ -132,6 +157,7 @@ class WebSocketPeer : public WebSocketConnection,
     ws_.binary(outbox_.front().binary);
     ws_.async_write(net::buffer(outbox_.front().data), [self](beast::error_code ec, std::size_t) {
       if (ec) return self->finish();
+      self->queued_bytes_ -= self->outbox_.front().data.size();
       self->outbox_.pop_front();
       if (!self->outbox_.empty()) self->write_next();
     });
@@ -141,6 +167,8 @@ class WebSocketPeer : public WebSocketConnection,
   void finish() {
     closed_ = true;
     outbox_.clear();
+    queued_bytes_ = 0;
+    drop_timer_.cancel();
     if (auto session = std::move(session_)) {
       try {
         session->on_close();
@@ -150,9 +178,14 @@ class WebSocketPeer : public WebSocketConnection,
     }
   }
 
+  static constexpr std::chrono::seconds kSlowReaderGrace{5};
+
   websocket::stream<beast::tcp_stream> ws_;
   beast::flat_buffer buffer_;
   std::deque<Outgoing> outbox_;
+  std::size_t queued_bytes_ = 0;
+  std::size_t max_queued_bytes_;
+  net::steady_timer drop_timer_;
   std::shared_ptr<WebSocketSession> session_;
   bool closed_ = false;
 };
@@ -199,11 +232,18 @@ class Refusal : public std::enable_shared_from_this<Refusal> {
   std::chrono::milliseconds time_;
 };
 
+// One port and the connections it holds (guarded by State::mutex).
+struct Listener {
+  std::unique_ptr<tcp::acceptor> acceptor;
+  std::size_t sessions = 0;
+  std::map<std::string, std::size_t> sessions_by_address;
+};
+
 struct Server::State {
   net::io_context io;
   net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(io);
   std::vector<std::thread> io_threads;
-  std::list<std::unique_ptr<tcp::acceptor>> acceptors;
+  std::list<Listener> listeners;
   std::mutex mutex;
   std::condition_variable idle;
   std::list<tcp::socket*> open_sockets;
@@ -212,30 +252,43 @@ struct Server::State {
   int thread_count = 2;
   ConnectionLimits limits;
 
-  void accept(tcp::acceptor& acceptor, std::shared_ptr<const Site> site) {
-    acceptor.async_accept(net::make_strand(io),
-                          [this, &acceptor, site](beast::error_code ec, tcp::socket socket) {
-                            if (ec) return;  // acceptor closed
-                            {
-                              std::lock_guard lock(mutex);
-                              if (stopping) return;
-                              if (sessions >= limits.max_connections) {
-                                std::make_shared<Refusal>(std::move(socket), limits)->start();
-                                return accept(acceptor, site);
-                              }
-                              ++sessions;
-                            }
-                            std::thread([this, site, socket = std::move(socket)]() mutable {
-                              serve(std::move(socket), *site);
-                            }).detach();
-                            accept(acceptor, site);
-                          });
+  void accept(Listener& listener, std::shared_ptr<const Site> site) {
+    listener.acceptor->async_accept(
+        net::make_strand(io), [this, &listener, site](beast::error_code ec, tcp::socket socket) {
+          if (ec) return;  // acceptor closed
+          std::string address = socket.remote_endpoint(ec).address().to_string();
+          {
+            std::lock_guard lock(mutex);
+            if (stopping) return;
+            if (listener.sessions >= limits.max_connections ||
+                listener.sessions_by_address[address] >= limits.max_connections_per_address) {
+              if (listener.sessions_by_address[address] == 0)
+                listener.sessions_by_address.erase(address);
+              std::make_shared<Refusal>(std::move(socket), limits)->start();
+              return accept(listener, site);
+            }
+            ++sessions;
+            ++listener.sessions;
+            ++listener.sessions_by_address[address];
+          }
+          std::thread([this, &listener, site, address, socket = std::move(socket)]() mutable {
+            serve(std::move(socket), *site);
+            session_ended(listener, address);
+          }).detach();
+          accept(listener, site);
+        });
   }
 
   void serve(tcp::socket socket, const Site& site);
-  void session_ended() {
+  // Answers a head that will not be served; the connection closes after it.
+  void refuse_head(TimedSocket& stream, const Site& site, const HeadProblem& problem,
+                   std::chrono::steady_clock::time_point start, const std::string& method = "-",
+                   const std::string& path = "-");
+  void session_ended(Listener& listener, const std::string& address) {
     std::lock_guard lock(mutex);
     --sessions;
+    --listener.sessions;
+    if (--listener.sessions_by_address[address] == 0) listener.sessions_by_address.erase(address);
     idle.notify_all();
   }
 };
@@ -345,7 +398,76 @@ void drain_before_close(TimedSocket& stream, tcp::socket& socket, const Connecti
   }
 }
 
+enum class HeadRead { ok, refused, gone };
+
+std::string_view buffered(const beast::flat_buffer& buffer) {
+  return {static_cast<const char*>(buffer.data().data()), buffer.size()};
+}
+
+// Reads until the request line has ended, the line is too long, or the time is up.
+void read_request_line(TimedSocket& stream, beast::flat_buffer& buffer, std::size_t limit,
+                       beast::error_code& ec) {
+  while (buffered(buffer).find('\n') == std::string_view::npos && buffer.size() <= limit) {
+    const auto n = stream.read_some(buffer.prepare(16 * 1024), ec);
+    if (ec) return;
+    buffer.commit(n);
+  }
+}
+
+bool is_parse_error(const beast::error_code& ec) {
+  return ec.category() == bhttp::make_error_code(bhttp::error::bad_method).category() &&
+         ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
+}
+
+// Reads one request head within its deadlines. A head this server will not serve is
+// `refused` with its answer in `problem`; a client that left or never began is `gone`.
+HeadRead read_head(TimedSocket& stream, beast::flat_buffer& buffer,
+                   bhttp::request_parser<bhttp::empty_body>& parser, const ConnectionLimits& limits,
+                   HeadProblem& problem) {
+  const auto began = std::chrono::steady_clock::now();
+  beast::error_code ec;
+  stream.deadline_after(limits.request_line_timeout);
+  read_request_line(stream, buffer, limits.max_request_line_bytes, ec);
+  if (!ec) {
+    const auto line_end = buffered(buffer).find('\n');
+    if (line_end == std::string_view::npos || line_end >= limits.max_request_line_bytes) {
+      problem = {414, "uri_too_long",
+                 "The request line is longer than " +
+                     std::to_string(limits.max_request_line_bytes) + " bytes"};
+      return HeadRead::refused;
+    }
+    if (auto wrong = request_line_problem(buffered(buffer).substr(0, line_end + 1))) {
+      problem = std::move(*wrong);
+      return HeadRead::refused;
+    }
+    stream.deadline_after(limits.header_timeout - (std::chrono::steady_clock::now() - began));
+    bhttp::read_header(stream, buffer, parser, ec);
+  }
+  if (!ec) return HeadRead::ok;
+  if (ec == bhttp::error::header_limit) {
+    problem = {431, "request_header_fields_too_large",
+               "The request head is larger than " + std::to_string(limits.max_head_bytes) +
+                   " bytes"};
+  } else if (ec == beast::error::timeout && buffer.size() > 0) {
+    problem = {408, "request_timeout", "The request head did not arrive in time"};
+  } else if (is_parse_error(ec)) {
+    problem = {400, "bad_request", "Malformed request: " + ec.message()};
+  } else {
+    return HeadRead::gone;
+  }
+  return HeadRead::refused;
+}
+
 }  // namespace
+
+void Server::State::refuse_head(TimedSocket& stream, const Site& site, const HeadProblem& problem,
+                                std::chrono::steady_clock::time_point start,
+                                const std::string& method, const std::string& path) {
+  Response response = error_json(problem.status, problem.code, problem.message);
+  stream.deadline_after(limits.drain_timeout);
+  write_response(stream, response, false, 11, false);
+  log_request(site.name, method, path, problem.status, start);
+}
 
 void Server::State::serve(tcp::socket socket, const Site& site) {
   {
@@ -364,16 +486,26 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
       if (!stream.wait_readable(ec)) break;
     }
     bhttp::request_parser<bhttp::empty_body> head_parser;
-    head_parser.header_limit(64 * 1024);
+    head_parser.header_limit(static_cast<std::uint32_t>(limits.max_head_bytes));
     head_parser.body_limit(
         std::numeric_limits<std::uint64_t>::max());  // each route sets its own below
-    stream.deadline_after(limits.header_timeout);
-    bhttp::read_header(stream, buffer, head_parser, ec);
-    if (ec) break;
-    stream.progress_within(limits.progress_timeout);
     auto start = std::chrono::steady_clock::now();
+    HeadProblem problem;
+    const HeadRead read = read_head(stream, buffer, head_parser, limits, problem);
+    if (read == HeadRead::gone) break;
+    if (read == HeadRead::refused) {
+      refuse_head(stream, site, problem, start);
+      drain = true;
+      break;
+    }
+    stream.progress_within(limits.progress_timeout);
     Request request = make_request(head_parser.get().base(), remote);
     unsigned version = head_parser.get().version();
+    if (auto refused = request_head_problem(request, version)) {
+      refuse_head(stream, site, *refused, start, request.method, request.path);
+      drain = true;
+      break;
+    }
     bool keep_alive = head_parser.get().keep_alive();
     bool websocket_upgrade = websocket::is_upgrade(head_parser.get());
     const Route* route = site.router.match(request.path, websocket_upgrade);
@@ -404,7 +536,7 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
             open_sockets.remove(&socket);
           }
           socket.non_blocking(false);
-          std::make_shared<WebSocketPeer>(std::move(socket))
+          std::make_shared<WebSocketPeer>(std::move(socket), limits.max_queued_socket_bytes)
               ->start(std::move(upgrade), std::move(request), std::move(*resolved.caller),
                       route->websocket);
           handed_off = true;
@@ -436,6 +568,10 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
           }
         }
       }
+    } catch (const db::Unavailable& e) {
+      // The pool's wait ran out or the database is away: the client may retry shortly.
+      response = error_json(503, "service_unavailable", e.what());
+      response.headers.set("Retry-After", std::to_string(db::kRetryAfterSeconds));
     } catch (const std::exception& e) {
       std::clog << site.name << " handler failed on " << request.path << ": " << e.what() << '\n';
       response = error_json(500, "unexpected_failure", "Internal server error");
@@ -457,7 +593,6 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
     socket.shutdown(tcp::socket::shutdown_both, ec);
     socket.close(ec);
   }
-  session_ended();
 }
 
 Server::Server(int io_threads, ConnectionLimits limits) : state_(std::make_unique<State>()) {
@@ -475,13 +610,13 @@ unsigned short Server::bind(const std::string& host, unsigned short port) {
   acceptor->bind(endpoint);
   acceptor->listen(net::socket_base::max_listen_connections);
   unsigned short bound = acceptor->local_endpoint().port();
-  state_->acceptors.push_back(std::move(acceptor));
+  state_->listeners.push_back(Listener{std::move(acceptor), 0, {}});
   return bound;
 }
 
 void Server::start(unsigned short port, std::shared_ptr<const Site> site) {
-  for (auto& acceptor : state_->acceptors)
-    if (acceptor->local_endpoint().port() == port) state_->accept(*acceptor, site);
+  for (auto& listener : state_->listeners)
+    if (listener.acceptor->local_endpoint().port() == port) state_->accept(listener, site);
   if (state_->io_threads.empty())
     for (int i = 0; i < state_->thread_count; ++i)
       state_->io_threads.emplace_back([this] { state_->io.run(); });
@@ -512,7 +647,7 @@ void Server::stop() {
     for (auto* socket : state_->open_sockets) ::shutdown(socket->native_handle(), SHUT_RDWR);
   }
   net::post(state_->io, [this] {
-    for (auto& acceptor : state_->acceptors) acceptor->close();
+    for (auto& listener : state_->listeners) listener.acceptor->close();
   });
   {
     std::unique_lock lock(state_->mutex);

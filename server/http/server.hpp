@@ -24,17 +24,26 @@ struct Site {
   Cors cors{{}};
 };
 
-// How long a plain HTTP connection may keep its thread without doing its part.
+// How long a plain HTTP connection may keep its thread without doing its part, and how many
+// places each listener has: a flood on one port must leave the other answering.
 struct ConnectionLimits {
-  std::chrono::milliseconds header_timeout{std::chrono::seconds(15)};    // a whole request head
+  std::chrono::milliseconds request_line_timeout{std::chrono::seconds(5)};  // from its first wait
+  std::chrono::milliseconds header_timeout{std::chrono::seconds(10)};       // the whole head
   std::chrono::milliseconds progress_timeout{std::chrono::seconds(30)};  // each body read or write
   std::chrono::milliseconds keep_alive_timeout{std::chrono::seconds(60)};  // between requests
   // After refusing a request whose body is still coming: how long and how much of it to
   // swallow so the client reads the answer instead of a reset connection.
   std::chrono::milliseconds drain_timeout{std::chrono::seconds(3)};
   std::uint64_t drain_bytes = 256ull << 20;
-  // Connections beyond this many are answered 503 at once.
+  // A longer request line is answered 414; a larger head (line and headers) 431.
+  std::size_t max_request_line_bytes = 32 * 1024;
+  std::size_t max_head_bytes = 64 * 1024;
+  // Per listener: connections beyond these are answered 503 at once.
   std::size_t max_connections = 256;
+  std::size_t max_connections_per_address = 64;
+  // Bytes a WebSocket may hold queued for a peer that reads too slowly; past it the socket
+  // is closed (one message larger than this still goes to a peer that has caught up).
+  std::size_t max_queued_socket_bytes = 4u << 20;
 };
 
 class Server {

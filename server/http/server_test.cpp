@@ -60,9 +60,12 @@ struct TestServer {
     port = server.bind("127.0.0.1", 0);
     server.start(port, test_site());
   }
-  tcp::socket connect() {
+  // from: the client's own loopback address, to tell callers apart.
+  tcp::socket connect(unsigned short to = 0, const char* from = nullptr) {
     tcp::socket socket(io);
-    socket.connect({net::ip::make_address("127.0.0.1"), port});
+    socket.open(tcp::v4());
+    if (from) socket.bind({net::ip::make_address(from), 0});
+    socket.connect({net::ip::make_address("127.0.0.1"), to ? to : port});
     return socket;
   }
   net::io_context io;
@@ -96,6 +99,7 @@ Received receive(tcp::socket& socket, std::chrono::milliseconds wait = 5s) {
 
 ConnectionLimits short_limits() {
   ConnectionLimits limits;
+  limits.request_line_timeout = 300ms;
   limits.header_timeout = 300ms;
   limits.progress_timeout = 300ms;
   limits.keep_alive_timeout = 300ms;
@@ -134,6 +138,7 @@ TEST(HttpServer, DropsSilentAndSlowClients) {
 
 TEST(HttpServer, AnswersBusyBeyondItsConnectionLimitUntilPlacesFreeUp) {
   auto limits = short_limits();
+  limits.request_line_timeout = 2s;
   limits.header_timeout = 2s;
   limits.max_connections = 2;
   TestServer server(limits);
@@ -158,6 +163,105 @@ TEST(HttpServer, AnswersBusyBeyondItsConnectionLimitUntilPlacesFreeUp) {
     if (!served) std::this_thread::sleep_for(100ms);
   }
   EXPECT_TRUE(served);
+}
+
+TEST(HttpServer, EachListenerAndEachAddressHasItsOwnBudget) {
+  auto limits = short_limits();
+  limits.request_line_timeout = 3s;
+  limits.header_timeout = 3s;
+  limits.max_connections = 3;
+  limits.max_connections_per_address = 2;
+  TestServer server(limits);
+  const auto other_port = server.server.bind("127.0.0.1", 0);
+  server.server.start(other_port, test_site());
+  const auto answer = [&](unsigned short port, const char* from) {
+    auto socket = server.connect(port, from);
+    send(socket, "GET /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    return receive(socket).text;
+  };
+  std::vector<tcp::socket> slow;
+  for (int i = 0; i < 2; ++i) {
+    slow.push_back(server.connect(server.port, "127.0.0.1"));
+    send(slow.back(), "GET /echo HTTP/1.1\r\nX-Slow:");
+  }
+  std::this_thread::sleep_for(100ms);
+  EXPECT_NE(answer(server.port, "127.0.0.1").find("HTTP/1.1 503"), std::string::npos);
+  EXPECT_NE(answer(server.port, "127.0.0.2").find("200 OK"), std::string::npos);
+  std::this_thread::sleep_for(100ms);  // its place is given back after the close
+  slow.push_back(server.connect(server.port, "127.0.0.3"));
+  send(slow.back(), "GET /echo HTTP/1.1\r\nX-Slow:");
+  std::this_thread::sleep_for(100ms);
+  EXPECT_NE(answer(server.port, "127.0.0.4").find("HTTP/1.1 503"), std::string::npos);
+  EXPECT_NE(answer(other_port, "127.0.0.1").find("200 OK"), std::string::npos);
+}
+
+TEST(HttpServer, MalformedRequestsAreAnsweredThenClosed) {
+  TestServer server(short_limits());
+  struct Case {
+    const char* name;
+    std::string sent;
+    const char* status;
+  } cases[] = {
+      {"NUL in a header", "GET /echo HTTP/1.1\r\nHost: x\r\nX-A: a" + std::string(1, '\0') + "b\r\n\r\n",
+       "HTTP/1.1 400"},
+      {"HTTP/0.9", "GET /echo\r\n", "HTTP/1.1 400"},
+      {"bare LF", "GET /echo HTTP/1.1\nHost: x\n\n", "HTTP/1.1 400"},
+      {"space in a header name", "GET /echo HTTP/1.1\r\nHost: x\r\nBad Name: y\r\n\r\n",
+       "HTTP/1.1 400"},
+      {"gzip framed by a length",
+       "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: gzip\r\nContent-Length: 3\r\n\r\nabc",
+       "HTTP/1.1 400"},
+      {"chunked and a length",
+       "POST /echo HTTP/1.1\r\nHost: x\r\nTransfer-Encoding: chunked\r\nContent-Length: 3\r\n\r\n"
+       "3\r\nabc\r\n0\r\n\r\n",
+       "HTTP/1.1 400"},
+      {"two lengths", "POST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 3\r\nContent-Length: 4\r\n\r\nabcd",
+       "HTTP/1.1 400"},
+      {"HTTP/1.1 without a host", "GET /echo HTTP/1.1\r\n\r\n", "HTTP/1.1 400"},
+      {"HTTP/2.0 as text", "GET /echo HTTP/2.0\r\nHost: x\r\n\r\n", "HTTP/1.1 400"},
+      {"long target", "GET /echo?q=" + std::string(40 * 1024, 'a') + " HTTP/1.1\r\nHost: x\r\n\r\n",
+       "HTTP/1.1 414"},
+      {"large head",
+       "GET /echo HTTP/1.1\r\nHost: x\r\n" + [] {
+         std::string headers;
+         for (int i = 0; i < 100; ++i) headers += "X-" + std::to_string(i) + ": " + std::string(1000, 'v') + "\r\n";
+         return headers;
+       }() + "\r\n",
+       "HTTP/1.1 431"},
+      {"head cut short", "GET /echo HTTP/1.1\r\nHost: x\r\nX-Slow:", "HTTP/1.1 408"},
+  };
+  for (const auto& c : cases) {
+    auto socket = server.connect();
+    send(socket, c.sent);
+    const auto received = receive(socket);
+    EXPECT_TRUE(received.closed) << c.name;
+    EXPECT_EQ(received.text.substr(0, 12), c.status) << c.name << ": " << received.text.substr(0, 200);
+    EXPECT_NE(received.text.find("\"message\":"), std::string::npos) << c.name;
+  }
+  auto socket = server.connect();
+  send(socket, "GET /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+  EXPECT_NE(receive(socket).text.find("200 OK"), std::string::npos);
+}
+
+TEST(HttpServer, WebSocketThatReadsTooSlowlyIsClosed) {
+  auto limits = short_limits();
+  limits.max_queued_socket_bytes = 1u << 20;
+  TestServer server(limits);
+  boost::beast::websocket::stream<tcp::socket> ws(server.connect());
+  ws.handshake("127.0.0.1", "/ws");
+  // Echoes pile up while the client only writes: far more than the kernel buffers take.
+  const std::string message(256 * 1024, 'm');
+  constexpr int kSent = 128;
+  boost::system::error_code ec;
+  for (int i = 0; i < kSent && !ec; ++i) ws.write(net::buffer(message), ec);
+  int echoed = 0;
+  boost::beast::flat_buffer buffer;
+  while (!ec) {
+    ws.read(buffer, ec);
+    buffer.consume(buffer.size());
+    if (!ec) ++echoed;
+  }
+  EXPECT_LT(echoed, kSent);
 }
 
 TEST(HttpServer, OversizedBodyIsAnsweredNotReset) {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <regex>
+#include "http/json_body.hpp"
 
 namespace norvane::server::realtime {
 namespace {
@@ -28,7 +29,7 @@ std::string dump(const json& value) {
 }
 
 json parse_json(std::string_view text) {
-  json parsed = json::parse(text, nullptr, false);
+  json parsed = http::parse_client_json(text);
   if (parsed.is_discarded()) throw FrameError("frame is not valid JSON");
   return parsed;
 }

@@ -6,6 +6,7 @@
 #include "realtime/access.hpp"
 #include "realtime/runtime.hpp"
 #include "realtime/session.hpp"
+#include "http/json_body.hpp"
 
 namespace norvane::server::realtime {
 namespace {
@@ -42,7 +43,7 @@ struct Outgoing {
 // Both shapes the client posts: {messages: [{topic, event, payload, private}]} to the base
 // path, or the payload itself to /<topic>/events/<event>[?private=true].
 std::optional<std::vector<Outgoing>> outgoing_messages(const http::Request& request) {
-  const json body = json::parse(request.body.empty() ? "null" : request.body, nullptr, false);
+  const json body = http::parse_client_json(request.body.empty() ? "null" : request.body);
   if (body.is_discarded()) return std::nullopt;
   const std::string_view rest = http::path_under(request.path, kBroadcastPath);
   std::vector<Outgoing> messages;

@@ -6,6 +6,7 @@
 #include "error.hpp"
 #include "grammar.hpp"
 #include "relationships.hpp"
+#include "http/json_body.hpp"
 
 namespace norvane::server::rest {
 namespace {
@@ -263,7 +264,7 @@ class Planner {
             given.insert(param.key);
             // Query text given to a json argument is the JSON itself, not a JSON string.
             bool json_argument = a.type == "json" || a.type == "jsonb";
-            auto parsed = json_argument ? nlohmann::json::parse(param.raw_value, nullptr, false) : nlohmann::json();
+            auto parsed = json_argument ? http::parse_client_json(param.raw_value) : nlohmann::json();
             arguments[param.key] = json_argument && !parsed.is_discarded() ? parsed : nlohmann::json(param.raw_value);
           }
         }

@@ -6,6 +6,7 @@
 
 #include "error.hpp"
 #include "grammar.hpp"
+#include "http/json_body.hpp"
 
 namespace norvane::server::rest {
 namespace {
@@ -156,11 +157,8 @@ void read_body(const Request& r, ApiRequest& out) {
     out.payload = nlohmann::json::object();
     return;
   }
-  try {
-    out.payload = nlohmann::json::parse(r.body);
-  } catch (const nlohmann::json::exception&) {
-    fail(400, "PGRST102", "Empty or invalid json");
-  }
+  out.payload = http::parse_client_json(r.body);
+  if (out.payload->is_discarded()) fail(400, "PGRST102", "Empty or invalid json");
   bool object = out.payload->is_object();
   bool rows = out.payload->is_array() &&
               std::all_of(out.payload->begin(), out.payload->end(), [](const auto& v) { return v.is_object(); });

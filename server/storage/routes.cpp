@@ -12,6 +12,7 @@
 #include "storage/upload.hpp"
 #include "scan/shared_scanner.hpp"
 #include "scan/stored_write.hpp"
+#include "http/json_body.hpp"
 
 namespace norvane::server::storage {
 namespace {
@@ -60,7 +61,7 @@ std::optional<json> read_json(http::BodyReader& body) {
     text.append(buffer, read);
     if (text.size() > kMaxJsonBody) return std::nullopt;
   }
-  json parsed = json::parse(text.empty() ? "{}" : text, nullptr, false);
+  json parsed = http::parse_client_json(text.empty() ? "{}" : text);
   if (parsed.is_discarded()) return std::nullopt;
   return parsed;
 }

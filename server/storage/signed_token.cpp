@@ -7,6 +7,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/jwt.hpp"
+#include "http/json_body.hpp"
 
 namespace norvane::server::storage {
 namespace {
@@ -58,7 +59,7 @@ TokenCheck verify_token(std::string_view secret, std::string_view token, TokenPu
   }
   const auto decoded = base64url_decode(encoded);
   const nlohmann::json body =
-      decoded ? nlohmann::json::parse(*decoded, nullptr, false) : nlohmann::json();
+      decoded ? http::parse_client_json(*decoded) : nlohmann::json();
   if (!body.is_object() || !body.value("p", "").size() || !body["e"].is_number_integer()) {
     return {std::nullopt, "malformed token"};
   }

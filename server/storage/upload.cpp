@@ -4,6 +4,7 @@
 
 #include "storage/atomic_file.hpp"
 #include "storage/multipart.hpp"
+#include "http/json_body.hpp"
 
 namespace norvane::server::storage {
 namespace {
@@ -73,7 +74,7 @@ ReceivedFile receive_file(const http::Request& request, http::BodyReader& body,
                       if (target == Target::cache_control)
                         received.cache_control = cache_control_value(field);
                       if (target == Target::metadata) {
-                        received.user_metadata = nlohmann::json::parse(field, nullptr, false);
+                        received.user_metadata = http::parse_client_json(field);
                         if (received.user_metadata.is_discarded())
                           throw UploadError("metadata is not JSON");
                       }

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 #include <set>
+#include "http/json_body.hpp"
 
 namespace norvane::server::web {
 
@@ -27,7 +28,7 @@ void register_ax_proxy(Services& services) {
         if (!caller.authenticated())
           return ax_error(401, "not_signed_in",
                           "Sign in first: the AI proxy needs an access token");
-        if (nlohmann::json::parse(request.body, nullptr, false).is_discarded())
+        if (http::parse_client_json(request.body).is_discarded())
           return ax_error(400, "bad_json", "The request body must be JSON");
         if (model_endpoints.contains(name))
           return ax_error(503, "no_model_credential",

@@ -1,26 +1,18 @@
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import type { Server } from "node:http";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { readMarkupData } from "../../web/markups/pdf/markupData";
 import { launchChromium } from "../support/chromium";
+import { serveDist } from "../support/serve-dist";
 
 // The local-only editor ("/local") in real Chromium: a PDF through the file chooser, drawing,
 // history, zoom and pan, calibration and an area on the drawing's corners, and Ctrl+S.
 
 const dist = resolve(process.env.NORVANE_WEB_DIST ?? "build/web");
-const TYPES: Record<string, string> = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".wasm": "application/wasm",
-  ".ttf": "font/ttf",
-  ".json": "application/json",
-};
 
 const PAGE = { width: 600, height: 800 };
 // A 4000 mm reference line and a square room of 200 × 200 pt (2 m × 2 m once calibrated).
@@ -33,19 +25,6 @@ let profileDir: string;
 let context: BrowserContext;
 let page: Page;
 
-function serveDist(): Server {
-  return createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname));
-    let file = join(dist, path);
-    if (!file.startsWith(dist)) return void response.writeHead(403).end();
-    if (!existsSync(file) || statSync(file).isDirectory()) {
-      if (extname(path) !== "") return void response.writeHead(404).end();
-      file = join(dist, "index.html");
-    }
-    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
-    response.end(readFileSync(file));
-  });
-}
 
 async function testPdf(): Promise<Buffer> {
   const pdf = await PDFDocument.create();
@@ -57,10 +36,7 @@ async function testPdf(): Promise<Buffer> {
 }
 
 beforeAll(async () => {
-  if (!existsSync(join(dist, "index.html"))) throw new Error(`no web build at ${dist}`);
-  server = serveDist();
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
-  origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  ({ server, origin } = await serveDist(dist));
   profileDir = mkdtempSync(join(tmpdir(), "nv-editor-chromium-"));
   context = await launchChromium(profileDir);
   page = await context.newPage();

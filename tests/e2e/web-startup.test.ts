@@ -1,51 +1,25 @@
-import { existsSync, mkdtempSync, readFileSync, rmSync, statSync } from "node:fs";
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { mkdtempSync, rmSync } from "node:fs";
+import type { Server } from "node:http";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import type { BrowserContext, Page } from "playwright-core";
 import { launchChromium } from "../support/chromium";
+import { serveDist } from "../support/serve-dist";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 
 // The built application in real Chromium: preferences on the root element across
 // reloads and tabs, and the local-only guard refusing requests to other origins.
 
 const dist = resolve(process.env.NORVANE_WEB_DIST ?? "build/web");
-const TYPES: Record<string, string> = {
-  ".html": "text/html; charset=utf-8",
-  ".js": "text/javascript",
-  ".css": "text/css",
-  ".wasm": "application/wasm",
-  ".woff2": "font/woff2",
-  ".ttf": "font/ttf",
-  ".json": "application/json",
-};
 
 let server: Server;
 let origin: string;
 let profileDir: string;
 let context: BrowserContext;
 
-// Files as they are; every client route gets the entry document, as the real hosts do.
-function serveDist(): Server {
-  return createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname));
-    let file = join(dist, path);
-    if (!file.startsWith(dist)) return void response.writeHead(403).end();
-    if (!existsSync(file) || statSync(file).isDirectory()) {
-      if (extname(path) !== "") return void response.writeHead(404).end();
-      file = join(dist, "index.html");
-    }
-    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" });
-    response.end(readFileSync(file));
-  });
-}
 
 beforeAll(async () => {
-  if (!existsSync(join(dist, "index.html"))) throw new Error(`no web build at ${dist}`);
-  server = serveDist();
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
-  origin = `http://127.0.0.1:${(server.address() as AddressInfo).port}`;
+  ({ server, origin } = await serveDist(dist));
   profileDir = mkdtempSync(join(tmpdir(), "nv-web-chromium-"));
   context = await launchChromium(profileDir);
 });
