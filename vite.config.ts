@@ -3,7 +3,9 @@ import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
 import { entryDocument } from "./web/core/build/entryDocument";
+import { fontLicence } from "./web/documents/build/fontLicence";
 import { pdfiumFileSystem } from "./web/documents/build/pdfiumFileSystem";
+import { publicDocuments } from "./web/documents/build/publicDocuments";
 import { pdfiumSubstituteFonts } from "./web/documents/build/pdfiumSubstituteFonts";
 import { fontFiles, koreanFonts } from "./web/markups/build/koreanFonts";
 
@@ -28,7 +30,8 @@ const interfaceFont = {
 export default defineConfig({
   root: resolve(import.meta.dirname, "web"),
   publicDir: resolve(import.meta.dirname, "resources/public"),
-  plugins: [react(), entryDocument(settings), pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts(), fontFiles(interfaceFont)],
+  plugins: [react(), entryDocument(settings), pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts(), fontFiles(interfaceFont),
+    fontLicence(import.meta.dirname), publicDocuments()],
   // Served through the plugins above in development too, not pre-bundled around them.
   optimizeDeps: { exclude: ["@hyzyla/pdfium"] },
   define: {
