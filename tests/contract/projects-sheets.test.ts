@@ -28,6 +28,7 @@ import {
   loadProjects,
   lockSheet,
   moveProjectToFolder,
+  saveSheetPdf,
   transferProjectOwnership,
   updateProject,
   updateSheet,
@@ -172,6 +173,8 @@ describe("uploads", () => {
 
   it("makes the previous version current again and removes file and row when carry-forward fails", async () => {
     const v1 = await upload(alice, fileOf(await pdfBytes(), "C-1.pdf"));
+    const objects = `select count(*) from storage.objects where name like '${projectId}/%'`;
+    const before = await rows(server, objects);
     const original = await server.sql("select pg_get_functiondef('public.carry_forward_markups(uuid,uuid)'::regprocedure)");
     await server.sql(`create or replace function public.carry_forward_markups(p_from_sheet uuid, p_to_sheet uuid) returns integer
       language plpgsql as $$ begin raise exception 'carry-forward broke'; end $$`);
@@ -181,7 +184,26 @@ describe("uploads", () => {
       await server.sql(original);
     }
     expect(await chain("C-1")).toEqual([`1:true:${v1.storagePath}`]);
-    expect(await rows(server, `select count(*) from storage.objects where name like '${projectId}/%__v2.pdf'`)).toEqual(["0"]);
+    expect(await rows(server, objects)).toEqual(before);
+  });
+
+  it("scans what clients write over a version's file or thumbnail, and refuses a locked one", async () => {
+    const sheet = await upload(alice, fileOf(await pdfBytes(), "W-1.pdf"));
+    const baked = await pdfBytes(2);
+    await saveSheetPdf(erin.client, sheet, baked);
+    expect(await storedBytes(sheet.storagePath!)).toEqual(baked);
+    await expect(saveSheetPdf(erin.client, sheet, JPEG_BYTES)).rejects.toThrow(/upload scan \(type_mismatch\)/);
+    await expect(saveSheetPdf(erin.client, sheet, await pdfBytes(1, `\n${TEST_VIRUS}\n`))).rejects.toThrow(/infected/);
+    const thumbnail = `${projectId}/thumb_${sheet.id}.jpg`;
+    await expect(refused(erin.client.storage.from("drawings").upload(thumbnail, new Blob([baked as Uint8Array<ArrayBuffer>])))).rejects.toThrow();
+    await refused(erin.client.storage.from("drawings").upload(thumbnail, new Blob([JPEG_BYTES]), { upsert: true, contentType: "image/jpeg" }));
+    await refused(vic.client.storage.from("drawings").upload(thumbnail, new Blob([JPEG_BYTES]), { upsert: true })).then(
+      () => expect.unreachable("a viewer wrote a thumbnail"),
+      () => {},
+    );
+    await lockSheet(alice.client, sheet.id, true);
+    await expect(saveSheetPdf(erin.client, sheet, baked)).rejects.toThrow();
+    expect(await storedBytes(sheet.storagePath!)).toEqual(baked);
   });
 
   it("hands out single-use quarantine URLs and sweeps what closed tabs abandon", async () => {
