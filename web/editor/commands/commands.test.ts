@@ -7,7 +7,7 @@ import { createEditorTools } from "../tools/registry";
 import type { ToolId } from "../tools/types";
 import type { CommandContext, CommandState } from "./context";
 import { redo, undo } from "./history";
-import { addAnnotation, moveMarkups, selectMarkups } from "./markups";
+import { addAnnotation, deleteMarkups, moveMarkups, selectMarkups } from "./markups";
 import { switchTool } from "./tools";
 
 function harness(state: Partial<CommandState> = {}) {
@@ -73,6 +73,20 @@ describe("editor commands", () => {
     redo(h.ctx);
     expect(h.store.getById("mine")!.geometry.points[0]).toEqual({ x: 5, y: -2 });
     expect(h.statuses).toEqual(["실행 취소", "다시 실행"]);
+  });
+
+  it("deletes only own markups unless the user is the owner, and reports the backend's failure", async () => {
+    const onDeleteMarkups = vi.fn(async () => Promise.reject(new Error("offline")));
+    const h = harness({ currentUserId: "me", onDeleteMarkups });
+    addAnnotation(h.ctx, rect({ id: "theirs", author: "other" }));
+    await deleteMarkups(h.ctx, ["theirs"]);
+    expect(h.store.getById("theirs")).toBeDefined();
+    expect(h.statuses.at(-1)).toBe("다른 멤버가 만든 마크업입니다 — 오너만 삭제할 수 있어요");
+    h.s.role = "owner";
+    await deleteMarkups(h.ctx, ["theirs"]);
+    expect(h.store.getById("theirs")).toBeUndefined();
+    expect(onDeleteMarkups).toHaveBeenCalledWith(["theirs"]);
+    expect(h.statuses.at(-1)).toBe("삭제 처리 실패: offline");
   });
 
   it.each([

@@ -4,6 +4,7 @@ import type { Markup, MarkupStyle } from "../../markups/markup";
 import type { ReviewStatus } from "../../markups/reviewStatus";
 import type { Dictionary } from "../../text/dictionary";
 import type { AnnotationStore } from "../store/annotationStore";
+import type { ToolPermission } from "../store/toolPermission";
 import type { EditorTools, StylePreset, ToolId } from "../tools/types";
 
 /** A tool chest template armed for the next markups: its style and what `addAnnotation` applies. */
@@ -12,11 +13,6 @@ export interface ArmedPreset extends StylePreset {
   reviewStatus?: ReviewStatus;
   subject?: string;
   countSubject?: string;
-}
-
-export interface ToolPermission {
-  canEdit: boolean;
-  canComment: boolean;
 }
 
 /** Read at each command, so commands always see the controller's latest state. */
@@ -33,6 +29,7 @@ export interface CommandState {
   preset: ArmedPreset | null;
   selection: ReadonlySet<string>;
   onOwnerEditMarkup?: (markup: Markup) => Promise<number>;
+  onDeleteMarkups?: (ids: string[]) => Promise<unknown>;
 }
 
 export interface CommandContext {

@@ -1,5 +1,6 @@
 // Adding, selecting and moving markups.
 import { DEFAULT_LAYER, type Markup } from "../../markups/markup";
+import { deleteMany, moveMany } from "../store/annotationActions";
 import type { CommandContext } from "./context";
 import { isOtherAuthor } from "./context";
 
@@ -53,13 +54,7 @@ export function moveMarkups(ctx: CommandContext, ids: readonly string[], dx: num
   if (dx === 0 && dy === 0) return;
   const existing = ids.map((id) => ctx.store.getById(id)).filter((m): m is Markup => !!m);
   if (existing.length === 0) return;
-  ctx.store.applyBatch(
-    existing.map((m) => ({
-      op: "update" as const,
-      id: m.id,
-      changes: { geometry: { ...m.geometry, points: m.geometry.points.map((p) => ({ x: p.x + dx, y: p.y + dy })) } },
-    })),
-  );
+  moveMany(ctx.store, ids, dx, dy);
   const state = ctx.state();
   const send = state.onOwnerEditMarkup;
   if (state.role !== "owner" || !send) return;
@@ -69,5 +64,41 @@ export function moveMarkups(ctx: CommandContext, ids: readonly string[], dx: num
   for (const id of foreign) {
     const moved = ctx.store.getById(id);
     if (moved) send(moved).catch(() => ctx.setStatus(ctx.dictionary().status.moveSaveFailed));
+  }
+}
+
+/** Every markup of the active file on the page shown now. */
+export function selectAllOnPage(ctx: CommandContext): void {
+  const { activeFileId, pageIndex } = ctx.state();
+  const file = activeFileId ?? "f0";
+  ctx.setSelection(new Set(ctx.store.getAll().filter((m) => (m.fileId ?? "f0") === file && m.pageIndex === pageIndex).map((m) => m.id)));
+}
+
+/** Own markups, or all for an owner; one undo step, then the backend when it keeps them. */
+export async function deleteMarkups(ctx: CommandContext, ids: readonly string[]): Promise<void> {
+  if (ids.length === 0) return;
+  const state = ctx.state();
+  const status = ctx.dictionary().status;
+  const allowed = ids.filter((id) => {
+    const markup = ctx.store.getById(id);
+    return !markup || !isOtherAuthor(markup, state.currentUserId) || state.role === "owner";
+  });
+  if (allowed.length === 0) {
+    ctx.setStatus(status.ownerOnlyDelete);
+    return;
+  }
+  deleteMany(ctx.store, allowed);
+  const selection = new Set(state.selection);
+  for (const id of allowed) selection.delete(id);
+  ctx.setSelection(selection);
+  if (!state.onDeleteMarkups) {
+    ctx.setStatus(status.deleted(allowed.length));
+    return;
+  }
+  try {
+    await state.onDeleteMarkups(allowed);
+    ctx.setStatus(status.deleted(allowed.length));
+  } catch (error) {
+    ctx.setStatus(status.deleteFailed(error instanceof Error ? error.message : String(error)));
   }
 }

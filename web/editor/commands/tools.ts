@@ -1,6 +1,7 @@
 // Switching the active tool, with the read-only and role rules.
 import type { ToolId } from "../tools/types";
-import type { CommandContext, ToolPermission } from "./context";
+import { canUseTool } from "../store/toolPermission";
+import type { CommandContext } from "./context";
 
 /** The tools read-only mode refuses; select, pan and material-pin stay usable. */
 export const DRAWING_TOOLS: ReadonlySet<ToolId> = new Set<ToolId>([
@@ -20,11 +21,6 @@ export const DRAWING_TOOLS: ReadonlySet<ToolId> = new Set<ToolId>([
   "ai-measure",
   "symbol-stamp",
 ]);
-
-/** Calibrating needs edit rights; every other tool needs comment rights. */
-export function canUseTool(tool: ToolId, permission: ToolPermission): boolean {
-  return tool === "calibrate" ? permission.canEdit : permission.canComment;
-}
 
 /** Returns whether the tool became active. */
 export function switchTool(ctx: CommandContext, tool: ToolId): boolean {

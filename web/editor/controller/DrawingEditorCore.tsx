@@ -17,10 +17,14 @@ import { DrawingCanvas } from "../canvas/DrawingCanvas";
 import type { CanvasCallbacks, ViewportControls } from "../canvas/engine";
 import type { CommandContext, ArmedPreset } from "../commands/context";
 import { redo, undo } from "../commands/history";
-import { addAnnotation, moveMarkups, pruneSelection, selectMarkups } from "../commands/markups";
+import { addAnnotation, deleteMarkups, moveMarkups, pruneSelection, selectAllOnPage, selectMarkups } from "../commands/markups";
 import { switchTool } from "../commands/tools";
 import type { DrawingEditorProps, EditorFile } from "../contract";
 import { RegionEngine } from "../region/regionEngine";
+import type { EditorDocumentState } from "../store/documentFiles";
+import { useAnnotationStore } from "../store/useAnnotationStore";
+import { useDocumentFiles } from "../store/useDocumentFiles";
+import { useEditorShortcuts } from "../store/useEditorShortcuts";
 import { createEditorTools } from "../tools/registry";
 import type { ToolId } from "../tools/types";
 import { CALIBRATION_LENGTH, CalibrationPopover } from "./CalibrationPopover";
@@ -29,11 +33,8 @@ import { EditorHeader } from "./EditorHeader";
 import { saveMarkupsNow } from "./explicitSave";
 import { allOfFile, mineForSync } from "./markupSets";
 import { platformLabel, statusLineParts } from "./statusLine";
-import { useEditorFiles, type DocumentState } from "./useEditorFiles";
-import { useEditorKeys } from "./useEditorKeys";
 import { useEditorSaves } from "./useEditorSaves";
-import { useMarkupLoading } from "./useMarkupLoading";
-import { useMarkupStore } from "./useMarkupStore";
+import { useMarkupLoading, type LoadableFile } from "./useMarkupLoading";
 import { useTabletLayout } from "./useTabletLayout";
 
 export interface DrawingEditorCoreProps extends DrawingEditorProps {
@@ -42,8 +43,9 @@ export interface DrawingEditorCoreProps extends DrawingEditorProps {
 
 const NO_LAYERS: ReadonlySet<string> = new Set();
 const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+const toOpen = (file: EditorFile) => ({ name: file.name, type: file.type, arrayBuffer: async () => file.bytes.slice().buffer });
 
-function logDocumentState(state: DocumentState, files: number, active: string | null): void {
+function logDocumentState(state: EditorDocumentState, files: number, active: string | null): void {
   if (state.status === "ready") diagInfo("pdf", "PDF 로드 완료(ready)", { files, active });
   else if (state.status === "error") diagWarn("pdf", "PDF 로드 실패(error)", { err: state.message });
   else diagInfo("pdf", "PDF 상태: " + state.status);
@@ -55,8 +57,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const adapter = platformAdapter();
   const localMode = isLocalMode();
   const readOnly = props.readOnly ?? false;
-  const docs = useEditorFiles();
-  const { store, annotations, canUndo, canRedo } = useMarkupStore();
+  const docs = useDocumentFiles();
+  const { store, annotations, canUndo, canRedo } = useAnnotationStore();
   const tools = useMemo(() => createEditorTools(translatorFor(lang)), []); // eslint-disable-line react-hooks/exhaustive-deps -- one set per editor
   const serializer = useRef<PDFSerializer | null>(null);
   const serializerOnce = useCallback(() => (serializer.current ??= createMarkupSerializer()), []);
@@ -76,7 +78,13 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
 
   const state = docs.state;
   const activeFileId = docs.activeFileId;
-  const active = state.status === "ready" ? state.file : undefined;
+  const active: LoadableFile | undefined = useMemo(
+    () =>
+      state.status === "ready" && activeFileId
+        ? { id: activeFileId, doc: state.doc, fileName: state.fileName, pageCount: state.pageCount, originalBuffer: new Uint8Array(state.originalBuffer) }
+        : undefined,
+    [state, activeFileId],
+  );
   const ready = !!active;
 
   // One region engine per editor: its memory goes with the editor.
@@ -102,12 +110,12 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     const file = props.initialFile;
     if (!file) return;
     setMessage(d.status.loadingFile(file.name));
-    void loadFile(file);
+    void loadFile(toOpen(file));
   }, [props.initialFile]); // eslint-disable-line react-hooks/exhaustive-deps -- reopen only when the file changes
 
   useEffect(() => {
     logDocumentState(state, docs.files.length, activeFileId);
-    if (state.status === "ready") setMessage(d.status.fileReady(state.file.fileName, state.file.pageCount));
+    if (state.status === "ready") setMessage(d.status.fileReady(state.fileName, state.pageCount));
     else if (state.status === "error") setMessage(d.status.errorWith(state.message));
   }, [state.status, active]); // eslint-disable-line react-hooks/exhaustive-deps -- per state change
 
@@ -118,8 +126,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     if (!picked) return;
     const file: EditorFile = { bytes: picked.data, name: picked.name, type: "application/pdf" };
     setMessage(add ? d.status.addingFile(picked.name) : d.status.loadingFile(picked.name));
-    if (add) await addFile(file);
-    else await loadFile(file);
+    if (add) await addFile(toOpen(file));
+    else await loadFile(toOpen(file));
   };
 
   // Markups: loaded once per file; own loaded markups count as saved.
@@ -167,6 +175,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           preset: l.preset,
           selection: l.selection,
           onOwnerEditMarkup: l.props.onOwnerEditMarkup,
+          onDeleteMarkups: l.props.onDeleteMarkups,
         };
       },
       dictionary: () => latest.current.d,
@@ -237,9 +246,11 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     else setSelection(new Set());
   };
 
-  useEditorKeys(
+  useEditorShortcuts(
     {
       onTool: (id) => switchTool(commands, id),
+      onDelete: () => void deleteMarkups(commands, [...selection]),
+      onSelectAll: () => selectAllOnPage(commands),
       onUndo: () => undo(commands),
       onRedo: () => redo(commands),
       onSave: () => void saveNow(),
@@ -339,7 +350,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
 }
 
 interface CanvasAreaProps {
-  state: DocumentState;
+  state: EditorDocumentState;
   pendingInitial: boolean;
   localMode: boolean;
   canOpen: boolean;

@@ -4,12 +4,21 @@ import type { Markup } from "../../markups/markup";
 import type { PDFSerializer } from "../../markups/pdf/serializer";
 import type { DrawingEditorProps } from "../contract";
 import type { AnnotationStore } from "../store/annotationStore";
-import type { OpenFile } from "./useEditorFiles";
+import type { DrawingDocument } from "../../documents/drawingDocument";
+
+/** The active file as the loader reads it. */
+export interface LoadableFile {
+  id: string;
+  doc: DrawingDocument;
+  fileName: string;
+  pageCount: number;
+  originalBuffer: Uint8Array;
+}
 
 export interface MarkupLoadingInput {
   store: AnnotationStore;
-  files: readonly OpenFile[];
-  active: OpenFile | undefined;
+  files: readonly { id: string }[];
+  active: LoadableFile | undefined;
   props: Pick<DrawingEditorProps, "onLoadMarkups" | "currentUserId">;
   serializer: () => PDFSerializer;
   /** Loaded own markups count as saved. */

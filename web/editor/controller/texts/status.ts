@@ -28,6 +28,9 @@ export const status = defineNamespace(
     calibDone: (pointsPerMm: string) => `축척 설정 완료 (1mm = ${pointsPerMm}pt)`,
     calibFailed: "축척 설정 실패 — 다시 시도하세요",
     moveSaveFailed: "이동 저장에 실패했습니다",
+    ownerOnlyDelete: "다른 멤버가 만든 마크업입니다 — 오너만 삭제할 수 있어요",
+    deleted: (n: number) => `삭제됨 (${ko(n)}개)`,
+    deleteFailed: (error: string) => `삭제 처리 실패: ${error}`,
     renderFailed: "페이지를 그리지 못했습니다 — 파일을 다시 열어 보세요",
   },
   {
@@ -53,6 +56,9 @@ export const status = defineNamespace(
     calibDone: (pointsPerMm) => `Scale set (1mm = ${pointsPerMm}pt)`,
     calibFailed: "Could not set the scale — please try again",
     moveSaveFailed: "Could not save the move",
+    ownerOnlyDelete: "Another member made this markup — only the owner can delete it",
+    deleted: (n) => `Deleted (${markupsEn(n)})`,
+    deleteFailed: (error) => `Delete failed: ${error}`,
     renderFailed: "The page could not be drawn — try opening the file again",
   },
 );
