@@ -5,6 +5,7 @@
 
 #include "realtime/access.hpp"
 #include "realtime/runtime.hpp"
+#include "realtime/send_rules.hpp"
 #include "realtime/session.hpp"
 #include "http/json_body.hpp"
 
@@ -99,7 +100,8 @@ void register_routes(Services& services) {
         for (const Outgoing& message : *messages) {
           const ChannelAccess access =
               channel_access(runtime->pool, caller, message.topic, message.is_private);
-          if (!access.send) {
+          if (!send_rules(runtime->pool, caller, message.topic, access, message.is_private)
+                   .allows(message.event)) {
             return answer(message.is_private ? 403 : 401, refused_write_reason(message.topic));
           }
           if (!sender_matches(message.payload, caller)) {

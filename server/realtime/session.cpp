@@ -7,6 +7,7 @@
 #include "realtime/access.hpp"
 #include "realtime/changes.hpp"
 #include "realtime/runtime.hpp"
+#include "realtime/send_rules.hpp"
 
 namespace norvane::server::realtime {
 
@@ -88,20 +89,20 @@ class JoinedChannel : public Member, public ChangeSubscriber {
     return caller_;
   }
 
-  void set_caller(auth::Caller caller, ChannelAccess access) {
+  void set_caller(auth::Caller caller, SendRules rules) {
     std::lock_guard lock(mutex_);
     expires_at_ = expiry_of(caller);
     caller_ = std::move(caller);
-    access_ = access;
+    rules_ = std::move(rules);
     expired_ = false;
   }
   auth::Caller caller() const {
     std::lock_guard lock(mutex_);
     return caller_;
   }
-  bool may_send() const {
+  bool may_send(const std::string& event) const {
     std::lock_guard lock(mutex_);
-    return access_.send;
+    return rules_.allows(event);
   }
   // Seconds since the token expired, once it has.
   std::optional<long long> expired_for(long long now) {
@@ -116,7 +117,7 @@ class JoinedChannel : public Member, public ChangeSubscriber {
   ProtocolVersion version_;
   mutable std::mutex mutex_;
   auth::Caller caller_;
-  ChannelAccess access_;
+  SendRules rules_;
   std::optional<long long> expires_at_;
   bool expired_ = false;
 };
@@ -244,7 +245,8 @@ void Session::join(const Message& message) {
       return reply_error(message, error.what());
     }
   }
-  channel->set_caller(std::move(caller), access);
+  SendRules rules = send_rules(runtime_->pool, caller, topic, access, channel->is_private);
+  channel->set_caller(std::move(caller), std::move(rules));
   // A second join of a joined topic replaces the first, as a rejoin after a lost reply does.
   if (channels_.count(message.topic)) remove_channel(message.topic);
   channel->hub_channel = channel_key(message.topic, channel->is_private);
@@ -271,13 +273,16 @@ void Session::refresh_token(JoinedChannel& channel, const Message& message) {
   const ChannelAccess access =
       channel_access(runtime_->pool, *resolved.caller, topic, channel.is_private);
   if (!access.join) return close_channel(message.topic, refused_read_reason(topic));
-  channel.set_caller(*resolved.caller, access);
+  channel.set_caller(*resolved.caller, send_rules(runtime_->pool, *resolved.caller, topic, access,
+                                                  channel.is_private));
 }
 
 void Session::push_broadcast(JoinedChannel& channel, const Message& message) {
   const std::string topic = client_topic(message.topic);
   const auth::Caller caller = channel.caller();
-  if (!channel.may_send()) {
+  const auto event = message.payload.find("event");
+  const bool named = event != message.payload.end() && event->is_string();
+  if (!channel.may_send(named ? event->get<std::string>() : std::string())) {
     if (message.ref) reply_error(message, refused_write_reason(topic));
     return;
   }
@@ -299,7 +304,7 @@ void Session::push_presence(JoinedChannel& channel, const Message& message) {
   }
   if (event != "track") return reply_error(message, "unknown presence event " + event);
   const json meta = message.payload.value("payload", json::object());
-  if (!channel.may_send())
+  if (!channel.may_send(kPresenceEvent))
     return reply_error(message, refused_write_reason(client_topic(message.topic)));
   if (!meta.is_object()) return reply_error(message, "presence payload must be an object");
   if (!sender_matches(meta, channel.caller())) {
