@@ -161,8 +161,12 @@ describe("projects and roles", () => {
     expect(error).toBeNull();
     expect(data?.owner_id).toBe(alice.id);
     projectId = data!.id;
-    const added = await alice.client.from("project_members").insert({ project_id: projectId, user_id: bob.id, role: "viewer" });
-    expect(added.error).toBeNull();
+    // Membership comes only through an accepted invitation.
+    const direct = await alice.client.from("project_members").insert({ project_id: projectId, user_id: bob.id, role: "viewer" });
+    expect(direct.error).not.toBeNull();
+    const invited = await alice.client.from("invitations").insert({ project_id: projectId, email: bob.email, role: "viewer" }).select("token").single();
+    const accepted = await bob.client.rpc("accept_invitation", { p_token: invited.data!.token });
+    expect(accepted.error).toBeNull();
   });
 
   it("moves an owned project into an organisation of the owner and back", async () => {
