@@ -9,8 +9,12 @@ namespace norvane::engines {
 
 std::uint8_t page_image_value(std::uint8_t r, std::uint8_t g, std::uint8_t b, std::uint8_t a) {
   if (a < kMinInkAlpha) return 0;
-  // The same luminance as every other ink test of the system, so thresholds agree with it.
-  const double up = std::ceil(luminance(r, g, b));
+  // In thousandths the luminance is an exact integer; its ceiling is the double formula's
+  // except where the luminance is a whole number, which the shared double formula decides
+  // (it puts (62, 234, 36) just above 160), so thresholds agree with every other ink test.
+  const int thousandths = 299 * r + 587 * g + 114 * b;
+  int up = (thousandths + 999) / 1000;
+  if (thousandths % 1000 == 0) up = static_cast<int>(std::ceil(luminance(r, g, b)));
   return static_cast<std::uint8_t>(up < 1 ? 1 : up > 255 ? 255 : up);
 }
 

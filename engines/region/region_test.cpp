@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <fstream>
 #include <nlohmann/json.hpp>
 #include <string>
 
 #include "contour.hpp"
+#include "exact/raster_diff.hpp"
 #include "page_image.hpp"
 
 namespace norvane::engines {
@@ -55,6 +57,21 @@ TEST(RegionPageImage, ValuesFollowTheSharedLuminance) {
   for (const auto& c : cases()["values"]) {
     const auto& v = c["rgba"];
     EXPECT_EQ(page_image_value(v[0], v[1], v[2], v[3]), c["value"].get<int>()) << c["name"];
+  }
+}
+
+TEST(RegionPageImage, AgreesWithTheSharedLuminanceAcrossColours) {
+  for (int r = 0; r < 256; r += 3) {
+    for (int g = 0; g < 256; g += 5) {
+      for (int b = 0; b < 256; b += 7) {
+        const double up = std::ceil(luminance(r, g, b));
+        const int expected = up < 1 ? 1 : static_cast<int>(up);
+        ASSERT_EQ(page_image_value(static_cast<std::uint8_t>(r), static_cast<std::uint8_t>(g),
+                                   static_cast<std::uint8_t>(b), 255),
+                  expected)
+            << r << "," << g << "," << b;
+      }
+    }
   }
 }
 

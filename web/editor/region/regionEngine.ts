@@ -59,6 +59,8 @@ export interface RegionResult {
 }
 
 export const DEFAULT_MAX_FILL_PIXELS = 4_000_000;
+/** A band of about this many pixels converts well within a frame. */
+export const BAND_PIXELS = 1 << 20;
 /** The largest page image the canvas keeps. */
 export const MAX_PAGE_IMAGE_PIXELS = 64 * 1024 * 1024;
 
@@ -177,7 +179,10 @@ export class PageImageBuffer implements PageImage {
     readonly engine: RegionEngine,
     readonly width: number,
     readonly height: number,
-  ) {}
+  ) {
+    // Room for a band of about a megapixel now, so the first band does not grow the memory.
+    this.reserveBand(Math.min(height, Math.max(1, Math.floor(BAND_PIXELS / width))) * width * 4);
+  }
 
   get pixels(): Uint8Array {
     this.check();
@@ -193,13 +198,17 @@ export class PageImageBuffer implements PageImage {
       throw new Error("region engine: band outside the page image");
     }
     const raw = this.engine.raw;
-    if (this.bandSize < length) {
-      if (this.bandPointer) raw.nv_free(this.bandPointer);
-      this.bandPointer = raw.nv_alloc(length);
-      this.bandSize = length;
-    }
+    this.reserveBand(length);
     new Uint8Array(raw.memory.buffer, this.bandPointer, length).set(rgba.subarray(0, length));
     raw.nv_region_image_write_band(this.bandPointer, length, y0, rows);
+  }
+
+  private reserveBand(length: number): void {
+    if (this.bandSize >= length) return;
+    const raw = this.engine.raw;
+    if (this.bandPointer) raw.nv_free(this.bandPointer);
+    this.bandPointer = raw.nv_alloc(length);
+    this.bandSize = length;
   }
 
   /** Frees the band buffer once the whole page is in. */
