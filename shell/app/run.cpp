@@ -29,7 +29,8 @@ void* buildContextThreadBody(void* data) {
   auto& job = *static_cast<StartupJob*>(data);
   try {
     job.context =
-        buildContext(*job.assets, job.sources, compiled_build_settings(), is_development_build());
+        buildContext(*job.assets, job.sources, with_test_settings(compiled_build_settings()),
+                     is_development_build());
   } catch (const std::exception& error) {
     job.failure = error.what();
   }

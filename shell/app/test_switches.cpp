@@ -24,6 +24,25 @@ ContextSources with_test_fault(ContextSources sources) {
 
 namespace {
 
+std::string variable(const char* name) {
+  const char* value = std::getenv(name);
+  return value != nullptr ? value : "";
+}
+
+}  // namespace
+
+BuildSettings with_test_settings(BuildSettings settings) {
+  if (auto origin = variable("NORVANE_SHELL_TEST_WEB_ORIGIN"); !origin.empty())
+    settings.web_origin = origin;
+  if (auto key = variable("NORVANE_SHELL_TEST_UPDATE_KEY"); !key.empty())
+    settings.update_public_key = key;
+  return settings;
+}
+
+std::string test_update_authority() { return variable("NORVANE_SHELL_TEST_UPDATE_AUTHORITY"); }
+
+namespace {
+
 struct TestHook {
   Host* host;
   std::string script;
@@ -74,7 +93,9 @@ void install_test_script(Host& host) {
 #else
 
 ContextSources with_test_fault(ContextSources sources) { return sources; }
+BuildSettings with_test_settings(BuildSettings settings) { return settings; }
 void install_test_script(Host&) {}
+std::string test_update_authority() { return ""; }
 
 #endif
 

@@ -4,6 +4,11 @@
 //   NORVANE_SHELL_FAULT=context      start-up is fed a broken configuration record
 //   NORVANE_SHELL_TEST_SCRIPT=FILE   the body of an async function run in the first local page,
 //   NORVANE_SHELL_TEST_RESULT=FILE   with its JSON result written here
+//   NORVANE_SHELL_TEST_WEB_ORIGIN, NORVANE_SHELL_TEST_UPDATE_KEY   replace the build's web
+//                                    origin (and so the update endpoint) and update public key
+//   NORVANE_SHELL_TEST_UPDATE_AUTHORITY=FILE   the only authorities the updater trusts
+
+#include <string>
 
 #include "config/compiled_sources.hpp"
 
@@ -12,6 +17,8 @@ namespace norvane::shell {
 class Host;
 
 ContextSources with_test_fault(ContextSources sources);
+BuildSettings with_test_settings(BuildSettings settings);
 void install_test_script(Host& host);
+std::string test_update_authority();  // empty: the system's authorities
 
 }  // namespace norvane::shell

@@ -1,3 +1,4 @@
+#include "app/test_switches.hpp"
 #include "host/shell_host.hpp"
 #include "plugins/plugins.hpp"
 #include "updater/release.hpp"
@@ -68,7 +69,8 @@ class UpdaterPlugin : public Plugin {
       std::string failures;
       for (const auto& endpoint : endpoints) {
         try {
-          const auto manifest = nlohmann::json::parse(https_get(endpoint, kMaxManifestBytes));
+          const auto manifest = nlohmann::json::parse(
+              https_get(endpoint, kMaxManifestBytes, {}, test_update_authority()));
           auto release = newer_release(manifest, current, release_target());
           if (!release) return std::optional<Reply>(Reply::of(nullptr));
           auto shared = std::make_shared<const Release>(std::move(*release));
@@ -103,7 +105,7 @@ class UpdaterPlugin : public Plugin {
     progress.chunk = [&](size_t length) {
       send({{"event", "Progress"}, {"data", {{"chunkLength", length}}}});
     };
-    auto bytes = https_get(release.url, kMaxUpdateBytes, progress);
+    auto bytes = https_get(release.url, kMaxUpdateBytes, progress, test_update_authority());
     send({{"event", "Finished"}});
     return bytes;
   }

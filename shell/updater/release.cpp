@@ -188,7 +188,8 @@ void install_update(const Release& release, std::string_view bytes, std::string_
   replace_executable(path, bytes);
 }
 
-std::string https_get(const std::string& url, size_t max_bytes, const DownloadProgress& progress) {
+std::string https_get(const std::string& url, size_t max_bytes, const DownloadProgress& progress,
+                      const std::string& authority_file) {
   if (url.rfind("https://", 0) != 0)
     throw std::runtime_error("updates are fetched over https only: " + url);
   std::unique_ptr<CURL, decltype(&curl_easy_cleanup)> curl(curl_easy_init(), curl_easy_cleanup);
@@ -207,6 +208,7 @@ std::string https_get(const std::string& url, size_t max_bytes, const DownloadPr
   curl_easy_setopt(curl.get(), CURLOPT_ERRORBUFFER, error);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, on_body);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEDATA, &transfer);
+  if (!authority_file.empty()) curl_easy_setopt(curl.get(), CURLOPT_CAINFO, authority_file.c_str());
   const CURLcode result = curl_easy_perform(curl.get());
   if (transfer.too_large)
     throw std::runtime_error("the download exceeds " + std::to_string(max_bytes) + " bytes");

@@ -45,8 +45,10 @@ struct DownloadProgress {
 };
 
 // GET over HTTPS only (redirects included); throws on transport errors, non-2xx answers and
-// bodies above `max_bytes`.
+// bodies above `max_bytes`. Servers are checked against the system's authorities, or only
+// against those in `authority_file` when one is named.
 std::string https_get(const std::string& url, size_t max_bytes,
-                      const DownloadProgress& progress = {});
+                      const DownloadProgress& progress = {},
+                      const std::string& authority_file = "");
 
 }  // namespace norvane::shell

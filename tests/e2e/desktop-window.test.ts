@@ -2,8 +2,9 @@
 // script bridge's permission checks, single instance and a failed start-up.
 import { spawn, execFileSync, type ChildProcess } from "node:child_process";
 import { createHash } from "node:crypto";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, symlinkSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
+import { createServer as createHttpsServer } from "node:https";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
@@ -144,14 +145,14 @@ async function answerDialogOf(pending: Promise<unknown>, path: string): Promise<
 }
 
 // Runs `body` (an async function body) in the page of a fresh window and returns its result.
-async function runInPage(s: Session, body: string): Promise<{ child: ReturnType<typeof launch>; result: any }> {
+async function runInPage(s: Session, body: string, bin = shellBin): Promise<{ child: ReturnType<typeof launch>; result: any }> {
   const script = join(s.home, "..", "page-script.js");
   const resultFile = join(s.home, "..", "page-result.json");
   writeFileSync(script, body);
   rmSync(resultFile, { force: true });
   s.env.NORVANE_SHELL_TEST_SCRIPT = script;
   s.env.NORVANE_SHELL_TEST_RESULT = resultFile;
-  const child = launch(s);
+  const child = launch(s, [], bin);
   const text = await waitFor("the page script's result", () =>
     existsSync(resultFile) ? readFileSync(resultFile, "utf8") : child.exitCode !== null ? "exited" : undefined,
   );
@@ -361,6 +362,67 @@ describe("desktop shell", () => {
     expect(result.installFirst).toEqual({ ok: false, error: "Update.install called before Update.download" });
     expect(result.channelOrder).toEqual(["Started", "Progress", "Finished"]);
     await stop(child);
+  });
+
+  it("checks, downloads, verifies and swaps in a signed update from an HTTPS origin", async () => {
+    const s = session("update");
+    const dir = join(work, "update");
+    const run = (command: string, ...args: string[]) => execFileSync(command, args, { cwd: dir, stdio: "pipe" });
+    // A certificate authority made for this test only, and a server certificate for 127.0.0.1.
+    const ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"];
+    run("openssl", "req", "-x509", ...ec, "-keyout", "ca.key", "-out", "ca.pem", "-days", "2", "-subj", "/CN=Norvane test authority");
+    run("openssl", "req", ...ec, "-keyout", "server.key", "-out", "server.csr", "-subj", "/CN=127.0.0.1");
+    writeFileSync(join(dir, "san.ext"), "subjectAltName=IP:127.0.0.1\n");
+    run("openssl", "x509", "-req", "-in", "server.csr", "-CA", "ca.pem", "-CAkey", "ca.key", "-CAcreateserial",
+      "-out", "server.pem", "-days", "2", "-extfile", "san.ext");
+    // The update (any Linux executable will do) signed with a key made here.
+    run("minisign", "-G", "-W", "-p", "update.pub", "-s", "update.key");
+    copyFileSync("/bin/true", join(dir, "norvane-9.9.9"));
+    run("minisign", "-S", "-s", "update.key", "-m", "norvane-9.9.9");
+    const updateBytes = readFileSync(join(dir, "norvane-9.9.9"));
+    const publicKey = readFileSync(join(dir, "update.pub"), "utf8").trim().split("\n")[1]!;
+
+    const server = createHttpsServer({ key: readFileSync(join(dir, "server.key")), cert: readFileSync(join(dir, "server.pem")) }, (request, response) => {
+      if (request.url === "/releases/beta/latest.json") {
+        const url = `https://127.0.0.1:${(server.address() as { port: number }).port}/norvane-9.9.9`;
+        const signature = readFileSync(join(dir, "norvane-9.9.9.minisig"), "utf8");
+        response.setHeader("Content-Type", "application/json");
+        response.end(JSON.stringify({ version: "9.9.9", notes: "현장 수정", pub_date: "2026-12-01T00:00:00Z", platforms: { "linux-x86_64": { url, signature } } }));
+      } else if (request.url === "/norvane-9.9.9") {
+        response.setHeader("Content-Length", updateBytes.length);
+        response.end(updateBytes);
+      } else response.writeHead(404).end();
+    });
+    await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+    // The swap replaces the running executable: run a copy of it.
+    const installed = join(dir, "bin", "norvane-test");
+    mkdirSync(join(dir, "bin"));
+    copyFileSync(shellBin, installed);
+    chmodSync(installed, 0o755);
+    s.env.NORVANE_SHELL_TEST_WEB_ORIGIN = `https://127.0.0.1:${(server.address() as { port: number }).port}`;
+    s.env.NORVANE_SHELL_TEST_UPDATE_KEY = publicKey;
+    s.env.NORVANE_SHELL_TEST_UPDATE_AUTHORITY = join(dir, "ca.pem");
+    try {
+      const { child, result } = await runInPage(
+        s,
+        `const bridge = window.__NORVANE__;
+         const update = await bridge.invoke("plugin:updater|check", {});
+         const events = [];
+         const channel = new bridge.Channel((message) => events.push(message.event));
+         const bytesRid = await bridge.invoke("plugin:updater|download", { rid: update.rid, onEvent: channel });
+         await bridge.invoke("plugin:updater|install", { updateRid: update.rid, bytesRid });
+         return { version: update.version, current: update.currentVersion, notes: update.body, events };`,
+        installed,
+      );
+      expect(result).toMatchObject({ version: "9.9.9", current: "0.0.15", notes: "현장 수정" });
+      expect(result.events[0]).toBe("Started");
+      expect(result.events.at(-1)).toBe("Finished");
+      expect(readFileSync(installed).equals(updateBytes)).toBe(true);
+      expect(statSync(installed).mode & 0o111).not.toBe(0);
+      await stop(child);
+    } finally {
+      server.close();
+    }
   });
 
   it("restarts itself in place when the page asks, taking over its own instance lock", async () => {
