@@ -11,6 +11,7 @@
 #include "app/runtime_files.hpp"
 #include "app/services.hpp"
 #include "auth/routes.hpp"
+#include "auth/secrets.hpp"
 #include "db/cluster.hpp"
 #include "db/migrations.hpp"
 #include "functions/registry.hpp"
@@ -83,7 +84,7 @@ int run_init(const fs::path& data_dir) {
   Settings settings = prepare(data_dir);
   {
     Database database(settings);
-    db::Pool pool(database.target(), 2);
+    db::Pool pool(database.target(), {.max_connections = 2});
     for (const auto& name : db::apply_migrations(pool, settings.sql_dir))
       std::clog << "applied " << name << '\n';
   }
@@ -98,7 +99,12 @@ int run_serve(const fs::path& data_dir) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   Settings settings = prepare(data_dir);
   Database database(settings);
-  db::Pool pool(database.target(), 16);
+  const auto& limits = settings.database_limits;
+  db::Pool pool(database.target(),
+                {.max_connections = static_cast<std::size_t>(limits.pool_size),
+                 .acquire_timeout = std::chrono::milliseconds(limits.acquire_timeout_ms),
+                 .statement_timeout = std::chrono::milliseconds(limits.statement_timeout_ms)});
+  auth::set_password_workers(limits.password_workers);
   db::apply_migrations(pool, settings.sql_dir);
   fs::create_directories(settings.data_dir / "outbox");
   write_default_version_manifest(settings);

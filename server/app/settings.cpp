@@ -106,6 +106,16 @@ static std::uint64_t parse_byte_count(const std::string& name, const std::string
   throw std::runtime_error(name + " must be a positive number of bytes, not \"" + text + "\"");
 }
 
+static int parse_count(const std::string& name, const std::string& text) {
+  try {
+    std::size_t used = 0;
+    const int value = std::stoi(text, &used);
+    if (used == text.size() && value >= 0) return value;
+  } catch (const std::exception&) {
+  }
+  throw std::runtime_error(name + " must be a whole number, 0 or more, not \"" + text + "\"");
+}
+
 std::string local_url(const std::string& host, unsigned short port) {
   std::string shown = host == "0.0.0.0" || host.empty() ? "127.0.0.1" : host;
   return "http://" + shown + ":" + std::to_string(port);
@@ -179,6 +189,26 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   if (auto bytes = get("NORVANE_STORAGE_MAX_OBJECT_BYTES"))
     s.storage_max_object_bytes = parse_byte_count("NORVANE_STORAGE_MAX_OBJECT_BYTES", *bytes);
   s.scan_signatures_dir = text("NORVANE_SCAN_SIGNATURES_DIR");
+  auto count = [&](const std::string& name, auto& field) {
+    if (auto value = get(name)) field = parse_count(name, *value);
+  };
+  auto& limits = s.auth_limits;
+  count("NORVANE_AUTH_LIMIT_WINDOW", limits.window_seconds);
+  limits.window_seconds = std::max(1LL, limits.window_seconds);
+  count("NORVANE_AUTH_SIGNIN_FAILURES_PER_ADDRESS", limits.sign_in_failures_per_address);
+  count("NORVANE_AUTH_SIGNIN_FAILURES_PER_EMAIL", limits.sign_in_failures_per_email);
+  count("NORVANE_AUTH_SIGNUPS_PER_ADDRESS", limits.sign_ups_per_address);
+  count("NORVANE_AUTH_SIGNUPS_PER_EMAIL", limits.sign_ups_per_email);
+  count("NORVANE_AUTH_RECOVERS_PER_ADDRESS", limits.recovers_per_address);
+  count("NORVANE_AUTH_RECOVERS_PER_EMAIL", limits.recovers_per_email);
+  count("NORVANE_MAILS_PER_RECIPIENT", limits.mails_per_recipient);
+  count("NORVANE_AUTH_METADATA_MAX_BYTES", limits.metadata_max_bytes);
+  auto& database = s.database_limits;
+  count("NORVANE_DB_POOL_SIZE", database.pool_size);
+  database.pool_size = std::max(2, database.pool_size);
+  count("NORVANE_DB_ACQUIRE_TIMEOUT_MS", database.acquire_timeout_ms);
+  count("NORVANE_STATEMENT_TIMEOUT_MS", database.statement_timeout_ms);
+  count("NORVANE_PASSWORD_WORKERS", database.password_workers);
   s.keys.jwt_secret = text("NORVANE_JWT_SECRET");
   s.keys.publishable_key = text("NORVANE_PUBLISHABLE_KEY");
   s.keys.service_key = text("NORVANE_SERVICE_KEY");

@@ -18,6 +18,28 @@ struct OAuthProvider {
   bool enabled() const { return !client_id.empty() && !client_secret.empty(); }
 };
 
+// Abuse limits of the auth endpoints: events per window and key; 0 turns a limit off.
+struct AuthLimits {
+  long long window_seconds = 3600;
+  int sign_in_failures_per_address = 100;
+  int sign_in_failures_per_email = 10;
+  int sign_ups_per_address = 30;
+  int sign_ups_per_email = 5;
+  int recovers_per_address = 30;
+  int recovers_per_email = 5;
+  int mails_per_recipient = 10;  // every mail the server sends, whatever its kind
+  std::size_t metadata_max_bytes = 4096;
+};
+
+// How requests use the database: pool size, the longest wait for a connection (then 503) and
+// for one statement, and how many password hashes may run at once (0: one per core).
+struct DatabaseLimits {
+  int pool_size = 16;
+  int acquire_timeout_ms = 5000;
+  int statement_timeout_ms = 15000;
+  int password_workers = 0;
+};
+
 constexpr std::uint64_t kDefaultStorageMaxObjectBytes = 5ull << 30;
 
 struct Settings {
@@ -44,6 +66,8 @@ struct Settings {
   std::uint64_t storage_max_object_bytes = kDefaultStorageMaxObjectBytes;
   // The anti-virus signature folder of the upload scan; empty: type and size checks only.
   std::filesystem::path scan_signatures_dir;
+  AuthLimits auth_limits;
+  DatabaseLimits database_limits;
 
   std::vector<std::string> allowed_origins() const;
   std::vector<std::string> allowed_redirects() const;

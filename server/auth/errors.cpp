@@ -11,4 +11,10 @@ http::Response auth_error(int status, const std::string& code, const std::string
   return response;
 }
 
+http::Response unavailable(const db::Unavailable& error) {
+  auto response = auth_error(503, "service_unavailable", error.what());
+  response.headers.set("Retry-After", std::to_string(db::kRetryAfterSeconds));
+  return response;
+}
+
 }  // namespace norvane::server::auth

@@ -60,8 +60,15 @@ http::Response signup(AuthContext& context, const http::Request& request) {
   json metadata = body.contains("data") ? body["data"] : json::object();
   if (!metadata.is_object())
     return auth_error(400, "validation_failed", "data must be a JSON object");
+  if (auto refused = metadata_refusal(metadata, context.settings.auth_limits)) return *refused;
   auto redirect = redirect_target(request, context.settings);
   if (auto* error = std::get_if<http::Response>(&redirect)) return *error;
+  auto& limiters = context.limiters;
+  if (auto refused = take_limits({{&limiters.sign_ups_by_address, &request.remote_address},
+                                  {&limiters.sign_ups_by_email, &email}}))
+    return *refused;
+  // Hashed before the transaction: no connection waits on it.
+  const auto password_hash = hash_password(password);
 
   http::Response response;
   std::optional<mail::Mail> mail;
@@ -81,7 +88,7 @@ http::Response signup(AuthContext& context, const http::Request& request) {
       db::exec(c,
                "update auth.users set encrypted_password = $2, raw_user_meta_data = $3::jsonb, "
                "updated_at = now() where id = $1",
-               {user_id, hash_password(password), metadata.dump()});
+               {user_id, password_hash, metadata.dump()});
       db::exec(c, "delete from auth.one_time_tokens where user_id = $1 and kind = 'signup'",
                {user_id});
     } else {
@@ -89,7 +96,7 @@ http::Response signup(AuthContext& context, const http::Request& request) {
                          "insert into auth.users (email, encrypted_password, raw_user_meta_data, "
                          "email_confirmed_at) "
                          "values ($1, $2, $3::jsonb, case when $4 then now() end) returning id",
-                         {email, hash_password(password), metadata.dump(),
+                         {email, password_hash, metadata.dump(),
                           context.settings.auto_confirm ? "true" : "false"})
                     .text(0, 0);
       db::exec(c,
@@ -115,32 +122,50 @@ http::Response signup(AuthContext& context, const http::Request& request) {
   return response;
 }
 
-static http::Response password_grant(AuthContext& context, const json& body) {
+static http::Response password_grant(AuthContext& context, const http::Request& request,
+                                     const json& body) {
   auto email = lowered(text_field(body, "email"));
   auto password = text_field(body, "password");
   if (email.empty() || password.empty())
     return auth_error(400, "validation_failed", "Email and password are required");
-  http::Response response;
-  context.pool.with_owner_transaction([&](PGconn* c) {
+  auto& limiters = context.limiters;
+  const std::string& address = request.remote_address;
+  for (auto [limiter, key] : {std::pair<RateLimiter*, const std::string*>{
+                                  &limiters.sign_in_failures_by_address, &address},
+                              {&limiters.sign_in_failures_by_email, &email}})
+    if (auto wait = limiter->wait_for(*key))
+      return too_many_requests("over_request_rate_limit", "Request rate limit reached", *wait);
+  auto refused = [&](const char* code, const char* message) {
+    limiters.sign_in_failures_by_address.record(address);
+    limiters.sign_in_failures_by_email.record(email);
+    return auth_error(400, code, message);
+  };
+  if (!plausible_email(email)) {
+    spend_password_check(password);
+    return refused("invalid_credentials", "Invalid login credentials");
+  }
+  std::optional<std::pair<std::string, std::string>> account;  // id, password hash
+  bool confirmed = false;
+  context.pool.with_connection([&](PGconn* c) {
     auto found = db::exec(c,
                           "select id, coalesce(encrypted_password, ''), email_confirmed_at is not "
-                          "null from auth.users "
-                          "where lower(email) = $1",
+                          "null from auth.users where lower(email) = $1",
                           {email});
-    if (found.rows() == 0) {
-      spend_password_check(password);
-      response = auth_error(400, "invalid_credentials", "Invalid login credentials");
-      return false;
-    }
-    if (!password_matches(password, found.text(0, 1))) {
-      response = auth_error(400, "invalid_credentials", "Invalid login credentials");
-      return false;
-    }
-    if (found.text(0, 2) != "t") {
-      response = auth_error(400, "email_not_confirmed", "Email not confirmed");
-      return false;
-    }
-    response = session_response(start_session(c, context.settings, found.text(0, 0), "password"));
+    if (found.rows() == 0) return;
+    account.emplace(found.text(0, 0), found.text(0, 1));
+    confirmed = found.text(0, 2) == "t";
+  });
+  // The check runs with no connection held: a flood of guesses cannot starve the pool.
+  if (!account) {
+    spend_password_check(password);
+    return refused("invalid_credentials", "Invalid login credentials");
+  }
+  if (!password_matches(password, account->second))
+    return refused("invalid_credentials", "Invalid login credentials");
+  if (!confirmed) return auth_error(400, "email_not_confirmed", "Email not confirmed");
+  http::Response response;
+  context.pool.with_owner_transaction([&](PGconn* c) {
+    response = session_response(start_session(c, context.settings, account->first, "password"));
     return true;
   });
   return response;
@@ -170,7 +195,7 @@ http::Response token(AuthContext& context, const http::Request& request) {
   auto parsed = json_body(request);
   if (auto* error = std::get_if<http::Response>(&parsed)) return *error;
   auto grant = request.query_param("grant_type").value_or("");
-  if (grant == "password") return password_grant(context, std::get<json>(parsed));
+  if (grant == "password") return password_grant(context, request, std::get<json>(parsed));
   if (grant == "refresh_token") return refresh_grant(context, std::get<json>(parsed));
   return auth_error(400, "unsupported_grant_type", "Unsupported grant_type: " + grant);
 }
@@ -183,6 +208,10 @@ http::Response recover(AuthContext& context, const http::Request& request) {
     return auth_error(400, "validation_failed", "Unable to validate email address: invalid format");
   auto redirect = redirect_target(request, context.settings);
   if (auto* error = std::get_if<http::Response>(&redirect)) return *error;
+  auto& limiters = context.limiters;
+  if (auto refused = take_limits({{&limiters.recovers_by_address, &request.remote_address},
+                                  {&limiters.recovers_by_email, &email}}))
+    return *refused;
   context.pool.with_owner_transaction([&](PGconn* c) {
     auto found = db::exec(c, "select id from auth.users where lower(email) = $1", {email});
     // The same answer whether or not the address has an account.

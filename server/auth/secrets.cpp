@@ -3,7 +3,11 @@
 #include <openssl/sha.h>
 #include <sodium.h>
 
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
 #include <stdexcept>
+#include <thread>
 
 #include "auth/jwt.hpp"
 
@@ -13,20 +17,67 @@ static void ensure_sodium() {
   if (sodium_init() < 0) throw std::runtime_error("libsodium failed to initialise");
 }
 
+namespace {
+
+class PasswordWorkers {
+ public:
+  void resize(int workers) {
+    std::lock_guard lock(mutex_);
+    limit_ = workers > 0 ? workers : std::max(1u, std::thread::hardware_concurrency());
+    free_.notify_all();
+  }
+  template <typename Fn>
+  auto run(Fn&& fn) {
+    {
+      std::unique_lock lock(mutex_);
+      free_.wait(lock, [&] { return busy_ < limit_; });
+      ++busy_;
+    }
+    struct Done {
+      PasswordWorkers& workers;
+      ~Done() {
+        std::lock_guard lock(workers.mutex_);
+        --workers.busy_;
+        workers.free_.notify_one();
+      }
+    } done{*this};
+    return fn();
+  }
+
+ private:
+  std::mutex mutex_;
+  std::condition_variable free_;
+  int busy_ = 0;
+  int limit_ = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+};
+
+PasswordWorkers& password_workers() {
+  static PasswordWorkers workers;
+  return workers;
+}
+
+}  // namespace
+
+void set_password_workers(int workers) { password_workers().resize(workers); }
+
 std::string hash_password(std::string_view password) {
   ensure_sodium();
-  char out[crypto_pwhash_STRBYTES];
-  if (crypto_pwhash_str_alg(out, password.data(), password.size(),
-                            crypto_pwhash_OPSLIMIT_INTERACTIVE, crypto_pwhash_MEMLIMIT_INTERACTIVE,
-                            crypto_pwhash_ALG_ARGON2ID13) != 0)
-    throw std::runtime_error("password hashing ran out of memory");
-  return out;
+  return password_workers().run([&] {
+    char out[crypto_pwhash_STRBYTES];
+    if (crypto_pwhash_str_alg(
+            out, password.data(), password.size(), crypto_pwhash_OPSLIMIT_INTERACTIVE,
+            crypto_pwhash_MEMLIMIT_INTERACTIVE, crypto_pwhash_ALG_ARGON2ID13) != 0)
+      throw std::runtime_error("password hashing ran out of memory");
+    return std::string(out);
+  });
 }
 
 bool password_matches(std::string_view password, const std::string& stored_hash) {
   ensure_sodium();
-  return !stored_hash.empty() &&
-         crypto_pwhash_str_verify(stored_hash.c_str(), password.data(), password.size()) == 0;
+  if (stored_hash.empty()) return false;
+  return password_workers().run([&] {
+    return crypto_pwhash_str_verify(stored_hash.c_str(), password.data(), password.size()) == 0;
+  });
 }
 
 void spend_password_check(std::string_view password) {

@@ -45,6 +45,9 @@ http::Response update_user(AuthContext& context, const http::Request& request,
     if (auto weak = weak_password(body["password"].get<std::string>())) return *weak;
   if (body.contains("data") && !body["data"].is_object() && !body["data"].is_null())
     return auth_error(400, "validation_failed", "data must be a JSON object");
+  // Hashed before the transaction: no connection waits on it.
+  std::optional<std::string> password_hash;
+  if (body.contains("password")) password_hash = hash_password(body["password"].get<std::string>());
   http::Response response;
   context.pool.with_owner_transaction([&](PGconn* c) {
     if (auto refused = require_session(c, caller)) {
@@ -61,9 +64,27 @@ http::Response update_user(AuthContext& context, const http::Request& request,
                             "Changing the e-mail address is not supported");
       return false;
     }
-    if (body.contains("password"))
+    if (body.contains("data") && body["data"].is_object()) {
+      json merged =
+          current["user_metadata"].is_object() ? current["user_metadata"] : json::object();
+      for (const auto& [key, value] : body["data"].items()) {
+        if (value.is_null())
+          merged.erase(key);
+        else
+          merged[key] = value;
+      }
+      if (auto refused = metadata_refusal(merged, context.settings.auth_limits)) {
+        response = *refused;
+        return false;
+      }
+    }
+    if (password_hash) {
       db::exec(c, "update auth.users set encrypted_password = $2, updated_at = now() where id = $1",
-               {caller.user_id, hash_password(body["password"].get<std::string>())});
+               {caller.user_id, *password_hash});
+      // A new password ends every other session: a stolen refresh token dies with the old one.
+      db::exec(c, "delete from auth.sessions where user_id = $1 and id::text <> $2",
+               {caller.user_id, caller.session_id()});
+    }
     if (body.contains("data") && body["data"].is_object()) {
       // Top-level keys merge into the metadata; a key set to null is removed.
       db::exec(

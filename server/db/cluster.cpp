@@ -6,8 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
+#include <iostream>
 #include <stdexcept>
 #include <thread>
 
@@ -81,12 +84,16 @@ void PrivateCluster::stop_leftover() {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
 }
 
-void PrivateCluster::start() {
-  if (postmaster_ > 0) return;
+void PrivateCluster::launch() {
   open_passage();
   stop_leftover();
-  postmaster_ = spawn({(kBinDir / "postgres").string(), "-D", cluster_dir().string()},
-                      {cluster_account(), data_dir_ / "postgres.log", true});
+  const pid_t pid = spawn({(kBinDir / "postgres").string(), "-D", cluster_dir().string()},
+                          {cluster_account(), data_dir_ / "postgres.log", true});
+  {
+    std::lock_guard lock(mutex_);
+    postmaster_ = pid;
+    if (stopping_) ::kill(pid, SIGINT);
+  }
   auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   auto target_params = target().params;
   std::vector<const char*> keys, values;
@@ -99,23 +106,78 @@ void PrivateCluster::start() {
   while (std::chrono::steady_clock::now() < deadline) {
     if (PQpingParams(keys.data(), values.data(), 0) == PQPING_OK) return;
     int status = 0;
-    if (waitpid(postmaster_, &status, WNOHANG) == postmaster_) {
+    if (waitpid(pid, &status, WNOHANG) == pid) {
+      std::lock_guard lock(mutex_);
       postmaster_ = -1;
       throw std::runtime_error("the database did not start; see " +
                                (data_dir_ / "postgres.log").string());
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
   }
-  stop();
+  ::kill(pid, SIGINT);
+  wait_for(pid);
+  std::lock_guard lock(mutex_);
+  postmaster_ = -1;
   throw std::runtime_error("the database did not start within 60 s");
 }
 
+void PrivateCluster::start() {
+  if (supervisor_.joinable()) return;
+  launch();
+  supervisor_ = std::thread([this] { supervise(); });
+}
+
+// Restart attempts after the postmaster dies, and the waits before them.
+static constexpr int kRestartAttempts = 8;
+static constexpr std::chrono::milliseconds kFirstRestartDelay{250};
+static constexpr std::chrono::milliseconds kLongestRestartDelay{30'000};
+
+void PrivateCluster::supervise() {
+  for (;;) {
+    pid_t pid;
+    {
+      std::lock_guard lock(mutex_);
+      pid = postmaster_;
+    }
+    const int status = wait_for(pid);
+    {
+      std::lock_guard lock(mutex_);
+      postmaster_ = -1;
+      if (stopping_) return;
+    }
+    std::clog << "database: the server stopped unexpectedly (status " << status
+              << "); restarting it\n";
+    auto delay = kFirstRestartDelay;
+    for (int attempt = 1;; ++attempt) {
+      {
+        std::unique_lock lock(mutex_);
+        if (stopping_changed_.wait_for(lock, delay, [&] { return stopping_; })) return;
+      }
+      try {
+        launch();
+        std::clog << "database: back after " << attempt << " attempt(s)\n";
+        break;
+      } catch (const std::exception& error) {
+        std::clog << "database: restart attempt " << attempt << " failed: " << error.what() << '\n';
+        if (attempt == kRestartAttempts) {
+          std::clog << "database: giving up; exiting so that a supervisor can restart the server\n";
+          std::_Exit(3);
+        }
+      }
+      delay = std::min(delay * 2, kLongestRestartDelay);
+    }
+  }
+}
+
 void PrivateCluster::stop() {
-  if (postmaster_ <= 0) return;
-  ::kill(postmaster_,
-         SIGINT);  // fast shutdown: open transactions roll back, nothing committed is lost
-  wait_for(postmaster_);
-  postmaster_ = -1;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    // Fast shutdown: open transactions roll back, nothing committed is lost.
+    if (postmaster_ > 0) ::kill(postmaster_, SIGINT);
+  }
+  stopping_changed_.notify_all();
+  if (supervisor_.joinable()) supervisor_.join();
 }
 
 ConnectionTarget PrivateCluster::target() const {

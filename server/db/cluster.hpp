@@ -2,8 +2,11 @@
 // The private PostgreSQL cluster under the data folder: socket only, no TCP.
 #include <sys/types.h>
 
+#include <condition_variable>
 #include <filesystem>
+#include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace norvane::server::db {
@@ -21,7 +24,8 @@ class PrivateCluster {
 
   // Creates the cluster on first use; quick when it exists.
   void ensure_initialized();
-  // Starts the postmaster and waits until it accepts connections.
+  // Starts the postmaster, waits until it accepts connections, and from then on restarts it
+  // (with back-off) whenever it dies; the program exits when it cannot be brought back.
   void start();
   void stop();
   ConnectionTarget target() const;
@@ -31,9 +35,16 @@ class PrivateCluster {
   std::filesystem::path socket_dir() const { return data_dir_ / "run"; }
   void stop_leftover();
   void open_passage();
+  // Spawns the postmaster and waits for it; throws when it does not come up.
+  void launch();
+  void supervise();
 
   std::filesystem::path data_dir_;
+  std::mutex mutex_;
+  std::condition_variable stopping_changed_;
+  bool stopping_ = false;
   pid_t postmaster_ = -1;
+  std::thread supervisor_;
 };
 
 ConnectionTarget url_target(const std::string& url);

@@ -1,6 +1,17 @@
 #include "db/pool.hpp"
 
+#include <iostream>
+
 namespace norvane::server::db {
+
+Unavailable database_away() {
+  return Unavailable("08006", "The database is unavailable; try again shortly");
+}
+
+bool is_unavailable(const std::string& sqlstate) {
+  return sqlstate.rfind("08", 0) == 0 || sqlstate == "53300" || sqlstate == "57P01" ||
+         sqlstate == "57P02" || sqlstate == "57P03";
+}
 
 Result exec(PGconn* connection, const std::string& sql,
             const std::vector<std::optional<std::string>>& params) {
@@ -10,6 +21,7 @@ Result exec(PGconn* connection, const std::string& sql,
                              values.data(), nullptr, nullptr, 0));
   auto status = PQresultStatus(result.get());
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
+  if (PQstatus(connection) != CONNECTION_OK) throw database_away();
   auto field = [&](int code) {
     const char* value = result.get() ? PQresultErrorField(result.get(), code) : nullptr;
     return std::string(value ? value : "");
@@ -20,8 +32,10 @@ Result exec(PGconn* connection, const std::string& sql,
               field(PG_DIAG_MESSAGE_HINT));
 }
 
-Pool::Pool(ConnectionTarget target, std::size_t max_connections)
-    : target_(std::move(target)), max_(max_connections) {}
+Pool::Pool(ConnectionTarget target, PoolLimits limits)
+    : target_(std::move(target)),
+      limits_(limits),
+      statement_timeout_(std::to_string(limits.statement_timeout.count())) {}
 
 Pool::~Pool() {
   for (auto* connection : idle_) PQfinish(connection);
@@ -30,7 +44,9 @@ Pool::~Pool() {
 PGconn* Pool::acquire() {
   {
     std::unique_lock lock(mutex_);
-    available_.wait(lock, [&] { return !idle_.empty() || open_ < max_; });
+    if (!available_.wait_for(lock, limits_.acquire_timeout,
+                             [&] { return !idle_.empty() || open_ < limits_.max_connections; }))
+      throw Unavailable("53300", "The database is busy; try again shortly");
     if (!idle_.empty()) {
       auto* connection = idle_.back();
       idle_.pop_back();
@@ -50,25 +66,31 @@ PGconn* Pool::acquire() {
   values.push_back(nullptr);
   PGconn* connection = PQconnectdbParams(keys.data(), values.data(), 1);
   if (PQstatus(connection) != CONNECTION_OK) {
-    std::string message = PQerrorMessage(connection);
+    std::clog << "database: connection failed: " << PQerrorMessage(connection);
     PQfinish(connection);
     std::lock_guard lock(mutex_);
     --open_;
     available_.notify_one();
-    throw Error("08006", "database connection failed: " + message);
+    throw database_away();
   }
   return connection;
 }
 
 void Pool::release(PGconn* connection) {
-  bool healthy =
-      PQstatus(connection) == CONNECTION_OK && PQtransactionStatus(connection) == PQTRANS_IDLE;
+  const bool lost = PQstatus(connection) != CONNECTION_OK;
+  const bool healthy = !lost && PQtransactionStatus(connection) == PQTRANS_IDLE;
   std::lock_guard lock(mutex_);
   if (healthy) {
     idle_.push_back(connection);
   } else {
     PQfinish(connection);
     --open_;
+    // A lost connection usually means a restarted server: the idle ones are gone as well.
+    if (lost) {
+      open_ -= idle_.size();
+      for (auto* idle : idle_) PQfinish(idle);
+      idle_.clear();
+    }
   }
   available_.notify_one();
 }
@@ -112,8 +134,9 @@ void Pool::with_caller_transaction(const auth::Caller& caller,
           exec(c,
                "select set_config('request.jwt.claims', $1, true), "
                "set_config('request.jwt.claim.sub', $2, true), "
-               "set_config('request.jwt.claim.role', $3, true)",
-               {caller.claims.dump(), caller.user_id, caller.role});
+               "set_config('request.jwt.claim.role', $3, true), "
+               "set_config('statement_timeout', $4, true)",
+               {caller.claims.dump(), caller.user_id, caller.role, statement_timeout_});
         },
         fn);
   });
@@ -122,8 +145,29 @@ void Pool::with_caller_transaction(const auth::Caller& caller,
 void Pool::with_owner_transaction(const std::function<bool(PGconn*)>& fn) {
   with_connection([&](PGconn* connection) {
     in_transaction(
-        connection, [](PGconn*) {}, fn);
+        connection,
+        [&](PGconn* c) {
+          exec(c, "select set_config('statement_timeout', $1, true)", {statement_timeout_});
+        },
+        fn);
   });
+}
+
+bool Pool::reachable() {
+  std::lock_guard lock(ping_mutex_);
+  const auto now = std::chrono::steady_clock::now();
+  if (now - pinged_at_ >= std::chrono::seconds(1)) {
+    std::vector<const char*> keys, values;
+    for (auto& [k, v] : target_.params) {
+      keys.push_back(k.c_str());
+      values.push_back(v.c_str());
+    }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    ping_ok_ = PQpingParams(keys.data(), values.data(), 1) == PQPING_OK;
+    pinged_at_ = now;
+  }
+  return ping_ok_;
 }
 
 }  // namespace norvane::server::db

@@ -2,6 +2,7 @@
 // Pooled libpq connections and the per-request transaction as the caller.
 #include <libpq-fe.h>
 
+#include <chrono>
 #include <condition_variable>
 #include <functional>
 #include <memory>
@@ -27,6 +28,17 @@ struct Error : std::runtime_error {
   std::string sqlstate, detail, hint;
 };
 
+// The database cannot answer now (it is away, or every connection is busy past the wait):
+// the request should be retried later. The message is meant for clients and names no path.
+struct Unavailable : Error {
+  Unavailable(std::string sqlstate_, std::string message)
+      : Error(std::move(sqlstate_), std::move(message)) {}
+};
+Unavailable database_away();
+// SQL states of Unavailable: "08006" away, "53300" busy.
+bool is_unavailable(const std::string& sqlstate);
+inline constexpr int kRetryAfterSeconds = 1;
+
 class Result {
  public:
   explicit Result(PGresult* result) : result_(result, PQclear) {}
@@ -43,13 +55,20 @@ class Result {
   std::unique_ptr<PGresult, void (*)(PGresult*)> result_;
 };
 
-// Runs one statement with text parameters (nullopt = SQL null); throws Error on failure.
+// Runs one statement with text parameters (nullopt = SQL null); throws Error on failure,
+// Unavailable when the connection is lost.
 Result exec(PGconn* connection, const std::string& sql,
             const std::vector<std::optional<std::string>>& params = {});
 
+struct PoolLimits {
+  std::size_t max_connections = 16;
+  std::chrono::milliseconds acquire_timeout{5000};  // then Unavailable "53300"
+  std::chrono::milliseconds statement_timeout{0};   // in the transactions below; 0: none
+};
+
 class Pool {
  public:
-  Pool(ConnectionTarget target, std::size_t max_connections);
+  Pool(ConnectionTarget target, PoolLimits limits);
   ~Pool();
 
   // fn runs with a connection of the owner role, outside any transaction.
@@ -59,13 +78,19 @@ class Pool {
   void with_caller_transaction(const auth::Caller& caller, const std::function<bool(PGconn*)>& fn);
   // The same as the owner role (auth and functions write what callers may not).
   void with_owner_transaction(const std::function<bool(PGconn*)>& fn);
+  // Whether the database answers a ping now (asked at most once a second).
+  bool reachable();
 
  private:
   PGconn* acquire();
   void release(PGconn* connection);
 
   ConnectionTarget target_;
-  std::size_t max_;
+  PoolLimits limits_;
+  std::string statement_timeout_;
+  std::chrono::steady_clock::time_point pinged_at_{};
+  bool ping_ok_ = true;
+  std::mutex ping_mutex_;
   std::size_t open_ = 0;
   std::vector<PGconn*> idle_;
   std::mutex mutex_;

@@ -2,6 +2,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "db/pool.hpp"
 #include "functions/error_ingest.hpp"
 #include "functions/welcome_email.hpp"
 
@@ -13,8 +14,19 @@ http::Response function_error(int status, const std::string& code, const std::st
 }
 
 void add_function(Services& services, Function function) {
-  services.api.add("/functions/v1/" + function.name, std::move(function.handler),
-                   http::RouteOptions{.public_route = false, .max_body = function.max_body});
+  services.api.add(
+      "/functions/v1/" + function.name,
+      [handler = std::move(function.handler)](const http::Request& request,
+                                              const auth::Caller& caller) {
+        try {
+          return handler(request, caller);
+        } catch (const db::Unavailable& error) {
+          auto refused = function_error(503, "service_unavailable", error.what());
+          refused.headers.set("Retry-After", std::to_string(db::kRetryAfterSeconds));
+          return refused;
+        }
+      },
+      http::RouteOptions{.public_route = false, .max_body = function.max_body});
 }
 
 void register_routes(Services& services) {

@@ -12,6 +12,7 @@
 
 #include "app/runtime_files.hpp"
 #include "auth/jwt.hpp"
+#include "auth/rate_limiter.hpp"
 #include "auth/secrets.hpp"
 
 namespace norvane::server::mail {
@@ -29,8 +30,16 @@ static void refuse_header_breaks(const Mail& mail) {
       throw std::invalid_argument("mail header holds a line break");
 }
 
+static auth::RateLimiter& recipient_limiter(const AuthLimits& limits) {
+  static auth::RateLimiter limiter(
+      {limits.mails_per_recipient, std::chrono::seconds(limits.window_seconds)});
+  return limiter;
+}
+
 void Mailer::send(const Mail& mail) const {
   refuse_header_breaks(mail);
+  if (auto wait = recipient_limiter(settings_.auth_limits).take(address_of(mail.to)))
+    throw TooManyMails(*wait);
   if (settings_.smtp_url.empty())
     write_outbox(mail);
   else

@@ -1,6 +1,7 @@
 #include "realtime/access.hpp"
 
 #include <iostream>
+#include <vector>
 
 namespace norvane::server::realtime {
 
@@ -28,11 +29,31 @@ ChannelAccess channel_access(db::Pool& pool, const auth::Caller& caller, const s
   return access;
 }
 
+namespace {
+
+bool is_sender_key(const std::string& key) {
+  return key == "userId" || key == "user_id" || key == "senderId" || key == "sender_id";
+}
+
+}  // namespace
+
 bool sender_matches(const nlohmann::json& payload, const auth::Caller& caller) {
-  if (caller.service() || !payload.is_object()) return true;
-  for (const char* key : {"userId", "user_id", "senderId", "sender_id"}) {
-    const auto found = payload.find(key);
-    if (found != payload.end() && found->is_string() && *found != caller.user_id) return false;
+  if (caller.service()) return true;
+  // Walked without recursion: the depth of a payload is the sender's choice.
+  std::vector<const nlohmann::json*> pending{&payload};
+  while (!pending.empty()) {
+    const nlohmann::json* value = pending.back();
+    pending.pop_back();
+    if (value->is_array()) {
+      for (const auto& item : *value) pending.push_back(&item);
+    } else if (value->is_object()) {
+      for (const auto& [key, member] : value->items()) {
+        if (is_sender_key(key) && !(member.is_string() && !caller.user_id.empty() &&
+                                    member.get_ref<const std::string&>() == caller.user_id))
+          return false;
+        pending.push_back(&member);
+      }
+    }
   }
   return true;
 }

@@ -20,8 +20,8 @@ struct ChannelAccess {
 ChannelAccess channel_access(db::Pool& pool, const auth::Caller& caller, const std::string& topic,
                              bool is_private);
 
-// False when the payload names a sender ("userId", "user_id", "senderId", "sender_id") that is
-// not the caller.
+// False when the payload names a sender ("userId", "user_id", "senderId", "sender_id") at any
+// depth whose value is anything but the caller's id as text.
 bool sender_matches(const nlohmann::json& payload, const auth::Caller& caller);
 
 std::string refused_read_reason(const std::string& topic);

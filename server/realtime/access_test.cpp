@@ -21,12 +21,22 @@ TEST(Access, APayloadMayOnlyNameTheCallerAsItsSender) {
       {{{"user_id", "bob"}}, false},
       {{{"senderId", "bob"}}, false},
       {{{"sender_id", "alice"}, {"userId", "bob"}}, false},
-      {{{"userId", 5}}, true},  // not a user id
+      {{{"userId", 5}}, false},
+      {{{"userId", json::array({"alice"})}}, false},
+      {{{"userId", nullptr}}, false},
+      {{{"userId", ""}}, false},
+      {{{"note", {{"who", {{"senderId", "bob"}}}}}}, false},
+      {{{"list", json::array({json::object({{"user_id", "bob"}})})}}, false},
+      {{{"list", json::array({json::object({{"user_id", "alice"}})})}}, true},
       {json::array({"bob"}), true},
+      {json::array({json::object({{"userId", "bob"}})}), false},
+      {{{"bob", {{"name", "Bob"}}}}, true},  // other keys, presence keys included, are free-form
   };
   for (const Case& c : cases)
     EXPECT_EQ(sender_matches(c.payload, alice), c.accepted) << c.payload.dump();
   EXPECT_TRUE(sender_matches({{"userId", "bob"}}, service));
+  auth::Caller anonymous{"anon", "", json::object()};
+  EXPECT_FALSE(sender_matches({{"userId", ""}}, anonymous));
   EXPECT_EQ(client_topic(realtime_topic("collab:sheet:1")), "collab:sheet:1");
 }
 

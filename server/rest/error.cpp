@@ -1,5 +1,6 @@
 #include "error.hpp"
 
+#include <iostream>
 #include <nlohmann/json.hpp>
 
 namespace norvane::server::rest {
@@ -22,6 +23,7 @@ int status_for_sqlstate(const std::string& s, const std::string& role) {
   if (s == "23503" || s == "23505") return 409;
   if (s == "25006") return 405;
   if (s == "P0001") return 400;
+  if (s == "P0002") return 404;  // no_data_found: the thing asked for does not exist
   if (s == "42883" || s == "42P01") return 404;
   if (s == "53400") return 500;
   if (starts("08") || starts("53")) return 503;
@@ -53,9 +55,10 @@ ApiError from_database(const PGresult* result, const PGconn* connection, const s
   error.details = field(PG_DIAG_MESSAGE_DETAIL);
   error.hint = field(PG_DIAG_MESSAGE_HINT);
   if (error.code.empty()) {
-    // No SQL state: the connection itself failed.
+    // No SQL state: the connection itself failed. Its message names socket paths: not for clients.
     error.code = "08006";
-    error.message = connection ? PQerrorMessage(connection) : "database connection lost";
+    if (connection) std::clog << "rest: database connection failed: " << PQerrorMessage(connection);
+    error.message = "The database is unavailable; try again shortly";
   }
   error.status = status_for_sqlstate(error.code, role);
   return error;

@@ -61,7 +61,9 @@ void register_routes(Services& services) {
                          e.hint.empty() ? std::nullopt : std::optional(e.hint)};
           response = Response{error.status, {{"Content-Type", "application/json; charset=utf-8"}}, error.to_json()};
         }
-        return to_http(response);
+        auto answer = to_http(response);
+        if (answer.status == 503) answer.headers.set("Retry-After", std::to_string(db::kRetryAfterSeconds));
+        return answer;
       },
       options);
 }

@@ -19,6 +19,12 @@ http::Response database_error(const db::Error& error) {
   if (error.sqlstate == "23505")
     return storage_error(409, "Duplicate", "The resource already exists");
   if (error.sqlstate.rfind("22", 0) == 0) return storage_error(400, "InvalidRequest", error.what());
+  if (db::is_unavailable(error.sqlstate)) {
+    auto response =
+        storage_error(503, "ServiceUnavailable", "The database is unavailable; try again shortly");
+    response.headers.set("Retry-After", std::to_string(db::kRetryAfterSeconds));
+    return response;
+  }
   std::clog << "storage: database error " << error.sqlstate << ": " << error.what() << '\n';
   return storage_error(500, "InternalError", "Internal server error");
 }

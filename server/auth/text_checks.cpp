@@ -1,0 +1,83 @@
+#include "auth/text_checks.hpp"
+
+#include <vector>
+
+namespace norvane::server::auth {
+
+namespace {
+
+struct CodePoint {
+  char32_t value;
+  std::string_view bytes;
+};
+
+// Decodes text into code points; false when it is not valid UTF-8.
+bool decode(std::string_view text, std::vector<CodePoint>& out) {
+  for (std::size_t i = 0; i < text.size();) {
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const int length = lead < 0x80         ? 1
+                       : (lead >> 5) == 6  ? 2
+                       : (lead >> 4) == 14 ? 3
+                       : (lead >> 3) == 30 ? 4
+                                           : 0;
+    if (length == 0 || i + length > text.size()) return false;
+    char32_t point = length == 1 ? lead : lead & (0x7f >> length);
+    for (int k = 1; k < length; ++k) {
+      const auto next = static_cast<unsigned char>(text[i + k]);
+      if ((next >> 6) != 2) return false;
+      point = (point << 6) | (next & 0x3f);
+    }
+    static constexpr char32_t kSmallest[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (point < kSmallest[length] || point > 0x10ffff || (point >= 0xd800 && point <= 0xdfff))
+      return false;
+    out.push_back({point, text.substr(i, static_cast<std::size_t>(length))});
+    i += static_cast<std::size_t>(length);
+  }
+  return true;
+}
+
+bool hidden(char32_t c) {
+  return c < 0x20 || (c >= 0x7f && c <= 0x9f) || c == 0x061c || c == 0x200e || c == 0x200f ||
+         (c >= 0x202a && c <= 0x202e) || (c >= 0x2066 && c <= 0x2069);
+}
+
+}  // namespace
+
+std::optional<std::size_t> code_point_count(std::string_view text) {
+  std::vector<CodePoint> points;
+  if (!decode(text, points)) return std::nullopt;
+  return points.size();
+}
+
+bool has_hidden_characters(std::string_view text) {
+  std::vector<CodePoint> points;
+  if (!decode(text, points)) return true;
+  for (const CodePoint& c : points)
+    if (hidden(c.value)) return true;
+  return false;
+}
+
+std::string one_line(std::string_view text, std::size_t max_code_points) {
+  std::vector<CodePoint> points;
+  if (!decode(text, points)) return {};
+  std::string out;
+  std::size_t kept = 0;
+  bool space_pending = false;
+  for (const CodePoint& c : points) {
+    if (hidden(c.value) || c.value == ' ') {
+      space_pending = kept > 0;
+      continue;
+    }
+    if (kept + (space_pending ? 1 : 0) >= max_code_points) break;
+    if (space_pending) {
+      out.push_back(' ');
+      ++kept;
+      space_pending = false;
+    }
+    out.append(c.bytes);
+    ++kept;
+  }
+  return out;
+}
+
+}  // namespace norvane::server::auth

@@ -1,0 +1,39 @@
+#include "auth/text_checks.hpp"
+
+#include <gtest/gtest.h>
+
+namespace norvane::server::auth {
+namespace {
+
+TEST(TextChecks, FindsWhatReadsDifferentlyFromHowItIsStored) {
+  struct Case {
+    std::string text;
+    bool hidden;
+  };
+  const Case cases[] = {
+      {"kim@example.com", false},
+      {"김철수", false},
+      {std::string("a\0b", 3), true},
+      {"a\nb", true},
+      {"a\x7f", true},
+      {"a\xc2\x85", true},               // NEL
+      {"abc\xe2\x80\xaegpj.exe", true},  // right-to-left override
+      {"a\xe2\x81\xa6", true},           // left-to-right isolate
+      {"a\xe2\x80\x8f", true},           // right-to-left mark
+      {"\xff\xfe", true},                // not UTF-8
+      {"\xc0\xaf", true},                // overlong
+  };
+  for (const Case& c : cases) EXPECT_EQ(has_hidden_characters(c.text), c.hidden) << c.text;
+  EXPECT_EQ(code_point_count("김철수"), 3u);
+  EXPECT_EQ(code_point_count("\xe2\x82"), std::nullopt);
+}
+
+TEST(TextChecks, OneLineFoldsBreaksAndCuts) {
+  EXPECT_EQ(one_line("  Kim\r\n\tChulsoo \n", 100), "Kim Chulsoo");
+  EXPECT_EQ(one_line("가나다라", 2), "가나");
+  EXPECT_EQ(one_line("ab cd", 3), "ab");
+  EXPECT_EQ(one_line("\xff", 10), "");
+}
+
+}  // namespace
+}  // namespace norvane::server::auth

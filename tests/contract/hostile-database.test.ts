@@ -1,0 +1,143 @@
+// The database as an attacker meets it: procedures anon may call, status mapping of the
+// organisation procedures, and the private cluster dying under the server.
+import { chmod, readFile } from "node:fs/promises";
+import { join } from "node:path";
+import type { SupabaseClient } from "@supabase/supabase-js";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startServer, type TestServer } from "./harness";
+
+let server: TestServer;
+let anon: SupabaseClient;
+let member: SupabaseClient;
+
+// Everything anon may run outside the system catalogue; each is harmless or refuses anon itself.
+const ANON_EXECUTABLE = [
+  "auth.email()",
+  "auth.jwt()",
+  "auth.role()",
+  "auth.uid()",
+  "realtime.topic_allows(text,boolean,text)",
+  "realtime_can_join(text)",
+  "realtime_can_send(text)",
+  "realtime_send_events(text)",
+  "storage.extension(text)",
+  "storage.filename(text)",
+  "storage.foldername(text)",
+];
+
+beforeAll(async () => {
+  server = await startServer();
+  anon = server.client();
+  member = server.client();
+  const { error } = await member.auth.signUp({ email: `db-${Date.now()}@example.com`, password: "pass-word-1" });
+  if (error) throw error;
+});
+afterAll(async () => {
+  await server?.stop();
+});
+
+describe("procedures anon may execute", () => {
+  it("are exactly the listed ones, later migrations included", async () => {
+    const rows = await server.sql(
+      `select p.oid::regprocedure::text from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+        where n.nspname not in ('pg_catalog', 'information_schema')
+          and has_function_privilege('anon', p.oid, 'execute') order by 1`,
+    );
+    expect(rows.split("\n").filter(Boolean).sort()).toEqual([...ANON_EXECUTABLE].sort());
+  });
+
+  it.each([
+    ["is_project_owner_row", { p_project: crypto.randomUUID(), p_user: crypto.randomUUID() }],
+    ["org_role_of", { p_org: crypto.randomUUID() }],
+    ["is_org_manager", { p_org: crypto.randomUUID() }],
+    ["project_role", { p_project: crypto.randomUUID() }],
+    ["has_project_permission", { p_project: crypto.randomUUID(), p_permission: "view" }],
+  ])("refuses anon a call of %s", async (name, args) => {
+    const { error, status } = await anon.rpc(name, args);
+    expect(status).toBe(401);
+    expect(error?.code).toBe("42501");
+  });
+
+  it("still lets a signed-in caller use the helpers", async () => {
+    const { data, error } = await member.rpc("project_role", { p_project: crypto.randomUUID() });
+    expect(error).toBeNull();
+    expect(data).toBeNull();
+  });
+});
+
+describe("organisation procedures", () => {
+  it("answer an unknown invitation code with 404", async () => {
+    const { error, status } = await member.rpc("accept_org_invitation", { p_token: "no-such-code" });
+    expect(status).toBe(404);
+    expect(error?.message).toBe("유효하지 않거나 이미 사용된 초대 코드입니다");
+  });
+
+  it.each([
+    ["a name over 100 characters", "가".repeat(101)],
+    ["a name with a line break", "Hanbit\nConstruction"],
+  ])("refuse %s", async (_, name) => {
+    const { error, status } = await member.rpc("create_org", { p_name: name, p_business_no: null });
+    expect(status).toBe(400);
+    expect(error?.code).toBe("22023");
+  });
+
+  it("accept a name of 100 characters", async () => {
+    const { data, error } = await member.rpc("create_org", { p_name: "가".repeat(100), p_business_no: null });
+    expect(error).toBeNull();
+    expect(typeof data).toBe("string");
+  });
+});
+
+describe("the database dying under the server", () => {
+  async function probes(): Promise<Record<string, { status: number; body: string }>> {
+    const token = (await member.auth.getSession()).data.session!.access_token;
+    const headers = { apikey: server.publishableKey, authorization: `Bearer ${token}`, "content-type": "application/json" };
+    const calls: Record<string, () => Promise<Response>> = {
+      rest: () => fetch(`${server.apiUrl}/rest/v1/rpc/project_role`, { method: "POST", headers, body: JSON.stringify({ p_project: crypto.randomUUID() }) }),
+      health: () => fetch(`${server.apiUrl}/auth/v1/health`, { headers: { apikey: server.publishableKey } }),
+      signIn: () =>
+        fetch(`${server.apiUrl}/auth/v1/token?grant_type=password`, {
+          method: "POST",
+          headers,
+          body: JSON.stringify({ email: "nobody@example.com", password: "pass-word-1" }),
+        }),
+      user: () => fetch(`${server.apiUrl}/auth/v1/user`, { headers }),
+      storage: () => fetch(`${server.apiUrl}/storage/v1/object/list/drawings`, { method: "POST", headers, body: JSON.stringify({ prefix: "" }) }),
+    };
+    const answers: Record<string, { status: number; body: string }> = {};
+    for (const [name, call] of Object.entries(calls)) {
+      const response = await call();
+      answers[name] = { status: response.status, body: await response.text() };
+    }
+    return answers;
+  }
+
+  it("answers 503 without internals while it is away and serves again once it is back", async () => {
+    const socketDir = join(server.dataDir, "run");
+    const pid = Number((await readFile(join(server.dataDir, "postgres", "postmaster.pid"), "utf8")).split("\n")[0]);
+    // Kept from coming back for a moment, so that the outage can be seen.
+    await chmod(socketDir, 0);
+    try {
+      process.kill(pid, "SIGKILL");
+      await new Promise((done) => setTimeout(done, 1200));
+      const away = await probes();
+      for (const [name, answer] of Object.entries(away)) {
+        expect(answer.status, name).toBe(503);
+        expect(answer.body, name).not.toMatch(/\.s\.PGSQL|\/run|socket|norvane-test/);
+      }
+    } finally {
+      await chmod(socketDir, 0o700);
+    }
+    const deadline = Date.now() + 30_000;
+    let back = await probes();
+    while (back.rest!.status !== 200 && Date.now() < deadline) {
+      await new Promise((done) => setTimeout(done, 200));
+      back = await probes();
+    }
+    expect(back.rest!.status).toBe(200);
+    expect(back.user!.status).toBe(200);
+    expect(back.storage!.status).toBe(200);
+    await new Promise((done) => setTimeout(done, 1000));
+    expect((await probes()).health!.status).toBe(200);
+  });
+});
