@@ -6,6 +6,8 @@ import WebSocket from "ws";
 import { createMarkupCallbacks, type MarkupSheetContext } from "../../web/markups/callbacks";
 import type { Markup } from "../../web/markups/markup";
 import { createMarkupService, MARKUP_REQUEST_TIMED_OUT, MarkupReviewFailed } from "../../web/markups/service";
+import { createMarkupSerializer } from "../../web/markups/pdf/serializer";
+import { makePdf } from "../../web/markups/pdf/testPdf";
 import { startServer, type TestServer } from "./harness";
 import { createProject, createSheet, edit, rect, rowsOf, signedUp, type MarkupPerson } from "./markups-fixture";
 
@@ -335,5 +337,39 @@ describe("faults the save mends", () => {
     // The next save still sends the markup the failed one could not.
     await tab.onPersistMarkups([m], []);
     expect(await liveIds(sheetId)).toEqual([m.id]);
+  });
+});
+
+describe("legacy backfill", () => {
+  it("moves markups kept inside the PDF into the table once, and the load waits for it", async () => {
+    const sheetId = await createSheet(owner, projectId);
+    const embedded = [rect({ label: "old one", author: "someone", visibility: "private" }), rect({ reviewStatus: "approved" })];
+    const pdf = await createMarkupSerializer().serialize(await makePdf([{ width: 595, height: 842 }]), embedded);
+    let downloads = 0;
+    const download = async () => {
+      downloads += 1;
+      return pdf;
+    };
+    const context: MarkupSheetContext = { currentSheetId: sheetId, viewedSheetId: sheetId, projectId, userId: editor.id, online: true };
+    const callbacks = createMarkupCallbacks({ getContext: () => context, service: editor.markups, downloadSheetFile: download });
+    callbacks.startBackfill({ id: sheetId, fileType: "pdf" });
+    const loaded = await callbacks.onLoadMarkups();
+    expect(ids(loaded)).toEqual(ids(embedded));
+    expect(loaded.every((m) => m.author === editor.id && m.visibility === "published")).toBe(true);
+    expect(loaded.find((m) => m.id === embedded[0]!.id)!.label).toBe("old one");
+    const { data } = await owner.client.from("sheets").select("markup_count").eq("id", sheetId).single();
+    expect(data).toEqual({ markup_count: 2 });
+    expect(await editor.markups.backfillEmbeddedMarkups({ id: sheetId }, download)).toEqual({ migrated: 0, ran: false });
+    expect(downloads).toBe(1);
+  });
+
+  it("never runs for a sheet that has only deleted rows", async () => {
+    const sheetId = await createSheet(owner, projectId);
+    await editor.markups.persistMarkups(sheetId, projectId, [rect()], editor.id);
+    await editor.markups.persistMarkups(sheetId, projectId, [], editor.id);
+    const download = async () => {
+      throw new Error("not asked for");
+    };
+    expect(await editor.markups.backfillEmbeddedMarkups({ id: sheetId }, download)).toEqual({ migrated: 0, ran: false });
   });
 });
