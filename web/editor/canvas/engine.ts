@@ -6,7 +6,7 @@ import type { Markup, Point } from "../../markups/markup";
 import { markupLayerName } from "../../markups/takeoff";
 import type { LayerColorOf } from "../painter/colors";
 import { paintRemoteCursors, type RemoteParticipant } from "../painter/cursors";
-import { paintMarkups, paintReviewBadges, paintSelection } from "../painter/markups";
+import { paintSelection } from "../painter/markups";
 import { createSymbolImageCache } from "../painter/symbols";
 import { clearTextCaches } from "../painter/text";
 import { diagVerbose } from "../../core/diag/log";
@@ -14,6 +14,7 @@ import { DEFAULT_THEME, readPaintTheme, type PaintTheme } from "../painter/theme
 import type { PageImageBuffer, RegionEngine } from "../region/regionEngine";
 import { hitTestMarkups } from "../tools/hitTest";
 import type { ContentSnapSetting, EditorTool, StylePreset, ToolContext, ToolPointerEvent } from "../tools/types";
+import { MarkupLayer } from "./markupLayer";
 import { PageRasterizer, type PageRaster } from "./pageRaster";
 import {
   centerOn,
@@ -85,6 +86,43 @@ export interface CanvasHost {
   onViewChange(view: ViewportState, fitZoom: number): void;
 }
 
+// Labels, badges and markers reach this far beyond a markup's points.
+const LABEL_REACH_PX = 200;
+const pageBoxes = new WeakMap<Markup, [number, number, number, number]>();
+
+function pageBoxOf(markup: Markup): [number, number, number, number] {
+  let box = pageBoxes.get(markup);
+  if (!box) {
+    box = [Infinity, Infinity, -Infinity, -Infinity];
+    for (const p of markup.geometry?.points ?? []) {
+      if (p.x < box[0]) box[0] = p.x;
+      if (p.y < box[1]) box[1] = p.y;
+      if (p.x > box[2]) box[2] = p.x;
+      if (p.y > box[3]) box[3] = p.y;
+    }
+    pageBoxes.set(markup, box);
+  }
+  return box;
+}
+
+/** The markups that can show on screen at this view; the rest are not painted. */
+export function onScreen(markups: readonly Markup[], view: ViewportState, size: { width: number; height: number }, margin = 0): readonly Markup[] {
+  const reach = margin + LABEL_REACH_PX;
+  const left = (-reach - view.panX) / view.zoom;
+  const top = (-reach - view.panY) / view.zoom;
+  const right = (size.width + reach - view.panX) / view.zoom;
+  const bottom = (size.height + reach - view.panY) / view.zoom;
+  const all = markups.every((m) => {
+    const b = pageBoxOf(m);
+    return b[0] >= left && b[1] >= top && b[2] <= right && b[3] <= bottom;
+  });
+  if (all) return markups;
+  return markups.filter((m) => {
+    const b = pageBoxOf(m);
+    return b[2] >= left && b[0] <= right && b[3] >= top && b[1] <= bottom;
+  });
+}
+
 const isTyping = (target: EventTarget | null): boolean =>
   target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
 
@@ -116,6 +154,11 @@ export class CanvasEngine {
     selectable: readonly Markup[];
   } | null = null;
   private readonly cleanups: (() => void)[] = [];
+  private readonly layer = new MarkupLayer();
+  private readonly repaintSymbols = () => {
+    this.layer.invalidate();
+    this.markDirty();
+  };
 
   constructor(private readonly host: CanvasHost) {
     this.rasterizer = new PageRasterizer(host.regionEngine);
@@ -182,6 +225,7 @@ export class CanvasEngine {
     for (const cleanup of this.cleanups.splice(0)) cleanup();
     this.rasterizer.cancel();
     this.dropRaster();
+    this.layer.dispose();
   }
 
   markDirty(): void {
@@ -315,7 +359,7 @@ export class CanvasEngine {
 
   private fontsChanged(): void {
     clearTextCaches();
-    this.markDirty();
+    this.repaintSymbols();
   }
 
   private frame(): void {
@@ -366,11 +410,20 @@ export class CanvasEngine {
     ctx.lineWidth = 1;
     ctx.strokeRect(rect.left + 0.5, rect.top + 0.5, rect.width - 1, rect.height - 1);
 
-    const visible = this.visible();
     const pan = { x: this.view.panX, y: this.view.panY };
     const zoom = this.view.zoom;
-    paintMarkups(ctx, { markups: visible, zoom, pan, symbols: this.symbols, repaint: () => this.markDirty(), theme, layerColorOf: inputs.layerColorOf });
-    paintReviewBadges(ctx, visible, zoom, pan);
+    const visible = this.visible();
+    this.layer.draw(ctx, {
+      markups: visible,
+      view: this.view,
+      size,
+      ratio: this.backing.ratio,
+      theme,
+      layerColorOf: inputs.layerColorOf,
+      symbols: this.symbols,
+      repaint: this.repaintSymbols,
+      cull: onScreen,
+    });
     paintSelection(ctx, visible, inputs.selectedIds, zoom, pan, theme);
     paintRemoteCursors(ctx, inputs.participants, inputs.localUserId, zoom, pan);
     inputs.tool.onDrawOverlay?.(ctx, { ...this.view }, this.toolContext());

@@ -47,6 +47,17 @@ export type LayerColorOf = (markup: Markup) => string | undefined;
  * collaborator and accepted-AI colours still win, and fillOpacity follows the same rule as the PDF.
  */
 export function markupScreenPaint(markup: Markup, layerColor?: string): ScreenPaint {
+  // Stored markups are frozen copies, so a markup object's paint never changes.
+  const cached = paintCache.get(markup);
+  if (cached && cached.layerColor === layerColor) return cached.paint;
+  const paint = resolveScreenPaint(markup, layerColor);
+  paintCache.set(markup, { layerColor, paint });
+  return paint;
+}
+
+const paintCache = new WeakMap<Markup, { layerColor: string | undefined; paint: ScreenPaint }>();
+
+function resolveScreenPaint(markup: Markup, layerColor?: string): ScreenPaint {
   const style = markup.style ?? {};
   const layered =
     layerColor && !style.strokeColor
