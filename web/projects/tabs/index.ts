@@ -1,11 +1,19 @@
 // The project-page tabs of the projects area.
 import { createElement } from "react";
+import { DocumentsTab } from "../documents/DocumentsTab";
+import { MembersTab } from "../members/MembersTab";
+import { OverviewTab } from "../overview/OverviewTab";
 import { registerProjectTab } from "../page/tab-registry";
+import { SettingsTab } from "../settings/SettingsTab";
 import { SheetsTab } from "../sheets/SheetsTab";
 
+registerProjectTab("overview", { labelKey: "pj_tab_overview", icon: "grid", render: (ctx) => createElement(OverviewTab, ctx) });
 registerProjectTab("sheets", {
   labelKey: "pj_tab_sheets",
   icon: "layers",
   count: (project) => project.sheets.length,
   render: (ctx) => createElement(SheetsTab, ctx),
 });
+registerProjectTab("documents", { labelKey: "pj_tab_documents", icon: "folder", render: (ctx) => createElement(DocumentsTab, ctx) });
+registerProjectTab("members", { labelKey: "pj_tab_members", icon: "user", render: (ctx) => createElement(MembersTab, ctx) });
+registerProjectTab("settings", { labelKey: "pj_tab_settings", icon: "settings", render: (ctx) => createElement(SettingsTab, ctx) });

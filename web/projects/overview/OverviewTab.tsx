@@ -1,0 +1,138 @@
+// The project at a glance: count cards that open their tabs, and the project's facts.
+import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
+import { supabase } from "../../core/backend/client";
+import { ShellButton } from "../../core/ui/shell/ShellButton";
+import { ShellInput } from "../../core/ui/shell/ShellForm";
+import { useDictionary } from "../../text/lang";
+import type { ProjectTab } from "../../core/router/paths";
+import type { ProjectTabContext } from "../page/tab-context";
+
+interface Fact {
+  field_key: string;
+  label: string;
+  unit: string | null;
+  value: string | null;
+  confirmed_empty: boolean;
+  source_version: number | null;
+  source_page: number | null;
+  source_note: string | null;
+  updated_at: string | null;
+}
+
+function Card({ label, value, note, onOpen }: { label: string; value: string; note?: string; onOpen: () => void }) {
+  return (
+    <button type="button" className="pj-stat" onClick={onOpen}>
+      <span className="pj-stat__label">{label}</span>
+      <span className={value.length > 6 ? "pj-stat__value pj-stat__value--small" : "pj-stat__value"}>{value}</span>
+      {note && <span className="pj-stat__note">{note}</span>}
+    </button>
+  );
+}
+
+function Facts({ ctx }: { ctx: ProjectTabContext }) {
+  const o = useDictionary().overview;
+  const { project } = ctx;
+  const [facts, setFacts] = useState<Fact[] | null>(null);
+  const [failed, setFailed] = useState(false);
+  const [editing, setEditing] = useState<{ key: string; value: string } | null>(null);
+  const [saving, setSaving] = useState(false);
+  const [error, setError] = useState("");
+  const canEdit = project.myRole === "owner" || project.myRole === "editor";
+  const load = useCallback(async () => {
+    if (!supabase) return;
+    const { data, error: failure } = await supabase
+      .from("project_info_current")
+      .select("field_key, label, unit, value, confirmed_empty, source_version, source_page, source_note, updated_at")
+      .eq("project_id", project.id)
+      .order("sort_order");
+    setFailed(!!failure);
+    setFacts(failure ? [] : ((data ?? []) as Fact[]));
+  }, [project.id]);
+  useEffect(() => void load(), [load, project.projectType]);
+  const save = async (key: string, value: string | null, confirmedEmpty: boolean) => {
+    if (!supabase) return;
+    setSaving(true);
+    setError("");
+    const { error: failure } = await supabase.rpc("set_project_info_value", {
+      p_project: project.id, p_field_key: key, p_value: value, p_confirmed_empty: confirmedEmpty,
+    });
+    setSaving(false);
+    if (failure) return setError(o.pjInfoSaveFailed(failure.message));
+    setEditing(null);
+    await load();
+  };
+  const onKey = (event: KeyboardEvent) => {
+    if (!editing) return;
+    if (event.key === "Escape") setEditing(null);
+    if (event.key === "Enter" && editing.value.trim() !== "") void save(editing.key, editing.value.trim(), false);
+  };
+  if (facts === null) return <p className="pj-aside">{o.loading}</p>;
+  if (failed) return <p className="pj-form__error">{o.pjInfoLoadFailed}</p>;
+  return (
+    <section className="pj-section">
+      <h2 className="pj-section__head">
+        {o.pjInfoTitle} <span className="pj-section__count">{o.pjInfoSub(facts.length)}</span>
+      </h2>
+      {error && <p className="pj-form__error" role="alert">{error}</p>}
+      <div className="pj-rows">
+        {facts.map((f) => (
+          <div key={f.field_key} className="pj-row">
+            <div className="pj-row__main">
+              <span className="pj-row__sub">{f.label}</span>
+              {editing?.key === f.field_key ? (
+                <div className="pj-toolbar">
+                  <ShellInput autoFocus aria-label={f.label} placeholder={o.pjInfoEditPlaceholder} value={editing.value} onChange={(e) => setEditing({ key: f.field_key, value: e.target.value })} onKeyDown={onKey} />
+                  <ShellButton size="sm" variant="primary" busy={saving} disabled={editing.value.trim() === ""} onClick={() => void save(f.field_key, editing.value.trim(), false)}>
+                    {o.pjInfoSave}
+                  </ShellButton>
+                  <ShellButton size="sm" onClick={() => void save(f.field_key, null, true)}>
+                    {o.pjInfoMarkEmpty}
+                  </ShellButton>
+                  <ShellButton size="sm" variant="ghost" onClick={() => setEditing(null)}>
+                    {o.pjInfoCancel}
+                  </ShellButton>
+                </div>
+              ) : (
+                <button
+                  type="button"
+                  className="pj-row__title"
+                  style={{ all: "unset", cursor: canEdit ? "pointer" : "default" }}
+                  title={canEdit ? o.pjInfoEditHint : undefined}
+                  disabled={!canEdit}
+                  onClick={() => setEditing({ key: f.field_key, value: f.value ?? "" })}
+                >
+                  {f.updated_at === null ? o.pjInfoUnseen : f.confirmed_empty ? o.pjInfoConfirmedEmpty : `${f.value ?? ""}${f.unit ? ` ${f.unit}` : ""}`}
+                </button>
+              )}
+            </div>
+            {f.updated_at !== null && (
+              <span className="pj-row__sub">
+                {f.source_version !== null && f.source_page !== null
+                  ? o.pjInfoSourceDoc(String(f.source_version), String(f.source_page))
+                  : f.source_note || o.pjInfoManualSource}
+              </span>
+            )}
+          </div>
+        ))}
+      </div>
+    </section>
+  );
+}
+
+export function OverviewTab(ctx: ProjectTabContext) {
+  const o = useDictionary().overview;
+  const { project } = ctx;
+  if (!supabase) return <p className="pj-aside">{o.demoUnavailable}</p>;
+  const open = (tab: ProjectTab) => () => ctx.setTab(tab);
+  const activeMembers = project.members.filter((m) => m.status === "active").length;
+  return (
+    <div className="pj-section">
+      <p className="pj-aside">{o.sub}</p>
+      <div className="pj-cards">
+        <Card label={o.sheets} value={String(project.sheets.length)} onOpen={open("sheets")} />
+        <Card label={o.members} value={String(activeMembers)} onOpen={open("members")} />
+      </div>
+      {project.projectType && <Facts ctx={ctx} />}
+    </div>
+  );
+}
