@@ -20,6 +20,8 @@ import {
   deleteProjectWithFiles,
   deleteSheet,
   downloadSheetFile,
+  ensureSheetThumbnail,
+  SheetThumbnailCache,
   fetchPut,
   issueInvitationLink,
   leaveProject,
@@ -49,7 +51,8 @@ let vic: Person; // viewer
 let sam: Person; // stranger
 let projectId: string;
 
-const deps = { put: fetchPut };
+// Thumbnails are started by hand where a test wants them.
+const deps = { put: fetchPut, ensureThumbnail: () => {} };
 const upload = (who: Person, file: File, options = {}, project = projectId) =>
   uploadSheetVersion(who.client, project, file, options, undefined, deps);
 
@@ -354,6 +357,18 @@ describe("members and invitations", () => {
     expect(await rows(server, `select user_id || ':' || role from public.project_members where project_id = '${other}' order by role`)).toEqual(
       [`${alice.id}:editor`, `${erin.id}:owner`],
     );
+  });
+
+  it("stores a rendered thumbnail, points the row at it and shows it as the project's cover", async () => {
+    const covered = (await createProject(alice.client, alice, { name: "covers" })).id;
+    const sheet = await upload(alice, fileOf(await pdfBytes(), "T-1.pdf"), {}, covered);
+    const jpeg = `data:image/jpeg;base64,${Buffer.from(JPEG_BYTES).toString("base64")}`;
+    const cache = new SheetThumbnailCache({ download: (s, c) => downloadSheetFile(c ?? null, s), render: async () => jpeg });
+    await ensureSheetThumbnail(alice.client, covered, sheet, { cache });
+    expect(await rows(server, `select thumbnail_path from public.sheets where id = '${sheet.id}'`)).toEqual([`${covered}/thumb_${sheet.id}.jpg`]);
+    const mine = (await loadProjects(alice.client, alice, { backfillThumbnail: () => {} })).find((p) => p.id === covered)!;
+    const cover = await fetch(mine.coverUrl!);
+    expect(new Uint8Array(await cover.arrayBuffer())).toEqual(JPEG_BYTES);
   });
 
   it("deletes a project with its 150 objects, leaving none on disk", async () => {

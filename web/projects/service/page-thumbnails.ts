@@ -43,7 +43,7 @@ async function renderCad(bytes: Uint8Array): Promise<string | null> {
 }
 
 export const sheetThumbnails = new SheetThumbnailCache({
-  download: (sheet) => downloadSheetFile(supabase, sheet),
+  download: (sheet, client) => downloadSheetFile(client ?? supabase, sheet),
   render: renderOnPage,
   store: storageOpener("[SheetThumbnailCache]"),
 });

@@ -9,6 +9,7 @@ import { identityMap, type IdentityRow, type MemberIdentity } from "../../core/i
 import { hasProjectPermission } from "../../core/identity/project-roles";
 import { translatorFor } from "../../text/translator";
 import { readByIds } from "./chunks";
+import { ensurePageSheetThumbnail } from "./page-thumbnails";
 import { DRAWINGS_BUCKET } from "./sheet-files";
 import { toProjectView } from "./view-models";
 import {
@@ -28,7 +29,7 @@ const PROJECT_COLUMNS =
   "id, name, site, client, code, color, owner_id, org_id, folder_id, favorite, lat, lng, project_type, created_at, updated_at";
 
 export interface LoadProjectsOptions {
-  /** Starts a thumbnail for a sheet of a project without any; not awaited. */
+  /** Starts a thumbnail for a sheet of a project without any; not awaited; the page's cache by default. */
   backfillThumbnail?: (projectId: string, sheet: SheetView) => void;
 }
 
@@ -118,13 +119,12 @@ export async function loadProjects(client: SupabaseClient | null, me: Me, option
       externalOrg,
     });
   });
-  startBackfills(views, coverPathOf, options.backfillThumbnail);
+  startBackfills(views, coverPathOf, options.backfillThumbnail ?? ((project, sheet) => ensurePageSheetThumbnail(c, project, sheet)));
   return views;
 }
 
 // Only where my role may write the thumbnail; a viewer's attempt would fail on every load.
-function startBackfills(views: ProjectView[], covered: Map<string, string>, backfill: LoadProjectsOptions["backfillThumbnail"]): void {
-  if (!backfill) return;
+function startBackfills(views: ProjectView[], covered: Map<string, string>, backfill: (projectId: string, sheet: SheetView) => void): void {
   let started = 0;
   for (const view of views) {
     if (started >= BACKFILLS_PER_LOAD) return;

@@ -21,7 +21,8 @@ type ThumbSheet = Pick<SheetView, "id" | "name" | "storagePath" | "fileType" | "
 export type ThumbnailRenderer = (bytes: Uint8Array, mime: string, maxPx: number) => Promise<string | null>;
 
 export interface ThumbnailCacheDeps {
-  download: (sheet: ThumbSheet) => Promise<Blob | null>;
+  /** The client is the caller's, when it gave one. */
+  download: (sheet: ThumbSheet, client?: SupabaseClient) => Promise<Blob | null>;
   render: ThumbnailRenderer;
   store?: () => Promise<StorageAdapter | null>;
   gate?: RenderGate;
@@ -41,14 +42,14 @@ export class SheetThumbnailCache {
     this.gate = deps.gate ?? new RenderGate(THUMB_RENDERS_AT_ONCE);
   }
 
-  get(sheet: ThumbSheet): Promise<string | null> {
+  get(sheet: ThumbSheet, client?: SupabaseClient): Promise<string | null> {
     const key = thumbnailKey(sheet);
     if (!key || !sheet.storagePath || sheet.fileType === "ifc") return Promise.resolve(null);
     const known = this.memory.get(key);
     if (known) return Promise.resolve(known);
     const pending = this.inFlight.get(key);
     if (pending) return pending;
-    const work = this.lookUp(key, sheet).finally(() => this.inFlight.delete(key));
+    const work = this.lookUp(key, sheet, client).finally(() => this.inFlight.delete(key));
     this.inFlight.set(key, work);
     return work;
   }
@@ -58,7 +59,7 @@ export class SheetThumbnailCache {
     return this.gate.run(() => this.deps.render(bytes, mime, maxPx)).catch(() => null);
   }
 
-  private async lookUp(key: string, sheet: ThumbSheet): Promise<string | null> {
+  private async lookUp(key: string, sheet: ThumbSheet, client?: SupabaseClient): Promise<string | null> {
     const store = await this.openStore();
     try {
       const stored = await store?.kvGet<unknown>(key);
@@ -71,7 +72,7 @@ export class SheetThumbnailCache {
     }
     let url: string | null;
     try {
-      const file = await this.deps.download(sheet);
+      const file = await this.deps.download(sheet, client);
       if (!file) return null;
       const { mime } = mimeForFileType(sheet.fileType);
       url = await this.renderBytes(new Uint8Array(await file.arrayBuffer()), mime);
@@ -132,7 +133,7 @@ export async function ensureSheetThumbnail(
       const file = await downloadSheetFile(c, sheet);
       url = file && deps.renderCad ? await deps.renderCad(new Uint8Array(await file.arrayBuffer())) : null;
     } else {
-      url = await deps.cache.get(sheet);
+      url = await deps.cache.get(sheet, c);
     }
     if (!url) return;
     const path = sheetThumbnailPath(projectId, sheet.id);

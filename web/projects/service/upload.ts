@@ -8,6 +8,7 @@ import { sortMarkups } from "../../markups/markup";
 import { createMarkupSerializer, type PDFSerializer } from "../../markups/pdf/serializer";
 import { rowToMarkup, type MarkupRow } from "../../markups/row";
 import { detectFileType, drawingBaseName, isCadFileType, isImageFileType } from "./file-types";
+import { ensurePageSheetThumbnail } from "./page-thumbnails";
 import { countPdfPages } from "./pdf-pages";
 import type { PutTransport } from "./put-transport";
 import { uploadThroughScan } from "./scan-gate";
@@ -30,7 +31,7 @@ export interface UploadOptions {
 export interface UploadDeps {
   put?: PutTransport;
   serializer?: () => PDFSerializer;
-  /** Started for the new version, not awaited. */
+  /** Started for the new version, not awaited; the page's thumbnail cache by default. */
   ensureThumbnail?: (projectId: string, sheet: SheetView) => void;
 }
 
@@ -147,7 +148,7 @@ export async function uploadSheetVersion(
     const readBack = await c.from("sheets").select("*").eq("id", row.id).single();
     const result = readBack.error ? { ...row, storage_path: path, is_current: true } : (readBack.data as SheetRow);
     const view = toSheetView(result);
-    deps.ensureThumbnail?.(projectId, view);
+    (deps.ensureThumbnail ?? ((project, sheet) => ensurePageSheetThumbnail(c, project, sheet)))(projectId, view);
     return view;
   } catch (error) {
     if (published && head) {
