@@ -15,3 +15,4 @@ export { version } from "../../editor/controller/texts/version";
 export { tags } from "../../projects/sheets/tags-text";
 export { overview } from "../../projects/overview/overview-text";
 export { documents } from "../../projects/documents/documents-text";
+export { collab } from "../../markups/collab/collab-text";
