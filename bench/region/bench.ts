@@ -90,26 +90,28 @@ async function renderPlan(scale: number): Promise<{ rgba: Uint8Array; width: num
 function buildPageImage(engine: RegionEngine, rgba: Uint8Array, width: number, height: number) {
   const image = engine.createPageImage(width, height);
   const rows = Math.max(1, Math.floor(BAND_PIXELS / width));
-  let longest = 0;
+  const bands: number[] = [];
   const start = performance.now();
   for (let y = 0; y < height; y += rows) {
     const count = Math.min(rows, height - y);
     const bandStart = performance.now();
     image.writeBand(rgba.subarray(y * width * 4, (y + count) * width * 4), y, count);
-    longest = Math.max(longest, performance.now() - bandStart);
+    bands.push(performance.now() - bandStart);
   }
   image.finish();
-  return { image, totalMs: performance.now() - start, longestMs: longest, rows };
+  const firstMs = bands[0]!;
+  bands.sort((a, b) => a - b);
+  return { image, totalMs: performance.now() - start, longestMs: bands.at(-1)!, medianMs: percentile(bands, 0.5), firstMs, rows };
 }
 
 async function fillBench(scale: number): Promise<PageImageBuffer> {
   const { rgba, width, height, renderMs } = await renderPlan(scale);
   const engine = await RegionEngine.create();
-  const { image, totalMs, longestMs, rows } = buildPageImage(engine, rgba, width, height);
+  const { image, totalMs, longestMs, medianMs, firstMs, rows } = buildPageImage(engine, rgba, width, height);
   const label = `scale ${scale} (${((width * height) / 1e6).toFixed(1)} Mpx)`;
   report(`Page image build / render, ${label}`, totalMs / renderMs, "≤ 0.5", totalMs / renderMs <= 0.5,
     `build ${fmt(totalMs)}, render ${fmt(renderMs)}`);
-  report(`Longest band / 8 ms, ${label}`, longestMs / 8, "≤ 1", longestMs <= 8, `${rows} rows a band, longest ${fmt(longestMs)}`);
+  report(`Longest band / 8 ms, ${label}`, longestMs / 8, "≤ 1", longestMs <= 8, `${rows} rows a band, longest ${fmt(longestMs)}, first ${fmt(firstMs)}, median ${fmt(medianMs)}`);
 
   const cap = fillPixelCap(scale);
   const clicks: [string, Point][] = [

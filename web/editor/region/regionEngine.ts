@@ -209,6 +209,8 @@ export class PageImageBuffer implements PageImage {
     if (this.bandPointer) raw.nv_free(this.bandPointer);
     this.bandPointer = raw.nv_alloc(length);
     this.bandSize = length;
+    // Touch the fresh memory now rather than during a band.
+    new Uint8Array(raw.memory.buffer, this.bandPointer, length).fill(0);
   }
 
   /** Frees the band buffer once the whole page is in. */
