@@ -144,6 +144,18 @@ describe("measurement colours and count ordinals", () => {
     expect(calls.added[0]).toMatchObject({ label: `기둥 ${next}`, countSubject: "기둥", payload: { countOrdinal: next } });
   });
 
+  it("stamps a symbol at its real size with calibration", () => {
+    const { context, calls } = fakeContext({ zoom: 2 });
+    const tool = createEditorTools(t)["symbol-stamp"];
+    tool.setSymbol(symbolById("door-single-swing")!);
+    run(tool, context, click(1000, 1000));
+    // 900 × 2100 mm at 1:100 is 9 × 21 mm on paper, in points.
+    const [tl, , br] = calls.added[0]!.geometry.points;
+    expect(br!.x - tl!.x).toBeCloseTo(9 / 0.3528);
+    expect(br!.y - tl!.y).toBeCloseTo(21 / 0.3528);
+    expect((tl!.x + br!.x) / 2).toBeCloseTo(500);
+  });
+
   it("stamps a symbol 60 screen px wide without calibration", () => {
     const { context, calls } = fakeContext({ zoom: 2, calibrated: false });
     const tool = createEditorTools(t)["symbol-stamp"];
@@ -153,6 +165,19 @@ describe("measurement colours and count ordinals", () => {
     run(tool, context, click(100, 100));
     expect(calls.added[0]!.geometry.points).toEqual(rectPoints(35, 35, 30, 30));
     expect(calls.added[0]!.payload).toMatchObject({ kind: "ks-symbol", symbolId: "structural-column" });
+  });
+});
+
+describe("callout placement", () => {
+  it.each([
+    ["a click puts the box above and right of the tip", click(100, 200), [124, 144], [264, 192]],
+    ["a drag puts it beside the pointer", drag(100, 200, 300, 260), [300, 236], [440, 284]],
+  ])("%s", (_name, steps, topLeft, bottomRight) => {
+    const { context, calls } = fakeContext();
+    run(createEditorTools(t)["markup-callout"], context, steps);
+    const [anchor, tip, boxTopLeft, boxBottomRight, fontSize] = calls.callout[0]!;
+    expect([anchor, tip, fontSize]).toEqual([{ x: topLeft[0], y: topLeft[1] }, { x: 100, y: 200 }, 14]);
+    expect([boxTopLeft, boxBottomRight]).toEqual([{ x: topLeft[0], y: topLeft[1] }, { x: bottomRight[0], y: bottomRight[1] }]);
   });
 });
 
