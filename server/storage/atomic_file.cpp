@@ -10,6 +10,9 @@
 namespace norvane::server::storage {
 namespace {
 
+// Temporary files are named ".<target>" + this + a random suffix.
+constexpr const char* kTemporaryMarker = ".tmp-";
+
 [[noreturn]] void fail(const char* what) {
   throw std::system_error(errno, std::generic_category(), what);
 }
@@ -34,8 +37,8 @@ void sync_directory(const std::filesystem::path& folder) {
 
 AtomicFileWriter::AtomicFileWriter(std::filesystem::path target) : target_(std::move(target)) {
   for (int attempt = 0; fd_ < 0; ++attempt) {
-    temporary_ =
-        target_.parent_path() / ("." + target_.filename().string() + ".tmp-" + random_suffix());
+    temporary_ = target_.parent_path() /
+                 ("." + target_.filename().string() + kTemporaryMarker + random_suffix());
     fd_ = ::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd_ < 0 && (errno != EEXIST || attempt > 8)) fail("create temporary file");
   }
@@ -72,6 +75,19 @@ void AtomicFileWriter::discard() noexcept {
   fd_ = -1;
   if (!temporary_.empty()) ::unlink(temporary_.c_str());
   temporary_.clear();
+}
+
+std::size_t remove_abandoned_temporaries(const std::filesystem::path& root) {
+  std::size_t removed = 0;
+  std::error_code ec;
+  for (std::filesystem::recursive_directory_iterator it(root, ec), end; !ec && it != end;
+       it.increment(ec)) {
+    const std::string name = it->path().filename().string();
+    if (it->is_regular_file(ec) && name.starts_with('.') &&
+        name.find(kTemporaryMarker) != std::string::npos && std::filesystem::remove(it->path(), ec))
+      ++removed;
+  }
+  return removed;
 }
 
 }  // namespace norvane::server::storage

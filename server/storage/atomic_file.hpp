@@ -27,6 +27,10 @@ class AtomicFileWriter {
   std::uintmax_t size_ = 0;
 };
 
+// Removes the temporary files writers left under root (and its subfolders) when the process
+// died before commit; only safe while no writer is open. Returns how many were removed.
+std::size_t remove_abandoned_temporaries(const std::filesystem::path& root);
+
 // fsync of a folder, so that a rename or unlink in it survives a crash.
 void sync_directory(const std::filesystem::path& folder);
 

@@ -62,5 +62,24 @@ TEST(AtomicFile, MissingFolderFailsAtOnce) {
   EXPECT_THROW(AtomicFileWriter(folder.path / "absent" / "object"), std::system_error);
 }
 
+TEST(AtomicFile, AbandonedTemporariesAreSweptAndFinishedFilesKept) {
+  TempFolder folder;
+  fs::create_directories(folder.path / "bucket");
+  {
+    AtomicFileWriter done(folder.path / "bucket" / "kept");
+    done.write("whole");
+    done.commit();
+  }
+  // A writer whose process died: its temporary file outlives it.
+  const fs::path abandoned = folder.path / "bucket" / ".lost.tmp-abc123";
+  std::ofstream(abandoned) << "half";
+  std::ofstream(folder.path / ".settings") << "not ours";
+  EXPECT_EQ(remove_abandoned_temporaries(folder.path), 1u);
+  EXPECT_FALSE(fs::exists(abandoned));
+  EXPECT_EQ(read(folder.path / "bucket" / "kept"), "whole");
+  EXPECT_TRUE(fs::exists(folder.path / ".settings"));
+  EXPECT_EQ(remove_abandoned_temporaries(folder.path / "missing"), 0u);
+}
+
 }  // namespace
 }  // namespace norvane::server::storage

@@ -5,7 +5,10 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/caller.hpp"
+#include "storage/atomic_file.hpp"
 #include "storage/errors.hpp"
+#include "storage/stored_headers.hpp"
+#include "storage/uploads_in_flight.hpp"
 #include "storage/object_name.hpp"
 #include "storage/object_store.hpp"
 #include "storage/signed_token.hpp"
@@ -39,11 +42,13 @@ struct Context {
         pool(services.pool),
         keys(services.settings.keys),
         signing_key(signed_url_key(services.settings.keys.jwt_secret)),
+        uploads_in_flight(kUploadsInFlightPerCaller * services.settings.storage_max_object_bytes),
         scanner(scan::shared_scanner(services.settings)) {}
   ObjectStore store;
   db::Pool& pool;
   auth::ApiKeys keys;
   std::string signing_key;
+  UploadsInFlight uploads_in_flight;
   const scan::Scanner& scanner;
 };
 
@@ -88,13 +93,17 @@ std::string ascii_file_name(const std::string& name) {
 Response file_response(const Context& context, const std::string& bucket, const std::string& name,
                        const StoredObject& object, const http::Request& request) {
   Response response;
-  response.headers.set("content-type",
-                       object.metadata.value("mimetype", "application/octet-stream"));
-  response.headers.set("cache-control", object.metadata.value("cacheControl", "no-cache"));
+  // Values stored before they were checked are not repeated.
+  std::string type = object.metadata.value("mimetype", "application/octet-stream");
+  if (!acceptable_content_type(type)) type = "application/octet-stream";
+  const std::string cache = object.metadata.value("cacheControl", "no-cache");
+  response.headers.set("content-type", type);
+  response.headers.set("cache-control", acceptable_cache_control(cache) ? cache : "no-cache");
   response.headers.set("etag", object.metadata.value("eTag", ""));
-  if (const auto download = request.query_param("download")) {
+  const auto download = request.query_param("download");
+  if (download || active_content_type(type)) {
     const std::string file_name =
-        download->empty()
+        download.value_or("").empty()
             ? name.substr(name.rfind('/') == std::string::npos ? 0 : name.rfind('/') + 1)
             : *download;
     response.headers.set("content-disposition",
@@ -207,12 +216,47 @@ class Handler {
                         caller().user_id.empty() ? std::nullopt : std::optional(caller().user_id));
   }
 
+  // The writer must be allowed to write the object now: the insert is tried and rolled back.
+  std::optional<Response> refuse_write(const auth::Caller& writer, const std::string& bucket,
+                                       const std::string& name,
+                                       const std::optional<std::string>& owner, bool upsert) {
+    Response refused;
+    try {
+      context_.pool.with_caller_transaction(writer, [&](PGconn* connection) {
+        if (!ObjectStore::bucket_exists(connection, bucket)) {
+          refused = storage_error(404, "Bucket not found", "Bucket not found");
+          return false;
+        }
+        const NewObject probe{
+            bucket, name, owner, "00000000-0000-4000-8000-000000000000", 0, "", "", nullptr};
+        ObjectStore::save(connection, probe, upsert);
+        return false;
+      });
+    } catch (const db::Error& error) {
+      return database_error(error);
+    }
+    if (refused.status >= 400) return refused;
+    return std::nullopt;
+  }
+
+  // Uploads are keyed by who sends them: the user, or the address of an anonymous sender.
+  std::string uploader_key(const std::optional<std::string>& owner) const {
+    return owner ? "user " + *owner : "address " + request_.remote_address;
+  }
+
   Response store_upload(const std::string& bucket, const std::string& name, bool upsert,
                         const auth::Caller& writer, std::optional<std::string> owner) {
-    bool bucket_found = false;
-    context_.pool.with_connection(
-        [&](PGconn* connection) { bucket_found = ObjectStore::bucket_exists(connection, bucket); });
-    if (!bucket_found) return storage_error(404, "Bucket not found", "Bucket not found");
+    // Decided before a byte of the body is read, so refused uploads never reach the disk.
+    if (auto refused = refuse_write(writer, bucket, name, owner, upsert)) return *refused;
+    const UploadReservation reservation(
+        context_.uploads_in_flight, uploader_key(owner),
+        body_.content_length().value_or(context_.uploads_in_flight.limit() / kUploadsInFlightPerCaller));
+    if (!reservation) {
+      auto busy = storage_error(429, "TooManyRequests",
+                                "Too many uploads in progress; try again when one has finished");
+      busy.headers.set("Retry-After", "5");
+      return busy;
+    }
     ReceivedFile file;
     try {
       file = receive_file(request_, body_, context_.store, bucket);
@@ -391,24 +435,10 @@ class Handler {
       return storage_error(403, "Unauthorized", "Signed upload URLs need a signed-in user");
     }
     const bool upsert = request_.headers.value_or("x-upsert") == "true";
-    Response tried = as_caller(
-        [&](PGconn* connection) {
-          NewObject probe{bucket,
-                          name,
-                          caller().user_id.empty() ? std::nullopt : std::optional(caller().user_id),
-                          "00000000-0000-4000-8000-000000000000",
-                          0,
-                          "",
-                          "",
-                          nullptr};
-          if (!ObjectStore::bucket_exists(connection, bucket)) {
-            return storage_error(404, "Bucket not found", "Bucket not found");
-          }
-          ObjectStore::save(connection, probe, upsert);
-          return Response{};
-        },
-        false);
-    if (tried.status >= 400) return tried;
+    if (auto refused = refuse_write(
+            caller(), bucket, name,
+            caller().user_id.empty() ? std::nullopt : std::optional(caller().user_id), upsert))
+      return *refused;
     TokenClaims claims{TokenPurpose::upload, bucket, name, unix_now() + kSignedUploadLifetime,
                        caller().user_id,     upsert};
     const std::string token = sign_token(context_.signing_key, claims);
@@ -442,12 +472,17 @@ class Handler {
 }  // namespace
 
 void register_routes(Services& services) {
+  // Uploads cut off by a crash leave their temporary files behind; none is open yet.
+  if (const auto swept = remove_abandoned_temporaries(services.settings.data_dir / "storage"))
+    std::clog << "storage: removed " << swept << " unfinished upload files\n";
   auto context = std::make_shared<Context>(services);
   context->store.sweep_retired_files();
   const auto route = [context](bool public_route) {
     return [context, public_route](const http::Request& request, const auth::Caller& caller,
                                    http::BodyReader& body) {
-      return Handler(*context, request, caller, body, public_route).run();
+      Response response = Handler(*context, request, caller, body, public_route).run();
+      response.headers.set("X-Content-Type-Options", "nosniff");
+      return response;
     };
   };
   http::RouteOptions options;

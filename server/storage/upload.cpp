@@ -4,6 +4,7 @@
 
 #include "storage/atomic_file.hpp"
 #include "storage/multipart.hpp"
+#include "storage/stored_headers.hpp"
 #include "http/json_body.hpp"
 
 namespace norvane::server::storage {
@@ -24,9 +25,18 @@ void pump(http::BodyReader& body, Sink&& sink) {
 
 // The client sends a bare number of seconds in forms and a full header value otherwise.
 std::string cache_control_value(const std::string& value) {
+  if (!acceptable_cache_control(value))
+    throw UploadError("cacheControl must be printable text of at most 255 characters");
   if (!value.empty() && value.find_first_not_of("0123456789") == std::string::npos) {
     return "max-age=" + value;
   }
+  return value;
+}
+
+std::string content_type_value(const std::string& value) {
+  if (value.empty()) return "application/octet-stream";
+  if (!acceptable_content_type(value))
+    throw UploadError("the content type must be a media type such as application/pdf");
   return value;
 }
 
@@ -52,7 +62,7 @@ ReceivedFile receive_file(const http::Request& request, http::BodyReader& body,
                         target = Target::file;
                         const auto type = part.headers.find("content-type");
                         received.content_type =
-                            type == part.headers.end() ? "application/octet-stream" : type->second;
+                            content_type_value(type == part.headers.end() ? "" : type->second);
                       } else if (part.field_name == "cacheControl") {
                         target = Target::cache_control;
                       } else if (part.field_name == "metadata") {
@@ -88,7 +98,7 @@ ReceivedFile receive_file(const http::Request& request, http::BodyReader& body,
     }
     if (!file_seen) throw UploadError("the form has no file part");
   } else {
-    received.content_type = content_type.empty() ? "application/octet-stream" : content_type;
+    received.content_type = content_type_value(content_type);
     received.cache_control = cache_control_value(request.headers.value_or("cache-control"));
     pump(body, [&](std::string_view chunk) { writer.write(chunk); });
   }
