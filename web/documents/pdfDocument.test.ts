@@ -79,15 +79,18 @@ let engine: PDFiumEngine;
 let doc: NorvaneDocument;
 let sample: Uint8Array;
 
+// Embedding a whole Korean font and starting PDFium take seconds on a loaded machine.
+const SLOW_SETUP_MS = 60_000;
+
 beforeAll(async () => {
   sample = await samplePdf();
   engine = await createPDFEngine({ wasmBinary });
   doc = await engine.loadDocument(sample);
-});
+}, SLOW_SETUP_MS);
 
 afterAll(() => {
-  doc.close();
-  engine.dispose();
+  doc?.close();
+  engine?.dispose();
 });
 
 const pixel = (data: Uint8Array, width: number, x: number, y: number) => Array.from(data.slice((y * width + x) * 4, (y * width + x) * 4 + 4));
@@ -156,8 +159,8 @@ describe("substitute Korean fonts", () => {
   let withFonts: PDFiumEngine;
   beforeAll(async () => {
     withFonts = await createPDFEngine({ wasmBinary, substituteFonts });
-  });
-  afterAll(() => withFonts.dispose());
+  }, SLOW_SETUP_MS);
+  afterAll(() => withFonts?.dispose());
 
   const ink = async (bytes: Uint8Array) => {
     const d = await withFonts.loadDocument(bytes);
