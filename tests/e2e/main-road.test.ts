@@ -115,6 +115,12 @@ describe("the main road in Chromium", () => {
     sheetPath = new URL(page.url()).pathname;
     storagePath = decodeURIComponent(new URL(answer.url()).pathname.replace(/^.*\/drawings\//, ""));
     expect(storagePath).toMatch(new RegExp(`^${UUID}/${UUID}__v1\\.pdf$`));
+
+    // The editor shows the drawing and leads back to the project.
+    await page.locator("canvas").first().waitFor();
+    await page.locator("button.sh-crumb", { hasText: "Projects" }).click();
+    await page.waitForURL((url) => url.pathname === `${projectPath}/sheets`);
+    await card.waitFor();
   });
 
   it("shows B the missing page for A's project, reads B nothing and refuses B the file", async () => {
