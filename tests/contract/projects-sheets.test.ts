@@ -17,6 +17,12 @@ import {
   createInvitation,
   createProject,
   createProjectFolder,
+  createVersionSet,
+  deleteProjectFolder,
+  listProjectFolders,
+  listVersionSets,
+  renameProjectFolder,
+  setSheetCalibration,
   deleteProjectWithFiles,
   deleteSheet,
   downloadSheetFile,
@@ -346,6 +352,35 @@ describe("members and invitations", () => {
     expect(await acceptInvitationById(ivan.client, invitation.id)).toBe(projectId);
     await expect(acceptInvitation(ivan.client, mailed.searchParams.get("token")!)).rejects.toThrow();
     expect(await rows(server, `select role from public.project_members where user_id = '${ivan.id}'`)).toEqual(["editor"]);
+  });
+
+  it("keeps folders private, updates settings, orders version sets and merges calibrations by page", async () => {
+    const folder = await createProjectFolder(alice.client, "  현장 A  ");
+    expect(folder.name).toBe("현장 A");
+    await renameProjectFolder(alice.client, folder.id, " 현장 B ");
+    expect((await listProjectFolders(sam.client)).map((f) => f.id)).not.toContain(folder.id);
+    expect((await listProjectFolders(alice.client)).map((f) => f.name)).toEqual(["현장 B"]);
+    await moveProjectToFolder(alice.client, projectId, folder.id);
+    await updateProject(alice.client, projectId, { site: "부산", favorite: true, projectType: "apartment", lat: 35.1, lng: 129.0 });
+    const [view] = (await loadProjects(alice.client, alice, { backfillThumbnail: () => {} })).filter((p) => p.id === projectId);
+    expect(view).toMatchObject({ site: "부산", favorite: true, projectType: "apartment", folderId: folder.id, lat: 35.1, lng: 129 });
+    await deleteProjectFolder(alice.client, folder.id);
+    expect(await rows(server, `select folder_id is null from public.projects where id = '${projectId}'`)).toEqual(["t"]);
+
+    await createVersionSet(erin.client, projectId, "착공도", "2026-01-10");
+    await createVersionSet(erin.client, projectId, "실시설계", "2026-02-01");
+    await createVersionSet(erin.client, projectId, "미정");
+    expect((await listVersionSets(vic.client, projectId)).map((v) => v.name)).toEqual(["실시설계", "착공도", "미정"]);
+    const other = (await createProject(sam.client, sam, { name: "other" })).id;
+    const foreignSet = await createVersionSet(sam.client, other, "theirs");
+    await expect(upload(alice, fileOf(await pdfBytes(), "VS-1.pdf"), { versionSetId: foreignSet.id })).rejects.toThrow();
+
+    const sheet = (await listSheetVersions(alice.client, projectId, "A-101"))[0]!;
+    await setSheetCalibration(erin.client, sheet.id, 0, { pdfPointsPerMm: 2 });
+    await setSheetCalibration(erin.client, sheet.id, 1, { pdfPointsPerMm: 3 });
+    await setSheetCalibration(erin.client, sheet.id, 0, null);
+    await expect(setSheetCalibration(vic.client, sheet.id, 0, { pdfPointsPerMm: 9 })).rejects.toThrow();
+    expect(await rows(server, `select calibration from public.sheets where id = '${sheet.id}'`)).toEqual(['{"1": {"pdfPointsPerMm": 3}}']);
   });
 
   it("hands a project to an active member in one step", async () => {
