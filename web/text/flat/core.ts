@@ -28,3 +28,4 @@ export { default as st } from "./core/st.json";
 export { default as psv } from "./core/psv.json";
 export { default as fill } from "./core/fill.json";
 export { default as fsv } from "./core/fsv.json";
+export { default as off } from "./core/off.json";
