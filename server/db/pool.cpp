@@ -13,12 +13,8 @@ bool is_unavailable(const std::string& sqlstate) {
          sqlstate == "57P02" || sqlstate == "57P03";
 }
 
-Result exec(PGconn* connection, const std::string& sql,
-            const std::vector<std::optional<std::string>>& params) {
-  std::vector<const char*> values;
-  for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
-  Result result(PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()), nullptr,
-                             values.data(), nullptr, nullptr, 0));
+// The answer when it succeeded; else the statement's failure as an Error.
+static Result checked(PGconn* connection, Result result) {
   auto status = PQresultStatus(result.get());
   if (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK) return result;
   if (PQstatus(connection) != CONNECTION_OK) throw database_away();
@@ -30,6 +26,24 @@ Result exec(PGconn* connection, const std::string& sql,
   if (message.empty()) message = PQerrorMessage(connection);
   throw Error(field(PG_DIAG_SQLSTATE), message, field(PG_DIAG_MESSAGE_DETAIL),
               field(PG_DIAG_MESSAGE_HINT));
+}
+
+Result exec(PGconn* connection, const std::string& sql,
+            const std::vector<std::optional<std::string>>& params) {
+  std::vector<const char*> values;
+  for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
+  return checked(connection,
+                 Result(PQexecParams(connection, sql.c_str(), static_cast<int>(values.size()),
+                                     nullptr, values.data(), nullptr, nullptr, 0)));
+}
+
+// A value as an SQL literal, quoted by libpq for this connection's encoding.
+static std::string literal(PGconn* connection, const std::string& text) {
+  if (text.find('\0') != std::string::npos) throw Error("22021", "text holds a NUL character");
+  std::unique_ptr<char, void (*)(void*)> quoted(
+      PQescapeLiteral(connection, text.data(), text.size()), PQfreemem);
+  if (!quoted) throw Error("22021", PQerrorMessage(connection));
+  return quoted.get();
 }
 
 Pool::Pool(ConnectionTarget target, PoolLimits limits)
@@ -106,11 +120,11 @@ void Pool::with_connection(const std::function<void(PGconn*)>& fn) {
   release(connection);
 }
 
-static void in_transaction(PGconn* connection, const std::function<void(PGconn*)>& setup,
+// opening starts the transaction and sets it up, in one round trip (several statements).
+static void in_transaction(PGconn* connection, const std::string& opening,
                            const std::function<bool(PGconn*)>& fn) {
-  exec(connection, "begin");
+  checked(connection, Result(PQexec(connection, opening.c_str())));
   try {
-    setup(connection);
     if (fn(connection))
       exec(connection, "commit");
     else
@@ -129,27 +143,22 @@ void Pool::with_caller_transaction(const auth::Caller& caller,
   with_connection([&](PGconn* connection) {
     in_transaction(
         connection,
-        [&](PGconn* c) {
-          exec(c, "set local role " + caller.role);
-          exec(c,
-               "select set_config('request.jwt.claims', $1, true), "
-               "set_config('request.jwt.claim.sub', $2, true), "
-               "set_config('request.jwt.claim.role', $3, true), "
-               "set_config('statement_timeout', $4, true)",
-               {caller.claims.dump(), caller.user_id, caller.role, statement_timeout_});
-        },
+        "begin; set local role " + caller.role + "; select set_config('request.jwt.claims', " +
+            literal(connection, caller.claims.dump()) +
+            ", true), set_config('request.jwt.claim.sub', " + literal(connection, caller.user_id) +
+            ", true), set_config('request.jwt.claim.role', " + literal(connection, caller.role) +
+            ", true), set_config('statement_timeout', " + literal(connection, statement_timeout_) +
+            ", true)",
         fn);
   });
 }
 
 void Pool::with_owner_transaction(const std::function<bool(PGconn*)>& fn) {
   with_connection([&](PGconn* connection) {
-    in_transaction(
-        connection,
-        [&](PGconn* c) {
-          exec(c, "select set_config('statement_timeout', $1, true)", {statement_timeout_});
-        },
-        fn);
+    in_transaction(connection,
+                   "begin; select set_config('statement_timeout', " +
+                       literal(connection, statement_timeout_) + ", true)",
+                   fn);
   });
 }
 
