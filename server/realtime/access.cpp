@@ -5,6 +5,53 @@
 
 namespace norvane::server::realtime {
 
+AccessWorkers::AccessWorkers(std::size_t threads) {
+  for (std::size_t i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
+}
+
+AccessWorkers::~AccessWorkers() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    jobs_.clear();
+  }
+  queued_.notify_all();
+  for (auto& thread : threads_) {
+    // The last owner may let go of the workers from inside a job.
+    if (thread.get_id() == std::this_thread::get_id())
+      thread.detach();
+    else
+      thread.join();
+  }
+}
+
+void AccessWorkers::submit(std::function<void()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    if (stopping_) return;
+    jobs_.push_back(std::move(job));
+  }
+  queued_.notify_one();
+}
+
+void AccessWorkers::run() {
+  for (;;) {
+    std::function<void()> job;
+    {
+      std::unique_lock lock(mutex_);
+      queued_.wait(lock, [&] { return stopping_ || !jobs_.empty(); });
+      if (stopping_) return;
+      job = std::move(jobs_.front());
+      jobs_.pop_front();
+    }
+    try {
+      job();
+    } catch (const std::exception& error) {
+      std::clog << "realtime: an access check failed: " << error.what() << '\n';
+    }
+  }
+}
+
 ChannelAccess channel_access(db::Pool& pool, const auth::Caller& caller, const std::string& topic,
                              bool is_private) {
   if (!is_private) {

@@ -2,9 +2,15 @@
 // Who may join and send on a channel. Public channels are open to signed-in users (and the
 // service role); private ones ask the database's realtime_can_join / realtime_can_send as the
 // caller. A message that names a sender other than the caller is refused everywhere.
+#include <condition_variable>
+#include <deque>
+#include <functional>
+#include <mutex>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
+#include <thread>
+#include <vector>
 
 #include "auth/caller.hpp"
 #include "db/pool.hpp"
@@ -14,6 +20,25 @@ namespace norvane::server::realtime {
 struct ChannelAccess {
   bool join = false;
   bool send = false;
+};
+
+// Threads that run the channel checks: a check waits on the database, and the few I/O threads
+// that serve every socket must never wait on it. Jobs still queued at destruction are dropped.
+class AccessWorkers {
+ public:
+  explicit AccessWorkers(std::size_t threads);
+  ~AccessWorkers();
+  AccessWorkers(const AccessWorkers&) = delete;
+  AccessWorkers& operator=(const AccessWorkers&) = delete;
+  void submit(std::function<void()> job);
+
+ private:
+  void run();
+  std::mutex mutex_;
+  std::condition_variable queued_;
+  std::deque<std::function<void()>> jobs_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
 };
 
 // topic is the client's name for the channel, without the "realtime:" prefix.

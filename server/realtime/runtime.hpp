@@ -11,6 +11,7 @@
 
 #include "auth/caller.hpp"
 #include "db/pool.hpp"
+#include "realtime/access.hpp"
 #include "realtime/bus.hpp"
 #include "realtime/change_feed.hpp"
 #include "realtime/hub.hpp"
@@ -20,6 +21,8 @@ namespace norvane::server::realtime {
 class Session;
 
 constexpr std::size_t kMaxFrameBytes = 1 << 20;
+// Channel checks that may wait on the database at once; more joins queue behind them.
+constexpr std::size_t kAccessWorkers = 8;
 
 class Runtime {
  public:
@@ -31,6 +34,7 @@ class Runtime {
   const std::chrono::seconds idle_timeout;
   Hub hub;
   ChangeFeed feed;
+  AccessWorkers access_workers{kAccessWorkers};
 
   void add_session(const std::shared_ptr<Session>& session);
   long long next_binding_id() { return ++binding_ids_; }

@@ -197,7 +197,7 @@ void Session::handle(const Message& message) {
     remove_channel(message.topic);
     return reply(message, "ok", json::object());
   }
-  if (message.event == "access_token") return refresh_token(*channel, message);
+  if (message.event == "access_token") return refresh_token(channel, message);
   if (const auto seconds = channel->expired_for(auth::epoch_seconds())) {
     return close_channel(message.topic,
                          "Token has expired " + std::to_string(*seconds) + " seconds ago");
@@ -227,12 +227,6 @@ void Session::join(const Message& message) {
     if (!resolved.caller) return reply_error(message, token_refusal(resolved.message));
     caller = *resolved.caller;
   }
-  const ChannelAccess access = channel_access(runtime_->pool, caller, topic, channel->is_private);
-  if (!access.join) {
-    return reply_error(message, channel->is_private
-                                    ? refused_read_reason(topic)
-                                    : "Unauthorized: public channels need a signed-in user");
-  }
   json replies = json::array();
   const auto changes = config.find("postgres_changes");
   if (changes != config.end() && changes->is_array()) {
@@ -245,7 +239,30 @@ void Session::join(const Message& message) {
       return reply_error(message, error.what());
     }
   }
-  SendRules rules = send_rules(runtime_->pool, caller, topic, access, channel->is_private);
+  // The checks ask the database; the rest of the join happens once they have answered.
+  Runtime* runtime = runtime_.get();
+  runtime->access_workers.submit([weak = weak_from_this(), runtime, message, topic, channel,
+                                  caller = std::move(caller),
+                                  replies = std::move(replies)]() mutable {
+    const ChannelAccess access = channel_access(runtime->pool, caller, topic, channel->is_private);
+    SendRules rules = access.join
+                          ? send_rules(runtime->pool, caller, topic, access, channel->is_private)
+                          : SendRules{};
+    const auto self = weak.lock();
+    if (!self) return;
+    std::lock_guard lock(self->mutex_);
+    if (self->closed_) return;
+    if (!access.join) {
+      return self->reply_error(
+          message, channel->is_private ? refused_read_reason(topic)
+                                       : "Unauthorized: public channels need a signed-in user");
+    }
+    self->complete_join(message, channel, std::move(caller), std::move(rules), replies);
+  });
+}
+
+void Session::complete_join(const Message& message, const std::shared_ptr<JoinedChannel>& channel,
+                            auth::Caller caller, SendRules rules, const json& replies) {
   channel->set_caller(std::move(caller), std::move(rules));
   // A second join of a joined topic replaces the first, as a rejoin after a lost reply does.
   if (channels_.count(message.topic)) remove_channel(message.topic);
@@ -264,17 +281,28 @@ void Session::join(const Message& message) {
   send(snapshot);
 }
 
-void Session::refresh_token(JoinedChannel& channel, const Message& message) {
+void Session::refresh_token(const std::shared_ptr<JoinedChannel>& channel, const Message& message) {
   const auto token = message.payload.find("access_token");
   if (token == message.payload.end() || !token->is_string()) return;
   const auto resolved = auth::caller_from_token(token->get<std::string>(), runtime_->keys);
   if (!resolved.caller) return close_channel(message.topic, token_refusal(resolved.message));
-  const std::string topic = client_topic(message.topic);
-  const ChannelAccess access =
-      channel_access(runtime_->pool, *resolved.caller, topic, channel.is_private);
-  if (!access.join) return close_channel(message.topic, refused_read_reason(topic));
-  channel.set_caller(*resolved.caller, send_rules(runtime_->pool, *resolved.caller, topic, access,
-                                                  channel.is_private));
+  Runtime* runtime = runtime_.get();
+  runtime->access_workers.submit([weak = weak_from_this(), runtime, channel, message,
+                                  caller = *resolved.caller]() {
+    const std::string topic = client_topic(message.topic);
+    const ChannelAccess access = channel_access(runtime->pool, caller, topic, channel->is_private);
+    SendRules rules = access.join
+                          ? send_rules(runtime->pool, caller, topic, access, channel->is_private)
+                          : SendRules{};
+    const auto self = weak.lock();
+    if (!self) return;
+    std::lock_guard lock(self->mutex_);
+    // The channel may have been left or replaced meanwhile.
+    const auto found = self->channels_.find(message.topic);
+    if (self->closed_ || found == self->channels_.end() || found->second != channel) return;
+    if (!access.join) return self->close_channel(message.topic, refused_read_reason(topic));
+    channel->set_caller(caller, std::move(rules));
+  });
 }
 
 void Session::push_broadcast(JoinedChannel& channel, const Message& message) {

@@ -10,13 +10,14 @@
 #include "auth/caller.hpp"
 #include "http/router.hpp"
 #include "realtime/frame.hpp"
+#include "realtime/send_rules.hpp"
 
 namespace norvane::server::realtime {
 
 class Runtime;
 class JoinedChannel;
 
-class Session : public http::WebSocketSession {
+class Session : public http::WebSocketSession, public std::enable_shared_from_this<Session> {
  public:
   Session(std::shared_ptr<Runtime> runtime, std::shared_ptr<http::WebSocketConnection> connection,
           ProtocolVersion version, auth::Caller socket_caller, std::string socket_id);
@@ -29,8 +30,11 @@ class Session : public http::WebSocketSession {
 
  private:
   void handle(const Message& message);
+  // Checks the join on the access workers, then completes it under the session's lock.
   void join(const Message& message);
-  void refresh_token(JoinedChannel& channel, const Message& message);
+  void complete_join(const Message& message, const std::shared_ptr<JoinedChannel>& channel,
+                     auth::Caller caller, SendRules rules, const nlohmann::json& replies);
+  void refresh_token(const std::shared_ptr<JoinedChannel>& channel, const Message& message);
   void push_broadcast(JoinedChannel& channel, const Message& message);
   void push_presence(JoinedChannel& channel, const Message& message);
   void refuse_frame(std::string_view text, bool binary, const std::string& reason);
