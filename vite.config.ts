@@ -42,6 +42,19 @@ export default defineConfig({
     emptyOutDir: true,
     target: "es2022",
     assetsInlineLimit: 0,
+    // The component runtime, the backend client and the DXF parser as modules of their own,
+    // which the entry document preloads beside the main module.
+    rolldownOptions: {
+      output: {
+        codeSplitting: {
+          groups: [
+            { name: "react", test: /node_modules[\\/](react|react-dom|scheduler)[\\/]/ },
+            { name: "supabase", test: /node_modules[\\/]@supabase[\\/]/ },
+            { name: "dxf-parser", test: /node_modules[\\/]dxf-parser[\\/]/ },
+          ],
+        },
+      },
+    },
   },
   worker: { format: "es", plugins: () => [pdfiumFileSystem()] },
 });

@@ -285,6 +285,7 @@ describe("desktop shell", () => {
     // Each inline block of the built entry document (its structured data) is admitted by its hash.
     const inline = [...entryHtml.matchAll(/<script(?![^>]*\ssrc=)[^>]*>([\s\S]*?)<\/script>/g)].map((m) => m[1]!);
     expect(inline).toHaveLength(1);
+    for (const library of ["react", "supabase"]) expect(entryHtml).toMatch(new RegExp(`<link rel="modulepreload"[^>]*/assets/${library}-`));
     for (const block of inline) expect(scriptSrc).toContain(`'sha256-${createHash("sha256").update(block).digest("base64")}'`);
     expect(result.policy).toContain("frame-ancestors 'none'");
     // The policy admits only the page's own origin, the backend and the product origin.
