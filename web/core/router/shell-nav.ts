@@ -1,5 +1,7 @@
 // The navigation record under "norvane.shellnav.v1": the last page, so a reload without a
 // recognised path comes back to it.
+import { localStore, readObject } from "../prefs/local-store";
+
 export const SHELL_NAV_KEY = "norvane.shellnav.v1";
 
 export interface ShellNav {
@@ -12,19 +14,12 @@ export interface ShellNav {
 }
 
 export function readShellNav(): ShellNav {
-  try {
-    const raw = localStorage.getItem(SHELL_NAV_KEY);
-    if (!raw) return {};
-    const parsed: unknown = JSON.parse(raw);
-    return parsed !== null && typeof parsed === "object" && !Array.isArray(parsed) ? (parsed as ShellNav) : {};
-  } catch {
-    return {};
-  }
+  return readObject(SHELL_NAV_KEY) as ShellNav;
 }
 
 export function writeShellNav(patch: ShellNav): void {
   try {
-    localStorage.setItem(SHELL_NAV_KEY, JSON.stringify({ ...readShellNav(), ...patch }));
+    localStore()?.setItem(SHELL_NAV_KEY, JSON.stringify({ ...readShellNav(), ...patch }));
   } catch {
     // A full or unavailable store only costs the restored page.
   }
