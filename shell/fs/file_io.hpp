@@ -1,7 +1,7 @@
 #pragma once
-// Reading and writing whole files for the file commands. Writing replaces a file so that a failure at any point (disk full, I/O error, the process killed)
-// leaves the previous file whole: the new bytes go to a temporary file beside it, which is
-// flushed to disk and renamed over the target.
+// Reading and writing whole files for the file commands. Writing replaces a file so that a failure
+// at any point (disk full, I/O error, the process killed) leaves the previous file whole: the new
+// bytes go to a temporary file beside it, which is flushed to disk and renamed over the target.
 
 #include <string>
 
