@@ -29,3 +29,5 @@ export { default as psv } from "./core/psv.json";
 export { default as fill } from "./core/fill.json";
 export { default as fsv } from "./core/fsv.json";
 export { default as off } from "./core/off.json";
+export { default as csv } from "./core/csv.json";
+export { default as tkd } from "./core/tkd.json";

@@ -7,6 +7,8 @@ export { localMode } from "./localMode";
 export { diag } from "./diag";
 export { markupLabels } from "../../markups/markupLabels";
 export { kit } from "./kit";
+export { markupsList } from "./markupsList";
+export { units } from "./units";
 export { aiSuggestion } from "./aiSuggestion";
 export { status } from "../../editor/controller/texts/status";
 export { file } from "../../editor/controller/texts/file";
