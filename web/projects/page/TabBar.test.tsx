@@ -1,0 +1,36 @@
+import { act, fireEvent, render, screen } from "@testing-library/react";
+import { describe, expect, it, vi } from "vitest";
+import { translatorFor } from "../../text/translator";
+import type { ProjectView } from "../service";
+import "../tabs";
+import { TabBar } from "./TabBar";
+
+const project = { sheets: [{}, {}], members: [] } as unknown as ProjectView;
+
+describe("project tab bar", () => {
+  it("opens a group with Enter or Space, closes it on a second press, outside or on scroll, and picks a child", async () => {
+    vi.useFakeTimers();
+    const setTab = vi.fn();
+    render(<TabBar t={translatorFor("en")} project={project} tab="sheets" setTab={setTab} features={{}} />);
+    expect(screen.getByRole("tab", { name: /Drawings/ }).textContent).toContain("2");
+    const admin = screen.getByRole("button", { name: /Admin/ });
+    fireEvent.keyDown(admin, { key: "Enter" });
+    expect(screen.getByRole("menu")).toBeTruthy();
+    fireEvent.keyDown(admin, { key: " " });
+    expect(screen.queryByRole("menu")).toBeNull();
+
+    fireEvent.pointerDown(admin, { button: 0 });
+    act(() => void vi.runAllTimers());
+    fireEvent.pointerDown(document.body);
+    expect(screen.queryByRole("menu")).toBeNull();
+
+    fireEvent.keyDown(admin, { key: "Enter" });
+    fireEvent.scroll(window);
+    expect(screen.queryByRole("menu")).toBeNull();
+
+    fireEvent.keyDown(admin, { key: "Enter" });
+    fireEvent.click(screen.getByRole("menuitem", { name: "Members" }));
+    expect(setTab).toHaveBeenCalledWith("members");
+    vi.useRealTimers();
+  });
+});
