@@ -28,8 +28,14 @@ beforeAll(async () => {
     settingsFile,
     JSON.stringify({ backendUrl: server.apiUrl, publishableKey: server.publishableKey, webOrigin: server.webOrigin, homepageOrigin: server.webOrigin }),
   );
+  const previous = process.env.NORVANE_CLIENT_SETTINGS;
   process.env.NORVANE_CLIENT_SETTINGS = settingsFile;
-  await build({ configFile: resolve(repo, "vite.config.ts"), logLevel: "error", build: { outDir: dist, emptyOutDir: true } });
+  try {
+    await build({ configFile: resolve(repo, "vite.config.ts"), logLevel: "error", build: { outDir: dist, emptyOutDir: true } });
+  } finally {
+    if (previous === undefined) delete process.env.NORVANE_CLIENT_SETTINGS;
+    else process.env.NORVANE_CLIENT_SETTINGS = previous;
+  }
 });
 
 afterAll(async () => {
