@@ -36,15 +36,15 @@ Function invite_email(Services& services) {
               refused = "No such invitation";
               return false;
             }
-            const std::string link = settings.web_origin + "/invite/" + found.text(0, 1) +
-                                     "?token=" + found.text(0, 3);
-            message = mail::Mail{
-                found.text(0, 0), "[Norvane] 프로젝트 초대 / Project invitation",
-                "'" + found.text(0, 2) +
-                    "' 프로젝트에 초대되었습니다. 아래 링크로 참여하세요 (7일간 유효).\n"
-                    "You are invited to the project '" +
-                    found.text(0, 2) + "'. Join with this link (valid for 7 days).\n\n" + link +
-                    "\n"};
+            const std::string link =
+                settings.web_origin + "/invite/" + found.text(0, 1) + "?token=" + found.text(0, 3);
+            message =
+                mail::Mail{found.text(0, 0), "[Norvane] 프로젝트 초대 / Project invitation",
+                           "'" + found.text(0, 2) +
+                               "' 프로젝트에 초대되었습니다. 아래 링크로 참여하세요 (7일간 유효).\n"
+                               "You are invited to the project '" +
+                               found.text(0, 2) + "'. Join with this link (valid for 7 days).\n\n" +
+                               link + "\n"};
             return true;
           });
         } catch (const db::Error& error) {

@@ -4,7 +4,6 @@
 #include <iostream>
 #include <nlohmann/json.hpp>
 #include <optional>
-
 #include <variant>
 
 #include "scan/shared_scanner.hpp"
@@ -42,13 +41,13 @@ std::variant<Version, Refusal> find_version(db::Pool& pool, const auth::Caller& 
                                             const std::string& real_path) {
   std::optional<Version> version;
   pool.with_caller_transaction(caller, [&](PGconn* c) {
-    const db::Result found = db::exec(
-        c,
-        "select public.sheet_file_path(s.project_id, s.id, s.version_no), s.file_type, "
-        "public.has_project_permission(s.project_id, 'uploadSheets'), "
-        "s.storage_path is null and s.scan_status = 'pending' "
-        "from public.sheets s where s.id::text = $1",
-        {sheet_id});
+    const db::Result found =
+        db::exec(c,
+                 "select public.sheet_file_path(s.project_id, s.id, s.version_no), s.file_type, "
+                 "public.has_project_permission(s.project_id, 'uploadSheets'), "
+                 "s.storage_path is null and s.scan_status = 'pending' "
+                 "from public.sheets s where s.id::text = $1",
+                 {sheet_id});
     if (found.rows() == 1)
       version = Version{found.text(0, 0), found.text(0, 1), found.text(0, 2) == "t",
                         found.text(0, 3) == "t"};
@@ -86,12 +85,12 @@ http::Response authorize(UploadScanContext& context, const auth::Caller& caller,
     return true;
   });
   context.store.sweep_retired_files();
-  const storage::TokenClaims claims{storage::TokenPurpose::upload, kBucket, quarantine_path,
+  const storage::TokenClaims claims{storage::TokenPurpose::upload,  kBucket,        quarantine_path,
                                     unix_now() + kUploadUrlSeconds, caller.user_id, false};
   const std::string token = storage::sign_token(context.signing_key, claims);
   return http::json_response(
-      200, json{{"signedUrl", context.public_api_url + "/storage/v1/object/upload/sign/" +
-                                  kBucket + "/" + quarantine_path + "?token=" + token},
+      200, json{{"signedUrl", context.public_api_url + "/storage/v1/object/upload/sign/" + kBucket +
+                                  "/" + quarantine_path + "?token=" + token},
                 {"quarantine_path", quarantine_path},
                 {"token", token}}
                .dump());
@@ -101,13 +100,13 @@ http::Response promote(UploadScanContext& context, const auth::Caller& caller,
                        const std::string& sheet_id, const Version& version) {
   std::optional<std::pair<std::string, std::string>> arrived;  // quarantine name, file version
   context.pool.with_owner_transaction([&](PGconn* c) {
-    const db::Result found = db::exec(
-        c,
-        "select q.path, o.version::text from public.upload_quarantine q "
-        "join storage.objects o on o.bucket_id = 'drawings' and o.name = q.path "
-        "where q.sheet_id = $1::uuid and q.user_id = $2::uuid "
-        "order by q.created_at desc limit 1",
-        {sheet_id, caller.user_id});
+    const db::Result found =
+        db::exec(c,
+                 "select q.path, o.version::text from public.upload_quarantine q "
+                 "join storage.objects o on o.bucket_id = 'drawings' and o.name = q.path "
+                 "where q.sheet_id = $1::uuid and q.user_id = $2::uuid "
+                 "order by q.created_at desc limit 1",
+                 {sheet_id, caller.user_id});
     if (found.rows() == 1) arrived = {found.text(0, 0), found.text(0, 1)};
     return false;
   });
@@ -149,8 +148,7 @@ http::Response promote(UploadScanContext& context, const auth::Caller& caller,
     std::clog << "upload scan: refused sheet " << sheet_id << ": "
               << scan::verdict_name(result.verdict)
               << (result.signature.empty() ? "" : " (" + result.signature + ")") << '\n';
-    return http::json_response(200,
-                               json{{"status", scan::verdict_name(result.verdict)}}.dump());
+    return http::json_response(200, json{{"status", scan::verdict_name(result.verdict)}}.dump());
   }
   if (!moved) return function_error(409, "nothing_uploaded", "No uploaded file awaits its scan");
   return http::json_response(200, json{{"status", "clean"}, {"path", version.file_path}}.dump());

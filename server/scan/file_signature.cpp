@@ -37,7 +37,8 @@ bool matches_file_type(std::string_view head, std::string_view file_type) {
   }
   if (file_type == "jpg") return starts_with(head, "\xFF\xD8\xFF");
   if (file_type == "png") return starts_with(head, "\x89PNG\r\n\x1a\n");
-  if (file_type == "webp") return head.size() >= 12 && starts_with(head, "RIFF") && head.substr(8, 4) == "WEBP";
+  if (file_type == "webp")
+    return head.size() >= 12 && starts_with(head, "RIFF") && head.substr(8, 4) == "WEBP";
   if (file_type == "ifc") return starts_with(skip_space(head), "ISO-10303-21");
   if (file_type == "dxf") return looks_like_dxf(head);
   return false;

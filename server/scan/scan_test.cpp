@@ -29,8 +29,9 @@ std::string hex(const std::string& bytes) {
 }
 
 struct TempDir {
-  fs::path path = fs::temp_directory_path() / ("scan-test-" + std::to_string(::getpid()) + "-" +
-                                               std::to_string(reinterpret_cast<std::uintptr_t>(this)));
+  fs::path path =
+      fs::temp_directory_path() / ("scan-test-" + std::to_string(::getpid()) + "-" +
+                                   std::to_string(reinterpret_cast<std::uintptr_t>(this)));
   TempDir() { fs::create_directories(path); }
   ~TempDir() { fs::remove_all(path); }
   fs::path write(const std::string& name, const std::string& bytes) const {
@@ -65,18 +66,22 @@ TEST(FileSignature, MatchesEachDrawingTypeAndNothingElse) {
       {"%PDF-1.7", "exe", false},
       {"", "pdf", false},
   };
-  for (const auto& c : cases) EXPECT_EQ(matches_file_type(c.head, c.type), c.match) << c.type << ": " << c.head;
+  for (const auto& c : cases)
+    EXPECT_EQ(matches_file_type(c.head, c.type), c.match) << c.type << ": " << c.head;
 }
 
 TEST(Scanner, TypeAndSizeChecksWithoutSignatures) {
   TempDir dir;
   const Scanner scanner({}, 96);
   EXPECT_EQ(scanner.scan(dir.write("a.pdf", "%PDF-1.4 tiny"), "pdf").verdict, Verdict::clean);
-  EXPECT_EQ(scanner.scan(dir.write("b.pdf", "\xFF\xD8\xFF\xE0 jpeg"), "pdf").verdict, Verdict::type_mismatch);
-  EXPECT_EQ(scanner.scan(dir.write("c.pdf", "%PDF-" + std::string(120, 'x')), "pdf").verdict, Verdict::too_large);
+  EXPECT_EQ(scanner.scan(dir.write("b.pdf", "\xFF\xD8\xFF\xE0 jpeg"), "pdf").verdict,
+            Verdict::type_mismatch);
+  EXPECT_EQ(scanner.scan(dir.write("c.pdf", "%PDF-" + std::string(120, 'x')), "pdf").verdict,
+            Verdict::too_large);
   EXPECT_EQ(scanner.scan(dir.path / "missing.pdf", "pdf").verdict, Verdict::unreadable);
   // Without signatures the test virus passes: only type and size are known.
-  EXPECT_EQ(scanner.scan(dir.write("d.pdf", "%PDF-1.4\n" + test_virus()), "pdf").verdict, Verdict::clean);
+  EXPECT_EQ(scanner.scan(dir.write("d.pdf", "%PDF-1.4\n" + test_virus()), "pdf").verdict,
+            Verdict::clean);
 }
 
 TEST(Scanner, SignaturesFindTheTestVirusInsideAPdf) {
@@ -86,14 +91,17 @@ TEST(Scanner, SignaturesFindTheTestVirusInsideAPdf) {
   std::ofstream(signatures / "test.ndb") << "Norvane.Test.Eicar:0:*:" << hex(test_virus()) << '\n';
   const Scanner scanner(signatures, 1 << 20);
   ASSERT_TRUE(scanner.has_signatures());
-  const auto infected = scanner.scan(dir.write("v.pdf", "%PDF-1.4\n" + test_virus() + "\n%%EOF\n"), "pdf");
+  const auto infected =
+      scanner.scan(dir.write("v.pdf", "%PDF-1.4\n" + test_virus() + "\n%%EOF\n"), "pdf");
   EXPECT_EQ(infected.verdict, Verdict::infected);
   EXPECT_EQ(infected.signature.rfind("Norvane.Test.Eicar", 0), 0u) << infected.signature;
-  EXPECT_EQ(scanner.scan(dir.write("ok.pdf", "%PDF-1.4\nclean drawing\n%%EOF\n"), "pdf").verdict, Verdict::clean);
+  EXPECT_EQ(scanner.scan(dir.write("ok.pdf", "%PDF-1.4\nclean drawing\n%%EOF\n"), "pdf").verdict,
+            Verdict::clean);
 }
 
 TEST(StoredWrite, GuardsOnlyVersionFilesAndThumbnails) {
-  const std::string p = "0b6f2a1e-8c3d-4f5a-9b7c-1d2e3f4a5b6c", s = "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d";
+  const std::string p = "0b6f2a1e-8c3d-4f5a-9b7c-1d2e3f4a5b6c",
+                    s = "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d";
   EXPECT_EQ(guarded_file_type("drawings", p + "/" + s + "__v3.pdf"), "pdf");
   EXPECT_EQ(guarded_file_type("drawings", p + "/thumb_" + s + ".jpg"), "jpg");
   EXPECT_FALSE(guarded_file_type("drawings", p + "/issue_" + s + "__x.jpg"));
@@ -102,7 +110,10 @@ TEST(StoredWrite, GuardsOnlyVersionFilesAndThumbnails) {
 
   TempDir dir;
   const Scanner scanner({}, 1 << 20);
-  EXPECT_TRUE(refuse_stored_write(scanner, "drawings", p + "/thumb_" + s + ".jpg", dir.write("t", "%PDF-1.4")));
-  EXPECT_FALSE(refuse_stored_write(scanner, "drawings", p + "/thumb_" + s + ".jpg", dir.write("u", "\xFF\xD8\xFF\xDB")));
-  EXPECT_FALSE(refuse_stored_write(scanner, "drawings", p + "/doc_" + s + ".bin", dir.write("w", "anything")));
+  EXPECT_TRUE(refuse_stored_write(scanner, "drawings", p + "/thumb_" + s + ".jpg",
+                                  dir.write("t", "%PDF-1.4")));
+  EXPECT_FALSE(refuse_stored_write(scanner, "drawings", p + "/thumb_" + s + ".jpg",
+                                   dir.write("u", "\xFF\xD8\xFF\xDB")));
+  EXPECT_FALSE(refuse_stored_write(scanner, "drawings", p + "/doc_" + s + ".bin",
+                                   dir.write("w", "anything")));
 }

@@ -35,7 +35,8 @@ std::optional<std::string> refuse_stored_write(const Scanner& scanner, std::stri
   if (!type) return std::nullopt;
   const ScanResult result = scanner.scan(file, *type);
   if (result.verdict == Verdict::clean) return std::nullopt;
-  return "The file did not pass the upload scan (" + std::string(verdict_name(result.verdict)) + ")";
+  return "The file did not pass the upload scan (" + std::string(verdict_name(result.verdict)) +
+         ")";
 }
 
 }  // namespace norvane::server::scan
