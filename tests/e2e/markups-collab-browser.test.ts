@@ -1,20 +1,19 @@
 // Two people on one sheet in real Chromium against the real server: presence, cursors,
 // markup deltas ahead of the save, the saved rows, deletions, two tabs of one person under
 // Web Locks, and a peer leaving.
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { mkdtempSync, rmSync } from "node:fs";
+import type { Server } from "node:http";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import type { BrowserContext, Page } from "playwright-core";
 import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "../contract/harness";
 import { createProject, createSheet, FIXTURE_PASSWORD, rowsOf, signedUp, type MarkupPerson } from "../contract/markups-fixture";
 import { launchChromium } from "../support/chromium";
+import { serveDist } from "../support/serve-dist";
 import type { OpenOptions } from "./markups-collab-page/main";
 
-const TYPES: Record<string, string> = { ".html": "text/html", ".js": "text/javascript" };
 
 let backend: TestServer;
 let outDir: string;
@@ -50,20 +49,9 @@ beforeAll(async () => {
     root: resolve(import.meta.dirname, "markups-collab-page"),
     build: { outDir, emptyOutDir: true, target: "es2022" },
   });
-  pageServer = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname));
-    const file = join(outDir, path === "/" ? "index.html" : path);
-    if (!file.startsWith(outDir)) return void response.writeHead(403).end();
-    let body: Buffer;
-    try {
-      body = readFileSync(file);
-    } catch {
-      return void response.writeHead(404).end();
-    }
-    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(body);
-  });
-  await new Promise<void>((done) => pageServer.listen(0, "127.0.0.1", done));
-  pageUrl = `http://127.0.0.1:${(pageServer.address() as AddressInfo).port}/`;
+  const served = await serveDist(outDir);
+  pageServer = served.server;
+  pageUrl = `${served.origin}/`;
 
   // The page is served from its own origin, which the backend must admit.
   backend = await startServer({ env: { NORVANE_CORS_ORIGINS: pageUrl.slice(0, -1) } });
