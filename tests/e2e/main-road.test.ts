@@ -10,7 +10,7 @@ import { launchChromium } from "../support/chromium";
 
 // The product end to end in real Chromium against the real server, whose web origin serves
 // a build made with that server's settings: sign up, create a project, upload a drawing,
-// open it; a second user sees nothing of it.
+// open it, draw, save, reload and find the markup; a second user sees nothing of it.
 
 const repo = resolve(import.meta.dirname, "../..");
 const dist = resolve(repo, process.env.NORVANE_ROUTER_WEB_DIST ?? "build/web-router");
@@ -90,7 +90,7 @@ describe("the main road in Chromium", () => {
   let sheetPath = "";
   let storagePath = "";
 
-  it("signs up, creates a project, uploads a PDF with progress and a thumbnail, and opens it", async () => {
+  it("signs up, creates a project, uploads a PDF, opens it, and finds a saved rectangle after a reload", async () => {
     const page = await visitor("/", "signup");
     await signUp(page, emailA);
     await page.getByRole("button", { name: "New project" }).first().click();
@@ -122,8 +122,28 @@ describe("the main road in Chromium", () => {
     storagePath = decodeURIComponent(new URL(answer.url()).pathname.replace(/^.*\/drawings\//, ""));
     expect(storagePath).toMatch(new RegExp(`^${UUID}/${UUID}__v1\\.pdf$`));
 
-    // The editor shows the drawing and leads back to the project.
-    await page.locator("canvas").first().waitFor();
+    // Draw a rectangle, save, reload and find it, on the page and through the client.
+    const canvas = page.locator("canvas[data-editor-canvas]");
+    await page.getByText("0 markups").first().waitFor();
+    await page.keyboard.press("r");
+    const box = (await canvas.boundingBox())!;
+    await page.mouse.move(box.x + box.width * 0.3, box.y + box.height * 0.3);
+    await page.mouse.down();
+    await page.mouse.move(box.x + box.width * 0.55, box.y + box.height * 0.5, { steps: 10 });
+    await page.mouse.up();
+    await page.getByText("1 markup").first().waitFor();
+    await page.keyboard.press("Control+s");
+    const owner = server.client();
+    await owner.auth.signInWithPassword({ email: emailA, password });
+    const sheetId = sheetPath.split("/").pop()!;
+    const rows = async () => (await owner.from("markups").select("kind, author").eq("sheet_id", sheetId).is("deleted_at", null)).data ?? [];
+    await expect.poll(async () => (await rows()).length, { timeout: 30_000 }).toBe(1);
+    expect((await rows())[0]).toMatchObject({ kind: "rect" });
+    await page.reload();
+    await page.locator("canvas[data-editor-canvas]").waitFor();
+    await page.getByText("1 markup").first().waitFor();
+
+    // The editor leads back to the project.
     await page.locator("button.sh-crumb", { hasText: "Projects" }).click();
     await page.waitForURL((url) => url.pathname === `${projectPath}/sheets`);
     await card.waitFor();
