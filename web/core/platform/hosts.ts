@@ -1,8 +1,14 @@
 // The page globals by which the two native hosts make themselves known. The desktop
 // shell injects its script bridge; the mobile runtime exposes its plugins.
 
+export interface DesktopChannel {
+  onmessage: (message: unknown) => void;
+}
+
 export interface DesktopBridge {
   invoke(command: string, args?: unknown, options?: { headers?: Record<string, string> }): Promise<unknown>;
+  /** An ordered message channel the host reports progress on; passed inside invoke's args. */
+  Channel?: new (onmessage?: (message: unknown) => void) => DesktopChannel;
 }
 
 export type MobileDirectory = "documents" | "cache";

@@ -20,6 +20,7 @@ export interface ShellModules {
 }
 
 export const SHELL_MODULES: ShellModules = {
+  desktopChrome: () => import("../desktop-chrome/DesktopChrome"),
   localEditor: () => import("../../editor/local/LocalEditor"),
   appRouter: () => import("../router/AppRouter"),
 };

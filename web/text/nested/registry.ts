@@ -18,3 +18,4 @@ export { tags } from "../../projects/sheets/tags-text";
 export { overview } from "../../projects/overview/overview-text";
 export { documents } from "../../projects/documents/documents-text";
 export { collab } from "../../markups/collab/collab-text";
+export { desktopChrome } from "../../core/desktop-chrome/desktop-chrome-text";
