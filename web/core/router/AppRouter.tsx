@@ -170,6 +170,13 @@ export default function AppRouter() {
     }
   }, [pendingSheetId, nav.curId, project, list.loaded, list.busy, setPendingSheetId, replaceNextPath, opener]);
 
+  // Leaving the editor by the browser history also ends its sheet: a late download or save
+  // target must not outlive the page.
+  const editorOpen = editor.opening || editor.currentSheet !== null || editor.file !== null;
+  useEffect(() => {
+    if (nav.route !== "editor" && editorOpen) opener.close();
+  }, [nav.route, editorOpen, opener]);
+
   const handleAuthed = useCallback(
     (next: SessionUser) => {
       setUser(next);

@@ -93,3 +93,17 @@ describe("openSheet", () => {
     expect(h.deps.setRoute).toHaveBeenCalledWith("editor");
   });
 });
+
+describe("closing the editor by the browser history", () => {
+  it("drops a download still running without changing the page", async () => {
+    const h = harness();
+    const a = h.opener.open(sheet("A"));
+    vi.mocked(h.deps.setRoute).mockClear();
+    h.opener.close();
+    await Promise.resolve();
+    h.downloads.get("A")!.resolve(file("A"));
+    await a;
+    expect([h.state().file, h.state().currentSheet, h.state().opening]).toEqual([null, null, false]);
+    expect(h.deps.setRoute).not.toHaveBeenCalled();
+  });
+});

@@ -52,6 +52,8 @@ export interface SheetOpenerDeps {
 export interface SheetOpener {
   open: (sheet: SheetView | null, options?: OpenSheetOptions) => Promise<void>;
   leave: () => void;
+  /** Drops the open sheet (and any fetch still running) without moving to another page. */
+  close: () => void;
   /** The next pin focus, for a chat reference into the sheet already open. */
   focusPin: (pin: { page: number; x: number; y: number }) => void;
 }
@@ -125,14 +127,19 @@ export function createSheetOpener(d: SheetOpenerDeps): SheetOpener {
     await fetchFile(mine, sheet, readOnly);
   }
 
+  const close = () => {
+    openNo += 1;
+    d.update({ file: null, ifcSheet: null, currentSheet: null, readOnly: false, opening: false, focus: {} });
+  };
+
   return {
     open,
     leave() {
-      openNo += 1;
+      close();
       d.setFromShell(false);
-      d.update({ file: null, ifcSheet: null, currentSheet: null, readOnly: false, opening: false, focus: {} });
       d.setRoute(d.projectId() ? "project" : "dashboard");
     },
+    close,
     focusPin(pin) {
       d.update({ focus: { drawingPin: nextPin(pin) } });
     },
