@@ -12,3 +12,8 @@ export function formatMeasureValue(row: { measureValue: number | null; measureKi
   if (row.measureKind === "count") return String(row.measureValue);
   return KO_TWO_DECIMALS.format(row.measureValue);
 }
+
+/** Two decimals with Korean grouping, for totals. */
+export function formatTwoDecimals(value: number): string {
+  return KO_TWO_DECIMALS.format(value);
+}
