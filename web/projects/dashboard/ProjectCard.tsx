@@ -4,10 +4,11 @@ import { useEscape, useOutsidePointerDown } from "../../core/ui/overlay/dismiss"
 import { Icon } from "../../core/ui/icon";
 import { AvatarStack } from "../../core/ui/shell/Avatar";
 import { RoleBadge } from "../../core/ui/shell/RoleBadge";
+import { SheetThumbCard } from "../../core/ui/shell/SheetThumbCard";
 import { ShellIconButton } from "../../core/ui/shell/ShellIconButton";
 import type { Lang } from "../../text/language";
 import type { Translator } from "../../text/translator";
-import type { ProjectView } from "../service";
+import { getSheetThumbnail, type ProjectView } from "../service";
 
 export interface ProjectCardProps {
   project: ProjectView;
@@ -28,6 +29,7 @@ export function ProjectCard({ project, t, lang, canMoveToFolder, onOpen, onEdit,
   const canEdit = hasProjectPermission(project.myRole, "editSettings");
   const canDelete = hasProjectPermission(project.myRole, "deleteProject");
   const active = project.members.filter((m) => m.status === "active");
+  const cover = project.sheets.find((sheet) => sheet.storagePath && sheet.fileType !== "ifc");
   const pick = (action: () => void) => () => {
     setMenuOpen(false);
     action();
@@ -38,6 +40,8 @@ export function ProjectCard({ project, t, lang, canMoveToFolder, onOpen, onEdit,
         <div className="pj-card__cover" style={{ background: `color-mix(in oklab, ${project.color} 18%, var(--surface))` }}>
           {project.coverUrl ? (
             <img className="pj-card__cover-img" src={project.coverUrl} alt="" />
+          ) : cover ? (
+            <SheetThumbCard sheet={cover} accent={project.color} small loadThumbnail={getSheetThumbnail} />
           ) : (
             <Icon name="layers" size={32} style={{ color: project.color }} />
           )}
