@@ -1,36 +1,21 @@
-// The page's shared thumbnail cache: renders on the page thread through the document engine
-// (one PDF engine, created on first use and again after a failed creation) and keeps
-// thumbnails in the offline store.
+// The page's shared thumbnail cache: renders in the thumbnail worker (on the page thread
+// where there are no workers) and keeps thumbnails in the offline store.
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { supabase } from "../../core/backend/client";
 import { storageOpener } from "../../core/offline/open-once";
-import type { PDFiumEngine } from "../../documents/pdfDocument";
 import { loadEngineModule } from "../../documents/loadEngine";
+import { firstPageRenderer } from "./first-page";
 import { downloadSheetFile } from "./sheet-files";
 import { SheetThumbnailCache, THUMB_WIDTH, ensureSheetThumbnail, type ThumbnailRenderer } from "./thumbnails";
 import type { SheetView } from "./types";
+import { createWorkerRenderer } from "./worker-renderer";
 
-let engine: Promise<PDFiumEngine> | null = null;
+// Off the page thread where the page can start module workers with offscreen canvases.
+const canUseWorker = typeof Worker === "function" && typeof OffscreenCanvas === "function";
 
-function pdfEngine(): Promise<PDFiumEngine> {
-  engine ??= loadEngineModule()
-    .then((m) => m.createPDFEngine({ wasmUrl: m.PDFIUM_WASM_URL }))
-    .catch((error: unknown) => {
-      engine = null;
-      throw error;
-    });
-  return engine;
-}
-
-export const renderOnPage: ThumbnailRenderer = async (bytes, mime, maxPx) => {
-  const m = await loadEngineModule();
-  const doc = mime.startsWith("image/") ? await m.ImageDocument.fromBytes(bytes, mime) : await (await pdfEngine()).loadDocument(bytes);
-  try {
-    return await doc.pageToBase64(0, maxPx);
-  } finally {
-    doc.close();
-  }
-};
+export const renderThumbnail: ThumbnailRenderer = canUseWorker
+  ? createWorkerRenderer(() => new Worker(new URL("./thumbnail-worker.ts", import.meta.url), { type: "module" }))
+  : firstPageRenderer();
 
 async function renderCad(bytes: Uint8Array): Promise<string | null> {
   const m = await loadEngineModule();
@@ -44,7 +29,7 @@ async function renderCad(bytes: Uint8Array): Promise<string | null> {
 
 export const sheetThumbnails = new SheetThumbnailCache({
   download: (sheet, client) => downloadSheetFile(client ?? supabase, sheet),
-  render: renderOnPage,
+  render: renderThumbnail,
   store: storageOpener("[SheetThumbnailCache]"),
 });
 

@@ -1,0 +1,83 @@
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { createServer, type Server } from "node:http";
+import type { AddressInfo } from "node:net";
+import { tmpdir } from "node:os";
+import { extname, join, normalize, resolve } from "node:path";
+import { PDFDocument, rgb } from "pdf-lib";
+import type { BrowserContext, Page } from "playwright-core";
+import { build } from "vite";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
+import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
+import { koreanFonts } from "../../web/markups/build/koreanFonts";
+import { launchChromium } from "../support/chromium";
+
+// Sheet thumbnails rendered in the thumbnail worker of a real Chromium, built by Vite the
+// way the application is.
+
+const TYPES: Record<string, string> = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
+
+let outDir: string;
+let profileDir: string;
+let server: Server;
+let browser: BrowserContext;
+let page: Page;
+
+beforeAll(async () => {
+  outDir = mkdtempSync(join(tmpdir(), "nv-thumbnails-web-"));
+  profileDir = mkdtempSync(join(tmpdir(), "nv-thumbnails-chromium-"));
+  await build({
+    configFile: false,
+    logLevel: "error",
+    root: resolve(import.meta.dirname, "thumbnails-page"),
+    plugins: [pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts()],
+    worker: { format: "es", plugins: () => [pdfiumFileSystem()] },
+    build: { outDir, emptyOutDir: true, target: "es2022", assetsInlineLimit: 0 },
+  });
+  server = createServer((request, response) => {
+    const path = normalize(decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname));
+    const file = join(outDir, path === "/" ? "index.html" : path);
+    if (!file.startsWith(outDir)) return void response.writeHead(403).end();
+    let body: Buffer;
+    try {
+      body = readFileSync(file);
+    } catch {
+      return void response.writeHead(404).end();
+    }
+    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(body);
+  });
+  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  browser = await launchChromium(profileDir);
+  page = browser.pages()[0] ?? (await browser.newPage());
+  await page.goto(`http://127.0.0.1:${(server.address() as AddressInfo).port}/`);
+  await page.waitForFunction(() => document.title === "ready");
+}, 120_000);
+
+afterAll(async () => {
+  await browser?.close();
+  await new Promise((done) => server?.close(done));
+  for (const dir of [outDir, profileDir]) if (dir) rmSync(dir, { recursive: true, force: true });
+});
+
+describe("thumbnail worker", () => {
+  it("renders page 1 of a PDF at most 480 px wide, and answers a broken file with a failure", async () => {
+    const doc = await PDFDocument.create();
+    doc.addPage([1200, 800]).drawRectangle({ x: 100, y: 100, width: 400, height: 300, color: rgb(0.9, 0.1, 0.1) });
+    const pdf = [...(await doc.save())];
+    const result = await page.evaluate(async (bytes) => {
+      const url = await window.renderThumbnail!(new Uint8Array(bytes), "application/pdf", 480);
+      const image = new Image();
+      image.src = url!;
+      await image.decode();
+      const broken = await window.renderThumbnail!(new Uint8Array([1, 2, 3]), "application/pdf", 480).then(
+        () => "rendered",
+        (error: Error) => error.message,
+      );
+      return { prefix: url!.slice(0, 23), width: image.naturalWidth, height: image.naturalHeight, broken };
+    }, pdf);
+    expect(result.prefix).toBe("data:image/jpeg;base64,");
+    expect(result.width).toBe(480);
+    expect(result.height).toBe(320);
+    expect(result.broken).not.toBe("rendered");
+  });
+});
