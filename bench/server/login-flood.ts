@@ -1,6 +1,8 @@
 // REST read latency while a crowd guesses passwords: the p95 of a table read with nobody
 // signing in, then during a 240-way flood of wrong passwords, in the same run (target <= 3x).
-// The abuse limits are turned off here: the flood is what a botnet of many addresses sends.
+// The flood comes from many loopback addresses as a botnet's would, and the abuse limits are
+// off, so every guess reaches the password check.
+import { Agent, request } from "node:http";
 import { startServer } from "../../tests/contract/harness";
 
 const seconds = Number(process.env.BENCH_SECONDS ?? 5);
@@ -35,19 +37,33 @@ async function readLatencies(until: number): Promise<number[]> {
   return samples;
 }
 
+// One guess over a kept-alive connection from the given agent's address; resolves with the status.
+function guess(agent: Agent, body: string): Promise<number> {
+  const url = new URL("/auth/v1/token?grant_type=password", server.apiUrl);
+  return new Promise((done, fail) => {
+    const sent = request(
+      url,
+      { method: "POST", agent, headers: { apikey: server.publishableKey, "content-type": "application/json" } },
+      (response) => {
+        response.resume();
+        response.on("end", () => done(response.statusCode ?? 0));
+      },
+    );
+    sent.on("error", fail);
+    sent.end(body);
+  });
+}
+
 async function flood(until: number): Promise<number> {
   let attempts = 0;
   await Promise.all(
     Array.from({ length: flooders }, async (_, i) => {
+      const agent = new Agent({ keepAlive: true, maxSockets: 1, localAddress: `127.0.${1 + Math.floor(i / 250)}.${1 + (i % 250)}` });
       while (Date.now() < until) {
-        const response = await fetch(`${server.apiUrl}/auth/v1/token?grant_type=password`, {
-          method: "POST",
-          headers: { apikey: server.publishableKey, "content-type": "application/json" },
-          body: JSON.stringify({ email, password: `wrong-guess-${i}-${attempts}` }),
-        });
-        await response.arrayBuffer();
+        await guess(agent, JSON.stringify({ email, password: `wrong-guess-${i}-${attempts}` }));
         attempts++;
       }
+      agent.destroy();
     }),
   );
   return attempts;

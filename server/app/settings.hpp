@@ -32,7 +32,7 @@ struct AuthLimits {
 };
 
 // How requests use the database: pool size, the longest wait for a connection (then 503) and
-// for one statement, and how many password hashes may run at once (0: one per core).
+// for one statement, and how many password hashes may run at once (0: half the cores).
 struct DatabaseLimits {
   int pool_size = 16;
   int acquire_timeout_ms = 5000;

@@ -23,7 +23,7 @@ class PasswordWorkers {
  public:
   void resize(int workers) {
     std::lock_guard lock(mutex_);
-    limit_ = workers > 0 ? workers : std::max(1u, std::thread::hardware_concurrency());
+    limit_ = workers > 0 ? workers : default_limit();
     free_.notify_all();
   }
   template <typename Fn>
@@ -48,7 +48,11 @@ class PasswordWorkers {
   std::mutex mutex_;
   std::condition_variable free_;
   int busy_ = 0;
-  int limit_ = static_cast<int>(std::max(1u, std::thread::hardware_concurrency()));
+  // Half the cores: the other half keep answering everything else during a flood of guesses.
+  static int default_limit() {
+    return static_cast<int>(std::max(1u, std::thread::hardware_concurrency() / 2));
+  }
+  int limit_ = default_limit();
 };
 
 PasswordWorkers& password_workers() {

@@ -5,8 +5,8 @@
 
 namespace norvane::server::auth {
 
-// Each hash takes about 64 MiB and a core for a moment; at most this many run at once (0: one
-// per core), the rest wait their turn. Callers hold no database connection meanwhile.
+// Each hash takes about 64 MiB and a core for a moment; at most this many run at once (0: half
+// the cores), the rest wait their turn. Callers hold no database connection meanwhile.
 void set_password_workers(int workers);
 std::string hash_password(std::string_view password);  // Argon2id
 bool password_matches(std::string_view password, const std::string& stored_hash);

@@ -5,6 +5,7 @@
 #include "db/pool.hpp"
 #include "functions/error_ingest.hpp"
 #include "functions/welcome_email.hpp"
+#include "mail/mailer.hpp"
 
 namespace norvane::server::functions {
 
@@ -23,6 +24,10 @@ void add_function(Services& services, Function function) {
         } catch (const db::Unavailable& error) {
           auto refused = function_error(503, "service_unavailable", error.what());
           refused.headers.set("Retry-After", std::to_string(db::kRetryAfterSeconds));
+          return refused;
+        } catch (const mail::TooManyMails& error) {
+          auto refused = function_error(429, "too_many_mails", "Too many mails to this address");
+          refused.headers.set("Retry-After", std::to_string(error.retry_after));
           return refused;
         }
       },
