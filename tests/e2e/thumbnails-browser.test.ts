@@ -1,8 +1,7 @@
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { mkdtempSync, rmSync } from "node:fs";
+import type { Server } from "node:http";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
 import type { BrowserContext, Page } from "playwright-core";
 import { build } from "vite";
@@ -11,11 +10,10 @@ import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
 import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
 import { koreanFonts } from "../../web/markups/build/koreanFonts";
 import { launchChromium } from "../support/chromium";
+import { serveDist } from "../support/serve-dist";
 
 // Sheet thumbnails rendered in the thumbnail worker of a real Chromium, built by Vite the
 // way the application is.
-
-const TYPES: Record<string, string> = { ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm" };
 
 let outDir: string;
 let profileDir: string;
@@ -34,22 +32,11 @@ beforeAll(async () => {
     worker: { format: "es", plugins: () => [pdfiumFileSystem()] },
     build: { outDir, emptyOutDir: true, target: "es2022", assetsInlineLimit: 0 },
   });
-  server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname));
-    const file = join(outDir, path === "/" ? "index.html" : path);
-    if (!file.startsWith(outDir)) return void response.writeHead(403).end();
-    let body: Buffer;
-    try {
-      body = readFileSync(file);
-    } catch {
-      return void response.writeHead(404).end();
-    }
-    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(body);
-  });
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  let origin: string;
+  ({ server, origin } = await serveDist(outDir));
   browser = await launchChromium(profileDir);
   page = browser.pages()[0] ?? (await browser.newPage());
-  await page.goto(`http://127.0.0.1:${(server.address() as AddressInfo).port}/`);
+  await page.goto(`${origin}/`);
   await page.waitForFunction(() => document.title === "ready");
 }, 120_000);
 
