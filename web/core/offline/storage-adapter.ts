@@ -21,6 +21,12 @@ export interface StorageAdapter {
   estimate(): Promise<StorageEstimate>;
 }
 
+/** The opened store, which can also write several keys in one transaction. */
+export interface TransactionalStorageAdapter extends StorageAdapter {
+  /** Several puts and deletes in one transaction: all of them land, or none. */
+  kvWrite(puts: ReadonlyArray<readonly [string, unknown]>, deletes?: readonly string[]): Promise<void>;
+}
+
 export interface StorageAdapterOptions {
   idb?: IDBFactory;
   dbName?: string;
@@ -50,7 +56,7 @@ function idbBlobStore(db: IDBDatabase): BlobStore {
   };
 }
 
-export async function createStorageAdapter(options: StorageAdapterOptions = {}): Promise<StorageAdapter> {
+export async function createStorageAdapter(options: StorageAdapterOptions = {}): Promise<TransactionalStorageAdapter> {
   const idb = options.idb ?? (typeof indexedDB === "undefined" ? undefined : indexedDB);
   if (!idb) throw new Error("IndexedDB를 사용할 수 없는 환경입니다 — 오프라인 저장소를 초기화할 수 없습니다");
   const db = await openDatabase(idb, options.dbName ?? "norvane-offline");
@@ -75,6 +81,13 @@ export async function createStorageAdapter(options: StorageAdapterOptions = {}):
       const keys = await runRequest(db, KV_STORE, "readonly", (s) => s.getAllKeys());
       return keys.filter((k): k is string => typeof k === "string" && k.startsWith(prefix)).sort();
     },
+    kvWrite: async (puts, deletes = []) =>
+      void (await runRequest(db, KV_STORE, "readwrite", (s) => {
+        let last: IDBRequest = s.count();
+        for (const [key, value] of puts) last = s.put(value, key);
+        for (const key of deletes) last = s.delete(key);
+        return last;
+      })),
     blobPut: (key, bytes) => blobs.put(key, bytes),
     blobGet: (key) => blobs.get(key),
     blobDelete: (key) => blobs.delete(key),
