@@ -5,8 +5,7 @@ import type { Calibration } from "../../markups/calibration";
 import type { Markup, Point } from "../../markups/markup";
 import { markupLayerName } from "../../markups/takeoff";
 import type { LayerColorOf } from "../painter/colors";
-import { paintRemoteCursors, type RemoteParticipant } from "../painter/cursors";
-import { paintSelection } from "../painter/markups";
+import type { RemoteParticipant } from "../painter/cursors";
 import { createSymbolImageCache } from "../painter/symbols";
 import { clearTextCaches } from "../painter/text";
 import { diagVerbose } from "../../core/diag/log";
@@ -14,6 +13,7 @@ import { DEFAULT_THEME, readPaintTheme, type PaintTheme } from "../painter/theme
 import type { PageImageBuffer, RegionEngine } from "../region/regionEngine";
 import { hitTestMarkups } from "../tools/hitTest";
 import type { ContentSnapSetting, EditorTool, StylePreset, ToolContext, ToolPointerEvent } from "../tools/types";
+import { paintFrame } from "./frame";
 import { MarkupLayer } from "./markupLayer";
 import { PageRasterizer, type PageRaster } from "./pageRaster";
 import {
@@ -23,7 +23,6 @@ import {
   fitView,
   pageScreenRect,
   pinchView,
-  showsPaperShadow,
   toPage,
   toScreen,
   zoomAbout,
@@ -84,43 +83,6 @@ export interface CanvasHost {
   regionEngine: () => RegionEngine | null;
   /** Called after each painted frame with the view, for the DOM pins and the zoom label. */
   onViewChange(view: ViewportState, fitZoom: number): void;
-}
-
-// Labels, badges and markers reach this far beyond a markup's points.
-const LABEL_REACH_PX = 200;
-const pageBoxes = new WeakMap<Markup, [number, number, number, number]>();
-
-function pageBoxOf(markup: Markup): [number, number, number, number] {
-  let box = pageBoxes.get(markup);
-  if (!box) {
-    box = [Infinity, Infinity, -Infinity, -Infinity];
-    for (const p of markup.geometry?.points ?? []) {
-      if (p.x < box[0]) box[0] = p.x;
-      if (p.y < box[1]) box[1] = p.y;
-      if (p.x > box[2]) box[2] = p.x;
-      if (p.y > box[3]) box[3] = p.y;
-    }
-    pageBoxes.set(markup, box);
-  }
-  return box;
-}
-
-/** The markups that can show on screen at this view; the rest are not painted. */
-export function onScreen(markups: readonly Markup[], view: ViewportState, size: { width: number; height: number }, margin = 0): readonly Markup[] {
-  const reach = margin + LABEL_REACH_PX;
-  const left = (-reach - view.panX) / view.zoom;
-  const top = (-reach - view.panY) / view.zoom;
-  const right = (size.width + reach - view.panX) / view.zoom;
-  const bottom = (size.height + reach - view.panY) / view.zoom;
-  const all = markups.every((m) => {
-    const b = pageBoxOf(m);
-    return b[0] >= left && b[1] >= top && b[2] <= right && b[3] <= bottom;
-  });
-  if (all) return markups;
-  return markups.filter((m) => {
-    const b = pageBoxOf(m);
-    return b[2] >= left && b[0] <= right && b[3] >= top && b[1] <= bottom;
-  });
 }
 
 const isTyping = (target: EventTarget | null): boolean =>
@@ -359,7 +321,8 @@ export class CanvasEngine {
 
   private fontsChanged(): void {
     clearTextCaches();
-    this.repaintSymbols();
+    this.layer.clearSprites();
+    this.markDirty();
   }
 
   private frame(): void {
@@ -391,41 +354,23 @@ export class CanvasEngine {
   }
 
   private paint(ctx: CanvasRenderingContext2D, size: { width: number; height: number }): void {
-    const theme = this.theme;
     const inputs = this.inputs;
-    ctx.fillStyle = theme.canvasBg;
-    ctx.fillRect(0, 0, size.width, size.height);
-    const rect = pageScreenRect(this.view, this.pageSize());
-    ctx.save();
-    if (showsPaperShadow(rect, size)) {
-      ctx.shadowColor = theme.paperShadow;
-      ctx.shadowBlur = 28;
-      ctx.shadowOffsetY = 12;
-    }
-    ctx.fillStyle = theme.paper;
-    ctx.fillRect(rect.left, rect.top, rect.width, rect.height);
-    ctx.restore();
-    if (this.rasterIsCurrent()) ctx.drawImage(this.raster!.image, rect.left, rect.top, rect.width, rect.height);
-    ctx.strokeStyle = theme.border;
-    ctx.lineWidth = 1;
-    ctx.strokeRect(rect.left + 0.5, rect.top + 0.5, rect.width - 1, rect.height - 1);
-
-    const pan = { x: this.view.panX, y: this.view.panY };
-    const zoom = this.view.zoom;
-    const visible = this.visible();
-    this.layer.draw(ctx, {
-      markups: visible,
+    paintFrame(ctx, {
+      theme: this.theme,
       view: this.view,
       size,
       ratio: this.backing.ratio,
-      theme,
+      pageSize: this.pageSize(),
+      pageImage: this.rasterIsCurrent() ? this.raster!.image : null,
+      markups: this.visible(),
+      selectedIds: inputs.selectedIds,
+      participants: inputs.participants,
+      localUserId: inputs.localUserId,
       layerColorOf: inputs.layerColorOf,
+      layer: this.layer,
       symbols: this.symbols,
       repaint: this.repaintSymbols,
-      cull: onScreen,
     });
-    paintSelection(ctx, visible, inputs.selectedIds, zoom, pan, theme);
-    paintRemoteCursors(ctx, inputs.participants, inputs.localUserId, zoom, pan);
     inputs.tool.onDrawOverlay?.(ctx, { ...this.view }, this.toolContext());
   }
 

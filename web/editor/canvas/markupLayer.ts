@@ -3,6 +3,7 @@
 import type { Markup } from "../../markups/markup";
 import type { LayerColorOf } from "../painter/colors";
 import { paintMarkups, paintReviewBadges } from "../painter/markups";
+import { SpriteCache } from "../painter/sprites";
 import type { SymbolImageCache } from "../painter/symbols";
 import type { PaintTheme } from "../painter/theme";
 import type { ViewportState } from "./view";
@@ -27,9 +28,16 @@ type Surface = HTMLCanvasElement | OffscreenCanvas;
 
 export class MarkupLayer {
   private surface: Surface | null = null;
+  private readonly sprites = new SpriteCache();
   private painted: (Omit<LayerInput, "view" | "symbols" | "repaint" | "cull"> & { zoom: number; panX: number; panY: number }) | null = null;
 
   invalidate(): void {
+    this.painted = null;
+  }
+
+  /** Text metrics changed (a web font arrived): labels are drawn again. */
+  clearSprites(): void {
+    this.sprites.clear();
     this.painted = null;
   }
 
@@ -77,7 +85,8 @@ export class MarkupLayer {
     ctx.setTransform(ratio, 0, 0, ratio, LAYER_MARGIN_PX * ratio, LAYER_MARGIN_PX * ratio);
     const markups = input.cull(input.markups, view, size, LAYER_MARGIN_PX);
     const pan = { x: view.panX, y: view.panY };
-    paintMarkups(ctx, { markups, zoom: view.zoom, pan, symbols: input.symbols, repaint: input.repaint, theme: input.theme, layerColorOf: input.layerColorOf });
+    this.sprites.useRatio(ratio);
+    paintMarkups(ctx, { markups, zoom: view.zoom, pan, symbols: input.symbols, repaint: input.repaint, theme: input.theme, layerColorOf: input.layerColorOf, sprites: this.sprites });
     paintReviewBadges(ctx, markups, view.zoom, pan);
     this.painted = { markups: input.markups, size: { ...size }, ratio, theme: input.theme, layerColorOf: input.layerColorOf, zoom: view.zoom, panX: view.panX, panY: view.panY };
   }

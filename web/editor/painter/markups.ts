@@ -6,8 +6,9 @@ import { markupScreenPaint, type LayerColorOf } from "./colors";
 import { CALLOUT_INSET, cssFamilyOf, cssFont, LINE_HEIGHT, TEXT_SIZE } from "./fonts";
 import { drawPill, withShadow } from "./pill";
 import { drawArrowhead, traceRevisionCloud } from "./shapes";
+import { stampOrDraw, type SpriteBox, type SpriteCache } from "./sprites";
 import { symbolImage, type SymbolImageCache } from "./symbols";
-import { calloutTextWidth, wrapCalloutText } from "./text";
+import { calloutTextWidth, wrappedLines } from "./text";
 import type { PaintTheme } from "./theme";
 
 export type Ctx = CanvasRenderingContext2D;
@@ -69,7 +70,12 @@ export interface MarkupPaintInput {
   repaint: () => void;
   theme: PaintTheme;
   layerColorOf?: LayerColorOf;
+  /** Bitmaps of the constant-size markers and labels; without it they are drawn each time. */
+  sprites?: SpriteCache;
 }
+
+const MARKER_BOX: SpriteBox = { left: -17, top: -17, width: 34, height: 36 };
+const markerBox = () => MARKER_BOX;
 
 export function paintMarkups(ctx: Ctx, input: MarkupPaintInput): void {
   for (const markup of input.markups) {
@@ -143,19 +149,20 @@ function paintOne(ctx: Ctx, m: Markup, input: MarkupPaintInput): void {
       break;
     case "measurement":
       if (m.geometry.type === "point") {
-        paintCountMarker(ctx, pts[0]!, paint.stroke, m.payload?.countOrdinal);
+        const ordinal = m.payload?.countOrdinal;
+        stampOrDraw(ctx, input.sprites, `count|${paint.stroke}|${ordinal}`, pts[0]!, markerBox, (c, at) => paintCountMarker(c, at, paint.stroke, ordinal));
         return;
       }
       break;
     case "material-pin":
       if (m.geometry.type === "point") {
-        paintMaterialPin(ctx, pts[0]!, zoom, theme, m.payload?.materialName);
+        paintMaterialPin(ctx, pts[0]!, zoom, theme, m.payload?.materialName, input.sprites);
         return;
       }
       break;
   }
   paintGeometry(ctx, m, pts, paint.fill);
-  paintLabel(ctx, m, pts, theme, paint.stroke);
+  paintLabel(ctx, m, pts, theme, paint.stroke, input.sprites);
 }
 
 function paintGeometry(ctx: Ctx, m: Markup, pts: Point[], fill: string | null): void {
@@ -181,7 +188,7 @@ function paintCallout(ctx: Ctx, m: Markup, pts: Point[], stroke: string, theme: 
   const size = m.style?.fontSize ?? TEXT_SIZE.default;
   const lineHeight = LINE_HEIGHT * size;
   ctx.font = cssFont(size, m.style?.fontFamily);
-  const lines = m.label ? wrapCalloutText(ctx, m.label, calloutTextWidth(box.width)) : [];
+  const lines = m.label ? wrappedLines(ctx, m.label, calloutTextWidth(box.width)) : [];
   const contentHeight = 2 * CALLOUT_INSET.y + lines.length * lineHeight;
   const height = m.style?.autoFit === false ? box.height : Math.max(box.height, contentHeight);
   const leftOfBox = tip.x < box.x;
@@ -233,10 +240,12 @@ function paintCountMarker(ctx: Ctx, at: Point, color: string, ordinal: unknown):
   ctx.fillText(String(ordinal), at.x, at.y);
 }
 
-function paintMaterialPin(ctx: Ctx, at: Point, zoom: number, theme: PaintTheme, name: unknown): void {
-  markerDisc(ctx, at, theme.accent);
-  ctx.font = `700 12px ${UI_FONT}`;
-  ctx.fillText("M", at.x, at.y);
+function paintMaterialPin(ctx: Ctx, at: Point, zoom: number, theme: PaintTheme, name: unknown, sprites: SpriteCache | undefined): void {
+  stampOrDraw(ctx, sprites, `pin|${theme.accent}`, at, markerBox, (c, o) => {
+    markerDisc(c, o, theme.accent);
+    c.font = `700 12px ${UI_FONT}`;
+    c.fillText("M", o.x, o.y);
+  });
   if (zoom <= 0.4 || typeof name !== "string" || !name) return;
   ctx.font = `600 12px ${UI_FONT}`;
   const x = at.x + 17;
@@ -251,20 +260,21 @@ function paintMaterialPin(ctx: Ctx, at: Point, zoom: number, theme: PaintTheme, 
   ctx.fillText(name, x + 4, at.y);
 }
 
-function paintLabel(ctx: Ctx, m: Markup, pts: Point[], theme: PaintTheme, stroke: string): void {
+const AREA_FONT = `600 13px ${UI_FONT}`;
+
+function paintLabel(ctx: Ctx, m: Markup, pts: Point[], theme: PaintTheme, stroke: string, sprites: SpriteCache | undefined): void {
   if (m.type === "measurement" && m.geometry.type === "polygon") {
     if (!m.label) return;
+    const text = m.label;
     const mean = pts.reduce((s, p) => ({ x: s.x + p.x / pts.length, y: s.y + p.y / pts.length }), { x: 0, y: 0 });
-    drawPill(ctx, {
-      text: m.label,
-      center: mean,
-      font: `600 13px ${UI_FONT}`,
-      inset: 9,
-      height: 22,
-      radius: 11,
-      fill: stroke,
-      shadow: { color: "rgba(0,0,0,0.18)", blur: 6, offsetY: 1 },
-    });
+    const pillBox = (c: Ctx): SpriteBox => {
+      c.font = AREA_FONT;
+      const width = c.measureText(text).width + 18;
+      return { left: -width / 2 - 8, top: -19, width: width + 16, height: 40 };
+    };
+    stampOrDraw(ctx, sprites, `area|${stroke}|${text}`, mean, pillBox, (c, center) =>
+      drawPill(c, { text, center, font: AREA_FONT, inset: 9, height: 22, radius: 11, fill: stroke, shadow: { color: "rgba(0,0,0,0.18)", blur: 6, offsetY: 1 } }),
+    );
     return;
   }
   const first = pts[0]!;
@@ -273,19 +283,27 @@ function paintLabel(ctx: Ctx, m: Markup, pts: Point[], theme: PaintTheme, stroke
     drawPill(ctx, { text: authorName, center: { x: first.x, y: first.y - 22 }, font: `600 11px ${UI_FONT}`, inset: 6, height: 16, radius: 8, fill: m.payload.authorColor });
   }
   if (!m.label) return;
-  const size = m.style?.fontSize ?? 12;
-  ctx.font = `${size}px ${cssFamilyOf(m.style?.fontFamily)}`;
-  ctx.setLineDash([]);
-  const width = ctx.measureText(m.label).width;
-  ctx.save();
-  ctx.globalAlpha *= 0.8;
-  ctx.fillStyle = theme.paper;
-  ctx.fillRect(first.x + 2, first.y - 18, width + 4, 14);
-  ctx.restore();
-  ctx.fillStyle = m.style?.fontColor ?? theme.paperInk;
-  ctx.textAlign = "left";
-  ctx.textBaseline = "alphabetic";
-  ctx.fillText(m.label, first.x + 4, first.y - 6);
+  const text = m.label;
+  const font = `${m.style?.fontSize ?? 12}px ${cssFamilyOf(m.style?.fontFamily)}`;
+  const ink = m.style?.fontColor ?? theme.paperInk;
+  const labelBox = (c: Ctx): SpriteBox => {
+    c.font = font;
+    return { left: 0, top: -Math.max(20, (m.style?.fontSize ?? 12) * 1.5), width: c.measureText(text).width + 10, height: Math.max(24, (m.style?.fontSize ?? 12) * 2) };
+  };
+  stampOrDraw(ctx, sprites, `label|${font}|${ink}|${theme.paper}|${text}`, first, labelBox, (c, o) => {
+    c.font = font;
+    c.setLineDash([]);
+    const width = c.measureText(text).width;
+    c.save();
+    c.globalAlpha *= 0.8;
+    c.fillStyle = theme.paper;
+    c.fillRect(o.x + 2, o.y - 18, width + 4, 14);
+    c.restore();
+    c.fillStyle = ink;
+    c.textAlign = "left";
+    c.textBaseline = "alphabetic";
+    c.fillText(text, o.x + 4, o.y - 6);
+  });
 }
 
 export function paintReviewBadges(ctx: Ctx, markups: readonly Markup[], zoom: number, pan: Point): void {

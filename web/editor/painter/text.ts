@@ -51,6 +51,20 @@ export function calloutTextWidth(boxWidth: number): number {
 
 let measurer: TextMeasurer | null | undefined;
 const heightCache = new Map<string, number>();
+const linesCache = new Map<string, string[]>();
+const MAX_CACHED = 5000;
+
+/** `wrapCalloutText` for painting: the lines of one text, font and width are measured once. */
+export function wrappedLines(ctx: TextMeasurer, text: string, width: number): string[] {
+  const key = `${ctx.font}|${Math.round(width)}|${text}`;
+  let lines = linesCache.get(key);
+  if (!lines) {
+    if (linesCache.size >= MAX_CACHED) linesCache.clear();
+    lines = wrapCalloutText(ctx, text, Math.round(width));
+    linesCache.set(key, lines);
+  }
+  return lines;
+}
 
 function measuringContext(): TextMeasurer | null {
   if (measurer !== undefined) return measurer;
@@ -78,4 +92,5 @@ export function textBlockHeight(text: string, fontSize: number, fontFamily: stri
 /** Metrics change once a web font arrives. */
 export function clearTextCaches(): void {
   heightCache.clear();
+  linesCache.clear();
 }

@@ -19,3 +19,7 @@ export { overview } from "../../projects/overview/overview-text";
 export { documents } from "../../projects/documents/documents-text";
 export { collab } from "../../markups/collab/collab-text";
 export { desktopChrome } from "../../core/desktop-chrome/desktop-chrome-text";
+export { issues } from "./issues";
+export { rfi } from "./rfi";
+export { submittal } from "./submittal";
+export { changeOrder } from "./changeOrder";

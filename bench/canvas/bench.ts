@@ -1,0 +1,52 @@
+// Page canvas frames in real Chromium: 5,000 mixed markups on an A1 sheet, canvas
+// 1400 × 900 at device ratio 1 and 2, each frame ended by a 1-pixel read-back. Prints
+// p50 and p95 against 16 ms, the ratio to a plain painter, and the hit test's p95.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { chromium } from "playwright-core";
+import { build } from "vite";
+import { serveDist } from "../../tests/support/serve-dist";
+
+type Quantiles = { p50: number; p95: number };
+interface Bench {
+  run(ratio: number, scenario: string, plain: boolean): Quantiles;
+  hitTest(): Quantiles & { hits: number };
+}
+
+const outDir = mkdtempSync(join(tmpdir(), "nv-canvas-bench-"));
+let missed = false;
+const fmt = (ms: number) => `${ms.toFixed(2)} ms`;
+
+try {
+  await build({ configFile: false, logLevel: "error", root: resolve(import.meta.dirname, "page"), build: { outDir, emptyOutDir: true, target: "es2022" } });
+  const { server, origin } = await serveDist(outDir);
+  for (const ratio of [1, 2]) {
+    const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking"] });
+    const page = await browser.newPage({ viewport: { width: 1400, height: 900 }, deviceScaleFactor: ratio });
+    await page.goto(origin + "/");
+    await page.waitForFunction(() => document.title === "ready");
+    for (const scenario of ["fit", "zoom4", "pan", "cursor"]) {
+      const ours = await page.evaluate(([r, s]) => (window as unknown as { canvasBench: Bench }).canvasBench.run(r as number, s as string, false), [ratio, scenario]);
+      const plain = await page.evaluate(([r, s]) => (window as unknown as { canvasBench: Bench }).canvasBench.run(r as number, s as string, true), [ratio, scenario]);
+      const ratioToPlain = plain.p50 / ours.p50;
+      const needsRatio = scenario === "pan" || scenario === "cursor";
+      const ok = ours.p95 <= 16 && (!needsRatio || ratioToPlain >= 4);
+      if (!ok) missed = true;
+      console.log(
+        `dpr ${ratio} ${scenario.padEnd(6)} p50 ${fmt(ours.p50)} p95 ${fmt(ours.p95)} (target 16 ms) · plain p50 ${fmt(plain.p50)} · ${ratioToPlain.toFixed(2)}× plain${needsRatio ? " (target 4×)" : ""} ${ok ? "ok" : "MISSED"}`,
+      );
+    }
+    if (ratio === 1) {
+      const hits = await page.evaluate(() => (window as unknown as { canvasBench: Bench }).canvasBench.hitTest());
+      const ok = hits.p95 <= 1;
+      if (!ok) missed = true;
+      console.log(`hitTestMarkups over 2,000 points: p50 ${fmt(hits.p50)} p95 ${fmt(hits.p95)} (target 1 ms) ${ok ? "ok" : "MISSED"}`);
+    }
+    await browser.close();
+  }
+  server.close();
+} finally {
+  rmSync(outDir, { recursive: true, force: true });
+}
+process.exit(missed ? 1 : 0);

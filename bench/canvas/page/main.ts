@@ -1,0 +1,128 @@
+// The page canvas's frames against a plain painter, in the browser the benchmark drives.
+import { createRoomMarkups } from "./markups";
+import { paintFrame } from "../../../web/editor/canvas/frame";
+import { MarkupLayer } from "../../../web/editor/canvas/markupLayer";
+import { fitView, renderScale, type ViewportState } from "../../../web/editor/canvas/view";
+import { createSymbolImageCache } from "../../../web/editor/painter/symbols";
+import { DEFAULT_THEME } from "../../../web/editor/painter/theme";
+import { hitTestMarkups } from "../../../web/editor/tools/hitTest";
+import type { Markup } from "../../../web/markups/markup";
+
+const A1 = { width: 2384, height: 1684 };
+const SIZE = { width: 1400, height: 900 };
+const FRAMES = 100;
+
+type Scenario = "fit" | "zoom4" | "pan" | "cursor";
+
+function pageImage(ratio: number): ImageBitmap {
+  const scale = renderScale(A1, ratio);
+  const canvas = new OffscreenCanvas(Math.round(A1.width * scale), Math.round(A1.height * scale));
+  const ctx = canvas.getContext("2d")!;
+  ctx.fillStyle = "#fff";
+  ctx.fillRect(0, 0, canvas.width, canvas.height);
+  ctx.strokeStyle = "#222";
+  ctx.lineWidth = 2 * scale;
+  for (let x = 0; x < A1.width; x += 60) ctx.strokeRect(x * scale, 40 * scale, 50 * scale, (A1.height - 80) * scale);
+  return canvas.transferToImageBitmap();
+}
+
+/** Per-markup canvas calls, every markup every frame: what a first painter would do. */
+function plainFrame(ctx: CanvasRenderingContext2D, image: ImageBitmap, markups: readonly Markup[], view: ViewportState): void {
+  ctx.fillStyle = DEFAULT_THEME.canvasBg;
+  ctx.fillRect(0, 0, SIZE.width, SIZE.height);
+  ctx.drawImage(image, view.panX, view.panY, A1.width * view.zoom, A1.height * view.zoom);
+  for (const m of markups) {
+    ctx.save();
+    ctx.strokeStyle = m.style.strokeColor ?? "#3B82F6";
+    ctx.fillStyle = m.style.fillColor ?? "rgba(59,130,246,0.1)";
+    ctx.lineWidth = m.style.strokeWidth ?? 1.5;
+    ctx.beginPath();
+    m.geometry.points.forEach((p, i) => {
+      const x = p.x * view.zoom + view.panX;
+      const y = p.y * view.zoom + view.panY;
+      if (i === 0) ctx.moveTo(x, y);
+      else ctx.lineTo(x, y);
+    });
+    if (m.geometry.type !== "line") ctx.closePath();
+    if (m.geometry.type === "point") {
+      const p = m.geometry.points[0]!;
+      ctx.arc(p.x * view.zoom + view.panX, p.y * view.zoom + view.panY, 6, 0, Math.PI * 2);
+    }
+    ctx.fill();
+    ctx.stroke();
+    if (m.label) {
+      ctx.fillStyle = "#1c1f22";
+      ctx.font = "12px system-ui";
+      const p = m.geometry.points[0]!;
+      ctx.fillText(m.label, p.x * view.zoom + view.panX + 4, p.y * view.zoom + view.panY - 6);
+    }
+    ctx.restore();
+  }
+}
+
+function quantiles(samples: number[]): { p50: number; p95: number } {
+  const sorted = [...samples].sort((a, b) => a - b);
+  return { p50: sorted[Math.floor(sorted.length * 0.5)]!, p95: sorted[Math.floor(sorted.length * 0.95)]! };
+}
+
+function run(ratio: number, scenario: Scenario, plain: boolean) {
+  const canvas = document.getElementById("view") as HTMLCanvasElement;
+  canvas.width = SIZE.width * ratio;
+  canvas.height = SIZE.height * ratio;
+  const ctx = canvas.getContext("2d")!;
+  ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+  const markups = createRoomMarkups(A1, 5000);
+  const image = pageImage(ratio);
+  const fit = fitView(SIZE, A1);
+  const start: ViewportState =
+    scenario === "zoom4"
+      ? { zoom: fit.zoom * 4, panX: SIZE.width / 2 - (A1.width / 2) * fit.zoom * 4, panY: SIZE.height / 2 - (A1.height / 2) * fit.zoom * 4 }
+      : fit;
+  const layer = new MarkupLayer();
+  const symbols = createSymbolImageCache();
+  const times: number[] = [];
+  for (let i = 0; i < FRAMES + 5; i++) {
+    const view = scenario === "pan" ? { ...start, panX: start.panX + 7 * i, panY: start.panY + 3 * i } : start;
+    const cursor = { x: 300 + 9 * i, y: 400 + 4 * i };
+    if (scenario === "fit" || scenario === "zoom4") layer.invalidate();
+    const t0 = performance.now();
+    if (plain) plainFrame(ctx, image, markups, view);
+    else
+      paintFrame(ctx, {
+        theme: DEFAULT_THEME,
+        view,
+        size: SIZE,
+        ratio,
+        pageSize: A1,
+        pageImage: image,
+        markups,
+        selectedIds: new Set([markups[10]!.id]),
+        participants: scenario === "cursor" ? [{ userId: "b", name: "김현장", color: "#e11d48", cursor }] : [],
+        localUserId: "a",
+        layer,
+        symbols,
+        repaint: () => {},
+      });
+    ctx.getImageData(0, 0, 1, 1);
+    if (i >= 5) times.push(performance.now() - t0);
+  }
+  layer.dispose();
+  image.close();
+  return quantiles(times);
+}
+
+function hitTest() {
+  const markups = createRoomMarkups(A1, 5000);
+  const times: number[] = [];
+  let hits = 0;
+  for (let i = 0; i < 2000; i++) {
+    const point = { x: (i * 97) % A1.width, y: (i * 61) % A1.height };
+    const t0 = performance.now();
+    hits += hitTestMarkups(markups, point, 6 / 0.5, 0.5).length;
+    times.push(performance.now() - t0);
+  }
+  return { ...quantiles(times), hits };
+}
+
+Object.assign(window, { canvasBench: { run, hitTest } });
+document.title = "ready";

@@ -1,0 +1,101 @@
+// One frame of the page canvas, in CSS pixels: background, paper and page image, the
+// markup layer, selection frames and remote cursors.
+import type { PageSize } from "../../documents/drawingDocument";
+import type { Markup } from "../../markups/markup";
+import type { LayerColorOf } from "../painter/colors";
+import { paintRemoteCursors, type RemoteParticipant } from "../painter/cursors";
+import { paintSelection } from "../painter/markups";
+import type { SymbolImageCache } from "../painter/symbols";
+import type { PaintTheme } from "../painter/theme";
+import type { MarkupLayer } from "./markupLayer";
+import { pageScreenRect, showsPaperShadow, type ViewportState } from "./view";
+
+// Labels, badges and markers reach this far beyond a markup's points.
+const LABEL_REACH_PX = 200;
+const pageBoxes = new WeakMap<Markup, [number, number, number, number]>();
+
+function pageBoxOf(markup: Markup): [number, number, number, number] {
+  let box = pageBoxes.get(markup);
+  if (!box) {
+    box = [Infinity, Infinity, -Infinity, -Infinity];
+    for (const p of markup.geometry?.points ?? []) {
+      if (p.x < box[0]) box[0] = p.x;
+      if (p.y < box[1]) box[1] = p.y;
+      if (p.x > box[2]) box[2] = p.x;
+      if (p.y > box[3]) box[3] = p.y;
+    }
+    pageBoxes.set(markup, box);
+  }
+  return box;
+}
+
+/** The markups that can show on screen at this view; the rest are not painted. */
+export function onScreen(markups: readonly Markup[], view: ViewportState, size: { width: number; height: number }, margin = 0): readonly Markup[] {
+  const reach = margin + LABEL_REACH_PX;
+  const left = (-reach - view.panX) / view.zoom;
+  const top = (-reach - view.panY) / view.zoom;
+  const right = (size.width + reach - view.panX) / view.zoom;
+  const bottom = (size.height + reach - view.panY) / view.zoom;
+  const all = markups.every((m) => {
+    const b = pageBoxOf(m);
+    return b[0] >= left && b[1] >= top && b[2] <= right && b[3] <= bottom;
+  });
+  if (all) return markups;
+  return markups.filter((m) => {
+    const b = pageBoxOf(m);
+    return b[2] >= left && b[0] <= right && b[3] >= top && b[1] <= bottom;
+  });
+}
+
+export interface FrameInput {
+  theme: PaintTheme;
+  view: ViewportState;
+  size: { width: number; height: number };
+  ratio: number;
+  pageSize: PageSize;
+  /** The current page's raster, or nothing while it renders. */
+  pageImage: CanvasImageSource | null;
+  /** The current page's visible markups. */
+  markups: readonly Markup[];
+  selectedIds: ReadonlySet<string>;
+  participants: readonly RemoteParticipant[];
+  localUserId?: string;
+  layerColorOf?: LayerColorOf;
+  layer: MarkupLayer;
+  symbols: SymbolImageCache;
+  repaint: () => void;
+}
+
+export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
+  const { theme, view, size } = f;
+  ctx.fillStyle = theme.canvasBg;
+  ctx.fillRect(0, 0, size.width, size.height);
+  const rect = pageScreenRect(view, f.pageSize);
+  ctx.save();
+  if (showsPaperShadow(rect, size)) {
+    ctx.shadowColor = theme.paperShadow;
+    ctx.shadowBlur = 28;
+    ctx.shadowOffsetY = 12;
+  }
+  ctx.fillStyle = theme.paper;
+  ctx.fillRect(rect.left, rect.top, rect.width, rect.height);
+  ctx.restore();
+  if (f.pageImage) ctx.drawImage(f.pageImage, rect.left, rect.top, rect.width, rect.height);
+  ctx.strokeStyle = theme.border;
+  ctx.lineWidth = 1;
+  ctx.strokeRect(rect.left + 0.5, rect.top + 0.5, rect.width - 1, rect.height - 1);
+  f.layer.draw(ctx, {
+    markups: f.markups,
+    view,
+    size,
+    ratio: f.ratio,
+    theme,
+    layerColorOf: f.layerColorOf,
+    symbols: f.symbols,
+    repaint: f.repaint,
+    cull: onScreen,
+  });
+  const pan = { x: view.panX, y: view.panY };
+  paintSelection(ctx, f.markups, f.selectedIds, view.zoom, pan, theme);
+  paintRemoteCursors(ctx, f.participants, f.localUserId, view.zoom, pan);
+}

@@ -1,0 +1,93 @@
+// Small date, number and text functions the workflow screens share.
+import { workflowDoneStatuses } from "./statuses";
+import { normalizeIssueStatus } from "./statuses";
+
+const pad2 = (n: number) => String(n).padStart(2, "0");
+
+/** The local calendar date as YYYY-MM-DD ("today" is the user's date, not UTC's). */
+export function formatLocalDate(time: Date | number = new Date()): string {
+  const date = new Date(time);
+  return `${String(date.getFullYear()).padStart(4, "0")}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
+}
+
+// Stored due dates are YYYY-MM-DD texts or times; a text's first ten characters are the day.
+function dayOf(value: string): string {
+  return /^\d{4}-\d{2}-\d{2}/.test(value) ? value.slice(0, 10) : formatLocalDate(new Date(value));
+}
+
+export function isIssueOverdue(
+  issue: { readonly due_date?: string | null; readonly status: unknown },
+  today: string = formatLocalDate(),
+): boolean {
+  return Boolean(issue.due_date) && normalizeIssueStatus(issue.status) !== "closed" && dayOf(issue.due_date!) < today;
+}
+
+export function isWorkflowOverdue(
+  due: string | null | undefined,
+  kind: keyof typeof workflowDoneStatuses,
+  status: string,
+  today: string = formatLocalDate(),
+): boolean {
+  if (!due || workflowDoneStatuses[kind].has(status)) return false;
+  return dayOf(due) < today;
+}
+
+export function textMatches(haystack: string | null | undefined, query: string): boolean {
+  const needle = query.trim().toLowerCase();
+  return needle === "" || (haystack ?? "").toLowerCase().includes(needle);
+}
+
+const toNumber = (value: unknown): number | null =>
+  typeof value === "number" ? (Number.isFinite(value) ? value : null) : null;
+
+export function formatGroupedInteger(value: number | null | undefined): string {
+  const number = toNumber(value);
+  if (number === null) return "";
+  return Math.trunc(number).toString().replace(/\B(?=(\d{3})+(?!\d))/g, ",");
+}
+
+export function formatDaysDelta(value: number | null | undefined): string {
+  const number = toNumber(value);
+  if (number === null) return "";
+  const whole = Math.trunc(number) || 0;
+  return whole > 0 ? `+${whole}` : String(whole);
+}
+
+export function parseLooseNumber(text: string): number | null {
+  const cleaned = text.replace(/,/g, "").trim();
+  if (cleaned === "" || cleaned === "-" || cleaned === "+") return null;
+  const number = Number(cleaned);
+  return Number.isFinite(number) ? number : null;
+}
+
+export function countEntryPhotos(entries: readonly { readonly photos?: readonly unknown[] | null }[]): number {
+  return entries.reduce((sum, entry) => sum + (entry.photos?.length ?? 0), 0);
+}
+
+export function issuePhotoTally(photos: readonly { readonly phase?: string | null }[]): {
+  total: number;
+  before: number;
+  after: number;
+} {
+  return {
+    total: photos.length,
+    before: photos.filter((photo) => photo.phase === "before").length,
+    after: photos.filter((photo) => photo.phase === "after").length,
+  };
+}
+
+export function rfiEvidenceCount(rfi: { readonly answer?: string | null }, attachmentCount: number): number {
+  return attachmentCount + (rfi.answer?.trim() ? 1 : 0);
+}
+
+export function highestAttachmentVersion(attachments: readonly { readonly version: number }[]): number | null {
+  return attachments.length === 0 ? null : Math.max(...attachments.map((a) => a.version));
+}
+
+export function errorText(error: unknown): string {
+  if (error instanceof Error) return error.message;
+  if (error && typeof error === "object" && typeof (error as { message?: unknown }).message === "string") {
+    return (error as { message: string }).message;
+  }
+  return String(error);
+}
