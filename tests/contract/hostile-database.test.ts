@@ -26,7 +26,10 @@ const ANON_EXECUTABLE = [
 ];
 
 beforeAll(async () => {
-  server = await startServer();
+  // A small pool that gives up quickly, and a short statement time-out, so that both show.
+  server = await startServer({
+    env: { NORVANE_DB_POOL_SIZE: "4", NORVANE_DB_ACQUIRE_TIMEOUT_MS: "300", NORVANE_STATEMENT_TIMEOUT_MS: "1500" },
+  });
   anon = server.client();
   member = server.client();
   const { error } = await member.auth.signUp({ email: `db-${Date.now()}@example.com`, password: "pass-word-1" });
@@ -88,8 +91,36 @@ describe("organisation procedures", () => {
   });
 });
 
+describe("waits on the database", () => {
+  beforeAll(async () => {
+    await server.sql(`create function public.hold(p_seconds float8) returns void language sql as 'select pg_sleep(p_seconds)'`);
+    // Known to the schema cache before the crowd arrives.
+    expect((await member.rpc("hold", { p_seconds: 0 })).error).toBeNull();
+  });
+
+  it("end in 503 when no connection frees up in time", async () => {
+    const calls = await Promise.all(
+      Array.from({ length: 8 }, async () => {
+        const { status, error } = await member.rpc("hold", { p_seconds: 1 });
+        return { status, message: error?.message ?? "" };
+      }),
+    );
+    expect(calls.some((call) => call.status < 300)).toBe(true);
+    const refused = calls.filter((call) => call.status === 503);
+    expect(refused.length).toBeGreaterThan(0);
+    expect(refused[0]!.message).toBe("The database is busy; try again shortly");
+  });
+
+  it("cut a statement at the time-out", async () => {
+    const started = Date.now();
+    const { error } = await member.rpc("hold", { p_seconds: 10 });
+    expect(error?.code).toBe("57014");
+    expect(Date.now() - started).toBeLessThan(8000);
+  });
+});
+
 describe("the database dying under the server", () => {
-  async function probes(): Promise<Record<string, { status: number; body: string }>> {
+  async function probes(): Promise<Record<string, { status: number; body: string; retryAfter: string | null }>> {
     const token = (await member.auth.getSession()).data.session!.access_token;
     const headers = { apikey: server.publishableKey, authorization: `Bearer ${token}`, "content-type": "application/json" };
     const calls: Record<string, () => Promise<Response>> = {
@@ -104,10 +135,10 @@ describe("the database dying under the server", () => {
       user: () => fetch(`${server.apiUrl}/auth/v1/user`, { headers }),
       storage: () => fetch(`${server.apiUrl}/storage/v1/object/list/drawings`, { method: "POST", headers, body: JSON.stringify({ prefix: "" }) }),
     };
-    const answers: Record<string, { status: number; body: string }> = {};
+    const answers: Record<string, { status: number; body: string; retryAfter: string | null }> = {};
     for (const [name, call] of Object.entries(calls)) {
       const response = await call();
-      answers[name] = { status: response.status, body: await response.text() };
+      answers[name] = { status: response.status, body: await response.text(), retryAfter: response.headers.get("retry-after") };
     }
     return answers;
   }
@@ -123,6 +154,7 @@ describe("the database dying under the server", () => {
       const away = await probes();
       for (const [name, answer] of Object.entries(away)) {
         expect(answer.status, name).toBe(503);
+        expect(answer.retryAfter, name).toBe("1");
         expect(answer.body, name).not.toMatch(/\.s\.PGSQL|\/run|socket|norvane-test/);
       }
     } finally {
