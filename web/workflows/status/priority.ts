@@ -1,13 +1,12 @@
 // Priorities, severities and stamp codes of workflow records.
+import { normalizer } from "./statuses";
 
 export const PRIORITIES = ["low", "normal", "high", "urgent"] as const;
 export type Priority = (typeof PRIORITIES)[number];
 /** The order of filter chips; forms list `PRIORITIES`. */
 export const PRIORITY_FILTERS = ["all", "urgent", "high", "normal", "low"] as const;
 
-export function normalizePriority(value: unknown): Priority {
-  return (PRIORITIES as readonly unknown[]).includes(value) ? (value as Priority) : "normal";
-}
+export const normalizePriority = normalizer(PRIORITIES, "normal");
 
 const PRIORITY_COLORS: Record<Priority, string> = {
   low: "#94a3b8",

@@ -1,4 +1,5 @@
 // Submittal dispositions and the reviewers' aggregate.
+import { normalizer } from "./statuses";
 
 export const DISPOSITIONS = ["approved", "approvedAsNoted", "reviseResubmit", "rejected"] as const;
 export type Disposition = (typeof DISPOSITIONS)[number];
@@ -6,9 +7,7 @@ export type ReviewResponse = Disposition | "pending";
 
 export const SUBMITTAL_TYPES = ["shopDrawing", "productData", "sample", "closeout", "other"] as const;
 export type SubmittalType = (typeof SUBMITTAL_TYPES)[number];
-export function normalizeSubmittalType(value: unknown): SubmittalType {
-  return (SUBMITTAL_TYPES as readonly unknown[]).includes(value) ? (value as SubmittalType) : "other";
-}
+export const normalizeSubmittalType = normalizer(SUBMITTAL_TYPES, "other");
 
 const DISPOSITION_COLORS: Record<Disposition, string> = {
   approved: "#0a865d",

@@ -26,7 +26,8 @@ export type ChangeOrderStatus = (typeof CHANGE_ORDER_STATUSES)[number];
 
 export type WorkflowFamily = "issue" | "rfi" | "submittal" | "changeOrder";
 
-function normalizer<S extends string>(statuses: readonly S[], fallback: S): (value: unknown) => S {
+/** A normaliser that keeps a listed value and maps anything else to `fallback`. */
+export function normalizer<S extends string>(statuses: readonly S[], fallback: S): (value: unknown) => S {
   return (value) => (statuses as readonly unknown[]).includes(value) ? (value as S) : fallback;
 }
 
