@@ -448,6 +448,20 @@ describe("desktop shell", () => {
     await stop(child);
   });
 
+  it("lets the page's pagehide handlers run before a restart", async () => {
+    const s = session("restart-unload");
+    const { child, result } = await runInPage(
+      s,
+      `const saved = localStorage.getItem("unsaved-draft");
+       if (saved !== null) return { saved };
+       addEventListener("pagehide", () => localStorage.setItem("unsaved-draft", "도면 A-101 메모"));
+       await window.__NORVANE__.invoke("plugin:process|restart", {});
+       return { restartReturned: true };`,
+    );
+    expect(result).toEqual({ saved: "도면 A-101 메모" });
+    await stop(child);
+  });
+
   it("lets the page read a file the user picked in the open dialog, wherever it lies", async () => {
     const s = session("dialog");
     const picked = join(work, "dialog", "site drawings", "plan.pdf");
