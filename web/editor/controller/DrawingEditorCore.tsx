@@ -33,6 +33,7 @@ import { EditorHeader } from "./EditorHeader";
 import { saveMarkupsNow } from "./explicitSave";
 import { allOfFile, mineForSync } from "./markupSets";
 import { platformLabel, statusLineParts } from "./statusLine";
+import { useDeltaBroadcast, useEditorCollab, useShownMarkups } from "./useEditorCollab";
 import { useEditorSaves } from "./useEditorSaves";
 import { useMarkupLoading, type LoadableFile } from "./useMarkupLoading";
 import { useTabletLayout } from "./useTabletLayout";
@@ -75,6 +76,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const [knownLength, setKnownLength] = useState<number>(CALIBRATION_LENGTH.initial);
   const [regionEngine, setRegionEngine] = useState<RegionEngine | null>(null);
   const controls = useRef<ViewportControls | null>(null);
+  const [ownerEdited, setOwnerEdited] = useState<ReadonlySet<string>>(new Set());
+  const collab = useEditorCollab(props, d);
 
   const state = docs.state;
   const activeFileId = docs.activeFileId;
@@ -130,6 +133,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     else await loadFile(toOpen(file));
   };
 
+  const broadcast = useDeltaBroadcast(store, collab, activeFileId, props.currentUserId);
+
   // Markups: loaded once per file; own loaded markups count as saved.
   const savesRef = useRef<ReturnType<typeof useEditorSaves> | null>(null);
   const loadComplete = useMarkupLoading({
@@ -138,14 +143,23 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     active,
     props,
     serializer: serializerOnce,
-    onLoaded: (own) => savesRef.current?.scheduler.extendBaseline(own),
+    onLoaded: (own) => {
+      savesRef.current?.scheduler.extendBaseline(own);
+      broadcast.extendBaseline(own);
+    },
     onStoreCleared: () => savesRef.current?.scheduler.resetBaseline(),
     onFailed: (error) => setMessage(d.status.markupLoadFailed(errorText(error))),
   });
-  const saves = useEditorSaves(store, { props, activeFileId, loadComplete, sessionActive: false });
+  const saves = useEditorSaves(store, {
+    props,
+    activeFileId,
+    loadComplete,
+    sessionActive: collab.active,
+    notifyLocalMarkupsChanged: collab.notifyLocalMarkupsChanged,
+  });
   savesRef.current = saves;
 
-  const shown = useMemo(() => sortMarkups(annotations), [annotations]);
+  const shown = useShownMarkups(annotations, collab, ownerEdited, props.currentUserId);
   const shownOfFile = useMemo(() => (activeFileId ? allOfFile(shown, activeFileId) : []), [shown, activeFileId]);
 
   // Calibrations.
@@ -155,8 +169,9 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const calibration = activeFileId ? calibrationFor(calibrations, activeFileId, pageIndex) : undefined;
 
   // Commands.
-  const latest = useRef({ activeFileId, pageIndex, selection, preset, readOnly, props, d });
-  latest.current = { activeFileId, pageIndex, selection, preset, readOnly, props, d };
+  const permission = collab.available ? { canEdit: collab.permission.canEdit, canComment: collab.permission.canComment } : null;
+  const latest = useRef({ activeFileId, pageIndex, selection, preset, readOnly, props, d, permission });
+  latest.current = { activeFileId, pageIndex, selection, preset, readOnly, props, d, permission };
   const commands: CommandContext = useMemo(
     () => ({
       store,
@@ -169,7 +184,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           readOnly: l.readOnly,
           role: l.props.myRole,
           currentUserId: l.props.currentUserId,
-          permission: null,
+          permission: l.permission,
           activeLayer: null,
           lockedLayers: NO_LAYERS,
           preset: l.preset,
@@ -189,7 +204,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
         setPreset(next);
       },
       setStatus: setMessage,
-      markOwnerEdited: () => {},
+      markOwnerEdited: (ids) => setOwnerEdited((current) => new Set([...current, ...ids])),
     }),
     [store, tools],
   );
@@ -235,6 +250,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
       serialize: (pdf, markups) => serializerOnce().serialize(pdf, markups),
       adapter,
       dictionary: d,
+      notifyLocalMarkupsChanged: collab.notifyLocalMarkupsChanged,
     });
     setMessage(text ?? "");
     setSavingNow(false);
@@ -279,11 +295,30 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     onAIMeasureRegion: () => {},
     onStatusHint: setMessage,
     onRenderFailed: () => setMessage(d.status.renderFailed),
+    onCursorMove: collab.available ? (point, page) => collab.broadcastCursor(point.x, point.y, page) : undefined,
   };
+  const participants = useMemo(
+    () =>
+      collab.participants.map((p) => ({
+        userId: p.userId,
+        name: p.name,
+        color: p.color,
+        online: p.online,
+        cursor: p.cursor && p.cursor.pageIndex === pageIndex ? { x: p.cursor.x, y: p.cursor.y } : null,
+      })),
+    [collab.participants, pageIndex],
+  );
 
   const holdsOneFile = !!(props.onSaveToSheet || props.onLoadMarkups || props.onPersistMarkups);
   const parts = statusLineParts(
-    { message, selectedCount: selection.size, ready, calibration, shownMarkups: shown.length, collab: null },
+    {
+      message,
+      selectedCount: selection.size,
+      ready,
+      calibration,
+      shownMarkups: shown.length,
+      collab: collab.available ? { online: collab.participants.filter((p) => p.online).length, canComment: collab.permission.canComment } : null,
+    },
     d,
   );
 
@@ -321,7 +356,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
               doc={active.doc}
               pageIndex={pageIndex}
               annotations={shownOfFile}
-              participants={[]}
+              participants={participants}
               localUserId={props.currentUserId}
               tool={tools[toolId]}
               calibration={calibration ?? null}

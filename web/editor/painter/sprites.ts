@@ -26,8 +26,6 @@ export class SpriteCache {
   private readonly entries = new Map<string, Sprite>();
   private ratio = 1;
 
-  constructor(private readonly measure: Ctx | null = null) {}
-
   /** Sprites are drawn for one device ratio; another ratio starts over. */
   useRatio(ratio: number): void {
     if (ratio === this.ratio) return;
