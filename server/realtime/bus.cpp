@@ -65,7 +65,16 @@ void Bus::publish(json note) {
     std::lock_guard lock(mutex_);
     // Equal payloads within one transaction would be folded into one notification.
     note["s"] = ++sequence_;
-    outbox_.push_back(bytes_to_wire(std::move(note)));
+    json wire = bytes_to_wire(std::move(note));
+    const std::size_t bytes = wire.dump().size();
+    if (outbox_bytes_ + bytes > kMaxQueuedBusBytes) {
+      if (!dropping_) std::clog << "realtime: other servers fall behind; notes to them are dropped\n";
+      dropping_ = true;
+      return;
+    }
+    dropping_ = false;
+    outbox_bytes_ += bytes;
+    outbox_.push_back({std::move(wire), bytes});
   }
   wake_publisher_.notify_one();
 }
@@ -79,7 +88,8 @@ void Bus::publish_loop() {
       wake_publisher_.wait_for(lock, std::chrono::seconds(1),
                                [&] { return stopping_ || !outbox_.empty(); });
       while (!outbox_.empty() && batch.size() < kBatch) {
-        batch.push_back(std::move(outbox_.front()));
+        outbox_bytes_ -= outbox_.front().bytes;
+        batch.push_back(std::move(outbox_.front().note));
         outbox_.pop_front();
       }
     }

@@ -17,11 +17,15 @@
 
 namespace norvane::server::realtime {
 
+constexpr std::size_t kMaxQueuedBusBytes = 16u << 20;
+
 class Bus {
  public:
   Bus(db::Pool& pool, Hub& hub, ChangeFeed& feed);
   ~Bus();
 
+  // Queues a note for the other servers. Past kMaxQueuedBusBytes (the database is slower than
+  // the broadcasts coming in) notes are dropped: broadcasts are delivered at most once.
   void publish(nlohmann::json note);
 
  private:
@@ -38,7 +42,13 @@ class Bus {
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;
   std::condition_variable wake_publisher_;
-  std::deque<nlohmann::json> outbox_;
+  struct Queued {
+    nlohmann::json note;
+    std::size_t bytes;
+  };
+  std::deque<Queued> outbox_;
+  std::size_t outbox_bytes_ = 0;
+  bool dropping_ = false;
   std::uint64_t sequence_ = 0;
   std::thread listener_;
   std::thread publisher_;

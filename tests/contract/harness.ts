@@ -29,6 +29,8 @@ export interface TestServer {
   publishableKey: string;
   serviceKey: string;
   dataDir: string;
+  /** The server's process id, to read its resource use. */
+  pid: number;
   /** The official client against this server; sessions stay in memory. */
   client(options?: SupabaseClientOptions<"public">): SupabaseClient;
   /** Mails written to the outbox, oldest first. */
@@ -88,6 +90,7 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
     publishableKey,
     serviceKey,
     dataDir,
+    pid: child.pid!,
     client(clientOptions = {}) {
       return createClient(address.apiUrl, publishableKey, {
         ...clientOptions,

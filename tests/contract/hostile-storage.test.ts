@@ -112,11 +112,12 @@ describe("uploads", () => {
 describe("downloads", () => {
   it("carry nosniff, and active types come as attachments", async () => {
     const bucket = user.client.storage.from("drawings");
-    for (const [name, type] of [
+    const uploads: [string, string][] = [
       ["u/page.html", "text/html"],
       ["u/drawing.svg", "image/svg+xml"],
       ["u/sheet.pdf", "application/pdf"],
-    ]) {
+    ];
+    for (const [name, type] of uploads) {
       expect((await bucket.upload(name, new Blob(["<b>x</b>"], { type }), { contentType: type })).error).toBeNull();
     }
     const download = (name: string) =>
