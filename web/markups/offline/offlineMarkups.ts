@@ -1,0 +1,89 @@
+// Offline load and save of a pinned sheet's markups. Tabs of the origin share one cache, so
+// a save merges into it under the sheet's lock instead of replacing it with one tab's list.
+import { baselineEntries, baselineFromEntries, buildMarkupBaseline } from "../baseline";
+import type { OfflineMarkupStore } from "../callbacks";
+import { flushLock } from "../flushLock";
+import type { Markup } from "../markup";
+import { ownMarkups } from "./flush";
+import { dirtyKey, markupsKey, tombstonesKey, type DirtyMark, type OfflinePinStore } from "./pinStore";
+
+const stamp = (markup: Pick<Markup, "updatedAt">): number => {
+  const ms = new Date(markup.updatedAt).getTime();
+  return Number.isFinite(ms) ? ms : 0;
+};
+
+export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): OfflineMarkupStore {
+  // Per sheet, the own markups this page last loaded or wrote, with their stamps.
+  const seen = new Map<string, Map<string, number>>();
+  const remember = (sheetId: string, markups: readonly Markup[]) =>
+    seen.set(sheetId, new Map(markups.map((markup) => [markup.id, stamp(markup)])));
+  const locked = <T>(sheetId: string, task: () => Promise<T>) =>
+    locks === undefined ? flushLock(sheetId, task) : flushLock(sheetId, task, locks);
+
+  return {
+    async loadMarkups(sheetId, userId) {
+      return locked(sheetId, async () => {
+        const cached = (await store.getCachedMarkups(sheetId)) ?? [];
+        if ((await store.isPinComplete(sheetId)) && (await store.loadBaseline(sheetId)) === undefined) {
+          await store.saveBaseline(sheetId, baselineEntries(buildMarkupBaseline(ownMarkups(cached, userId))));
+        }
+        remember(sheetId, ownMarkups(cached, userId));
+        return cached;
+      });
+    },
+
+    async persistMarkups(sheetId, projectId, userId, own) {
+      if (!userId) return;
+      return locked(sheetId, async () => {
+        if (!(await store.isPinComplete(sheetId))) return;
+        const [cached = [], entries, tombstones] = await Promise.all([
+          store.getCachedMarkups(sheetId),
+          store.loadBaseline(sheetId),
+          store.loadTombstones(sheetId),
+        ]);
+        const baseline = baselineFromEntries(entries);
+        const had = seen.get(sheetId) ?? new Map<string, number>();
+        const given = new Map(own.map((markup) => [markup.id, markup]));
+        const graves = new Set(tombstones);
+        const merged: Markup[] = [];
+        for (const markup of cached) {
+          const mine = given.get(markup.id);
+          if (mine) {
+            merged.push(mine);
+            given.delete(markup.id);
+          } else if (had.has(markup.id) && had.get(markup.id) === stamp(markup)) {
+            // Deleted here, and unchanged elsewhere since this page saw it.
+            if (baseline.has(markup.id)) graves.add(markup.id);
+          } else {
+            merged.push(markup);
+          }
+        }
+        for (const markup of given.values()) {
+          // Seen here, unchanged here, and gone from the cache: another tab deleted it.
+          if (!(had.has(markup.id) && had.get(markup.id) === stamp(markup))) merged.push(markup);
+        }
+        const present = new Set(merged.map((markup) => markup.id));
+        const dirty: DirtyMark = { sheetId, projectId, userId, updatedAt: Date.now() };
+        await store.adapter.kvWrite([
+          [markupsKey(sheetId), merged],
+          [tombstonesKey(sheetId), [...graves].filter((id) => !present.has(id))],
+          [dirtyKey(sheetId), dirty],
+        ]);
+        remember(sheetId, own);
+      });
+    },
+
+    async rememberLoaded(sheetId, markups, userId) {
+      return locked(sheetId, async () => {
+        // A dirty sheet's cache and baseline hold unsent edits; only its flush may replace them.
+        if (await store.getDirty(sheetId)) return;
+        if (!(await store.isPinned(sheetId))) return;
+        await store.cacheMarkupsIfPinned(sheetId, markups);
+        if (await store.isPinComplete(sheetId)) {
+          await store.saveBaseline(sheetId, baselineEntries(buildMarkupBaseline(ownMarkups(markups, userId))));
+        }
+        remember(sheetId, ownMarkups(markups, userId));
+      });
+    },
+  };
+}
