@@ -44,6 +44,14 @@ export interface DrawingEditorCoreProps extends DrawingEditorProps {
 
 const NO_LAYERS: ReadonlySet<string> = new Set();
 const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
+/**
+ * Open and Add only for local files: an editor with a sheet's storage holds that one file, so a
+ * second file can neither reload the sheet's markups nor have its save delete the first file's.
+ */
+export function canOpenFiles(props: DrawingEditorProps): boolean {
+  return !props.readOnly && !props.onSaveToSheet && !props.onLoadMarkups && !props.onPersistMarkups;
+}
+
 const toOpen = (file: EditorFile) => ({ name: file.name, type: file.type, arrayBuffer: async () => file.bytes.slice().buffer });
 
 function logDocumentState(state: EditorDocumentState, files: number, active: string | null): void {
@@ -309,7 +317,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     [collab.participants, pageIndex],
   );
 
-  const holdsOneFile = !!(props.onSaveToSheet || props.onLoadMarkups || props.onPersistMarkups);
+  const canOpen = canOpenFiles(props);
   const parts = statusLineParts(
     {
       message,
@@ -329,7 +337,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
         localMode={localMode}
         readOnly={readOnly}
         ready={ready}
-        canOpen={!readOnly && !holdsOneFile}
+        canOpen={canOpen}
         canUndo={canUndo}
         canRedo={canRedo}
         savingNow={savingNow}
@@ -347,7 +355,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           state={state}
           pendingInitial={!!props.initialFile && state.status === "idle"}
           localMode={localMode}
-          canOpen={!readOnly && !holdsOneFile}
+          canOpen={canOpen}
           d={d}
           onOpen={() => void pick(false)}
         >
