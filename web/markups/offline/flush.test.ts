@@ -147,42 +147,38 @@ describe("flushSheet", () => {
 });
 
 describe("offline saves of two tabs", () => {
-  it("merge into one cache: each tab's new markups, changes and deletions survive the other's save", async () => {
+  async function twoTabs(start: Markup[]) {
     const idb = new IDBFactory();
-    const start = [mk("a", 1), mk("b", 1), mk("c", 1), mk("d", 1)];
     const server = fakeServer(start);
     const first = await pinnedStore(start, idb);
     const second = createOfflinePinStore(await createStorageAdapter({ idb, opfsRoot: null }));
-    const tab1 = offlineMarkupStore(first, NO_LOCKS);
-    const tab2 = offlineMarkupStore(second, NO_LOCKS);
-    await tab1.loadMarkups("s1", "u1");
-    await tab2.loadMarkups("s1", "u1");
+    const tabs = [offlineMarkupStore(first, NO_LOCKS), offlineMarkupStore(second, NO_LOCKS)] as const;
+    for (const tab of tabs) await tab.loadMarkups("s1", "u1");
+    return { server, store: first, tabs };
+  }
 
+  it("merge into one cache: each tab's new markups, changes and deletions survive the other's save", async () => {
+    const { server, store, tabs } = await twoTabs([mk("a", 1), mk("b", 1), mk("c", 1), mk("d", 1)]);
     // Tab 1 adds t1, changes a, deletes b; tab 2 adds t2, changes c and deletes a (changed in tab 1).
-    await tab1.persistMarkups("s1", "p1", "u1", [mk("a", 5), mk("c", 1), mk("d", 1), mk("t1", 5)]);
-    await tab2.persistMarkups("s1", "p1", "u1", [mk("b", 1), mk("c", 6), mk("d", 1), mk("t2", 6)]);
+    await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 5), mk("c", 1), mk("d", 1), mk("t1", 5)]);
+    await tabs[1].persistMarkups("s1", "p1", "u1", [mk("b", 1), mk("c", 6), mk("d", 1), mk("t2", 6)]);
 
-    const cached = (await first.getCachedMarkups("s1"))!.map((m): [string, number] => [m.id, m.updatedAt.valueOf()]);
+    const cached = (await store.getCachedMarkups("s1"))!.map((m): [string, number] => [m.id, m.updatedAt.valueOf()]);
     // b, deleted in tab 1, is only a stale copy in tab 2's list: the deletion stands.
     expect(new Map(cached)).toEqual(new Map([["a", 5], ["c", 6], ["d", 1], ["t1", 5], ["t2", 6]]));
-    expect(await flushSheet("s1", depsOf(first, server))).toMatchObject({ status: "flushed", softDeleted: 1 });
+    expect(await flushSheet("s1", depsOf(store, server))).toMatchObject({ status: "flushed", softDeleted: 1 });
     expect(server.live().map((m) => m.id).sort()).toEqual(["a", "c", "d", "t1", "t2"]);
   });
 
-  it("a deletion in one tab of a markup the other never changed reaches the server", async () => {
-    const idb = new IDBFactory();
-    const start = [mk("a", 1), mk("b", 1)];
-    const server = fakeServer(start);
-    const first = await pinnedStore(start, idb);
-    const second = createOfflinePinStore(await createStorageAdapter({ idb, opfsRoot: null }));
-    const tab1 = offlineMarkupStore(first, NO_LOCKS);
-    const tab2 = offlineMarkupStore(second, NO_LOCKS);
-    await tab1.loadMarkups("s1", "u1");
-    await tab2.loadMarkups("s1", "u1");
-    await tab1.persistMarkups("s1", "p1", "u1", [mk("a", 1), mk("n1", 3)]);
-    await tab2.persistMarkups("s1", "p1", "u1", [mk("a", 1), mk("n2", 4)]);
-    await flushSheet("s1", depsOf(first, server));
-    expect(server.live().map((m) => m.id).sort()).toEqual(["a", "n1", "n2"]);
+  it("sends nothing for a markup made and deleted offline, and no tombstone outside the baseline", async () => {
+    const { server, store, tabs } = await twoTabs([mk("a", 1)]);
+    await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 1), mk("tmp", 3)]);
+    await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 1)]);
+    expect(await store.loadTombstones("s1")).toEqual([]);
+    const deps = depsOf(store, server);
+    const sent: string[][] = [];
+    const result = await flushSheet("s1", { ...deps, persistMarkups: async (...args) => (sent.push(args[2].map((m) => m.id)), deps.persistMarkups(...args)) });
+    expect([result.status, sent]).toEqual(["noop", []]);
   });
 
   it("an online load leaves a dirty sheet's cache and baseline alone", async () => {
