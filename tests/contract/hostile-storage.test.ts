@@ -85,8 +85,7 @@ describe("uploads", () => {
   it("refuses an anonymous 1 GiB upload before its body reaches the disk", async () => {
     const before = storageBytesOnDisk();
     const answer = await uploadUntilAnswered("/storage/v1/object/drawings/anon/huge.bin", 1 << 30);
-    expect(answer.status).toBe(403);
-    expect(JSON.parse(answer.body)).toMatchObject({ statusCode: "403" });
+    expect({ status: answer.status, body: JSON.parse(answer.body) }).toMatchObject({ status: 403, body: { statusCode: "403" } });
     expect(storageBytesOnDisk() - before).toBeLessThan(2 << 20);
     const health = await fetch(`${server.apiUrl}/auth/v1/health`, { headers: { apikey: server.publishableKey } });
     expect(health.status).toBe(200);
