@@ -32,10 +32,15 @@ export function HelpFeedbackMenu({ t, projectId, onHelp }: HelpFeedbackMenuProps
   const [dialog, setDialog] = useState<DialogRequest | null>(null);
   const [active, setActive] = useState<number | null>(null);
   const rootRef = useRef<HTMLDivElement>(null);
+  const buttonRef = useRef<HTMLButtonElement>(null);
   const itemRefs = useRef<(HTMLButtonElement | null)[]>([]);
 
   useOutsidePointerDown(rootRef, () => setOpen(false), open);
-  useEscape(() => setOpen(false), open);
+  useEscape(() => {
+    setOpen(false);
+    setActive(null);
+    buttonRef.current?.focus();
+  }, open);
 
   useEffect(() => {
     if (active !== null) itemRefs.current[active]?.focus();
@@ -85,6 +90,7 @@ export function HelpFeedbackMenu({ t, projectId, onHelp }: HelpFeedbackMenuProps
           </div>
         )}
         <button
+          ref={buttonRef}
           type="button"
           className={styles.fab}
           aria-label={t("ea_label")}

@@ -112,6 +112,7 @@ describe("HelpFeedbackMenu", () => {
     expect(document.activeElement).toBe(items[2]);
     fireEvent.keyDown(document, { key: "Escape" });
     expect(screen.queryByRole("menu")).toBeNull();
+    expect(document.activeElement).toBe(button);
 
     fireEvent.click(button);
     act(() => vi.advanceTimersByTime(1));
