@@ -1,9 +1,12 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
-import { afterEach, describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../../core/feedback/confirm";
 import { formatChangePercent, formatDeltaAmount, formatDeltaQuantity, formatSignedMoney } from "./diffFormat";
 import { TakeoffDiffPanel } from "./TakeoffDiffPanel";
 import { testRow } from "./testRow";
+
+const downloads = vi.hoisted(() => [] as [Blob, string][]);
+vi.mock("../../core/download", () => ({ downloadBlob: (blob: Blob, name: string) => downloads.push([blob, name]) }));
 
 afterEach(cleanup);
 
@@ -51,6 +54,27 @@ describe("TakeoffDiffPanel", () => {
     fireEvent.click(screen.getByRole("button", { name: "현재 물량 확정" }));
     view.rerender(panel(500));
     expect(screen.getByText(/증감률/).textContent).toBe("증감률 신규");
+  });
+});
+
+describe("the difference report", () => {
+  it("saves a PDF named by the UTC date, also when the Korean font cannot be fetched", async () => {
+    const fetchSpy = vi.spyOn(globalThis, "fetch").mockResolvedValue(new Response(null, { status: 404 }));
+    const view = (amount: number) => (
+      <ConfirmProvider>
+        <TakeoffDiffPanel liveRows={[wall(10, amount)]} sheetLabel="평면도" />
+      </ConfirmProvider>
+    );
+    const rendered = render(view(1000));
+    expect((screen.getByRole("button", { name: "PDF 보고서" }) as HTMLButtonElement).disabled).toBe(true);
+    fireEvent.click(screen.getByRole("button", { name: "현재 물량 확정" }));
+    rendered.rerender(view(1500));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "PDF 보고서" })));
+    await vi.waitFor(() => expect(downloads).toHaveLength(1));
+    const [blob, name] = downloads[0]!;
+    expect(name).toMatch(/^takeoff-diff-\d{4}-\d{2}-\d{2}\.pdf$/);
+    expect(new TextDecoder().decode((await blob.arrayBuffer()).slice(0, 5))).toBe("%PDF-");
+    fetchSpy.mockRestore();
   });
 });
 

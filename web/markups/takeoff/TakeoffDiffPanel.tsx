@@ -5,6 +5,7 @@ import { translatorFor } from "../../text/translator";
 import type { MeasureKind, TakeoffRow } from "../takeoff";
 import { captureTakeoffBaseline, diffTakeoff, type TakeoffBaseline, type TakeoffDiffStatus } from "./diff";
 import { formatChangePercent, formatDeltaAmount, formatDeltaQuantity, formatSignedMoney } from "./diffFormat";
+import { downloadQuantityChangePdf, quantityChangeInput } from "./diffReport";
 import styles from "./takeoff.module.css";
 
 export interface TakeoffDiffPanelProps {
@@ -20,16 +21,31 @@ const STATUS_KEY: Readonly<Record<TakeoffDiffStatus, string>> = {
 const kindKey = (kind: MeasureKind): string => `tkd_kind_${kind}`;
 
 /** Quantities against a baseline captured in this session; the editor remounts it per file. */
-export function TakeoffDiffPanel({ liveRows }: TakeoffDiffPanelProps) {
+export function TakeoffDiffPanel({ liveRows, sheetLabel }: TakeoffDiffPanelProps) {
   const t = translatorFor(useLang().lang);
   const confirm = useConfirm();
   const [baseline, setBaseline] = useState<TakeoffBaseline | null>(null);
   const diff = useMemo(() => (baseline ? diffTakeoff(baseline.items, liveRows) : null), [baseline, liveRows]);
+  const [exporting, setExporting] = useState(false);
+  const [exportError, setExportError] = useState<string | null>(null);
 
   const capture = () => setBaseline(captureTakeoffBaseline(liveRows, t("tkd_stamp")));
   const clear = async () => {
     const yes = await confirm({ title: t("tkd_clear"), message: t("tkd_clear_confirm"), danger: true, confirmLabel: t("tkd_clear"), cancelLabel: t("tkd_cancel") });
     if (yes) setBaseline(null);
+  };
+
+  const exportPdf = async () => {
+    if (!baseline || !diff) return;
+    setExporting(true);
+    setExportError(null);
+    try {
+      await downloadQuantityChangePdf(quantityChangeInput(diff, baseline, sheetLabel, t, formatSignedMoney));
+    } catch (error) {
+      setExportError(error instanceof Error ? error.message : String(error));
+    } finally {
+      setExporting(false);
+    }
   };
 
   return (
@@ -38,6 +54,9 @@ export function TakeoffDiffPanel({ liveRows }: TakeoffDiffPanelProps) {
         <h2 className={styles.title}>{t("tkd_title")}</h2>
         <button type="button" onClick={capture}>
           {baseline ? t("tkd_recapture") : t("tkd_capture")}
+        </button>
+        <button type="button" disabled={!baseline || exporting} onClick={() => void exportPdf()}>
+          {exporting ? t("tkd_pdf_busy") : t("tkd_pdf")}
         </button>
         {baseline && (
           <button type="button" className={styles.danger} onClick={() => void clear()}>
@@ -57,6 +76,11 @@ export function TakeoffDiffPanel({ liveRows }: TakeoffDiffPanelProps) {
             {t("tkd_baseline_on")} · {baseline.label} · {baseline.items.length}
             {t("tkd_items_suffix")}
           </p>
+          {exportError && (
+            <p role="alert" className={styles.danger}>
+              {exportError}
+            </p>
+          )}
           {diff.ordered.length === 0 ? (
             <p className={styles.empty}>{t("tkd_no_diff")}</p>
           ) : (
