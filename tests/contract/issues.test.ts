@@ -2,6 +2,14 @@
 // and the numbers and rounds the server owns.
 import type { PostgrestError } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import {
+  ISSUE_WRITE_REFUSED,
+  countIssuePhotosByIssue,
+  deleteIssue,
+  listIssues,
+  listIssuesForProjects,
+  updateIssue,
+} from "../../web/workflows/issues/service";
 import { startServer, type TestServer } from "./harness";
 import { createProject, createSheet, signedUp, type MarkupPerson } from "./markups-fixture";
 
@@ -214,5 +222,42 @@ describe("issue workflow", () => {
     const { data: gone } = await editor.client.from("issues").delete().eq("id", issue.id).select("id");
     expect(gone).toEqual([{ id: issue.id }]);
     expect(await server.sql(`select count(*) from storage.objects where name = '${path}'`)).toBe("0");
+  });
+});
+
+describe("issue service", () => {
+  it("lists more than one page of issues whole, in number order", async () => {
+    const big = await createProject(owner, [[viewer, "viewer"]], server);
+    const sheet = await createSheet(owner, big);
+    await server.sql(
+      `insert into public.issues (project_id, number, title, chain_id, sheet_id, page_index, pin_x, pin_y)
+       select '${big}', n, 'issue ' || n, '${sheet}', '${sheet}', 0, 1, 1 from generate_series(1, 1200) n`,
+    );
+    const listed = await listIssues(viewer.client, big);
+    expect(listed).toHaveLength(1200);
+    expect(listed.map((issue) => issue.number)).toEqual(Array.from({ length: 1200 }, (_, i) => i + 1));
+    expect(await listIssuesForProjects(viewer.client, [big, otherProjectId])).toHaveLength(1200);
+    expect(await listIssuesForProjects(viewer.client, [big], { recentLimit: 5 })).toHaveLength(5);
+  });
+
+  it("reports a patch or delete that reached no row as refused", async () => {
+    const issue = await newIssue();
+    await expect(updateIssue(viewer.client, issue.id, { title: "바뀜" })).rejects.toThrow(ISSUE_WRITE_REFUSED);
+    await expect(deleteIssue(reviewer.client, issue.id)).rejects.toThrow(ISSUE_WRITE_REFUSED);
+    await expect(updateIssue(editor.client, issue.id, { title: "바뀜" })).resolves.toBeUndefined();
+  });
+
+  it("tallies photos per issue by phase", async () => {
+    const issue = await newIssue();
+    for (const phase of ["before", "after", null, "after"]) {
+      const { error } = await reviewer.client.from("issue_photos").insert({
+        issue_id: issue.id,
+        storage_path: `${projectId}/issue_${issue.id}__${crypto.randomUUID()}.jpg`,
+        phase,
+      });
+      expect(error).toBeNull();
+    }
+    const tally = await countIssuePhotosByIssue(viewer.client, projectId);
+    expect(tally.get(issue.id)).toEqual({ total: 4, before: 1, after: 2 });
   });
 });

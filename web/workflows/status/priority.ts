@@ -47,6 +47,6 @@ export function isValidStampCode(text: string): boolean {
 }
 
 /** A pin shows its stamp's code when it has one, else the issue number. */
-export function issuePinLabel(issue: { readonly number: number }, stamp?: { readonly code: string } | null): string {
-  return stamp?.code ? stamp.code : String(issue.number);
+export function issuePinLabel(pin: { readonly number: number; readonly stampCode?: string | null }): string {
+  return pin.stampCode ? pin.stampCode : String(pin.number);
 }
