@@ -35,16 +35,16 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
     async persistMarkups(sheetId, projectId, userId, own) {
       if (!userId) return;
       return locked(sheetId, async () => {
-        if (!(await store.isPinComplete(sheetId))) return;
-        const [cached = [], entries, tombstones] = await Promise.all([
+        // The cache read below stands in for the completeness check's own read of it.
+        const [pin, cached, tombstones] = await Promise.all([
+          store.getPin(sheetId),
           store.getCachedMarkups(sheetId),
-          store.loadBaseline(sheetId),
           store.loadTombstones(sheetId),
         ]);
-        const baseline = baselineFromEntries(entries);
+        if (!pin || pin.status !== "complete" || pin.markupsCached === false || !cached) return;
         const had = seen.get(sheetId) ?? new Map<string, number>();
         const given = new Map(own.map((markup) => [markup.id, markup]));
-        const graves = new Set(tombstones);
+        const deletedHere: string[] = [];
         const merged: Markup[] = [];
         for (const markup of cached) {
           const mine = given.get(markup.id);
@@ -53,7 +53,7 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
             given.delete(markup.id);
           } else if (had.has(markup.id) && had.get(markup.id) === stamp(markup)) {
             // Deleted here, and unchanged elsewhere since this page saw it.
-            if (baseline.has(markup.id)) graves.add(markup.id);
+            deletedHere.push(markup.id);
           } else {
             merged.push(markup);
           }
@@ -61,6 +61,11 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
         for (const markup of given.values()) {
           // Seen here, unchanged here, and gone from the cache: another tab deleted it.
           if (!(had.has(markup.id) && had.get(markup.id) === stamp(markup))) merged.push(markup);
+        }
+        const graves = new Set(tombstones);
+        if (deletedHere.length > 0) {
+          const baseline = baselineFromEntries(await store.loadBaseline(sheetId));
+          for (const id of deletedHere) if (baseline.has(id)) graves.add(id);
         }
         const present = new Set(merged.map((markup) => markup.id));
         const dirty: DirtyMark = { sheetId, projectId, userId, updatedAt: Date.now() };
