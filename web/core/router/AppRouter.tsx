@@ -24,6 +24,7 @@ import { LoadingView } from "../ui/shell/BrandMark";
 import { ShellButton } from "../ui/shell/ShellButton";
 import { EmptyState } from "../ui/shell/ShellForm";
 import { EditorPage } from "./EditorPage";
+import { openHelpPage } from "../help/open-help";
 import { openHomepage } from "./homepage";
 import { projectRouteStatus } from "./initial-route";
 import { readTokenPage, type TokenPage } from "./invite-link";
@@ -224,7 +225,7 @@ export default function AppRouter() {
             nav.setRoute("profile");
           }
         : undefined,
-      onHelp: () => openHomepage("/help"),
+      onHelp: openHelpPage,
       onHomepage: () => openHomepage("/"),
       onDownload: () => openHomepage("/download"),
     }),

@@ -7,6 +7,8 @@ import { saveSheetPdf, setSheetCalibration, type ProjectView } from "../../proje
 import type { Translator } from "../../text/translator";
 import { supabase } from "../backend/client";
 import { DiagnosticsDrawer } from "../diag/DiagnosticsDrawer";
+import { HelpFeedbackMenu } from "../help/HelpFeedbackMenu";
+import { openHelpPage } from "../help/open-help";
 import type { SessionUser } from "../identity/session-user";
 import { readShellStore } from "../identity/shell-store";
 import { LoadingView } from "../ui/shell/BrandMark";
@@ -87,6 +89,7 @@ export function EditorPage({ t, state, user, online, project, callbacks, account
     <>
       <DrawingEditor key={state.viewedSheetId ?? "empty"} {...props} />
       <DiagnosticsDrawer />
+      {supabase && user ? <HelpFeedbackMenu t={t} projectId={project?.id ?? null} onHelp={openHelpPage} /> : null}
     </>
   );
 }

@@ -1,6 +1,7 @@
 // All projects of the signed-in user: search, chips, sorts, organisation sections, folders.
 import { useEffect, useMemo, useState, type ReactNode } from "react";
 import { listMyOrgs } from "../../core/identity/orgs";
+import { VocFeedbackDialog } from "../../core/help/VocFeedbackDialog";
 import { enterLocalMode } from "../../core/local-mode";
 import { Icon } from "../../core/ui/icon";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
@@ -34,6 +35,7 @@ export interface ProjectDashboardProps {
 
 type Dialog =
   | { kind: "new" }
+  | { kind: "feedback" }
   | { kind: "newFolder" }
   | { kind: "rename"; folder: SectionFolder }
   | { kind: "deleteFolder"; folder: SectionFolder }
@@ -98,6 +100,9 @@ export function ProjectDashboard(props: ProjectDashboardProps) {
         <div className="pj-head__actions">
           <ShellButton variant="ghost" icon="monitor" title={t("lm_open_sub")} onClick={enterLocalMode}>
             {t("lm_open")}
+          </ShellButton>
+          <ShellButton variant="ghost" icon="comment" onClick={() => setDialog({ kind: "feedback" })}>
+            {t("voc_send")}
           </ShellButton>
           <ShellButton icon="folder" onClick={() => setDialog({ kind: "newFolder" })}>
             {t("d_new_folder")}
@@ -191,6 +196,7 @@ export function ProjectDashboard(props: ProjectDashboardProps) {
         </>
       )}
 
+      <VocFeedbackDialog open={dialog?.kind === "feedback"} onClose={close} t={t} />
       {dialog?.kind === "new" && <NewProjectDialog t={t} onClose={close} onCreate={(f) => (close(), props.onCreate(f))} />}
       {dialog?.kind === "newFolder" && (
         <FolderNameDialog t={t} title={t("d_new_folder")} submitLabel={t("d_folder_create")} onClose={close} onSubmit={(name) => (close(), props.onCreateFolder(name))} />
