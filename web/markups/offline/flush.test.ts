@@ -57,12 +57,10 @@ function depsOf(store: OfflinePinStore, server: ReturnType<typeof fakeServer>, u
     getCachedMarkups: store.getCachedMarkups,
     persistMarkups: server.persistMarkups,
     listMarkups: server.listMarkups,
-    cacheMarkups: async (sheetId, markups) => {
+    finishSync: async (sheetId, markups, entries) => {
       server.fail("cache");
-      await store.cacheMarkupsIfPinned(sheetId, markups);
+      await store.finishSync(sheetId, markups, entries);
     },
-    clearSyncState: store.clearSyncState,
-    saveBaseline: store.saveBaseline,
     locks: NO_LOCKS,
   };
 }

@@ -25,9 +25,12 @@ export interface FlushDeps {
   /** The difference save that soft-deletes exactly the given client ids; resolves to the rows written. */
   persistMarkups(sheetId: string, projectId: string, upserts: Markup[], userId: string, deletes: string[]): Promise<{ upserted: number; softDeleted: number }>;
   listMarkups(sheetId: string): Promise<Markup[]>;
-  cacheMarkups(sheetId: string, markups: Markup[]): Promise<void>;
-  clearSyncState(sheetId: string): Promise<void>;
-  saveBaseline(sheetId: string, entries: [string, number][]): Promise<void>;
+  /**
+   * Ends the sheet's sync in one write: caches the listed markups (null keeps the cache),
+   * stores the new baseline and drops the tombstones and the dirty mark, so a closed tab
+   * never leaves a sheet half cleared.
+   */
+  finishSync(sheetId: string, markups: Markup[] | null, entries: [string, number][]): Promise<void>;
   locks?: unknown;
 }
 
@@ -48,8 +51,7 @@ async function flushUnlocked(sheetId: string, deps: FlushDeps): Promise<FlushRes
   const own = ownMarkups(cached ?? [], deps.currentUserId);
   const { upserts, deletes } = flushDiff(own, baselineFromEntries(entries), tombstones);
   if (upserts.length === 0 && deletes.length === 0) {
-    await deps.clearSyncState(sheetId);
-    await deps.saveBaseline(sheetId, baselineEntries(buildMarkupBaseline(own)));
+    await deps.finishSync(sheetId, null, baselineEntries(buildMarkupBaseline(own)));
     return { sheetId, status: "noop" };
   }
   const saved = await deps.persistMarkups(sheetId, dirty.projectId, upserts, deps.currentUserId, deletes);
@@ -57,9 +59,7 @@ async function flushUnlocked(sheetId: string, deps: FlushDeps): Promise<FlushRes
   if (upserts.length > 0 && saved.upserted < upserts.length) return { sheetId, status: "rls-rejected", preserved: true, ...counts };
   // Only after every write succeeded is the server's list taken as the new truth.
   const listed = await deps.listMarkups(sheetId);
-  await deps.cacheMarkups(sheetId, listed);
-  await deps.clearSyncState(sheetId);
-  await deps.saveBaseline(sheetId, baselineEntries(buildMarkupBaseline(ownMarkups(listed, deps.currentUserId))));
+  await deps.finishSync(sheetId, listed, baselineEntries(buildMarkupBaseline(ownMarkups(listed, deps.currentUserId))));
   return { sheetId, status: "flushed", ...counts };
 }
 

@@ -201,6 +201,16 @@ export function createOfflinePinStore(kv: TransactionalStorageAdapter) {
     async clearSyncState(sheetId: string): Promise<void> {
       await ignoreFailure(kv.kvWrite([], [baselineKey(sheetId), tombstonesKey(sheetId), dirtyKey(sheetId)]));
     },
+    /** A finished sync in one transaction: the new cache (for a pinned sheet), the new baseline, no tombstones, no dirty mark. */
+    async finishSync(sheetId: string, markups: Markup[] | null, entries: [string, number][]): Promise<void> {
+      const pin = markups ? await getPin(sheetId) : undefined;
+      const puts: [string, unknown][] = [[baselineKey(sheetId), entries]];
+      if (pin && markups) {
+        puts.push([markupsKey(sheetId), markups]);
+        if (pin.markupCount !== markups.length) puts.push([pinKey(sheetId), { ...pin, markupCount: markups.length }]);
+      }
+      await kv.kvWrite(puts, [tombstonesKey(sheetId), dirtyKey(sheetId)]);
+    },
     markDirty: (sheetId: string, projectId: string, userId: string) =>
       kv.kvSet(dirtyKey(sheetId), { sheetId, projectId, userId, updatedAt: Date.now() } satisfies DirtyMark),
     async getDirty(sheetId: string): Promise<DirtyMark | undefined> {
