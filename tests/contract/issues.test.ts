@@ -10,6 +10,7 @@ import {
   listIssuesForProjects,
   updateIssue,
 } from "../../web/workflows/issues/service";
+import { uploadIssuePhoto } from "../../web/workflows/issues/photo-upload";
 import { startServer, type TestServer } from "./harness";
 import { createProject, createSheet, signedUp, type MarkupPerson } from "./markups-fixture";
 
@@ -128,6 +129,20 @@ describe("issue refusals", () => {
       const { error } = await viewer.client.storage.from("drawings").upload(path, new Blob(["x"], { type: "image/jpeg" }));
       return { error: error ? ({ message: error.message } as PostgrestError) : null };
     }, /row-level security/],
+    ["a photo row moved to another path", async () => {
+      const issue = await newIssue();
+      const { data } = await reviewer.client.from("issue_photos")
+        .insert({ issue_id: issue.id, storage_path: `${projectId}/issue_${issue.id}__${crypto.randomUUID()}.jpg` })
+        .select("id").single();
+      return reviewer.client.from("issue_photos").update({ storage_path: "elsewhere.jpg" }).eq("id", (data as { id: string }).id);
+    }, /permission denied/],
+    ["a stranger reads an issue photo", async () => {
+      const issue = await newIssue();
+      const path = `${projectId}/issue_${issue.id}__${crypto.randomUUID()}.jpg`;
+      await reviewer.client.storage.from("drawings").upload(path, new Blob(["x"], { type: "image/jpeg" }));
+      const { error } = await stranger.client.storage.from("drawings").download(path);
+      return { error: error ? ({ message: error.message || error.name } as PostgrestError) : null };
+    }, /.+/],
     ["anon creates an issue", async () => server.client().rpc("create_issue", {
       p_sheet: sheetId, p_page: 0, p_x: 1, p_y: 1, p_title: "x", p_desc: null, p_priority: "normal", p_assignee: null, p_due: null,
     }), /permission denied for function create_issue/],
@@ -245,6 +260,15 @@ describe("issue service", () => {
     await expect(updateIssue(viewer.client, issue.id, { title: "바뀜" })).rejects.toThrow(ISSUE_WRITE_REFUSED);
     await expect(deleteIssue(reviewer.client, issue.id)).rejects.toThrow(ISSUE_WRITE_REFUSED);
     await expect(updateIssue(editor.client, issue.id, { title: "바뀜" })).resolves.toBeUndefined();
+  });
+
+  it("uploads a photo through the service with the server's own columns", async () => {
+    const issue = await newIssue();
+    const file = new File([new Uint8Array([0xff, 0xd8, 0xff, 0xd9])], "site.jpg", { type: "image/jpeg" });
+    const row = await uploadIssuePhoto(reviewer.client, projectId, issue.id, file, "균열 부위", "after");
+    expect(row).toMatchObject({ issue_id: issue.id, project_id: projectId, added_by: reviewer.id, bucket: "drawings", phase: "after" });
+    const { data } = await viewer.client.storage.from("drawings").download(row.storage_path);
+    expect(data?.size).toBe(4);
   });
 
   it("tallies photos per issue by phase", async () => {
