@@ -101,6 +101,17 @@ create table if not exists public.issue_watchers (
   primary key (issue_id, user_id)
 );
 
+-- The projects where the caller holds a permission, as a set: a policy testing
+-- "project_id in (select …)" asks once per statement instead of once per row.
+create or replace function public.my_project_ids(p_permission text) returns setof uuid
+language sql stable security definer set search_path = public, pg_temp as $$
+  select p.id from public.projects p
+   where p.owner_id = auth.uid() and public.project_role_allows('owner', p_permission)
+  union
+  select m.project_id from public.project_members m
+   where m.user_id = auth.uid() and m.status = 'active' and public.project_role_allows(m.role, p_permission)
+$$;
+
 -- Rights over issues. Editor rights: the roles that may upload drawings (owner, editor).
 create or replace function public.has_issue_editor_rights(p_project uuid) returns boolean
 language sql stable security definer set search_path = public, pg_temp as $$
@@ -343,7 +354,7 @@ alter table public.issue_watchers enable row level security;
 
 drop policy if exists issues_read on public.issues;
 create policy issues_read on public.issues for select to authenticated
-  using (public.has_project_permission(project_id, 'view'));
+  using (project_id in (select public.my_project_ids('view')));
 drop policy if exists issues_change on public.issues;
 create policy issues_change on public.issues for update to authenticated
   using (public.has_issue_field_rights(project_id, created_by, assignee))
@@ -354,25 +365,25 @@ create policy issues_remove on public.issues for delete to authenticated
 
 drop policy if exists issue_stamps_read on public.issue_stamps;
 create policy issue_stamps_read on public.issue_stamps for select to authenticated
-  using (public.has_project_permission(project_id, 'view'));
+  using (project_id in (select public.my_project_ids('view')));
 drop policy if exists issue_stamps_manage on public.issue_stamps;
 create policy issue_stamps_manage on public.issue_stamps for all to authenticated
   using (public.has_issue_editor_rights(project_id)) with check (public.has_issue_editor_rights(project_id));
 
 drop policy if exists issue_activity_read on public.issue_activity;
 create policy issue_activity_read on public.issue_activity for select to authenticated
-  using (public.has_project_permission(project_id, 'view'));
+  using (project_id in (select public.my_project_ids('view')));
 
 drop policy if exists issue_comments_read on public.issue_comments;
 create policy issue_comments_read on public.issue_comments for select to authenticated
-  using (public.has_project_permission(project_id, 'view'));
+  using (project_id in (select public.my_project_ids('view')));
 drop policy if exists issue_comments_add on public.issue_comments;
 create policy issue_comments_add on public.issue_comments for insert to authenticated
   with check (public.has_project_permission(project_id, 'comment'));
 
 drop policy if exists issue_photos_read on public.issue_photos;
 create policy issue_photos_read on public.issue_photos for select to authenticated
-  using (public.has_project_permission(project_id, 'view'));
+  using (project_id in (select public.my_project_ids('view')));
 drop policy if exists issue_photos_add on public.issue_photos;
 create policy issue_photos_add on public.issue_photos for insert to authenticated
   with check (public.has_project_permission(project_id, 'comment'));
@@ -394,7 +405,7 @@ language sql stable security definer set search_path = public, pg_temp as $$
 $$;
 drop policy if exists issue_watchers_read on public.issue_watchers;
 create policy issue_watchers_read on public.issue_watchers for select to authenticated
-  using (public.has_project_permission(project_id, 'view'));
+  using (project_id in (select public.my_project_ids('view')));
 drop policy if exists issue_watchers_add on public.issue_watchers;
 create policy issue_watchers_add on public.issue_watchers for insert to authenticated
   with check (public.may_change_watcher(issue_id, user_id));
