@@ -182,6 +182,17 @@ describe("issue workflow", () => {
     expect(made[0]!.chain_id).toBe(sheet);
   });
 
+  it("keeps a drawing under its issues but lets its project go with them", async () => {
+    const fresh = await createProject(owner, [[editor, "editor"]], server);
+    const sheet = await createSheet(owner, fresh);
+    await newIssue(editor, sheet);
+    const { error: sheetError } = await owner.client.from("sheets").delete().eq("id", sheet);
+    expect(sheetError?.message).toMatch(/foreign key/);
+    const { data, error } = await owner.client.from("projects").delete().eq("id", fresh).select("id");
+    expect(error).toBeNull();
+    expect(data).toEqual([{ id: fresh }]);
+  });
+
   it("counts failed re-inspections and logs each step", async () => {
     const issue = await newIssue();
     await walk(issue.id, "inProgress", "ready", "open", "inProgress", "ready", "open");
