@@ -1,26 +1,11 @@
 // Switching the active tool, with the read-only and role rules.
-import type { ToolId } from "../tools/types";
+import { TOOL_IDS, type ToolId } from "../tools/types";
 import { canUseTool } from "../store/toolPermission";
 import type { CommandContext } from "./context";
 
-/** The tools read-only mode refuses; select, pan and material-pin stay usable. */
-export const DRAWING_TOOLS: ReadonlySet<ToolId> = new Set<ToolId>([
-  "calibrate",
-  "measure-area",
-  "measure-length",
-  "measure-count",
-  "dynamic-fill",
-  "markup-rect",
-  "markup-text",
-  "markup-cloud",
-  "markup-callout",
-  "markup-arrow",
-  "markup-highlight",
-  "markup-oval",
-  "markup-polyline",
-  "ai-measure",
-  "symbol-stamp",
-]);
+/** Read-only mode refuses every tool but these. */
+const USABLE_READ_ONLY: ReadonlySet<ToolId> = new Set<ToolId>(["select", "pan", "material-pin"]);
+export const DRAWING_TOOLS: ReadonlySet<ToolId> = new Set<ToolId>(TOOL_IDS.filter((tool) => !USABLE_READ_ONLY.has(tool)));
 
 /** Returns whether the tool became active. */
 export function switchTool(ctx: CommandContext, tool: ToolId): boolean {
