@@ -1,15 +1,12 @@
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { mkdtempSync, rmSync } from "node:fs";
+import type { Server } from "node:http";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
 import type { BrowserContext, Page } from "playwright-core";
 import { launchChromium } from "../support/chromium";
-import { build } from "vite";
-import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
-import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
-import { koreanFonts } from "../../web/markups/build/koreanFonts";
+import { buildDocumentPage } from "../support/document-page";
+import { serveDist } from "../support/serve-dist";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { EngineModule } from "../../web/documents/loadEngine";
 
@@ -22,10 +19,6 @@ declare global {
   }
 }
 
-const TYPES: Record<string, string> = {
-  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
-};
-
 let outDir: string;
 let profileDir: string;
 let server: Server;
@@ -35,29 +28,13 @@ let page: Page;
 beforeAll(async () => {
   outDir = mkdtempSync(join(tmpdir(), "nv-documents-web-"));
   profileDir = mkdtempSync(join(tmpdir(), "nv-documents-chromium-"));
-  await build({
-    configFile: false,
-    logLevel: "error",
-    root: resolve(import.meta.dirname, "documents-page"),
-    plugins: [pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts()],
-    build: { outDir, emptyOutDir: true, target: "es2022", assetsInlineLimit: 0 },
-  });
-  server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname));
-    const file = join(outDir, path === "/" ? "index.html" : path);
-    if (!file.startsWith(outDir)) return void response.writeHead(403).end();
-    try {
-      const body = readFileSync(file);
-      response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(body);
-    } catch {
-      response.writeHead(404).end();
-    }
-  });
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  await buildDocumentPage(resolve(import.meta.dirname, "documents-page"), outDir);
+  let origin: string;
+  ({ server, origin } = await serveDist(outDir));
   browser = await launchChromium(profileDir);
   page = browser.pages()[0] ?? (await browser.newPage());
   page.on("pageerror", (error) => console.error("page error:", error));
-  await page.goto(`http://127.0.0.1:${(server.address() as AddressInfo).port}/`);
+  await page.goto(`${origin}/`);
   await page.waitForFunction(() => document.title === "ready");
 });
 

@@ -1,24 +1,18 @@
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import { createServer, type Server } from "node:http";
-import type { AddressInfo } from "node:net";
+import { mkdtempSync, rmSync } from "node:fs";
+import type { Server } from "node:http";
 import { tmpdir } from "node:os";
-import { extname, join, normalize, resolve } from "node:path";
+import { join, resolve } from "node:path";
 import type { BrowserContext, Page } from "playwright-core";
-import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
-import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
-import { koreanFonts } from "../../web/markups/build/koreanFonts";
 import { MM_PER_POINT } from "../../web/markups/calibration";
 import { launchChromium } from "../support/chromium";
+import { buildDocumentPage } from "../support/document-page";
+import { serveDist } from "../support/serve-dist";
 import { A1_LANDSCAPE, innerAreaPt, planPdf, roomCentre, type PlanRoom } from "../support/planPdf";
 
 // The region fill on a real PDF page: rendered by PDFium in Chromium at the editor's
 // working scale for an A1 sheet, fed to the page image in bands as the canvas does.
 
-const TYPES: Record<string, string> = {
-  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".css": "text/css",
-};
 const SCALE = 2;
 const BAND_ROWS = 256;
 
@@ -31,30 +25,13 @@ let page: Page;
 beforeAll(async () => {
   outDir = mkdtempSync(join(tmpdir(), "nv-region-web-"));
   profileDir = mkdtempSync(join(tmpdir(), "nv-region-chromium-"));
-  await build({
-    configFile: false,
-    logLevel: "error",
-    root: resolve(import.meta.dirname, "region-page"),
-    plugins: [pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts()],
-    build: { outDir, emptyOutDir: true, target: "es2022", assetsInlineLimit: 0 },
-  });
-  server = createServer((request, response) => {
-    const path = normalize(decodeURIComponent(new URL(request.url ?? "/", "http://x").pathname));
-    const file = join(outDir, path === "/" ? "index.html" : path);
-    if (!file.startsWith(outDir)) return void response.writeHead(403).end();
-    let body: Buffer;
-    try {
-      body = readFileSync(file);
-    } catch {
-      return void response.writeHead(404).end();
-    }
-    response.writeHead(200, { "content-type": TYPES[extname(file)] ?? "application/octet-stream" }).end(body);
-  });
-  await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
+  await buildDocumentPage(resolve(import.meta.dirname, "region-page"), outDir);
+  let origin: string;
+  ({ server, origin } = await serveDist(outDir));
   browser = await launchChromium(profileDir);
   page = browser.pages()[0] ?? (await browser.newPage());
   page.on("pageerror", (error) => console.error("page error:", error));
-  await page.goto(`http://127.0.0.1:${(server.address() as AddressInfo).port}/`);
+  await page.goto(`${origin}/`);
   await page.waitForFunction(() => document.title === "ready");
 });
 

@@ -4,12 +4,9 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
 import type { BrowserContext, Page } from "playwright-core";
-import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
-import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
-import { koreanFonts } from "../../web/markups/build/koreanFonts";
 import { launchChromium } from "../support/chromium";
+import { buildDocumentPage } from "../support/document-page";
 import { serveDist } from "../support/serve-dist";
 
 // Sheet thumbnails rendered in the thumbnail worker of a real Chromium, built by Vite the
@@ -24,14 +21,7 @@ let page: Page;
 beforeAll(async () => {
   outDir = mkdtempSync(join(tmpdir(), "nv-thumbnails-web-"));
   profileDir = mkdtempSync(join(tmpdir(), "nv-thumbnails-chromium-"));
-  await build({
-    configFile: false,
-    logLevel: "error",
-    root: resolve(import.meta.dirname, "thumbnails-page"),
-    plugins: [pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts()],
-    worker: { format: "es", plugins: () => [pdfiumFileSystem()] },
-    build: { outDir, emptyOutDir: true, target: "es2022", assetsInlineLimit: 0 },
-  });
+  await buildDocumentPage(resolve(import.meta.dirname, "thumbnails-page"), outDir, { worker: true });
   let origin: string;
   ({ server, origin } = await serveDist(outDir));
   browser = await launchChromium(profileDir);
