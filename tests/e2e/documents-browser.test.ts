@@ -1,12 +1,7 @@
-import { mkdtempSync, rmSync } from "node:fs";
-import type { Server } from "node:http";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { resolve } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
-import type { BrowserContext, Page } from "playwright-core";
-import { launchChromium } from "../support/chromium";
-import { buildDocumentPage } from "../support/document-page";
-import { serveDist } from "../support/serve-dist";
+import type { Page } from "playwright-core";
+import { openDocumentPage, type DocumentPage } from "../support/document-page";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { EngineModule } from "../../web/documents/loadEngine";
 
@@ -19,30 +14,16 @@ declare global {
   }
 }
 
-let outDir: string;
-let profileDir: string;
-let server: Server;
-let browser: BrowserContext;
+let opened: DocumentPage | undefined;
 let page: Page;
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), "nv-documents-web-"));
-  profileDir = mkdtempSync(join(tmpdir(), "nv-documents-chromium-"));
-  await buildDocumentPage(resolve(import.meta.dirname, "documents-page"), outDir);
-  let origin: string;
-  ({ server, origin } = await serveDist(outDir));
-  browser = await launchChromium(profileDir);
-  page = browser.pages()[0] ?? (await browser.newPage());
-  page.on("pageerror", (error) => console.error("page error:", error));
-  await page.goto(`${origin}/`);
-  await page.waitForFunction(() => document.title === "ready");
+  opened = await openDocumentPage(resolve(import.meta.dirname, "documents-page"));
+  page = opened.page;
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await new Promise((done) => server?.close(done));
-  rmSync(outDir, { recursive: true, force: true });
-  rmSync(profileDir, { recursive: true, force: true });
+  await opened?.close();
 });
 
 async function samplePdf(): Promise<number[]> {

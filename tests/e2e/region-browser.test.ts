@@ -1,13 +1,8 @@
-import { mkdtempSync, rmSync } from "node:fs";
-import type { Server } from "node:http";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import type { BrowserContext, Page } from "playwright-core";
+import { resolve } from "node:path";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { MM_PER_POINT } from "../../web/markups/calibration";
-import { launchChromium } from "../support/chromium";
-import { buildDocumentPage } from "../support/document-page";
-import { serveDist } from "../support/serve-dist";
+import { openDocumentPage, type DocumentPage } from "../support/document-page";
 import { A1_LANDSCAPE, innerAreaPt, planPdf, roomCentre, type PlanRoom } from "../support/planPdf";
 
 // The region fill on a real PDF page: rendered by PDFium in Chromium at the editor's
@@ -16,30 +11,16 @@ import { A1_LANDSCAPE, innerAreaPt, planPdf, roomCentre, type PlanRoom } from ".
 const SCALE = 2;
 const BAND_ROWS = 256;
 
-let outDir: string;
-let profileDir: string;
-let server: Server;
-let browser: BrowserContext;
+let opened: DocumentPage | undefined;
 let page: Page;
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), "nv-region-web-"));
-  profileDir = mkdtempSync(join(tmpdir(), "nv-region-chromium-"));
-  await buildDocumentPage(resolve(import.meta.dirname, "region-page"), outDir);
-  let origin: string;
-  ({ server, origin } = await serveDist(outDir));
-  browser = await launchChromium(profileDir);
-  page = browser.pages()[0] ?? (await browser.newPage());
-  page.on("pageerror", (error) => console.error("page error:", error));
-  await page.goto(`${origin}/`);
-  await page.waitForFunction(() => document.title === "ready");
+  opened = await openDocumentPage(resolve(import.meta.dirname, "region-page"));
+  page = opened.page;
 });
 
 afterAll(async () => {
-  await browser?.close();
-  await new Promise((done) => server?.close(done));
-  rmSync(outDir, { recursive: true, force: true });
-  rmSync(profileDir, { recursive: true, force: true });
+  await opened?.close();
 });
 
 const closedRoom: PlanRoom = { x: 300, y: 300, w: 420, h: 300 };

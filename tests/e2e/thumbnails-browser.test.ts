@@ -1,39 +1,22 @@
-import { mkdtempSync, rmSync } from "node:fs";
-import type { Server } from "node:http";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { resolve } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
-import type { BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium } from "../support/chromium";
-import { buildDocumentPage } from "../support/document-page";
-import { serveDist } from "../support/serve-dist";
+import { openDocumentPage, type DocumentPage } from "../support/document-page";
 
 // Sheet thumbnails rendered in the thumbnail worker of a real Chromium, built by Vite the
 // way the application is.
 
-let outDir: string;
-let profileDir: string;
-let server: Server;
-let browser: BrowserContext;
+let opened: DocumentPage | undefined;
 let page: Page;
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), "nv-thumbnails-web-"));
-  profileDir = mkdtempSync(join(tmpdir(), "nv-thumbnails-chromium-"));
-  await buildDocumentPage(resolve(import.meta.dirname, "thumbnails-page"), outDir, { worker: true });
-  let origin: string;
-  ({ server, origin } = await serveDist(outDir));
-  browser = await launchChromium(profileDir);
-  page = browser.pages()[0] ?? (await browser.newPage());
-  await page.goto(`${origin}/`);
-  await page.waitForFunction(() => document.title === "ready");
+  opened = await openDocumentPage(resolve(import.meta.dirname, "thumbnails-page"), { worker: true });
+  page = opened.page;
 }, 120_000);
 
 afterAll(async () => {
-  await browser?.close();
-  await new Promise((done) => server?.close(done));
-  for (const dir of [outDir, profileDir]) if (dir) rmSync(dir, { recursive: true, force: true });
+  await opened?.close();
 });
 
 describe("thumbnail worker", () => {
