@@ -1,9 +1,10 @@
+import { PDFDocument } from "pdf-lib";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import type { ProjectView } from "../../projects/service";
 
 vi.mock("../../projects/service", async (original) => {
   const real = await original<typeof import("../../projects/service")>();
-  return { ...real, uploadSheetVersion: vi.fn(), setMemberRole: vi.fn(), createInvitation: vi.fn() };
+  return { ...real, uploadSheetVersion: vi.fn(), setMemberRole: vi.fn(), createInvitation: vi.fn(), downloadSheetFile: vi.fn() };
 });
 const svc = await import("../../projects/service");
 const { createShellActions, matchSheetNumber } = await import("./shell-actions");
@@ -61,6 +62,23 @@ describe("shell actions with a backend", () => {
     vi.mocked(svc.setMemberRole).mockRejectedValue(new Error("permission denied"));
     await h.actions.changeRole("p1", "u2", "editor");
     expect(h.calls).toEqual(["reload", "error:sh_err_role"]);
+  });
+
+  it("merges the readable drawings and names the ones left out; with fewer than two readable it uploads nothing", async () => {
+    const h = harness({});
+    const sheet = (id: string) => ({ id, name: id, fileType: "pdf" }) as never;
+    h.deps.setProjects((list) => list.map((p) => ({ ...p, sheets: [sheet("s1"), sheet("s2"), sheet("s3")] })));
+    const onePage = await PDFDocument.create();
+    onePage.addPage();
+    const bytes = await onePage.save();
+    vi.mocked(svc.downloadSheetFile).mockImplementation(async (_c, s) => new File([s.id === "s2" ? "not a pdf" : (bytes as BlobPart)], "x.pdf", { type: "application/pdf" }));
+    vi.mocked(svc.uploadSheetVersion).mockResolvedValue({} as never);
+    await h.actions.merge("p1", ["s1", "s2", "s3"], "Set", "A");
+    expect(svc.uploadSheetVersion).toHaveBeenCalledTimes(1);
+    expect(h.calls.at(-1)).toBe("error:sh_merge_unreadable");
+    vi.mocked(svc.uploadSheetVersion).mockClear();
+    await expect(h.actions.merge("p1", ["s1", "s2"], "Set", "A")).rejects.toThrow("sh_merge_unreadable");
+    expect(svc.uploadSheetVersion).not.toHaveBeenCalled();
   });
 
   it("hands back the token of a new invitation", async () => {

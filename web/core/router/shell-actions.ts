@@ -171,11 +171,15 @@ export function createShellActions(d: ShellActionDeps) {
       for (const sheet of sheets) {
         const file = await svc.downloadSheetFile(client, sheet).catch(() => null);
         if (!file) throw new Error(t("sh_merge_download_fail").replace("{name}", sheet.name));
-        parts.push({ bytes: new Uint8Array(await file.arrayBuffer()), mime: file.type });
+        parts.push({ name: sheet.name, bytes: new Uint8Array(await file.arrayBuffer()), mime: file.type });
       }
-      const merged = await mergeToPdf(parts);
+      const unreadable: string[] = [];
+      const merged = await mergeToPdf(parts, (partName) => unreadable.push(partName));
+      const leftOut = t("sh_merge_unreadable").replace("{names}", unreadable.join(", "));
+      if (parts.length - unreadable.length < 2) throw new Error(leftOut);
       const file = new File([merged as BlobPart], `${name}.pdf`, { type: "application/pdf" });
       await this.upload(projectId, [file], setName, { matchExisting: false, carryForward: false });
+      if (unreadable.length > 0) d.setError(leftOut);
     },
 
     /** The new invitation's token, or nothing. */
