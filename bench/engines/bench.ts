@@ -9,6 +9,7 @@ import pixelmatch from "pixelmatch";
 import { canonicalJson, rasterHashExactV1, type RenderProfile } from "../../web/documents/exact/exactV1";
 import { createPDFEngine } from "../../web/documents/pdfDocument";
 import { computeVersionDiff } from "../../web/documents/versionDiff";
+import { bestMs, finish, report } from "../support/measure";
 
 const [nativeBench] = process.argv.slice(2);
 if (!nativeBench) throw new Error("usage: bench.ts NATIVE_BENCH_BINARY");
@@ -16,7 +17,6 @@ if (!nativeBench) throw new Error("usage: bench.ts NATIVE_BENCH_BINARY");
 const A1 = { width: 2384, height: 1684 };
 const ROUNDS = 11;
 const work = mkdtempSync(join(tmpdir(), "nv-bench-engines-"));
-let missed = false;
 
 interface CoreExports {
   memory: WebAssembly.Memory;
@@ -39,21 +39,6 @@ async function wasmCoreDiffMs(before: Uint8ClampedArray, after: Uint8ClampedArra
   new Uint8Array(core.memory.buffer).set(after, a);
   new Uint8Array(core.memory.buffer).set([110, 110, 110, 90, 220, 38, 38, 255, 37, 99, 235, 255, 0, 0, 0, 0], colors);
   return bestMs(ROUNDS, () => core.nv_diff(b!, before.length, a!, after.length, A1.width, A1.height, 160, colors!, overlay!, 1, 8, 24, 200));
-}
-
-async function bestMs(rounds: number, run: () => unknown): Promise<number> {
-  let best = Infinity;
-  for (let i = 0; i < rounds; i++) {
-    const start = performance.now();
-    await run();
-    best = Math.min(best, performance.now() - start);
-  }
-  return best;
-}
-
-function report(name: string, ratio: number, target: string, ok: boolean, detail: string): void {
-  if (!ok) missed = true;
-  console.log(`${name}: ${ratio.toFixed(2)}× (target ${target}) ${ok ? "ok" : "MISSED"}  [${detail}]`);
 }
 
 /** A drawing-like A1 raster: a grid, boxes and diagonals; the revision moves and adds some. */
@@ -175,4 +160,4 @@ try {
 } finally {
   rmSync(work, { recursive: true, force: true });
 }
-process.exit(missed ? 1 : 0);
+finish();

@@ -8,15 +8,12 @@ import { join } from "node:path";
 import { promisify } from "node:util";
 import { startServer, type TestServer } from "../../tests/contract/harness";
 import { person } from "../../tests/contract/realtime-storage-fixtures";
+import { percentile } from "../support/measure";
 
 const run = promisify(execFile);
 const SUBSCRIBERS = 50;
 const MESSAGES = 100;
 const OBJECT_BYTES = 50 << 20;
-
-function percentile(sorted: number[], p: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.floor((p / 100) * sorted.length))]!;
-}
 
 async function broadcastLatency(server: TestServer): Promise<void> {
   const people = await Promise.all(Array.from({ length: SUBSCRIBERS + 1 }, () => person(server, { heartbeatIntervalMs: 5000 })));
@@ -42,8 +39,8 @@ async function broadcastLatency(server: TestServer): Promise<void> {
   await new Promise((done) => setTimeout(done, 1000));
   await Promise.all(people.map((someone) => someone.client.removeAllChannels()));
   const sorted = latencies.sort((a, b) => a - b);
-  const p50 = percentile(sorted, 50);
-  const p95 = percentile(sorted, 95);
+  const p50 = percentile(sorted, 0.5);
+  const p95 = percentile(sorted, 0.95);
   console.log(`broadcast to ${SUBSCRIBERS} subscribers: ${sorted.length}/${SUBSCRIBERS * MESSAGES} delivered, p50 ${p50.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms`);
   console.log(`  ratio p95 / 50 ms target: ${(p95 / 50).toFixed(2)} (at most 1)`);
 }

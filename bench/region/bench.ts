@@ -9,25 +9,9 @@ import { BAND_PIXELS, detectRegionPolygon, fillPixelCap, RegionEngine, type Page
 import { snapToContent } from "../../web/editor/snap/contentSnap";
 import { snapPoint, VERTEX_SNAP_RADIUS } from "../../web/editor/snap/snapPoint";
 import { A1_LANDSCAPE, planPdf, roomCentre, WALL_PT, type PlanRoom } from "../../tests/support/planPdf";
-
-let missed = false;
-
-function report(name: string, ratio: number, target: string, ok: boolean, detail: string): void {
-  if (!ok) missed = true;
-  console.log(`${name}: ${ratio.toFixed(2)}× (target ${target}) ${ok ? "ok" : "MISSED"}  [${detail}]`);
-}
+import { bestMs, finish, percentile, report } from "../support/measure";
 
 const fmt = (ms: number): string => `${ms.toFixed(ms < 1 ? 3 : 1)} ms`;
-
-async function bestMs(rounds: number, run: () => unknown): Promise<number> {
-  let best = Infinity;
-  for (let i = 0; i < rounds; i++) {
-    const start = performance.now();
-    await run();
-    best = Math.min(best, performance.now() - start);
-  }
-  return best;
-}
 
 /** The straightforward fill a first version would write: RGBA in, luminance per test, a byte mask. */
 function plainScanlineFill(rgba: Uint8Array, width: number, height: number, seed: Point, threshold: number, cap: number): number {
@@ -144,10 +128,6 @@ function pageMarkups(): Markup[] {
   });
 }
 
-function percentile(sorted: number[], p: number): number {
-  return sorted[Math.min(sorted.length - 1, Math.floor(p * sorted.length))]!;
-}
-
 function snapBench(image: PageImageBuffer, scale: number): void {
   const markups = pageMarkups();
   const zoom = 0.5;
@@ -202,4 +182,4 @@ console.log(`Walls ${WALL_PT} pt on an A1 sheet (${A1_LANDSCAPE.width} × ${A1_L
 const imageAt2 = await fillBench(2);
 snapBench(imageAt2, 2);
 await fillBench(3.99);
-process.exit(missed ? 1 : 0);
+finish();
