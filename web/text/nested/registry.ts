@@ -24,3 +24,5 @@ export { issues } from "./issues";
 export { rfi } from "./rfi";
 export { submittal } from "./submittal";
 export { changeOrder } from "./changeOrder";
+export { editorChrome } from "../../editor/chrome/chromeText";
+export { layers } from "../../editor/layers/layersText";

@@ -1,0 +1,43 @@
+import { defineNamespace } from "../../text/nested/define";
+import { englishCount, formatCount } from "../../text/language";
+
+export const layers = defineNamespace(
+  {
+    title: "레이어",
+    count: (n: number) => `${formatCount(n, "ko")}개`,
+    close: "레이어 패널 닫기",
+    reorderHint: "드래그하여 순서 변경",
+    hide: "레이어 숨김",
+    show: "레이어 표시",
+    color: "레이어 색 변경",
+    renameHint: "클릭하여 이름 변경",
+    lock: "레이어 잠금",
+    unlock: "레이어 잠금 해제",
+    lockedNoActive: "잠긴 레이어에는 마크업을 추가할 수 없습니다",
+    activeOn: "활성 레이어 — 새 마크업이 여기에 추가됩니다",
+    makeActive: "활성 레이어로 설정 (새 마크업이 여기에 추가됨)",
+    remove: "레이어 삭제",
+    baseNoDelete: "기본 레이어는 삭제할 수 없습니다",
+    addLayer: "새 레이어",
+    namePlaceholder: "레이어 이름",
+  },
+  {
+    title: "Layers",
+    count: (n: number) => englishCount(n, "layer"),
+    close: "Close the layer panel",
+    reorderHint: "Drag to reorder",
+    hide: "Hide layer",
+    show: "Show layer",
+    color: "Change layer colour",
+    renameHint: "Click to rename",
+    lock: "Lock layer",
+    unlock: "Unlock layer",
+    lockedNoActive: "Markups cannot be added to a locked layer",
+    activeOn: "Active layer — new markups go here",
+    makeActive: "Make active (new markups go here)",
+    remove: "Delete layer",
+    baseNoDelete: "The base layer cannot be deleted",
+    addLayer: "New layer",
+    namePlaceholder: "Layer name",
+  },
+);
