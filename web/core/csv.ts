@@ -15,8 +15,10 @@ export function csvNumber(value: number, decimals?: number): CsvNumber {
 }
 
 // Spreadsheets run a text starting with one of these as a formula; a collaborator's
-// subject or label must never do that on the reader's machine.
+// subject or label must never do that on the reader's machine. A plain signed number is
+// no formula and stays as typed.
 const FORMULA_START = /^[=+\-@\t\r]/;
+const PLAIN_NUMBER = /^[+-]?\d+(\.\d+)?$/;
 const NEEDS_QUOTES = /[",\r\n]/;
 
 export function csvCell(cell: CsvCell): string {
@@ -24,7 +26,7 @@ export function csvCell(cell: CsvCell): string {
   let text: string;
   if (typeof cell === "number") text = Number.isFinite(cell) ? String(cell) : "";
   else if (typeof cell === "object") text = cell.csvNumber;
-  else text = FORMULA_START.test(cell) ? `'${cell}` : cell;
+  else text = FORMULA_START.test(cell) && !PLAIN_NUMBER.test(cell) ? `'${cell}` : cell;
   return NEEDS_QUOTES.test(text) ? `"${text.replace(/"/g, '""')}"` : text;
 }
 

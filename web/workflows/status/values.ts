@@ -10,6 +10,16 @@ export function formatLocalDate(time: Date | number = new Date()): string {
   return `${String(date.getFullYear()).padStart(4, "0")}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
 }
 
+/** A register's date cell: a YYYY-MM-DD text is kept as it is (parsing it would read
+ *  midnight UTC, the day before west of Greenwich); another time becomes its local date;
+ *  an unparsable text stays as it is. */
+export function registerDate(value: string | null | undefined): string {
+  if (!value) return "";
+  if (/^\d{4}-\d{2}-\d{2}$/.test(value)) return value;
+  const time = new Date(value);
+  return Number.isNaN(time.getTime()) ? value : formatLocalDate(time);
+}
+
 // Stored due dates are YYYY-MM-DD texts or times; a text's first ten characters are the day.
 function dayOf(value: string): string {
   return /^\d{4}-\d{2}-\d{2}/.test(value) ? value.slice(0, 10) : formatLocalDate(new Date(value));

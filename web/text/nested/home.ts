@@ -1,0 +1,29 @@
+import { defineNamespace } from "./define";
+
+// Texts of the home dashboard's lists; the personal work list's keys come first.
+export const home = defineNamespace(
+  {
+    myWork: "내 업무",
+    myWorkSub: (n: number) => `배정된 항목 ${n}건`,
+    overdue: "기한 초과",
+    overdueN: (n: number) => `기한 초과 ${n}건`,
+    empty: "배정된 항목이 없습니다.",
+    loading: "내 업무를 불러오는 중…",
+    due: (date: string) => `기한 ${date}`,
+    noDue: "기한 없음",
+    openInbox: "인박스 열기",
+    kind: { issue: "검측", rfi: "RFI", submittal: "제출물" },
+  },
+  {
+    myWork: "My work",
+    myWorkSub: (n: number) => (n === 1 ? "1 assigned item" : `${n} assigned items`),
+    overdue: "Overdue",
+    overdueN: (n: number) => `${n} overdue`,
+    empty: "Nothing is assigned to you.",
+    loading: "Loading your work…",
+    due: (date: string) => `Due ${date}`,
+    noDue: "No due date",
+    openInbox: "Open Inbox",
+    kind: { issue: "Inspection", rfi: "RFI", submittal: "Submittal" },
+  },
+);

@@ -1,0 +1,16 @@
+// Who a user id is, as the issue screens show it.
+
+export interface PeopleBook {
+  readonly members: readonly { readonly id: string; readonly name: string }[];
+  readonly meId?: string | null;
+  /** Shown for the signed-in user; the member's name when absent. */
+  readonly meLabel?: string;
+  /** Shown for a row written through a guest link, which has no author. */
+  readonly externalLabel: string;
+}
+
+export function personName(id: string | null | undefined, book: PeopleBook): string {
+  if (!id) return book.externalLabel;
+  if (book.meLabel && id === book.meId) return book.meLabel;
+  return book.members.find((member) => member.id === id)?.name || id.slice(0, 8);
+}
