@@ -30,3 +30,5 @@ export { editorChrome } from "../../editor/chrome/chromeText";
 export { layers } from "../../editor/layers/layersText";
 export { ax } from "../../assistant/texts/ax";
 export { ax1 } from "../../assistant/texts/ax1";
+export { ax } from "../../assistant/texts/ax";
+export { ax1 } from "../../assistant/texts/ax1";
