@@ -6,6 +6,7 @@ import type { PersistMarkups } from "../editor/contract";
 import { buildMarkupBaseline } from "./baseline";
 import { flushLock } from "./flushLock";
 import type { Markup } from "./markup";
+import type { FlushResult } from "./offline/flush";
 import type { ReviewStatus } from "./reviewStatus";
 import type { SheetFileSource } from "./service/backfill";
 import { markupService } from "./service";
@@ -28,6 +29,8 @@ export interface OfflineMarkupStore {
   persistMarkups(sheetId: string, projectId: string, userId: string | null, own: Markup[]): Promise<unknown>;
   /** After an online load: cache the list for a pinned sheet and reset a complete pin's baseline. */
   rememberLoaded?(sheetId: string, markups: Markup[], userId: string | null): Promise<unknown>;
+  /** Sends a dirty sheet's offline edits before it is read online; null when it was not dirty. */
+  flushIfDirty?(sheetId: string, userId: string, service: MarkupService): Promise<FlushResult | null>;
 }
 
 export interface MarkupCallbackDeps {
@@ -39,6 +42,8 @@ export interface MarkupCallbackDeps {
   offline?: OfflineMarkupStore;
   /** Web Locks, or anything else with `request`; the page's own by default. */
   locks?: unknown;
+  /** Told of a flush before an online load that kept the sheet's edits on the device. */
+  onFlushPreserved?: (result: FlushResult) => void;
 }
 
 export interface BackfillSheetRef {
@@ -103,6 +108,11 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
     if (!sheetId) return [];
     if (!context.online) return deps.offline ? deps.offline.loadMarkups(sheetId, context.userId) : [];
     await backfills.get(sheetId)?.catch(() => undefined);
+    // The server's list is only the truth once this device's offline edits are in it.
+    if (deps.offline?.flushIfDirty && context.userId) {
+      const flushed = await deps.offline.flushIfDirty(sheetId, context.userId, service);
+      if (flushed?.preserved) deps.onFlushPreserved?.(flushed);
+    }
     const markups = await service.listMarkups(sheetId);
     if (context.userId) rememberLoad(sheetId, markups, context.userId);
     void deps.offline?.rememberLoaded?.(sheetId, markups, context.userId).catch(() => undefined);

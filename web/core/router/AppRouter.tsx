@@ -1,7 +1,11 @@
 // The signed-in product's shell: which page is shown, the sign-in gate, the frame around
 // the pages, and the sheet the editor has open.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState, type ReactElement } from "react";
 import { createMarkupCallbacks } from "../../markups/callbacks";
+import { OfflinePinsProvider } from "../../markups/offline/OfflinePinsProvider";
+import { OfflineUnavailableError, pageOfflineMarkups } from "../../markups/offline/pageOffline";
+import { getOfflinePinStore, type PinSources, type PinnableSheet } from "../../markups/offline/pinStore";
+import { listMarkups } from "../../markups/service";
 import { ProjectDashboard } from "../../projects/dashboard/ProjectDashboard";
 import { ProjectPage } from "../../projects/page/ProjectPage";
 import "../../projects/tabs";
@@ -13,6 +17,7 @@ import { useBackendOnline } from "../backend/health";
 import { ApiError, apiErrorMessage } from "../diag/api-error";
 import { DiagnosticsDrawer } from "../diag/DiagnosticsDrawer";
 import { SurfaceErrorBoundary } from "../feedback/SurfaceErrorBoundary";
+import { useToast } from "../feedback/toast";
 import { authSignOut } from "../identity/auth";
 import { AuthScreen } from "../identity/AuthScreen";
 import type { SessionUser } from "../identity/session-user";
@@ -28,7 +33,7 @@ import { openHelpPage } from "../help/open-help";
 import { openHomepage } from "./homepage";
 import { projectRouteStatus } from "./initial-route";
 import { readTokenPage, type TokenPage } from "./invite-link";
-import { CLOSED_EDITOR, createSheetOpener, OFFLINE, type EditorState } from "./open-sheet";
+import { CLOSED_EDITOR, createSheetOpener, type EditorState } from "./open-sheet";
 import { defaultProjectTab, requiresSignIn, type ProjectTab } from "./paths";
 import { PendingInvitationsBanner } from "./PendingInvitationsBanner";
 import { ROUTE_PAGES } from "./route-pages";
@@ -36,11 +41,18 @@ import { createShellActions, type UploadProgress } from "./shell-actions";
 import { StatusToast } from "./StatusToast";
 import { captureInviteLink, useInvitationLink } from "./use-invitation-link";
 import { useNavigation, type Navigation } from "./use-navigation";
+import { preservedFlushText, useOfflineFlush } from "./use-offline-flush";
 import { useProjectList } from "./use-project-list";
 import { useSession } from "./use-session";
 import "./router.css";
 
 const DEFAULT_TAB = defaultProjectTab(supabaseConfigured);
+
+// A pin stores what the editor would download and list for the sheet.
+const PIN_SOURCES: PinSources<PinnableSheet> = {
+  downloadFile: (sheet) => svc.downloadSheetFile(supabase, sheet as svc.SheetView),
+  loadMarkups: (sheetId) => listMarkups(sheetId),
+};
 
 export default function AppRouter() {
   const [tokenPage, setTokenPage] = useState<TokenPage | null>(() => {
@@ -70,10 +82,18 @@ export default function AppRouter() {
   const list = useProjectList(user, t);
   const { projects } = list;
   const project = nav.curId ? (projects.find((p) => p.id === nav.curId) ?? null) : null;
+  // Pins are device-wide: only those of the signed-in user's projects are offered or opened.
+  const projectIds = useMemo(() => new Set(projects.map((p) => p.id)), [projects]);
+  const toast = useToast();
+  const tellFlush = useCallback(
+    ({ text, variant }: { text: string; variant: "info" | "error" }) => void toast.show(variant, text),
+    [toast],
+  );
+  useOfflineFlush(online, user?.id ?? null, t, tellFlush);
 
   // Callbacks read the latest state through refs, so the opener and the actions stay one.
-  const latest = useRef({ user, projects, curId: nav.curId, online, editor });
-  latest.current = { user, projects, curId: nav.curId, online, editor };
+  const latest = useRef({ user, projects, projectIds, curId: nav.curId, online, editor, t, tellFlush });
+  latest.current = { user, projects, projectIds, curId: nav.curId, online, editor, t, tellFlush };
 
   const openProject = useCallback(
     (projectId: string, tab: ProjectTab = DEFAULT_TAB) => {
@@ -128,6 +148,11 @@ export default function AppRouter() {
           const file = await svc.downloadSheetFile(supabase, view);
           return file ? new Uint8Array(await file.arrayBuffer()) : null;
         },
+        offline: pageOfflineMarkups(),
+        onFlushPreserved: (result) => {
+          const telling = preservedFlushText([result], latest.current.t);
+          if (telling) latest.current.tellFlush(telling);
+        },
       }),
     [],
   );
@@ -140,12 +165,22 @@ export default function AppRouter() {
         projectId: () => latest.current.curId,
         listSheetVersions: (projectId, sheetNo) => svc.listSheetVersions(supabase, projectId, sheetNo),
         downloadSheetFile: (sheet) => svc.downloadSheetFile(supabase, sheet),
+        storedCopy: async (sheet) => {
+          const store = await getOfflinePinStore();
+          const pin = await store?.getPin(sheet.id);
+          if (!store || !pin || !latest.current.projectIds.has(pin.projectId)) return null;
+          const bytes = await store.getCachedPdf(sheet.id);
+          return bytes ? { bytes, complete: await store.isPinComplete(sheet.id) } : null;
+        },
+        refreshPinnedFile: async (sheet, file) => {
+          await (await getOfflinePinStore())?.refreshPdfIfPinned(sheet, file);
+        },
         startBackfill: (sheet) => markupCallbacks.startBackfill(sheet),
         update: (patch) => setEditor((e) => ({ ...e, ...patch })),
         setRoute: nav.setRoute,
         setError: list.setError,
         errorText: (error) =>
-          error === OFFLINE
+          error instanceof OfflineUnavailableError
             ? t("sh_offline_not_pinned")
             : error instanceof ApiError
               ? apiErrorMessage(error, t)
@@ -282,8 +317,13 @@ export default function AppRouter() {
   );
   // 2. The sign-in gate; 3. the editor; 4. the sign-in screen.
   if (requiresSignIn(nav.route) && !user) return authScreen;
+  const withPins = (page: ReactElement) => (
+    <OfflinePinsProvider online={online} sources={PIN_SOURCES} visibleProjectIds={projectIds}>
+      {page}
+    </OfflinePinsProvider>
+  );
   if (nav.route === "editor")
-    return (
+    return withPins(
       <EditorPage
         t={t}
         state={editor}
@@ -294,7 +334,7 @@ export default function AppRouter() {
         account={account}
         onBack={leaveEditor}
         setError={list.setError}
-      />
+      />,
     );
   if (nav.route === "auth") return authScreen;
 
@@ -406,7 +446,7 @@ export default function AppRouter() {
   }
 
   const offline = supabaseConfigured && !online;
-  return (
+  return withPins(
     <div className="rt-app">
       {(offline || list.fromCache) && (
         <div className="rt-offline" role="status" aria-live="polite">
@@ -439,6 +479,6 @@ export default function AppRouter() {
       </main>
       <StatusToast t={t} busy={list.busy} error={list.error} progress={progress} onRetry={retry} onDismiss={() => list.setError("")} />
       <DiagnosticsDrawer />
-    </div>
+    </div>,
   );
 }

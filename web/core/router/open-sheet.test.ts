@@ -1,6 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import type { SheetView } from "../../projects/service";
-import { CLOSED_EDITOR, createSheetOpener, OFFLINE, type EditorState, type SheetOpenerDeps } from "./open-sheet";
+import { OfflineUnavailableError } from "../../markups/offline/pageOffline";
+import { CLOSED_EDITOR, createSheetOpener, type EditorState, type SheetOpenerDeps } from "./open-sheet";
 
 const sheet = (id: string, patch: Partial<SheetView> = {}) =>
   ({ id, name: id, sheetNo: id, versionNo: 2, storagePath: `p/${id}__v2.pdf`, fileType: "pdf", ...patch }) as SheetView;
@@ -28,7 +29,7 @@ function harness(patch: Partial<SheetOpenerDeps> = {}) {
     update: (p) => (state = { ...state, ...p }),
     setRoute: vi.fn(),
     setError: vi.fn(),
-    errorText: (e) => (e === OFFLINE ? "not pinned" : e instanceof Error && e.message ? e.message : "load failed"),
+    errorText: (e) => (e instanceof OfflineUnavailableError ? "not pinned" : e instanceof Error && e.message ? e.message : "load failed"),
     setFromShell: vi.fn(),
     ...patch,
   };
@@ -91,6 +92,34 @@ describe("openSheet", () => {
     h.opener.focusPin({ page: 1, x: 0, y: 0 });
     expect(h.state().focus.drawingPin?.nonce).toBe(2);
     expect(h.deps.setRoute).toHaveBeenCalledWith("editor");
+  });
+});
+
+describe("opening a pinned copy", () => {
+  const copy = (complete: boolean) => async () => ({ bytes: new Uint8Array([37, 80]), complete });
+  it.each<[string, Partial<SheetOpenerDeps>, { readOnly?: boolean }, [boolean, string, string | null]]>([
+    ["offline, complete: editable", { online: () => false, storedCopy: copy(true) }, {}, [false, "version", "A"]],
+    ["offline, incomplete: read-only for being offline", { online: () => false, storedCopy: copy(false) }, {}, [true, "offline", null]],
+    ["an old version stays read-only with a copy", { online: () => false, storedCopy: copy(true) }, { readOnly: true }, [true, "version", null]],
+    ["online, incomplete: editable", { storedCopy: copy(false) }, {}, [false, "version", "A"]],
+  ])("%s", async (_name, patch, options, [readOnly, reason, current]) => {
+    const h = harness(patch);
+    await h.opener.open(sheet("A", { fileType: "png" }), options);
+    expect([h.state().readOnly, h.state().readOnlyReason, h.state().currentSheet?.id ?? null]).toEqual([readOnly, reason, current]);
+    expect(h.state().file).toEqual({ bytes: new Uint8Array([37, 80]), name: "A.png", type: "image/png" });
+    expect(h.downloads.size).toBe(0);
+    expect(h.deps.startBackfill).toHaveBeenCalledTimes(current ? 1 : 0);
+  });
+
+  it("hands a download to the pin store when there is no copy", async () => {
+    const refreshPinnedFile = vi.fn(async () => undefined);
+    const h = harness({ storedCopy: async () => null, refreshPinnedFile });
+    const done = h.opener.open(sheet("A"));
+    await vi.waitFor(() => expect(h.downloads.has("A")).toBe(true));
+    const downloaded = file("A");
+    h.downloads.get("A")!.resolve(downloaded);
+    await done;
+    expect(refreshPinnedFile).toHaveBeenCalledWith(expect.objectContaining({ id: "A" }), downloaded);
   });
 });
 

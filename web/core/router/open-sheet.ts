@@ -2,7 +2,9 @@
 // open is numbered; whatever an earlier open finishes after a later one began (or after the
 // editor was left) is dropped, so one sheet's file or save target never lands under another.
 import type { EditorFile, FocusDrawingPin, ReadOnlyReason } from "../../editor/contract";
+import { OfflineUnavailableError } from "../../markups/offline/pageOffline";
 import type { SheetVersionEntry, SheetView } from "../../projects/service";
+import { mimeForFileType } from "../../projects/service/file-types";
 import type { OpenSheetOptions } from "../../projects/page/tab-context";
 import type { RouteKind } from "./paths";
 
@@ -32,8 +34,11 @@ export const CLOSED_EDITOR: EditorState = {
   readOnly: false, readOnlyReason: "version", opening: false, focus: {},
 };
 
-/** Raised when a sheet without an offline copy is opened offline; `errorText` names it. */
-export const OFFLINE: unique symbol = Symbol("offline and not pinned");
+/** The device's pinned copy of a sheet's file; complete when its markups are stored too. */
+export interface StoredCopy {
+  bytes: Uint8Array;
+  complete: boolean;
+}
 
 export interface SheetOpenerDeps {
   backend: boolean;
@@ -41,6 +46,10 @@ export interface SheetOpenerDeps {
   projectId: () => string | null;
   listSheetVersions: (projectId: string, sheetNo: string) => Promise<SheetVersionEntry[]>;
   downloadSheetFile: (sheet: SheetView) => Promise<File | null>;
+  /** The pinned copy the signed-in user may open, or null. */
+  storedCopy?: (sheet: SheetView) => Promise<StoredCopy | null>;
+  /** Stores a download for a pinned sheet that has no file yet. */
+  refreshPinnedFile?: (sheet: SheetView, file: File) => Promise<void>;
   startBackfill: (sheet: SheetView) => void;
   update: (patch: Partial<EditorState>) => void;
   setRoute: (route: RouteKind) => void;
@@ -66,16 +75,28 @@ export function createSheetOpener(d: SheetOpenerDeps): SheetOpener {
   async function fetchFile(mine: number, sheet: SheetView, readOnly: boolean) {
     const live = () => mine === openNo;
     try {
+      const stored = d.storedCopy ? await d.storedCopy(sheet).catch(() => null) : null;
+      if (!live()) return;
+      if (stored) {
+        const offlineOnly = !readOnly && !d.online() && !stored.complete;
+        const lockedOut = readOnly || offlineOnly;
+        d.update({ readOnly: lockedOut, readOnlyReason: offlineOnly ? "offline" : "version", currentSheet: lockedOut ? null : sheet });
+        if (!lockedOut) d.startBackfill(sheet);
+        const { mime, ext } = mimeForFileType(sheet.fileType);
+        d.update({ file: { bytes: stored.bytes, name: `${sheet.name}.${ext}`, type: mime } });
+        return;
+      }
       if (!d.backend || !sheet.storagePath) {
         if (live()) d.update({ file: null, currentSheet: null, viewedSheetId: null, sheetNo: null, chainId: null, readOnly });
         return;
       }
-      if (!d.online()) throw OFFLINE;
+      if (!d.online()) throw new OfflineUnavailableError();
       if (live()) d.update({ readOnly, currentSheet: readOnly ? null : sheet });
       if (!readOnly) d.startBackfill(sheet);
       const file = await d.downloadSheetFile(sheet);
       if (!live()) return;
       if (!file) throw new Error("");
+      void d.refreshPinnedFile?.(sheet, file).catch(() => undefined);
       const bytes = new Uint8Array(await file.arrayBuffer());
       if (live()) d.update({ file: { bytes, name: file.name, type: file.type } });
     } catch (error) {

@@ -2,6 +2,7 @@
 // A load that finishes after the user changed again is dropped.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { supabase, supabaseConfigured } from "../backend/client";
+import { getOfflinePinStore } from "../../markups/offline/pinStore";
 import { demoProjects } from "../identity/demo-workspace";
 import type { SessionUser } from "../identity/session-user";
 import type { Translator } from "../../text/translator";
@@ -81,9 +82,16 @@ export function useProjectList(user: SessionUser | null, t: Translator): Project
       if (mine !== generation.current) return;
       setProjectsState(list);
       setFromCache(false);
+      void getOfflinePinStore().then((store) => store?.cacheProjects(me.id, list)).catch(() => undefined);
     } catch (failure) {
       if (mine !== generation.current) return;
-      setError(messageOf(failure) || t("sh_err_projects_load"));
+      // Offline, the list last loaded on this device for this user stands in.
+      const cached = await getOfflinePinStore().then((store) => store?.getCachedProjects<ProjectView>(me.id)).catch(() => undefined);
+      if (mine !== generation.current) return;
+      if (cached) {
+        setProjectsState(cached);
+        setFromCache(true);
+      } else setError(messageOf(failure) || t("sh_err_projects_load"));
     } finally {
       if (mine === generation.current) {
         setBusy(false);

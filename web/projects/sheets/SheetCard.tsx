@@ -7,6 +7,7 @@ import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellIconButton } from "../../core/ui/shell/ShellIconButton";
 import { useDictionary } from "../../text/lang";
 import { apiErrorMessage, ApiError } from "../../core/diag/api-error";
+import { useOfflinePins } from "../../markups/offline/OfflinePinsProvider";
 import { getSheetThumbnail, type SheetView } from "../service";
 import type { ProjectTabContext } from "../page/tab-context";
 import { scaleText } from "./bulk-delete";
@@ -37,6 +38,10 @@ export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite
   const canDelete = role === "owner" || role === "editor";
   const canUpload = hasProjectPermission(role, "uploadSheets");
   const locked = sheet.lockedAt !== null;
+  const pins = useOfflinePins();
+  const pinned = pins?.pinnedIds.has(sheet.id) ?? false;
+  const pinBusy = pins?.busy.has(sheet.id) ?? false;
+  const pinTip = pinBusy ? t("off_pinning") : pinned ? t("off_unpin") : pins?.online ? t("off_pin") : t("off_pin_online_only");
 
   const run = async (action: () => Promise<void>, failText: string) => {
     setError("");
@@ -53,6 +58,11 @@ export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite
     <article className="pj-sheet-card" data-sheet-id={sheet.id}>
       <button type="button" className="pj-sheet-card__thumb" aria-label={`${t("pj_open")} ${sheet.code || sheet.name}`} title={t("pj_open")} onClick={() => ctx.onOpenSheet(sheet, {})}>
         <SheetThumbCard sheet={sheet} accent={project.color} loadThumbnail={getSheetThumbnail} />
+        {pins?.pinStatus.get(sheet.id) === "complete" && (
+          <span className="pj-tag" style={{ position: "absolute", top: 8, left: 8 }}>
+            <Icon name="cloud" size={12} /> {text.offline}
+          </span>
+        )}
         {locked && (
           <span className="pj-tag" style={{ position: "absolute", top: 8, right: 8 }} title={v.lockedHint}>
             <Icon name="lock" size={12} /> {v.lockBadge}
@@ -64,6 +74,17 @@ export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite
           <input type="checkbox" aria-label={sheet.code || sheet.name} checked={selected} onChange={(e) => onSelect(e.target.checked)} />
           <span className="pj-sheet-card__code">{sheet.code || "—"}</span>
           <span className="dv-grow" />
+          {pins?.ready && (
+            <ShellIconButton
+              name="pin"
+              size={16}
+              active={pinned}
+              tip={pinTip}
+              aria-pressed={pinned}
+              disabled={pinBusy || (!pins.online && !pinned)}
+              onClick={() => void pins.togglePin(sheet, project)}
+            />
+          )}
           <ShellIconButton
             name="star"
             size={16}
