@@ -171,7 +171,8 @@ function timeOf(value: unknown): number {
   return Number.isFinite(ms) ? ms : 0;
 }
 
-function zOf(markup: Markup): number {
+/** The z-order of a markup, 0 when unset. */
+export function markupZOrder(markup: Pick<Markup, "zOrder">): number {
   return typeof markup.zOrder === "number" && Number.isFinite(markup.zOrder) ? markup.zOrder : 0;
 }
 
@@ -179,7 +180,7 @@ function zOf(markup: Markup): number {
 export function sortMarkups(markups: readonly Markup[]): Markup[] {
   return [...markups].sort(
     (a, b) =>
-      zOf(a) - zOf(b) ||
+      markupZOrder(a) - markupZOrder(b) ||
       timeOf(a.createdAt) - timeOf(b.createdAt) ||
       (a.id < b.id ? -1 : a.id > b.id ? 1 : 0),
   );

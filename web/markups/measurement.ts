@@ -64,6 +64,11 @@ export function polygonArea(points: readonly Point[]): number {
   return Math.abs(twice) / 2;
 }
 
+/** Cubic metres of an area in square metres at a thickness in metres; 0 for unusable input. */
+export function computeVolume(areaSqm: number, thicknessM: number): number {
+  return Number.isFinite(areaSqm) && Number.isFinite(thicknessM) && thicknessM >= 0 ? areaSqm * thicknessM : 0;
+}
+
 /** Turns page-unit geometry into real quantities with a page's calibration. */
 export const MeasurementCalculator = {
   measureLength(points: readonly Point[], calibration: Calibration, unit: LengthUnit = "m"): LengthMeasurement {
@@ -86,7 +91,7 @@ export const MeasurementCalculator = {
     };
     if (typeof thicknessM === "number" && Number.isFinite(thicknessM)) {
       result.thicknessInM = thicknessM;
-      result.volumeInM3 = Number.isFinite(valueInSqm) && thicknessM >= 0 ? valueInSqm * thicknessM : 0;
+      result.volumeInM3 = computeVolume(valueInSqm, thicknessM);
     }
     return result;
   },

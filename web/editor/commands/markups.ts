@@ -1,22 +1,29 @@
-// Adding, selecting and moving markups.
+// Adding, selecting, moving and deleting markups.
 import { DEFAULT_LAYER, type Markup } from "../../markups/markup";
 import { deleteMany, moveMany } from "../store/annotationActions";
-import type { CommandContext } from "./context";
-import { isOtherAuthor } from "./context";
+import { errorText, isOtherAuthor, shownMarkups, type CommandContext } from "./context";
+import { mayEdit, refusedReadOnly, sendOwnerEditsLater } from "./ownership";
 
-const blank = (text: string | undefined): boolean => !text || !text.trim();
+export const blank = (text: string | undefined): boolean => !text || !text.trim();
+
+/** The page key of the current page of the active file. */
+export function pageKey(ctx: CommandContext): { fileId: string; sheetId: string; pageIndex: number } {
+  const { activeFileId, pageIndex } = ctx.state();
+  const fileId = activeFileId ?? "f0";
+  return { fileId, sheetId: `${fileId}:${pageIndex}`, pageIndex };
+}
 
 /** Stamps a tool's new markup with the page, file, layer and armed preset, then adds it. */
 export function addAnnotation(ctx: CommandContext, markup: Markup): void {
   const state = ctx.state();
-  const fileId = state.activeFileId ?? "f0";
+  const page = pageKey(ctx);
   const activeLayer = state.activeLayer && !state.lockedLayers.has(state.activeLayer) ? state.activeLayer : null;
   const layer = typeof markup.layer === "string" && !blank(markup.layer) ? markup.layer : activeLayer ?? DEFAULT_LAYER;
   const stamped: Markup = {
     ...markup,
     layer,
-    fileId: markup.fileId ?? fileId,
-    sheetId: markup.sheetId ?? `${fileId}:${state.pageIndex}`,
+    fileId: markup.fileId ?? page.fileId,
+    sheetId: markup.sheetId ?? page.sheetId,
     pageIndex: state.pageIndex,
   };
   const preset = state.preset;
@@ -28,10 +35,12 @@ export function addAnnotation(ctx: CommandContext, markup: Markup): void {
   ctx.store.apply({ op: "add", annotation: stamped });
 }
 
-/** Not additive: exactly these ids; additive: each id toggled. */
+/** Not additive: exactly these ids (a lone material pin opens its panel); additive: each id toggled. */
 export function selectMarkups(ctx: CommandContext, ids: readonly string[], additive: boolean): void {
   if (!additive) {
     ctx.setSelection(new Set(ids));
+    const only = ids.length === 1 ? ctx.store.getById(ids[0]!) : undefined;
+    if (only?.type === "material-pin") ctx.panels?.openMaterialPanel?.(only.id);
     return;
   }
   const next = new Set(ctx.state().selection);
@@ -49,56 +58,66 @@ export function pruneSelection(ctx: CommandContext): void {
   if (kept.length !== selection.size) ctx.setSelection(new Set(kept));
 }
 
-/** One undo step; an owner's move of other authors' markups is sent at once. */
+export function clearSelection(ctx: CommandContext): void {
+  if (ctx.state().selection.size > 0) ctx.setSelection(new Set());
+}
+
+/**
+ * One undo step. Other authors' markups move only for the owner, whose move is sent at once;
+ * anyone else's would change only this editor's copy and never be saved.
+ */
 export function moveMarkups(ctx: CommandContext, ids: readonly string[], dx: number, dy: number): void {
   if (dx === 0 && dy === 0) return;
+  if (refusedReadOnly(ctx)) return;
   const existing = ids.map((id) => ctx.store.getById(id)).filter((m): m is Markup => !!m);
-  if (existing.length === 0) return;
-  moveMany(ctx.store, ids, dx, dy);
-  const state = ctx.state();
-  const send = state.onOwnerEditMarkup;
-  if (state.role !== "owner" || !send) return;
-  const foreign = existing.filter((m) => isOtherAuthor(m, state.currentUserId)).map((m) => m.id);
-  if (foreign.length === 0) return;
-  ctx.markOwnerEdited(foreign);
-  for (const id of foreign) {
-    const moved = ctx.store.getById(id);
-    if (moved) send(moved).catch(() => ctx.setStatus(ctx.dictionary().status.moveSaveFailed));
-  }
+  const movable = existing.filter((m) => mayEdit(ctx, m)).map((m) => m.id);
+  if (movable.length < existing.length) ctx.setStatus(ctx.dictionary().status.ownerOnlyEdit);
+  if (movable.length === 0) return;
+  moveMany(ctx.store, movable, dx, dy);
+  sendOwnerEditsLater(ctx, movable, ctx.dictionary().status.moveSaveFailed);
 }
 
 /** Every markup of the active file on the page shown now. */
 export function selectAllOnPage(ctx: CommandContext): void {
-  const { activeFileId, pageIndex } = ctx.state();
-  const file = activeFileId ?? "f0";
-  ctx.setSelection(new Set(ctx.store.getAll().filter((m) => (m.fileId ?? "f0") === file && m.pageIndex === pageIndex).map((m) => m.id)));
+  const { fileId, pageIndex } = pageKey(ctx);
+  ctx.setSelection(new Set(ctx.store.getAll().filter((m) => (m.fileId ?? "f0") === fileId && m.pageIndex === pageIndex).map((m) => m.id)));
 }
 
-/** Own markups, or all for an owner; one undo step, then the backend when it keeps them. */
+/**
+ * Own markups, or all for an owner. Authors are read from what is shown, so a markup that is
+ * only in the live overlay is judged by its real author; ids shown nowhere are dropped.
+ */
 export async function deleteMarkups(ctx: CommandContext, ids: readonly string[]): Promise<void> {
-  if (ids.length === 0) return;
+  if (ids.length === 0 || refusedReadOnly(ctx)) return;
   const state = ctx.state();
   const status = ctx.dictionary().status;
-  const allowed = ids.filter((id) => {
-    const markup = ctx.store.getById(id);
-    return !markup || !isOtherAuthor(markup, state.currentUserId) || state.role === "owner";
-  });
+  const shown = new Map(shownMarkups(ctx).map((m) => [m.id, m]));
+  const known = [...new Set(ids)].map((id) => shown.get(id) ?? ctx.store.getById(id)).filter((m): m is Markup => !!m);
+  if (known.length === 0) return;
+  const allowed = known.filter((m) => state.role === "owner" || !isOtherAuthor(m, state.currentUserId));
   if (allowed.length === 0) {
     ctx.setStatus(status.ownerOnlyDelete);
     return;
   }
-  deleteMany(ctx.store, allowed);
+  const allowedIds = allowed.map((m) => m.id);
+  const foreign = allowed.filter((m) => isOtherAuthor(m, state.currentUserId)).map((m) => m.id);
+  deleteMany(ctx.store, allowedIds);
   const selection = new Set(state.selection);
-  for (const id of allowed) selection.delete(id);
+  for (const id of allowedIds) selection.delete(id);
   ctx.setSelection(selection);
   if (!state.onDeleteMarkups) {
-    ctx.setStatus(status.deleted(allowed.length));
+    ctx.setStatus(status.deleted(allowedIds.length));
     return;
   }
   try {
-    await state.onDeleteMarkups(allowed);
-    ctx.setStatus(status.deleted(allowed.length));
+    await state.onDeleteMarkups(allowedIds);
+    ctx.setStatus(status.deleted(allowedIds.length));
+    if (foreign.length > 0 && state.session) {
+      state.session.dropFromOverlay(foreign);
+      state.session.broadcastMarkupDelta([], foreign);
+    }
+    state.session?.notifyLocalMarkupsChanged();
   } catch (error) {
-    ctx.setStatus(status.deleteFailed(error instanceof Error ? error.message : String(error)));
+    ctx.setStatus(status.deleteFailed(errorText(error)));
   }
 }
