@@ -5,7 +5,6 @@ export const layers = defineNamespace(
   {
     title: "레이어",
     count: (n: number) => `${formatCount(n, "ko")}개`,
-    close: "레이어 패널 닫기",
     reorderHint: "드래그하여 순서 변경",
     hide: "레이어 숨김",
     show: "레이어 표시",
@@ -24,7 +23,6 @@ export const layers = defineNamespace(
   {
     title: "Layers",
     count: (n: number) => englishCount(n, "layer"),
-    close: "Close the layer panel",
     reorderHint: "Drag to reorder",
     hide: "Hide layer",
     show: "Show layer",

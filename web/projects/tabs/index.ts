@@ -1,5 +1,6 @@
 // The project-page tabs of the projects area.
 import { createElement } from "react";
+import { annotationsTab } from "../../editor/chrome/annotations/annotationsTab";
 import { DocumentsTab } from "../documents/DocumentsTab";
 import { MembersTab } from "../members/MembersTab";
 import { OverviewTab } from "../overview/OverviewTab";
@@ -17,3 +18,4 @@ registerProjectTab("sheets", {
 registerProjectTab("documents", { labelKey: "pj_tab_documents", icon: "folder", render: (ctx) => createElement(DocumentsTab, ctx) });
 registerProjectTab("members", { labelKey: "pj_tab_members", icon: "user", render: (ctx) => createElement(MembersTab, ctx) });
 registerProjectTab("settings", { labelKey: "pj_tab_settings", icon: "settings", render: (ctx) => createElement(SettingsTab, ctx) });
+registerProjectTab("annotations", annotationsTab);
