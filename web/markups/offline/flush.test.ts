@@ -179,6 +179,17 @@ describe("offline saves of two tabs", () => {
     expect([result.status, sent]).toEqual(["noop", []]);
   });
 
+  it("a deletion offline counts in a tab that loaded the sheet before it was pinned", async () => {
+    const start = [mk("a", 1), mk("b", 1)];
+    const idb = new IDBFactory();
+    const early = offlineMarkupStore(createOfflinePinStore(await createStorageAdapter({ idb, opfsRoot: null })), NO_LOCKS);
+    await early.rememberLoaded!("s1", start, "u1");
+    const store = await pinnedStore(start, idb);
+    await early.persistMarkups("s1", "p1", "u1", [mk("a", 1)]);
+    expect(await store.loadTombstones("s1")).toEqual(["b"]);
+    expect((await store.getCachedMarkups("s1"))!.map((m) => m.id)).toEqual(["a"]);
+  });
+
   it("an online load leaves a dirty sheet's cache and baseline alone", async () => {
     const server = fakeServer([mk("a", 1)]);
     const store = await pinnedStore(server.live());

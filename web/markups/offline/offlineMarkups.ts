@@ -5,7 +5,7 @@ import type { OfflineMarkupStore } from "../callbacks";
 import { flushLock } from "../flushLock";
 import type { Markup } from "../markup";
 import { ownMarkups } from "./flush";
-import { dirtyKey, markupsKey, tombstonesKey, type DirtyMark, type OfflinePinStore } from "./pinStore";
+import { baselineKey, dirtyKey, markupsKey, tombstonesKey, type DirtyMark, type OfflinePinStore } from "./pinStore";
 
 const stamp = (markup: Pick<Markup, "updatedAt">): number => {
   const ms = new Date(markup.updatedAt).getTime();
@@ -36,10 +36,11 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
       if (!userId) return;
       return locked(sheetId, async () => {
         // The cache read below stands in for the completeness check's own read of it.
-        const [pin, cached, tombstones] = await Promise.all([
+        const [pin, cached, tombstones, entries] = await Promise.all([
           store.getPin(sheetId),
           store.getCachedMarkups(sheetId),
           store.loadTombstones(sheetId),
+          store.loadBaseline(sheetId),
         ]);
         if (!pin || pin.status !== "complete" || pin.markupsCached === false || !cached) return;
         const had = seen.get(sheetId) ?? new Map<string, number>();
@@ -62,23 +63,27 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
           // Seen here, unchanged here, and gone from the cache: another tab deleted it.
           if (!(had.has(markup.id) && had.get(markup.id) === stamp(markup))) merged.push(markup);
         }
+        // A tab that opened the sheet before it was pinned never loaded a baseline: until the
+        // first offline edit the cache is still what the server had.
+        const firstBaseline = entries === undefined ? baselineEntries(buildMarkupBaseline(ownMarkups(cached, userId))) : null;
+        const baseline = baselineFromEntries(firstBaseline ?? entries);
         const graves = new Set(tombstones);
-        if (deletedHere.length > 0) {
-          const baseline = baselineFromEntries(await store.loadBaseline(sheetId));
-          for (const id of deletedHere) if (baseline.has(id)) graves.add(id);
-        }
+        for (const id of deletedHere) if (baseline.has(id)) graves.add(id);
         const present = new Set(merged.map((markup) => markup.id));
         const dirty: DirtyMark = { sheetId, projectId, userId, updatedAt: Date.now() };
         await store.adapter.kvWrite([
           [markupsKey(sheetId), merged],
           [tombstonesKey(sheetId), [...graves].filter((id) => !present.has(id))],
           [dirtyKey(sheetId), dirty],
+          ...(firstBaseline ? [[baselineKey(sheetId), firstBaseline] as const] : []),
         ]);
         remember(sheetId, own);
       });
     },
 
     async rememberLoaded(sheetId, markups, userId) {
+      // What this page holds, pinned or not yet: a later offline save tells its own deletions by it.
+      remember(sheetId, ownMarkups(markups, userId));
       return locked(sheetId, async () => {
         // A dirty sheet's cache and baseline hold unsent edits; only its flush may replace them.
         if (await store.getDirty(sheetId)) return;
@@ -87,7 +92,6 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
         if (await store.isPinComplete(sheetId)) {
           await store.saveBaseline(sheetId, baselineEntries(buildMarkupBaseline(ownMarkups(markups, userId))));
         }
-        remember(sheetId, ownMarkups(markups, userId));
       });
     },
   };
