@@ -41,6 +41,13 @@ BuildSettings with_test_settings(BuildSettings settings) {
 
 std::string test_update_authority() { return variable("NORVANE_SHELL_TEST_UPDATE_AUTHORITY"); }
 
+std::string test_start_path(std::string configured) {
+  auto path = variable("NORVANE_SHELL_TEST_START_PATH");
+  // Only a path of the embedded origin: the switch never points the window elsewhere.
+  if (path.empty() || path.front() != '/' || path.find("//") != std::string::npos) return configured;
+  return path.substr(1);
+}
+
 namespace {
 
 struct TestHook {
@@ -96,6 +103,7 @@ ContextSources with_test_fault(ContextSources sources) { return sources; }
 BuildSettings with_test_settings(BuildSettings settings) { return settings; }
 void install_test_script(Host&) {}
 std::string test_update_authority() { return ""; }
+std::string test_start_path(std::string configured) { return configured; }
 
 #endif
 

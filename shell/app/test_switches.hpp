@@ -7,6 +7,7 @@
 //   NORVANE_SHELL_TEST_WEB_ORIGIN, NORVANE_SHELL_TEST_UPDATE_KEY   replace the build's web
 //                                    origin (and so the update endpoint) and update public key
 //   NORVANE_SHELL_TEST_UPDATE_AUTHORITY=FILE   the only authorities the updater trusts
+//   NORVANE_SHELL_TEST_START_PATH=PATH   the first local page, instead of the configured one
 
 #include <string>
 
@@ -20,5 +21,6 @@ ContextSources with_test_fault(ContextSources sources);
 BuildSettings with_test_settings(BuildSettings settings);
 void install_test_script(Host& host);
 std::string test_update_authority();  // empty: the system's authorities
+std::string test_start_path(std::string configured);
 
 }  // namespace norvane::shell

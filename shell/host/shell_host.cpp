@@ -210,7 +210,8 @@ void Host::create_window() {
   gtk_window_present(window_);
 
   const std::string start =
-      development ? context_.config.dev_url : std::string(kLocalOrigin) + "/" + config.url;
+      development ? context_.config.dev_url
+                  : std::string(kLocalOrigin) + "/" + test_start_path(config.url);
   webkit_web_view_load_uri(web_view_, start.c_str());
 }
 

@@ -1,201 +1,39 @@
 // The desktop shell in a real window under a private Xvfb: start-up, client routes, the
 // script bridge's permission checks, single instance and a failed start-up.
-import { spawn, execFileSync, type ChildProcess } from "node:child_process";
+import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { chmodSync, copyFileSync, existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { DesktopHarness, exited, releaseBin, shellBin, sleep, stop, waitFor, webDist } from "../support/desktop-window";
 
-const root = resolve(import.meta.dirname, "../..");
-// The test build obeys the NORVANE_SHELL_* switches; the shipped program must ignore them.
-const shellBin = process.env.NORVANE_SHELL_TEST_BIN ?? join(root, "build/native/shell/norvane-test");
-const releaseBin = process.env.NORVANE_SHELL_BIN ?? join(root, "build/native/shell/norvane");
-const webDist = process.env.NORVANE_WEB_DIST ?? join(root, "build/web");
+const h = new DesktopHarness();
 const TITLE = "노르베인 — 한국형 건설 도면 마크업·협업 플랫폼";
 
-let work: string;
-let display: string;
-let xvfb: ChildProcess;
-const running: ChildProcess[] = [];
-
-function sleep(ms: number): Promise<void> {
-  return new Promise((done) => setTimeout(done, ms));
-}
-
-async function waitFor<T>(what: string, probe: () => T | undefined, timeoutMs = 60_000): Promise<T> {
-  const deadline = Date.now() + timeoutMs;
-  for (;;) {
-    const value = probe();
-    if (value !== undefined) return value;
-    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
-    await sleep(100);
-  }
-}
-
-function startXvfb(): Promise<{ server: ChildProcess; display: string }> {
-  return new Promise((done, fail) => {
-    const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
-      stdio: ["ignore", "ignore", "ignore", "pipe"],
-    });
-    let text = "";
-    server.stdio[3]!.on("data", (chunk: Buffer) => {
-      text += chunk.toString();
-      if (text.includes("\n")) done({ server, display: `:${text.trim()}` });
-    });
-    server.on("exit", (code) => fail(new Error(`Xvfb exited with ${code}`)));
-  });
-}
-
-interface Session {
-  home: string;
-  runtime: string;
-  env: NodeJS.ProcessEnv;
-}
-
-// A private HOME and runtime folder, so instance locks and app data never meet other runs.
-function session(name: string, extra: NodeJS.ProcessEnv = {}): Session {
-  const home = join(work, name, "home");
-  const runtime = join(work, name, "runtime");
-  mkdirSync(home, { recursive: true });
-  mkdirSync(runtime, { recursive: true, mode: 0o700 });
-  const env: NodeJS.ProcessEnv = {
-    PATH: process.env.PATH,
-    DISPLAY: display,
-    HOME: home,
-    XDG_RUNTIME_DIR: runtime,
-    XDG_DATA_HOME: join(home, ".local/share"),
-    XDG_CACHE_HOME: join(home, ".cache"),
-    NO_AT_BRIDGE: "1",
-    ...extra,
-  };
-  return { home, runtime, env };
-}
-
-function launch(s: Session, args: string[] = [], bin = shellBin): ChildProcess & { stderrText: string } {
-  const child = spawn(bin, args, { env: s.env, stdio: ["ignore", "ignore", "pipe"] }) as ChildProcess & {
-    stderrText: string;
-  };
-  child.stderrText = "";
-  child.stderr!.on("data", (chunk: Buffer) => (child.stderrText += chunk.toString()));
-  running.push(child);
-  return child;
-}
-
-function exited(child: ChildProcess, timeoutMs = 20_000): Promise<number | null> {
-  if (child.exitCode !== null) return Promise.resolve(child.exitCode);
-  return new Promise((done, fail) => {
-    const timer = setTimeout(() => fail(new Error("the shell did not exit")), timeoutMs);
-    child.on("exit", (code) => {
-      clearTimeout(timer);
-      done(code);
-    });
-  });
-}
-
-async function stop(child: ChildProcess): Promise<number | null> {
-  if (child.exitCode !== null || child.signalCode !== null) return child.exitCode;
-  child.kill("SIGTERM");
-  return exited(child).catch(() => {
-    child.kill("SIGKILL");
-    return null;
-  });
-}
-
-function xdotool(...args: string[]): string {
-  try {
-    return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: display }, encoding: "utf8" }).trim();
-  } catch {
-    return ""; // a search that finds nothing exits 1
-  }
-}
-
-function shellWindows(): string[] {
-  return xdotool("search", "--onlyvisible", "--class", "norvane").split("\n").filter(Boolean);
-}
-
-// Types `path` into a GTK file dialog as a user would, again while the dialog stays open
-// (keys sent before it is ready are lost; no window manager runs here to focus it).
-async function answerFileDialog(dialog: string, path: string, answered: () => boolean): Promise<void> {
-  const deadline = Date.now() + 60_000;
-  while (!answered() && Date.now() < deadline) {
-    if (shellWindows().includes(dialog)) {
-      xdotool("windowfocus", "--sync", dialog);
-      xdotool("key", "ctrl+l");
-      await sleep(200);
-      xdotool("key", "ctrl+a");
-      xdotool("type", "--delay", "10", path);
-      await sleep(200);
-      xdotool("key", "Return");
-    }
-    for (let i = 0; i < 30 && !answered(); i++) await sleep(100);
-  }
-}
-
-// Answers the file dialog the page opens while `pending` runs.
-async function answerDialogOf(pending: Promise<unknown>, path: string): Promise<void> {
-  let settled = false;
-  const settle = () => (settled = true);
-  pending.then(settle, settle);
-  const main = await waitFor("the window", () => shellWindows()[0]);
-  const dialog = await waitFor("the file dialog", () => shellWindows().find((id) => id !== main));
-  await answerFileDialog(dialog, path, () => settled);
-}
-
-// Runs `body` (an async function body) in the page of a fresh window and returns its result.
-async function runInPage(s: Session, body: string, bin = shellBin): Promise<{ child: ReturnType<typeof launch>; result: any }> {
-  const script = join(s.home, "..", "page-script.js");
-  const resultFile = join(s.home, "..", "page-result.json");
-  writeFileSync(script, body);
-  rmSync(resultFile, { force: true });
-  s.env.NORVANE_SHELL_TEST_SCRIPT = script;
-  s.env.NORVANE_SHELL_TEST_RESULT = resultFile;
-  const child = launch(s, [], bin);
-  const text = await waitFor("the page script's result", () =>
-    existsSync(resultFile) ? readFileSync(resultFile, "utf8") : child.exitCode !== null ? "exited" : undefined,
-  );
-  if (text === "exited") throw new Error(`the shell exited early: ${child.stderrText}`);
-  return { child, result: JSON.parse(text) };
-}
-
-beforeAll(async () => {
-  work = mkdtempSync(join(tmpdir(), "norvane-desktop-"));
-  ({ server: xvfb, display } = await startXvfb());
-});
-
-// A failed test must not leave its windows behind for the next test to count.
-afterEach(async () => {
-  for (const child of running.splice(0)) await stop(child);
-  await waitFor("the windows to close", () => (shellWindows().length === 0 ? true : undefined), 10_000).catch(() => undefined);
-});
-
-afterAll(async () => {
-  for (const child of running) await stop(child);
-  xvfb?.kill("SIGTERM");
-  // The web view's helper processes may still be writing caches for a moment.
-  rmSync(work, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
-});
+beforeAll(() => h.start());
+afterEach(() => h.closeWindows());
+afterAll(() => h.finish());
 
 describe("desktop shell", () => {
   it("exits with 101, one error line and no window when the context cannot be built", async () => {
-    const child = launch(session("fault", { NORVANE_SHELL_FAULT: "context" }), ["--ignored"]);
+    const child = h.launch(h.session("fault", { NORVANE_SHELL_FAULT: "context" }), ["--ignored"]);
     expect(await exited(child)).toBe(101);
     expect(child.stderrText.trim().split("\n")).toHaveLength(1);
     expect(child.stderrText).toMatch(/failed to build the generated application context/);
-    expect(shellWindows()).toEqual([]);
+    expect(h.shellWindows()).toEqual([]);
   });
 
   it("ships a program that ignores the test switches", async () => {
-    const s = session("release", { NORVANE_SHELL_FAULT: "context" });
-    const script = join(work, "release", "page-script.js");
-    const resultFile = join(work, "release", "page-result.json");
+    const s = h.session("release", { NORVANE_SHELL_FAULT: "context" });
+    const script = join(h.work, "release", "page-script.js");
+    const resultFile = join(h.work, "release", "page-result.json");
     writeFileSync(script, `return "ran";`);
     s.env.NORVANE_SHELL_TEST_SCRIPT = script;
     s.env.NORVANE_SHELL_TEST_RESULT = resultFile;
-    const child = launch(s, [], releaseBin);
-    await waitFor("the window", () => (shellWindows().length === 1 ? true : undefined));
+    const child = h.launch(s, [], releaseBin);
+    await waitFor("the window", () => (h.shellWindows().length === 1 ? true : undefined));
     await sleep(3000); // the page has long loaded: a script run would have answered by now
     expect(existsSync(resultFile)).toBe(false);
     expect(child.exitCode).toBeNull();
@@ -203,16 +41,16 @@ describe("desktop shell", () => {
   });
 
   it("reads and writes app data on a first run whose home folder is reached through a link", async () => {
-    const s = session("linked");
-    const realHome = join(work, "linked", "real-home");
+    const s = h.session("linked");
+    const realHome = join(h.work, "linked", "real-home");
     mkdirSync(realHome);
-    const linkedHome = join(work, "linked", "home-link");
+    const linkedHome = join(h.work, "linked", "home-link");
     symlinkSync(realHome, linkedHome);
     s.env.HOME = linkedHome;
     s.env.XDG_DATA_HOME = join(linkedHome, ".local/share");
     s.env.XDG_CACHE_HOME = join(linkedHome, ".cache");
     const target = join(linkedHome, ".local/share/com.norvane.desktop/first.txt");
-    const { child, result } = await runInPage(
+    const { child, result } = await h.runInPage(
       s,
       `const bridge = window.__NORVANE__;
        const path = ${JSON.stringify(target)};
@@ -236,8 +74,8 @@ describe("desktop shell", () => {
     });
     await new Promise<void>((done) => outside.listen(0, "127.0.0.1", done));
     const outsidePort = (outside.address() as { port: number }).port;
-    const { child, result } = await runInPage(
-      session("window"),
+    const { child, result } = await h.runInPage(
+      h.session("window"),
       `
       let outside;
       try { outside = await (await fetch("http://127.0.0.1:${outsidePort}/")).text(); }
@@ -265,9 +103,9 @@ describe("desktop shell", () => {
         moduleText: await module.text(),
       };`,
     );
-    const [window] = await waitFor("the window", () => (shellWindows().length ? shellWindows() : undefined));
-    expect(xdotool("getwindowname", window!)).toBe(TITLE);
-    expect(xdotool("getwindowgeometry", window!)).toMatch(/Geometry: 1400x900/);
+    const [window] = await waitFor("the window", () => (h.shellWindows().length ? h.shellWindows() : undefined));
+    expect(h.xdotool("getwindowname", window!)).toBe(TITLE);
+    expect(h.xdotool("getwindowgeometry", window!)).toMatch(/Geometry: 1400x900/);
 
     expect(result.theme).toBe("light");
     expect(result.secure).toBe(true);
@@ -296,25 +134,25 @@ describe("desktop shell", () => {
   });
 
   it("hands a second launch over to the running window and leaves one window", async () => {
-    const s = session("single");
-    const first = launch(s);
-    await waitFor("the first window", () => (shellWindows().length === 1 ? true : undefined));
+    const s = h.session("single");
+    const first = h.launch(s);
+    await waitFor("the first window", () => (h.shellWindows().length === 1 ? true : undefined));
     for (let i = 0; i < 2; i++) {
-      const second = launch(s, ["/tmp/some-plan.pdf", "--flag"]);
+      const second = h.launch(s, ["/tmp/some-plan.pdf", "--flag"]);
       expect(await exited(second)).toBe(0);
     }
-    expect(shellWindows()).toHaveLength(1);
+    expect(h.shellWindows()).toHaveLength(1);
     expect(first.exitCode).toBeNull();
     expect(await stop(first)).toBe(0); // SIGTERM ends it like closing the window
-    expect(shellWindows()).toEqual([]);
+    expect(h.shellWindows()).toEqual([]);
   });
 
   it("carries out granted commands for the page and refuses the rest", async () => {
-    const s = session("bridge");
+    const s = h.session("bridge");
     const appData = join(s.home, ".local/share/com.norvane.desktop");
     mkdirSync(join(s.home, ".ssh"), { recursive: true });
     writeFileSync(join(s.home, ".ssh/id_ed25519"), "private key");
-    const { child, result } = await runInPage(
+    const { child, result } = await h.runInPage(
       s,
       `
       const bridge = window.__NORVANE__;
@@ -366,8 +204,8 @@ describe("desktop shell", () => {
   });
 
   it("checks, downloads, verifies and swaps in a signed update from an HTTPS origin", async () => {
-    const s = session("update");
-    const dir = join(work, "update");
+    const s = h.session("update");
+    const dir = join(h.work, "update");
     const run = (command: string, ...args: string[]) => execFileSync(command, args, { cwd: dir, stdio: "pipe" });
     // A certificate authority made for this test only, and a server certificate for 127.0.0.1.
     const ec = ["-newkey", "ec", "-pkeyopt", "ec_paramgen_curve:prime256v1", "-nodes"];
@@ -404,7 +242,7 @@ describe("desktop shell", () => {
     s.env.NORVANE_SHELL_TEST_UPDATE_KEY = publicKey;
     s.env.NORVANE_SHELL_TEST_UPDATE_AUTHORITY = join(dir, "ca.pem");
     try {
-      const { child, result } = await runInPage(
+      const { child, result } = await h.runInPage(
         s,
         `const bridge = window.__NORVANE__;
          const update = await bridge.invoke("plugin:updater|check", {});
@@ -427,9 +265,9 @@ describe("desktop shell", () => {
   });
 
   it("restarts itself in place when the page asks, taking over its own instance lock", async () => {
-    const s = session("restart");
+    const s = h.session("restart");
     const marker = join(s.home, ".local/share/com.norvane.desktop/restart-marker");
-    const { child, result } = await runInPage(
+    const { child, result } = await h.runInPage(
       s,
       `const bridge = window.__NORVANE__;
        const marker = ${JSON.stringify(marker)};
@@ -444,13 +282,13 @@ describe("desktop shell", () => {
     );
     expect(result).toEqual({ before: "first run" });
     expect(child.exitCode).toBeNull();
-    expect(await waitFor("one window", () => (shellWindows().length === 1 ? shellWindows() : undefined))).toHaveLength(1);
+    expect(await waitFor("one window", () => (h.shellWindows().length === 1 ? h.shellWindows() : undefined))).toHaveLength(1);
     await stop(child);
   });
 
   it("lets the page's pagehide handlers run before a restart", async () => {
-    const s = session("restart-unload");
-    const { child, result } = await runInPage(
+    const s = h.session("restart-unload");
+    const { child, result } = await h.runInPage(
       s,
       `const saved = localStorage.getItem("unsaved-draft");
        if (saved !== null) return { saved };
@@ -463,11 +301,11 @@ describe("desktop shell", () => {
   });
 
   it("lets the page read a file the user picked in the open dialog, wherever it lies", async () => {
-    const s = session("dialog");
-    const picked = join(work, "dialog", "site drawings", "plan.pdf");
-    mkdirSync(join(work, "dialog", "site drawings"), { recursive: true });
+    const s = h.session("dialog");
+    const picked = join(h.work, "dialog", "site drawings", "plan.pdf");
+    mkdirSync(join(h.work, "dialog", "site drawings"), { recursive: true });
     writeFileSync(picked, "%PDF-1.7 plan");
-    const pending = runInPage(
+    const pending = h.runInPage(
       s,
       `
       const bridge = window.__NORVANE__;
@@ -479,18 +317,18 @@ describe("desktop shell", () => {
       catch (error) { sibling = String(error); }
       return { path, text: new TextDecoder().decode(bytes), sibling };`,
     );
-    await answerDialogOf(pending, picked);
+    await h.answerDialogOf(pending, picked);
     const { child, result } = await pending;
     expect(result).toEqual({ path: picked, text: "%PDF-1.7 plan", sibling: expect.stringMatching(/outside the file scope/) });
     await stop(child);
   });
 
   it("lets the page write the file the user named in the save dialog, and nothing beside it", async () => {
-    const folder = join(work, "save", "exports");
+    const folder = join(h.work, "save", "exports");
     mkdirSync(folder, { recursive: true });
     const target = join(folder, "plan-marked.pdf");
-    const pending = runInPage(
-      session("save"),
+    const pending = h.runInPage(
+      h.session("save"),
       `
       const bridge = window.__NORVANE__;
       const path = await bridge.invoke("plugin:dialog|save", { options: { defaultPath: "plan-marked.pdf" } });
@@ -502,7 +340,7 @@ describe("desktop shell", () => {
       catch (error) { beside = String(error); }
       return { path, beside };`,
     );
-    await answerDialogOf(pending, target);
+    await h.answerDialogOf(pending, target);
     const { child, result } = await pending;
     expect(result).toEqual({ path: target, beside: expect.stringMatching(/outside the file scope/) });
     expect(readFileSync(target, "utf8")).toBe("%PDF-1.7 marked");
@@ -511,32 +349,32 @@ describe("desktop shell", () => {
   });
 
   it("sends links that open a new window to the system browser", async () => {
-    const s = session("links");
-    const shim = join(work, "links", "bin");
-    const opened = join(work, "links", "opened.txt");
+    const s = h.session("links");
+    const shim = join(h.work, "links", "bin");
+    const opened = join(h.work, "links", "opened.txt");
     mkdirSync(shim, { recursive: true });
     writeFileSync(join(shim, "xdg-open"), `#!/bin/sh\nprintf '%s' "$1" > '${opened}'\n`, { mode: 0o755 });
     s.env.PATH = `${shim}:${process.env.PATH}`;
-    const { child } = await runInPage(
+    const { child } = await h.runInPage(
       s,
       `document.body.innerHTML = '<a href="https://example.test/help?q=1" target="_blank" ' +
          'style="position:fixed;inset:0;display:block">help</a>';
        return "ready";`,
     );
-    const main = await waitFor("the window", () => shellWindows()[0]);
-    xdotool("mousemove", "--window", main, "700", "450");
-    xdotool("click", "1");
+    const main = await waitFor("the window", () => h.shellWindows()[0]);
+    h.xdotool("mousemove", "--window", main, "700", "450");
+    h.xdotool("click", "1");
     expect(await waitFor("xdg-open", () => (existsSync(opened) ? readFileSync(opened, "utf8") : undefined))).toBe(
       "https://example.test/help?q=1",
     );
-    expect(shellWindows()).toEqual([main]);
+    expect(h.shellWindows()).toEqual([main]);
     await stop(child);
   });
 
   it("saves a page download where the user says in the save dialog", async () => {
-    const s = session("download");
-    const target = join(work, "download", "takeoff-saved.pdf");
-    const { child } = await runInPage(
+    const s = h.session("download");
+    const target = join(h.work, "download", "takeoff-saved.pdf");
+    const { child } = await h.runInPage(
       s,
       `const link = document.createElement("a");
        link.href = URL.createObjectURL(new Blob([new Uint8Array([37, 80, 68, 70, 45])], { type: "application/pdf" }));
@@ -545,14 +383,14 @@ describe("desktop shell", () => {
        link.click();
        return "clicked";`,
     );
-    const main = await waitFor("the window", () => shellWindows()[0]);
-    const dialog = await waitFor("the save dialog", () => shellWindows().find((id) => id !== main));
-    await answerFileDialog(dialog, target, () => existsSync(target));
+    const main = await waitFor("the window", () => h.shellWindows()[0]);
+    const dialog = await waitFor("the save dialog", () => h.shellWindows().find((id) => id !== main));
+    await h.answerFileDialog(dialog, target, () => existsSync(target));
     const saved = await waitFor("the saved file", () =>
       existsSync(target) && readFileSync(target).length === 5 ? readFileSync(target, "latin1") : undefined,
     );
     expect(saved).toBe("%PDF-");
-    expect(shellWindows()).toEqual([main]);
+    expect(h.shellWindows()).toEqual([main]);
     await stop(child);
   });
 
@@ -584,8 +422,8 @@ describe("desktop shell", () => {
     await new Promise<void>((done) => server.listen(0, "127.0.0.1", done));
     const address = server.address() as { port: number };
     try {
-      const { child } = await runInPage(
-        session("remote"),
+      const { child } = await h.runInPage(
+        h.session("remote"),
         `setTimeout(() => { location.href = "http://127.0.0.1:${address.port}/"; }, 0); return "navigating";`,
       );
       const [report] = await waitFor("the remote page's report", () => (reports.length ? reports : undefined));

@@ -1,0 +1,183 @@
+// The desktop shell in real windows under a private Xvfb: sessions with their own HOME,
+// launching and stopping, the page-script switch, xdotool and answering GTK file dialogs.
+import { spawn, execFileSync, type ChildProcess } from "node:child_process";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+
+const root = resolve(import.meta.dirname, "../..");
+// The test build obeys the NORVANE_SHELL_* switches; the shipped program must ignore them.
+export const shellBin = process.env.NORVANE_SHELL_TEST_BIN ?? join(root, "build/native/shell/norvane-test");
+export const releaseBin = process.env.NORVANE_SHELL_BIN ?? join(root, "build/native/shell/norvane");
+export const webDist = process.env.NORVANE_WEB_DIST ?? join(root, "build/web");
+
+export function sleep(ms: number): Promise<void> {
+  return new Promise((done) => setTimeout(done, ms));
+}
+
+export async function waitFor<T>(what: string, probe: () => T | undefined, timeoutMs = 60_000): Promise<T> {
+  const deadline = Date.now() + timeoutMs;
+  for (;;) {
+    const value = probe();
+    if (value !== undefined) return value;
+    if (Date.now() > deadline) throw new Error(`timed out waiting for ${what}`);
+    await sleep(100);
+  }
+}
+
+function startXvfb(): Promise<{ server: ChildProcess; display: string }> {
+  return new Promise((done, fail) => {
+    const server = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", "1920x1080x24", "-nolisten", "tcp"], {
+      stdio: ["ignore", "ignore", "ignore", "pipe"],
+    });
+    let text = "";
+    server.stdio[3]!.on("data", (chunk: Buffer) => {
+      text += chunk.toString();
+      if (text.includes("\n")) done({ server, display: `:${text.trim()}` });
+    });
+    server.on("exit", (code) => fail(new Error(`Xvfb exited with ${code}`)));
+  });
+}
+
+export interface Session {
+  home: string;
+  runtime: string;
+  env: NodeJS.ProcessEnv;
+}
+
+export type ShellProcess = ChildProcess & { stderrText: string };
+
+export function exited(child: ChildProcess, timeoutMs = 20_000): Promise<number | null> {
+  if (child.exitCode !== null) return Promise.resolve(child.exitCode);
+  return new Promise((done, fail) => {
+    const timer = setTimeout(() => fail(new Error("the shell did not exit")), timeoutMs);
+    child.on("exit", (code) => {
+      clearTimeout(timer);
+      done(code);
+    });
+  });
+}
+
+export async function stop(child: ChildProcess): Promise<number | null> {
+  if (child.exitCode !== null || child.signalCode !== null) return child.exitCode;
+  child.kill("SIGTERM");
+  return exited(child).catch(() => {
+    child.kill("SIGKILL");
+    return null;
+  });
+}
+
+/** One private display per test file, and every window a test opens closed after it. */
+export class DesktopHarness {
+  work = "";
+  display = "";
+  private xvfb: ChildProcess | undefined;
+  private readonly running: ChildProcess[] = [];
+
+  async start(): Promise<void> {
+    this.work = mkdtempSync(join(tmpdir(), "norvane-desktop-"));
+    ({ server: this.xvfb, display: this.display } = await startXvfb());
+  }
+
+  // A failed test must not leave its windows behind for the next test to count.
+  async closeWindows(): Promise<void> {
+    for (const child of this.running.splice(0)) await stop(child);
+    await waitFor("the windows to close", () => (this.shellWindows().length === 0 ? true : undefined), 10_000).catch(
+      () => undefined,
+    );
+  }
+
+  async finish(): Promise<void> {
+    for (const child of this.running) await stop(child);
+    this.xvfb?.kill("SIGTERM");
+    // The web view's helper processes may still be writing caches for a moment.
+    if (this.work) rmSync(this.work, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+  }
+
+  /** A private HOME and runtime folder, so instance locks and app data never meet other runs. */
+  session(name: string, extra: NodeJS.ProcessEnv = {}): Session {
+    const home = join(this.work, name, "home");
+    const runtime = join(this.work, name, "runtime");
+    mkdirSync(home, { recursive: true });
+    mkdirSync(runtime, { recursive: true, mode: 0o700 });
+    const env: NodeJS.ProcessEnv = {
+      PATH: process.env.PATH,
+      DISPLAY: this.display,
+      HOME: home,
+      XDG_RUNTIME_DIR: runtime,
+      XDG_DATA_HOME: join(home, ".local/share"),
+      XDG_CACHE_HOME: join(home, ".cache"),
+      NO_AT_BRIDGE: "1",
+      ...extra,
+    };
+    return { home, runtime, env };
+  }
+
+  launch(s: Session, args: string[] = [], bin = shellBin): ShellProcess {
+    const child = spawn(bin, args, { env: s.env, stdio: ["ignore", "ignore", "pipe"] }) as ShellProcess;
+    child.stderrText = "";
+    child.stderr!.on("data", (chunk: Buffer) => (child.stderrText += chunk.toString()));
+    this.running.push(child);
+    return child;
+  }
+
+  xdotool(...args: string[]): string {
+    try {
+      return execFileSync("xdotool", args, { env: { ...process.env, DISPLAY: this.display }, encoding: "utf8" }).trim();
+    } catch {
+      return ""; // a search that finds nothing exits 1
+    }
+  }
+
+  shellWindows(): string[] {
+    return this.xdotool("search", "--onlyvisible", "--class", "norvane").split("\n").filter(Boolean);
+  }
+
+  // Types `path` into a GTK file dialog as a user would, again while the dialog stays open
+  // (keys sent before it is ready are lost; no window manager runs here to focus it).
+  async answerFileDialog(dialog: string, path: string, answered: () => boolean): Promise<void> {
+    const deadline = Date.now() + 60_000;
+    while (!answered() && Date.now() < deadline) {
+      if (this.shellWindows().includes(dialog)) {
+        this.xdotool("windowfocus", "--sync", dialog);
+        this.xdotool("key", "ctrl+l");
+        await sleep(200);
+        this.xdotool("key", "ctrl+a");
+        this.xdotool("type", "--delay", "10", path);
+        await sleep(200);
+        this.xdotool("key", "Return");
+      }
+      for (let i = 0; i < 30 && !answered(); i++) await sleep(100);
+    }
+  }
+
+  /** The file dialog beside the main window, once it shows. */
+  async fileDialog(): Promise<string> {
+    const main = await waitFor("the window", () => this.shellWindows()[0]);
+    return waitFor("the file dialog", () => this.shellWindows().find((id) => id !== main));
+  }
+
+  /** Answers the file dialog the page opens while `pending` runs. */
+  async answerDialogOf(pending: Promise<unknown>, path: string): Promise<void> {
+    let settled = false;
+    const settle = () => (settled = true);
+    pending.then(settle, settle);
+    await this.answerFileDialog(await this.fileDialog(), path, () => settled);
+  }
+
+  /** Runs `body` (an async function body) in the first local page of a fresh window. */
+  async runInPage(s: Session, body: string, bin = shellBin): Promise<{ child: ShellProcess; result: any }> {
+    const script = join(s.home, "..", "page-script.js");
+    const resultFile = join(s.home, "..", "page-result.json");
+    writeFileSync(script, body);
+    rmSync(resultFile, { force: true });
+    s.env.NORVANE_SHELL_TEST_SCRIPT = script;
+    s.env.NORVANE_SHELL_TEST_RESULT = resultFile;
+    const child = this.launch(s, [], bin);
+    const text = await waitFor("the page script's result", () =>
+      existsSync(resultFile) ? readFileSync(resultFile, "utf8") : child.exitCode !== null ? "exited" : undefined,
+    );
+    if (text === "exited") throw new Error(`the shell exited early: ${child.stderrText}`);
+    return { child, result: JSON.parse(text) };
+  }
+}
