@@ -13,6 +13,7 @@ import type { FolderEntry, ProjectView } from "../service";
 import { ConfirmDialog, FolderNameDialog, MoveToFolderDialog, NewProjectDialog, type NewProjectFields } from "./DashboardDialogs";
 import { dashboardSections, dashboardSubtitle, filterProjects, sortProjects, type ProjectChip, type ProjectSort, type SectionFolder, type SectionOrg } from "./dashboard-model";
 import { ProjectCard } from "./ProjectCard";
+import { MyWorkPanel } from "../../workflows/myWork/MyWorkPanel";
 import "../projects.css";
 
 export interface ProjectDashboardProps {
@@ -113,6 +114,7 @@ export function ProjectDashboard(props: ProjectDashboardProps) {
         </div>
       </div>
       {banner}
+      <MyWorkPanel projects={projects} myId={user.id} onOpenProject={props.onOpen} onOpenInbox={props.onOpenInbox} />
       <div className="pj-toolbar">
         <ShellInput icon="search" type="search" aria-label={t("d_search")} placeholder={t("d_search")} value={search} onChange={(e) => setSearch(e.target.value)} />
         <div className="pj-chips" role="group">

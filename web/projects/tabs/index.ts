@@ -7,6 +7,7 @@ import { OverviewTab } from "../overview/OverviewTab";
 import { registerProjectTab } from "../page/tab-registry";
 import { SettingsTab } from "../settings/SettingsTab";
 import { SheetsTab } from "../sheets/SheetsTab";
+import { issuesTab } from "../../workflows/issues/issuesTab";
 
 registerProjectTab("overview", { labelKey: "pj_tab_overview", icon: "grid", render: (ctx) => createElement(OverviewTab, ctx) });
 registerProjectTab("sheets", {
@@ -18,4 +19,5 @@ registerProjectTab("sheets", {
 registerProjectTab("documents", { labelKey: "pj_tab_documents", icon: "folder", render: (ctx) => createElement(DocumentsTab, ctx) });
 registerProjectTab("members", { labelKey: "pj_tab_members", icon: "user", render: (ctx) => createElement(MembersTab, ctx) });
 registerProjectTab("settings", { labelKey: "pj_tab_settings", icon: "settings", render: (ctx) => createElement(SettingsTab, ctx) });
+registerProjectTab("issues", issuesTab);
 registerProjectTab("annotations", annotationsTab);

@@ -1,0 +1,238 @@
+// The project's issues tab: dashboard, filters, table, stamp catalogue, search and export.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { supabase } from "../../core/backend/client";
+import { hasProjectPermission } from "../../core/identity/project-roles";
+import { ShellButton } from "../../core/ui/shell/ShellButton";
+import { EmptyState, ShellInput, ShellSelect } from "../../core/ui/shell/ShellForm";
+import { Spinner } from "../../core/ui/shell/Spinner";
+import type { ProjectTabContext } from "../../projects/page/tab-context";
+import { useDictionary } from "../../text/lang";
+import { ISSUE_STATUSES, PRIORITY_FILTERS } from "../status";
+import { CrossRecordSearch, type RecordKind } from "./CrossRecordSearch";
+import { DEFAULT_SORT, filterIssues, focusStep, isFilterActive, NO_FILTER, type IssueFilter, type IssueSort } from "./filters";
+import { IssueDashboard } from "./IssueDashboard";
+import { IssueTable } from "./IssueTable";
+import { personName } from "./people";
+import { downloadIssueRegister, issueRegisterLabels } from "./register";
+import { buildSheetIndex, issueSheetLabel, sheetOfIssue } from "./sheet-label";
+import { StampManager } from "./StampManager";
+import { loadIssuesTab, type IssuesTabData } from "./tab-data";
+import type { Issue } from "./types";
+import "./issues.css";
+
+const HIGHLIGHT_MS = 2400;
+
+function useIssuesTabData(projectId: string, loadError: string) {
+  const [data, setData] = useState<IssuesTabData | null>(null);
+  const generation = useRef(0);
+  const reload = useCallback(async () => {
+    const mine = ++generation.current;
+    const loaded = await loadIssuesTab(supabase, projectId, loadError);
+    if (mine === generation.current) setData(loaded);
+  }, [projectId, loadError]);
+  useEffect(() => {
+    setData(null);
+    void reload();
+    return () => void generation.current++;
+  }, [reload]);
+  return { data, reload };
+}
+
+export function IssuesTab(ctx: ProjectTabContext) {
+  const { project, lang } = ctx;
+  const dictionary = useDictionary();
+  const text = dictionary.issues;
+  const searchText = dictionary.globalSearch;
+  const filterText = text.refine.filter;
+  const { data, reload } = useIssuesTabData(project.id, text.loadError);
+  const [filter, setFilter] = useState<IssueFilter>(NO_FILTER);
+  const [sort, setSort] = useState<IssueSort>(DEFAULT_SORT);
+  const [searching, setSearching] = useState(false);
+  const [managingStamps, setManagingStamps] = useState(false);
+  const [highlightId, setHighlightId] = useState<string | null>(null);
+  const highlightRow = useRef<HTMLTableRowElement>(null);
+  const handledFocus = useRef<string | null>(null);
+
+  useEffect(() => {
+    setFilter(NO_FILTER);
+    setSort(DEFAULT_SORT);
+    setSearching(false);
+  }, [project.id]);
+
+  const issues = data?.issues ?? [];
+  const shown = useMemo(() => filterIssues(issues, filter, sort), [issues, filter, sort]);
+  const stamps = useMemo(() => new Map((data?.stamps ?? []).map((stamp) => [stamp.id, stamp])), [data?.stamps]);
+  const sheetIndex = useMemo(() => buildSheetIndex(project.sheets, data?.versions), [project.sheets, data?.versions]);
+  const book = { members: project.members, externalLabel: text.external };
+  const active = isFilterActive(filter);
+
+  // Focus hand-off: once loaded, show the issue (clearing filters that hide it) for a moment.
+  const focusId = ctx.focus.issueId;
+  useEffect(() => {
+    if (!data || !focusId || handledFocus.current === focusId) return;
+    const step = focusStep(data.issues, shown, focusId);
+    if (step === "clearFilters") return setFilter(NO_FILTER);
+    handledFocus.current = focusId;
+    if (step === "consume") return;
+    setHighlightId(focusId);
+    const frame = requestAnimationFrame(() => highlightRow.current?.scrollIntoView?.({ block: "center", behavior: "smooth" }));
+    const timer = setTimeout(() => setHighlightId(null), HIGHLIGHT_MS);
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  }, [data, focusId, shown]);
+
+  const set = <K extends keyof IssueFilter>(key: K, value: IssueFilter[K]) => setFilter((f) => ({ ...f, [key]: value }));
+  const openIssue = (issue: Issue) => {
+    const sheet = sheetOfIssue(issue, sheetIndex);
+    if (sheet) ctx.onOpenSheet(sheet, { focusIssueId: issue.id });
+  };
+  const navigate = (kind: RecordKind) => ctx.setTab(kind === "issue" ? "issues" : kind);
+  const exportCsv = () =>
+    downloadIssueRegister(
+      shown,
+      issueRegisterLabels(lang, (issue) => issueSheetLabel(issue, sheetIndex), (id) => personName(id, book)),
+    );
+
+  if (!data) {
+    return (
+      <div className="pj-section" role="status">
+        <Spinner /> {text.loading}
+      </div>
+    );
+  }
+  const mayManage = hasProjectPermission(project.myRole, "uploadSheets");
+  return (
+    <div className="pj-section">
+      <div className="pj-toolbar">
+        <h2 className="pj-section__head">
+          {text.title}
+          <span className="pj-section__count">
+            {active ? filterText.resultCount(issues.length, shown.length) : text.list.count(issues.length)}
+          </span>
+        </h2>
+        <span className="dv-grow" />
+        <ShellButton icon="search" aria-pressed={searching} onClick={() => setSearching((on) => !on)}>
+          {searching ? searchText.close : searchText.open}
+        </ShellButton>
+        <ShellButton icon="tag" onClick={() => setManagingStamps(true)}>
+          {text.refine.stamp.manage}
+        </ShellButton>
+        <ShellButton icon="save" disabled={shown.length === 0} title={shown.length === 0 ? text.exportEmptyHint : undefined} onClick={exportCsv}>
+          {text.exportCsv}
+        </ShellButton>
+      </div>
+      {data.error && (
+        <p className="iss-error" role="alert">
+          {data.error}
+        </p>
+      )}
+      {searching && (
+        <CrossRecordSearch
+          projectId={project.id}
+          records={{ issues, rfis: data.rfis, submittals: data.submittals }}
+          onNavigate={navigate}
+        />
+      )}
+      {issues.length > 0 && <IssueDashboard issues={issues} />}
+      {issues.length > 0 && (
+        <div className="iss-filters" role="group" aria-label={filterText.status}>
+          <ShellSelect
+            label={filterText.status}
+            value={filter.status}
+            onChange={(value) => set("status", value)}
+            options={["all", ...ISSUE_STATUSES].map((value) => ({
+              value,
+              label: `${filterText.status}: ${value === "all" ? filterText.all : text.status[value as keyof typeof text.status]}`,
+            }))}
+          />
+          <ShellSelect
+            label={filterText.assignee}
+            value={filter.assignee}
+            onChange={(value) => set("assignee", value)}
+            options={[
+              { value: "all", label: `${filterText.assignee}: ${filterText.all}` },
+              { value: "unassigned", label: filterText.unassigned },
+              ...project.members.filter((m) => m.status === "active").map((m) => ({ value: m.id, label: m.name })),
+            ]}
+          />
+          {stamps.size > 0 && (
+            <ShellSelect
+              label={filterText.stamp}
+              value={filter.stamp}
+              onChange={(value) => set("stamp", value)}
+              options={[
+                { value: "all", label: `${filterText.stamp}: ${filterText.all}` },
+                { value: "none", label: filterText.stampNone },
+                ...[...stamps.values()].map((s) => ({ value: s.id, label: `${s.code} · ${s.label}` })),
+              ]}
+            />
+          )}
+          <label>
+            <input type="checkbox" checked={filter.hasDue} onChange={(e) => set("hasDue", e.target.checked)} />
+            {filterText.hasDue}
+          </label>
+          <label>
+            <input type="checkbox" checked={filter.overdue} onChange={(e) => set("overdue", e.target.checked)} />
+            {filterText.overdue}
+          </label>
+          <ShellInput
+            icon="search"
+            type="search"
+            aria-label={filterText.search}
+            placeholder={filterText.searchPlaceholder}
+            value={filter.query}
+            onChange={(e) => set("query", e.target.value)}
+          />
+          {active && (
+            <ShellButton size="sm" variant="ghost" onClick={() => setFilter(NO_FILTER)}>
+              {filterText.clear}
+            </ShellButton>
+          )}
+          <div className="pj-chips" role="group" aria-label={text.priorityFilter.label}>
+            {PRIORITY_FILTERS.map((value) => (
+              <button
+                key={value}
+                type="button"
+                className="pj-chip"
+                aria-pressed={filter.priority === value}
+                data-emphasis={value === "high" || value === "urgent" || undefined}
+                onClick={() => set("priority", value)}
+              >
+                {value === "all" ? text.priorityFilter.all : text.priority[value]}
+              </button>
+            ))}
+          </div>
+        </div>
+      )}
+      {issues.length === 0 ? (
+        !data.error && <EmptyState icon="pin" title={text.list.emptyAll} body={text.list.emptyAllHint} />
+      ) : shown.length === 0 ? (
+        <p className="iss-muted">{text.list.emptyFiltered}</p>
+      ) : (
+        <IssueTable
+          ref={highlightRow}
+          issues={shown}
+          sort={sort}
+          onSort={setSort}
+          highlightId={highlightId}
+          stamps={stamps}
+          photoCount={(issue) => data.tallies.get(issue.id)?.total ?? 0}
+          sheetLabel={(issue) => issueSheetLabel(issue, sheetIndex)}
+          assigneeName={(issue) => (issue.assignee ? personName(issue.assignee, book) : "—")}
+          onOpen={openIssue}
+        />
+      )}
+      {managingStamps && (
+        <StampManager
+          projectId={project.id}
+          stamps={data.stamps}
+          mayManage={mayManage}
+          onChanged={reload}
+          onClose={() => setManagingStamps(false)}
+        />
+      )}
+    </div>
+  );
+}
