@@ -179,6 +179,27 @@ describe("collaboration session", () => {
     }
   });
 
+  it.each([
+    { what: "an owner's edit and delete of my markups reach the store listener", from: "user-owner", mine: [["ann_m1"], ["ann_m2"]], third: "user-third", gone: true },
+    { what: "a non-owner's forged edit of my markup and delete of a third author's are ignored", from: PEER, mine: null, third: undefined, gone: false },
+  ])("$what", async ({ from, mine, third, gone }) => {
+    const h = harness([testMarkup({ id: "ann_t", author: "user-third" })]);
+    h.session.update(h.context("sheet-1", [{ userId: "user-owner", name: "O", role: "owner", color: "#000" }, { userId: PEER, name: "P", role: "editor", color: "#111" }]), true);
+    await vi.advanceTimersByTimeAsync(0);
+    const received = vi.fn();
+    h.session.onOwnerDelta(received);
+    h.handlers().onMarkupOps(
+      from,
+      [testMarkup({ id: "ann_m1", author: ME, label: "edited" }), testMarkup({ id: "ann_t2", author: "user-third" })],
+      ["ann_m2", "ann_t"],
+    );
+    if (mine) expect(received).toHaveBeenCalledWith([expect.objectContaining({ id: mine[0]![0], author: ME, label: "edited" })], mine[1]);
+    else expect(received).not.toHaveBeenCalled();
+    const overlay = h.state().collabAnnotations;
+    expect(overlay.find((m) => m.id === "ann_t2")?.author).toBe(third);
+    expect(overlay.some((m) => m.id === "ann_t")).toBe(!gone);
+  });
+
   it("polls every 15 s: a count equal to the last load costs nothing, a lower one refetches", async () => {
     const h = harness([peerMarkup("ann_a"), peerMarkup("ann_b")]);
     await joined(h);

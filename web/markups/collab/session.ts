@@ -42,6 +42,8 @@ export interface CollabState {
   agentAnnotations: Markup[];
 }
 
+export type OwnerDeltaListener = (upserts: Markup[], deletes: string[]) => void;
+
 export interface CollabClock {
   now(): number;
   setTimeout(run: () => void, ms: number): unknown;
@@ -117,6 +119,7 @@ function agentSignature(markups: readonly Markup[]): string {
 export function createCollabSession(deps: CollabDeps) {
   const clock = deps.clock ?? realClock;
   const listeners = new Set<() => void>();
+  const ownerDeltaListeners = new Set<OwnerDeltaListener>();
   let context: CollabContext | null = null;
   let startedKey: string | null = null;
   let peopleKey = "";
@@ -271,29 +274,50 @@ export function createCollabSession(deps: CollabDeps) {
     }
   }
 
+  /**
+   * Changes of markups the sender did not author count only from an owner, by the members
+   * list (presence is what peers say of themselves). Such a change of the user's own markups
+   * goes to the editor's store; of a third author's, into the overlay under that author.
+   */
   function onMarkupOps(session: Live, userId: string, upserts: Markup[], deletes: string[]) {
     if (live !== session || !context || userId === context.currentUserId) return;
     if (upserts.length === 0 && deletes.length === 0) return;
     session.peerDelta = true;
+    const me = context.currentUserId;
+    const senderIsOwner = context.members.some((m) => m.userId === userId && m.role === "owner");
+    const mine: { upserts: Markup[]; deletes: string[] } = { upserts: [], deletes: [] };
     const entries: AuditEntry[] = [];
     const overlay = new Map(state.collabAnnotations.map((m) => [m.id, m]));
     for (const upsert of upserts) {
-      const markup: Markup = { ...upsert, author: userId, visibility: "published" };
+      const author = session.index.get(upsert.id)?.author ?? (upsert.author || userId);
+      if (author !== userId && !senderIsOwner) continue;
+      if (author === me) {
+        mine.upserts.push({ ...upsert, author: me });
+        continue;
+      }
+      const markup: Markup = { ...upsert, author, visibility: "published" };
       entries.push(
         session.index.has(markup.id)
           ? audit("annotation.update", userId, "마크업 수정", markup.id)
           : audit("annotation.add", userId, "마크업 추가", markup.id),
       );
       overlay.set(markup.id, markup);
-      session.index.set(markup.id, { updatedAt: timeOf(markup), author: userId });
+      session.index.set(markup.id, { updatedAt: timeOf(markup), author });
     }
     for (const id of deletes) {
-      if (session.index.has(id)) entries.push(audit("annotation.delete", userId, "마크업 삭제", id));
+      const entry = session.index.get(id);
+      if (!entry) {
+        if (senderIsOwner) mine.deletes.push(id);
+        continue;
+      }
+      if (entry.author !== userId && !senderIsOwner) continue;
+      entries.push(audit("annotation.delete", userId, "마크업 삭제", id));
       overlay.delete(id);
       session.index.delete(id);
     }
     diagLog("info", "collab", "markup-ops 적용(overlay 증분)", { upserts: upserts.length, deletes: deletes.length });
-    publish({ collabAnnotations: [...overlay.values()], auditLog: appendAudit(state.auditLog, entries) });
+    if (entries.length) publish({ collabAnnotations: [...overlay.values()], auditLog: appendAudit(state.auditLog, entries) });
+    if (mine.upserts.length || mine.deletes.length) for (const listener of [...ownerDeltaListeners]) listener(mine.upserts, mine.deletes);
   }
 
   async function poll(session: Live) {
@@ -409,6 +433,11 @@ export function createCollabSession(deps: CollabDeps) {
     broadcastMarkupDelta(upserts: readonly Markup[], deletes: readonly string[]) {
       live?.channel?.sendMarkupOps(upserts, deletes);
     },
+    /** An owner's changes of the user's own markups, received from a peer. */
+    onOwnerDelta(listener: OwnerDeltaListener): () => void {
+      ownerDeltaListeners.add(listener);
+      return () => ownerDeltaListeners.delete(listener);
+    },
     dropFromOverlay(ids: readonly string[]) {
       const session = live;
       if (!session) return;
@@ -422,6 +451,7 @@ export function createCollabSession(deps: CollabDeps) {
       startedKey = null;
       context = null;
       listeners.clear();
+      ownerDeltaListeners.clear();
     },
   };
 }

@@ -14,7 +14,7 @@ export const pageCollabDeps: CollabDeps = {
 };
 
 export type CollabSessionView = CollabState &
-  Pick<CollabSession, "broadcastCursor" | "notifyLocalMarkupsChanged" | "broadcastMarkupDelta" | "dropFromOverlay">;
+  Pick<CollabSession, "broadcastCursor" | "notifyLocalMarkupsChanged" | "broadcastMarkupDelta" | "dropFromOverlay" | "onOwnerDelta">;
 
 export function useCollabSession(context: CollabContext | null, online: boolean | undefined, deps: CollabDeps = pageCollabDeps): CollabSessionView {
   const [session] = useState(() => createCollabSession(deps));
@@ -27,5 +27,6 @@ export function useCollabSession(context: CollabContext | null, online: boolean 
     notifyLocalMarkupsChanged: session.notifyLocalMarkupsChanged,
     broadcastMarkupDelta: session.broadcastMarkupDelta,
     dropFromOverlay: session.dropFromOverlay,
+    onOwnerDelta: session.onOwnerDelta,
   };
 }
