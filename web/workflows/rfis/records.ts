@@ -1,0 +1,146 @@
+// Pieces the RFI and submittal services share: child lists by their parent's key, writes
+// that must change a row, attachments under "<project>/<kind>_<record>__<uuid>.<ext>" and
+// how an attachment is named on screen.
+import type { SupabaseClient } from "@supabase/supabase-js";
+import { fail } from "../../core/backend/answers";
+import { requireClient } from "../../core/backend/client";
+import { readAllPages } from "../../core/backend/pages";
+import { DRAWINGS_BUCKET } from "../../projects/service/sheet-files";
+
+export type Client = SupabaseClient | null;
+
+export const RECORD_WRITE_REFUSED = "기록을 찾을 수 없거나 바꿀 권한이 없습니다";
+
+/** An update or delete the server let through without changing a row was refused. */
+export function changedOne(data: unknown[] | null): void {
+  if (!data || data.length === 0) throw new Error(RECORD_WRITE_REFUSED);
+}
+
+export async function listChildRows<T>(
+  client: Client,
+  table: string,
+  key: string,
+  parentId: string,
+  order = "created_at",
+): Promise<T[]> {
+  if (!client) return [];
+  return readAllPages<T>((from, to) =>
+    client.from(table).select("*").eq(key, parentId).order(order).order("id").range(from, to),
+  );
+}
+
+/** Watchers have no id column; they are ordered by time and user. */
+export async function listWatcherRows<T>(client: Client, table: string, key: string, parentId: string): Promise<T[]> {
+  if (!client) return [];
+  return readAllPages<T>((from, to) =>
+    client.from(table).select("*").eq(key, parentId).order("created_at").order("user_id").range(from, to),
+  );
+}
+
+export async function listForProjects<T>(
+  client: Client,
+  table: string,
+  projectIds: readonly string[],
+  options: { ball?: string; recentLimit?: number },
+): Promise<T[]> {
+  if (!client || projectIds.length === 0) return [];
+  const base = () => {
+    const query = client.from(table).select("*").in("project_id", [...projectIds]);
+    return options.ball ? query.eq("ball_in_court", options.ball) : query;
+  };
+  if (options.recentLimit !== undefined) {
+    const { data, error } = await base()
+      .order("updated_at", { ascending: false, nullsFirst: false })
+      .limit(options.recentLimit);
+    fail(error);
+    return (data ?? []) as T[];
+  }
+  return readAllPages<T>((from, to) => base().order("number").order("id").range(from, to));
+}
+
+export async function updateRow(client: Client, table: string, id: string, patch: object): Promise<void> {
+  if (!client || Object.keys(patch).length === 0) return;
+  const { data, error } = await client.from(table).update(patch).eq("id", id).select("id");
+  fail(error);
+  changedOne(data);
+}
+
+export async function deleteRow(client: Client, table: string, id: string): Promise<void> {
+  if (!client) return;
+  const { data, error } = await client.from(table).delete().eq("id", id).select("id");
+  fail(error);
+  changedOne(data);
+}
+
+export async function insertComment<T>(client: Client, table: string, key: string, parentId: string, body: string): Promise<T> {
+  const { data, error } = await requireClient(client).from(table).insert({ [key]: parentId, body }).select("*").single();
+  fail(error);
+  return data as T;
+}
+
+export async function insertWatcher<T>(client: Client, table: string, key: string, parentId: string, userId: string): Promise<T> {
+  const { data, error } = await requireClient(client).from(table).insert({ [key]: parentId, user_id: userId }).select("*").single();
+  fail(error);
+  return data as T;
+}
+
+export async function deleteWatcher(client: Client, table: string, key: string, parentId: string, userId: string): Promise<void> {
+  if (!client) return;
+  const { data, error } = await client.from(table).delete().eq(key, parentId).eq("user_id", userId).select("user_id");
+  fail(error);
+  changedOne(data);
+}
+
+/** The file name's extension in lower case, else the MIME subtype up to any "+", else "bin". */
+export function attachmentExtension(file: { readonly name?: string; readonly type?: string }): string {
+  const name = file.name ?? "";
+  const dot = name.lastIndexOf(".");
+  if (dot > 0 && dot < name.length - 1) return name.slice(dot + 1).toLowerCase();
+  const subtype = (file.type ?? "").split("/")[1]?.split("+")[0]?.toLowerCase();
+  return subtype || "bin";
+}
+
+export function recordStoragePath(kind: "rfi" | "submittal", projectId: string, recordId: string, extension: string): string {
+  return `${projectId}/${kind}_${recordId}__${crypto.randomUUID()}.${extension}`;
+}
+
+const STORED_NAME = /^(.*)__[0-9a-fA-F-]+\.([^.]+)$/u;
+
+/** The caption when not blank; else the stored name without its random part; else the stored name. */
+export function attachmentDisplayName(attachment: { readonly caption?: string | null; readonly storage_path: string }): string {
+  if (attachment.caption && attachment.caption.trim() !== "") return attachment.caption;
+  const fileName = attachment.storage_path.split("/").pop() ?? attachment.storage_path;
+  const match = STORED_NAME.exec(fileName);
+  return match ? `${match[1]}.${match[2]}` : fileName;
+}
+
+/** Upload without overwrite, then the row; a refused row takes its object back. */
+export async function uploadRecordAttachment<T>(
+  client: Client,
+  table: string,
+  path: string,
+  file: File,
+  row: Record<string, unknown>,
+): Promise<T> {
+  const c = requireClient(client);
+  const storage = c.storage.from(DRAWINGS_BUCKET);
+  const upload = await storage.upload(path, file, { upsert: false, contentType: file.type || "application/octet-stream" });
+  if (upload.error) throw new Error(upload.error.message);
+  const { data, error } = await c.from(table).insert({ ...row, storage_path: path }).select("*").single();
+  if (error) {
+    await storage.remove([path]).catch(() => undefined);
+    throw new Error(error.message);
+  }
+  return data as T;
+}
+
+/** A signed URL valid one hour, or null. */
+export async function signedAttachmentUrl(client: Client, path: string): Promise<string | null> {
+  if (!client) return null;
+  try {
+    const { data, error } = await client.storage.from(DRAWINGS_BUCKET).createSignedUrl(path, 3600);
+    return error || !data ? null : data.signedUrl;
+  } catch {
+    return null;
+  }
+}
