@@ -1,7 +1,7 @@
-import { readFileSync, existsSync } from "node:fs";
 import { resolve } from "node:path";
 import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
+import { readClientSettings } from "./web/core/build/clientSettings";
 import { entryDocument } from "./web/core/build/entryDocument";
 import { fontLicence } from "./web/documents/build/fontLicence";
 import { pdfiumFileSystem } from "./web/documents/build/pdfiumFileSystem";
@@ -9,15 +9,7 @@ import { publicDocuments } from "./web/documents/build/publicDocuments";
 import { pdfiumSubstituteFonts } from "./web/documents/build/pdfiumSubstituteFonts";
 import { fontFiles, koreanFonts } from "./web/markups/build/koreanFonts";
 
-// Build-time settings of the web application come from the client settings file the
-// server writes on its first run (see scripts/run); without it the local defaults hold.
-function clientSettings(): Record<string, string> {
-  const file = process.env.NORVANE_CLIENT_SETTINGS ?? resolve(import.meta.dirname, "var/client-settings.json");
-  if (!existsSync(file)) return {};
-  return JSON.parse(readFileSync(file, "utf8")) as Record<string, string>;
-}
-
-const settings = clientSettings();
+const settings = readClientSettings(import.meta.dirname);
 
 // The interface font, served where the base styles expect it.
 const interfaceFont = {
