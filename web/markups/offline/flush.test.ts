@@ -156,16 +156,17 @@ describe("offline saves of two tabs", () => {
   }
 
   it("merge into one cache: each tab's new markups, changes and deletions survive the other's save", async () => {
-    const { server, store, tabs } = await twoTabs([mk("a", 1), mk("b", 1), mk("c", 1), mk("d", 1)]);
-    // Tab 1 adds t1, changes a, deletes b; tab 2 adds t2, changes c and deletes a (changed in tab 1).
-    await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 5), mk("c", 1), mk("d", 1), mk("t1", 5)]);
-    await tabs[1].persistMarkups("s1", "p1", "u1", [mk("b", 1), mk("c", 6), mk("d", 1), mk("t2", 6)]);
+    const { server, store, tabs } = await twoTabs([mk("a", 1), mk("b", 1), mk("c", 1), mk("d", 1), mk("e", 1)]);
+    // Tab 1 adds t1, changes a and e, deletes b; tab 2 adds t2, changes c, deletes a (changed in
+    // tab 1) and still holds its unchanged copy of e.
+    await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 5), mk("c", 1), mk("d", 1), mk("e", 5), mk("t1", 5)]);
+    await tabs[1].persistMarkups("s1", "p1", "u1", [mk("b", 1), mk("c", 6), mk("d", 1), mk("e", 1), mk("t2", 6)]);
 
     const cached = (await store.getCachedMarkups("s1"))!.map((m): [string, number] => [m.id, m.updatedAt.valueOf()]);
-    // b, deleted in tab 1, is only a stale copy in tab 2's list: the deletion stands.
-    expect(new Map(cached)).toEqual(new Map([["a", 5], ["c", 6], ["d", 1], ["t1", 5], ["t2", 6]]));
-    expect(await flushSheet("s1", depsOf(store, server))).toMatchObject({ status: "flushed", softDeleted: 1 });
-    expect(server.live().map((m) => m.id).sort()).toEqual(["a", "c", "d", "t1", "t2"]);
+    // b, deleted in tab 1, is only a stale copy in tab 2's list: the deletion stands; so does e's change.
+    expect(new Map(cached)).toEqual(new Map([["a", 5], ["c", 6], ["d", 1], ["e", 5], ["t1", 5], ["t2", 6]]));
+    expect(await flushSheet("s1", depsOf(store, server))).toMatchObject({ status: "flushed", upserted: 5, softDeleted: 1 });
+    expect(server.live().map((m) => m.id).sort()).toEqual(["a", "c", "d", "e", "t1", "t2"]);
   });
 
   it("sends nothing for a markup made and deleted offline, and no tombstone outside the baseline", async () => {

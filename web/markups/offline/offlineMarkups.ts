@@ -50,7 +50,9 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
         for (const markup of cached) {
           const mine = given.get(markup.id);
           if (mine) {
-            merged.push(mine);
+            // A copy this page never changed is stale beside another tab's newer edit.
+            const unchangedHere = had.has(markup.id) && had.get(markup.id) === stamp(mine);
+            merged.push(unchangedHere ? markup : mine);
             given.delete(markup.id);
           } else if (had.has(markup.id) && had.get(markup.id) === stamp(markup)) {
             // Deleted here, and unchanged elsewhere since this page saw it.
