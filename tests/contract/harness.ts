@@ -39,6 +39,10 @@ export interface TestServer {
   sql(query: string): Promise<string>;
   /** The server's log so far (one line per request). */
   log(): string;
+  /** Ends the server at once (SIGKILL), as a crash would; its data folder stays. */
+  kill(): Promise<void>;
+  /** Starts the server again on the same data folder and ports, after `kill`. */
+  restart(): Promise<void>;
   stop(): Promise<void>;
 }
 
@@ -57,10 +61,17 @@ function waitForExit(child: ChildProcess, ms: number): Promise<boolean> {
   });
 }
 
-export async function startServer(options: StartOptions = {}): Promise<TestServer> {
-  const dataDir = await mkdtemp(join(tmpdir(), "norvane-test-"));
+const portOf = (url: string) => new URL(url).port;
+
+interface Spawned {
+  child: ChildProcess;
+  address: { apiUrl: string; webOrigin: string };
+  stderr: () => string;
+}
+
+async function spawnServer(dataDir: string, env: Record<string, string>): Promise<Spawned> {
   const child = spawn(serverBinary(), ["serve", "--data", dataDir], {
-    env: { ...process.env, NORVANE_API_PORT: "0", NORVANE_WEB_PORT: "0", ...options.env },
+    env: { ...process.env, ...env },
     stdio: ["ignore", "pipe", "pipe"],
   });
   let stderr = "";
@@ -79,6 +90,15 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
     });
     child.once("exit", (code) => fail(new Error(`norvane-server exited with ${code}:\n${stderr}`)));
   });
+  return { child, address, stderr: () => stderr };
+}
+
+export async function startServer(options: StartOptions = {}): Promise<TestServer> {
+  const dataDir = await mkdtemp(join(tmpdir(), "norvane-test-"));
+  const env = { NORVANE_API_PORT: "0", NORVANE_WEB_PORT: "0", ...options.env };
+  let running = await spawnServer(dataDir, env);
+  const { address } = running;
+  let earlierLog = "";
 
   const settings = JSON.parse(await readFile(join(dataDir, "settings.json"), "utf8"));
   const clientSettings = JSON.parse(await readFile(join(dataDir, "client-settings.json"), "utf8"));
@@ -90,7 +110,9 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
     publishableKey,
     serviceKey,
     dataDir,
-    pid: child.pid!,
+    get pid() {
+      return running.child.pid!;
+    },
     client(clientOptions = {}) {
       return createClient(address.apiUrl, publishableKey, {
         ...clientOptions,
@@ -112,8 +134,17 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
         ),
       );
     },
-    log: () => stderr,
+    log: () => earlierLog + running.stderr(),
+    async kill() {
+      running.child.kill("SIGKILL");
+      await waitForExit(running.child, 5_000);
+    },
+    async restart() {
+      earlierLog += running.stderr();
+      running = await spawnServer(dataDir, { ...env, NORVANE_API_PORT: portOf(address.apiUrl), NORVANE_WEB_PORT: portOf(address.webOrigin) });
+    },
     async stop() {
+      const { child } = running;
       child.kill("SIGTERM");
       if (!(await waitForExit(child, 20_000))) {
         child.kill("SIGKILL");
