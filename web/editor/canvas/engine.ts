@@ -4,6 +4,7 @@ import type { DrawingDocument, PageSize } from "../../documents/drawingDocument"
 import type { Calibration } from "../../markups/calibration";
 import type { Markup, Point } from "../../markups/markup";
 import { markupLayerName } from "../../markups/takeoff";
+import { aiLayersAnimate, type AiLayerInput } from "../painter/aiLayers";
 import type { LayerColorOf } from "../painter/colors";
 import type { RemoteParticipant } from "../painter/cursors";
 import { createSymbolImageCache } from "../painter/symbols";
@@ -74,6 +75,8 @@ export interface CanvasInputs {
   hiddenLayers: ReadonlySet<string>;
   lockedLayers: ReadonlySet<string>;
   layerColorOf?: LayerColorOf;
+  /** Suggestions, findings, answers and the estimate layer over the markups. */
+  ai?: AiLayerInput;
   callbacks: CanvasCallbacks;
 }
 
@@ -107,6 +110,7 @@ export class CanvasEngine {
   private spaceHeld = false;
   private altHeld = false;
   private lastView = "";
+  private animationFrame = 0;
   private pageMarkups: {
     annotations: readonly Markup[];
     pageIndex: number;
@@ -338,7 +342,9 @@ export class CanvasEngine {
       this.dirty = true;
     }
     const cursors = this.inputs.participants.some((p) => p.userId !== this.inputs.localUserId && p.online !== false && p.cursor);
-    if (!this.dirty && !cursors) return;
+    const animating = aiLayersAnimate(this.inputs.ai);
+    if (!this.dirty && !cursors && !animating) return;
+    if (animating) this.animationFrame++;
     this.dirty = false;
     this.panCursor();
     const ctx = canvas.getContext("2d");
@@ -370,6 +376,8 @@ export class CanvasEngine {
       layer: this.layer,
       symbols: this.symbols,
       repaint: this.repaintSymbols,
+      ai: inputs.ai,
+      frame: this.animationFrame,
     });
     inputs.tool.onDrawOverlay?.(ctx, { ...this.view }, this.toolContext());
   }

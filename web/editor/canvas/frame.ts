@@ -2,6 +2,7 @@
 // markup layer, selection frames and remote cursors.
 import type { PageSize } from "../../documents/drawingDocument";
 import type { Markup } from "../../markups/markup";
+import { paintAiLayers, type AiLayerInput } from "../painter/aiLayers";
 import type { LayerColorOf } from "../painter/colors";
 import { paintRemoteCursors, type RemoteParticipant } from "../painter/cursors";
 import { paintSelection } from "../painter/markups";
@@ -64,6 +65,9 @@ export interface FrameInput {
   layer: MarkupLayer;
   symbols: SymbolImageCache;
   repaint: () => void;
+  /** The AI layers and the frame counter their pulses follow. */
+  ai?: AiLayerInput;
+  frame?: number;
 }
 
 export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
@@ -97,5 +101,6 @@ export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
   });
   const pan = { x: view.panX, y: view.panY };
   paintSelection(ctx, f.markups, f.selectedIds, view.zoom, pan, theme);
+  if (f.ai) paintAiLayers(ctx, f.ai, rect, view.zoom, pan, f.frame ?? 0);
   paintRemoteCursors(ctx, f.participants, f.localUserId, view.zoom, pan);
 }

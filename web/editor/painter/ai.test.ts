@@ -4,6 +4,7 @@ import recorded from "../../assistant/fixtures/answers.json";
 import type { Finding, Suggestion } from "../../assistant/types";
 import { paintAiSuggestions, paintAnswers, paintFindings } from "./ai";
 import { paintEstimateLayer, type EstimateLayerState } from "./aiEstimate";
+import { aiLayersAnimate, type AiLayerInput } from "./aiLayers";
 import { recordingContext, type DrawCall } from "./recordingContext";
 
 const rect = { left: 10, top: 20, width: 1000, height: 500 };
@@ -107,4 +108,16 @@ describe("paintEstimateLayer", () => {
     const cards = rec.named("fill").filter((c) => c.fillStyle === "#0a865d" || c.fillStyle === "#6e56cf");
     expect(cards.map((c) => c.fillStyle)).toEqual(["#0a865d", "#6e56cf"]);
   });
+});
+
+describe("aiLayersAnimate", () => {
+  const square = [{ x: 0, y: 0 }, { x: 1, y: 0 }, { x: 1, y: 1 }];
+  it.each<[string, AiLayerInput | undefined, boolean]>([
+    ["nothing", undefined, false],
+    ["findings only", { findings: readFindings(recorded.review) }, false],
+    ["a located answer", { answers: [readAnswer(recorded.qa)] }, true],
+    ["detected regions", { estimate: { detectedRegions: [{ id: "r", poly: square }], measurements: [], suggestion: null } }, true],
+    ["a measuring proposal", { estimate: { detectedRegions: [], measurements: [], suggestion: { status: "measuring", poly: square, area: 0, thickness: 0.24, vol: 0 } } }, true],
+    ["a settled proposal", { estimate: { detectedRegions: [], measurements: [], suggestion: { status: "proposed", poly: square, area: 1, thickness: 0.24, vol: 0.24 } } }, false],
+  ])("%s → %s", (_name, ai, expected) => expect(aiLayersAnimate(ai)).toBe(expected));
 });
