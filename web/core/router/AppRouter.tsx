@@ -9,6 +9,7 @@ import { listMarkups } from "../../markups/service";
 import { ProjectDashboard } from "../../projects/dashboard/ProjectDashboard";
 import { ProjectPage } from "../../projects/page/ProjectPage";
 import "../../projects/tabs";
+import "../../workflows/guest/register";
 import * as svc from "../../projects/service";
 import { useLang } from "../../text/lang";
 import { translatorFor } from "../../text/translator";

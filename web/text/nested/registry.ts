@@ -24,6 +24,7 @@ export { issues } from "./issues";
 export { rfi } from "./rfi";
 export { submittal } from "./submittal";
 export { changeOrder } from "./changeOrder";
+export { external } from "../../workflows/guest/external-text";
 export { globalSearch } from "./globalSearch";
 export { home } from "./home";
 export { editorChrome } from "../../editor/chrome/chromeText";

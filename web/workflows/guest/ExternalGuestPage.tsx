@@ -1,0 +1,247 @@
+// The public guest page at "/external/<token>": the record a guest link names, and the one
+// response it accepts. Nothing of the record shows until the backend accepted the token.
+import { useEffect, useState, type CSSProperties } from "react";
+import { supabase } from "../../core/backend/client";
+import { diagLog } from "../../core/diag/log";
+import type { TokenPageProps } from "../../core/router/route-pages";
+import { BrandMark } from "../../core/ui/shell/BrandMark";
+import { ShellButton } from "../../core/ui/shell/ShellButton";
+import { dictionaryFor } from "../../text/dictionary";
+import {
+  DISPOSITIONS,
+  errorText,
+  issueStatusColor,
+  normalizeIssueStatus,
+  normalizePriority,
+  normalizeRfiStatus,
+  normalizeSubmittalStatus,
+  rfiStatusColor,
+  submittalStatusColor,
+} from "../status";
+import {
+  externalRespondIssue,
+  externalRespondRfi,
+  externalRespondSubmittal,
+  guestErrorKind,
+  guestViewKind,
+  redeemExternalToken,
+  type GuestView,
+  type GuestViewKind,
+} from "./guest-service";
+import "./guest.css";
+
+type PageState = { kind: "loading" } | { kind: "error" } | { kind: "ready"; view: GuestView; submitted: boolean };
+
+/** What the response area shows, first match wins. */
+export function guestResponseMode(view: GuestView, submitted: boolean): "thanks" | "viewOnly" | "closed" | "form" {
+  if (submitted || view.responded) return "thanks";
+  if (view.token_scope !== "respond") return "viewOnly";
+  if (view.rfi && !view.submittal && !view.issue) {
+    const status = normalizeRfiStatus(view.rfi.status);
+    if (view.rfi.answer || (status !== "open" && status !== "inReview")) return "closed";
+  }
+  return "form";
+}
+
+const dateOf = (value: string | null | undefined) => (value ? value.slice(0, 10) : "—");
+const badge = (color: string) => ({ "--badge-color": color }) as CSSProperties;
+
+export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: TokenPageProps) {
+  const text = dictionaryFor(lang).external;
+  const submittalText = dictionaryFor(lang).submittal;
+  const [state, setState] = useState<PageState>({ kind: "loading" });
+  const [body, setBody] = useState("");
+  const [disposition, setDisposition] = useState("");
+  const [sending, setSending] = useState(false);
+  const [failure, setFailure] = useState("");
+
+  // The token is in the address: no request from this page may carry it as a referrer.
+  useEffect(() => {
+    const meta = document.createElement("meta");
+    meta.name = "referrer";
+    meta.content = "no-referrer";
+    document.head.prepend(meta);
+    return () => meta.remove();
+  }, []);
+
+  useEffect(() => {
+    let live = true;
+    setState({ kind: "loading" });
+    redeemExternalToken(supabase, token).then(
+      (view) => live && setState({ kind: "ready", view, submitted: view.responded }),
+      () => live && setState({ kind: "error" }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [token]);
+
+  const send = async (kind: GuestViewKind) => {
+    const answer = body.trim();
+    if (!answer || sending) return;
+    setSending(true);
+    setFailure("");
+    try {
+      const view =
+        kind === "submittal"
+          ? await externalRespondSubmittal(supabase, token, answer, (DISPOSITIONS as readonly string[]).includes(disposition) ? disposition : undefined)
+          : kind === "issue"
+            ? await externalRespondIssue(supabase, token, answer)
+            : await externalRespondRfi(supabase, token, answer);
+      setState({ kind: "ready", view, submitted: true });
+      setBody("");
+    } catch (error) {
+      diagLog("error", "external", "의견 제출 실패", errorText(error));
+      const failureKind = guestErrorKind(error);
+      setFailure(failureKind === "already" ? text.alreadySent : failureKind === "denied" ? text.denied : text.sendFailed);
+    } finally {
+      setSending(false);
+    }
+  };
+
+  return (
+    <div className="gst-page" data-theme={theme}>
+      <header className="gst-bar">
+        <span className="gst-brand">
+          <BrandMark size={24} />
+          <strong>{text.productName}</strong>
+        </span>
+        <span className="gst-bar__tools">
+          <span role="group" aria-label="language" className="gst-lang">
+            <button type="button" aria-pressed={lang === "ko"} onClick={() => setLang("ko")}>KO</button>
+            <button type="button" aria-pressed={lang === "en"} onClick={() => setLang("en")}>EN</button>
+          </span>
+          <button type="button" className="gst-theme" onClick={() => setTheme(theme === "dark" ? "light" : "dark")}>
+            {theme === "dark" ? text.lightMode : text.darkMode}
+          </button>
+        </span>
+      </header>
+      <main className="gst-main">
+        {state.kind === "loading" && <p className="gst-card gst-muted" role="status">{text.checking}</p>}
+        {state.kind === "error" && (
+          <section className="gst-card gst-invalid" role="alert">
+            <h1>{text.invalidTitle}</h1>
+            <p>{text.invalidBody}</p>
+          </section>
+        )}
+        {state.kind === "ready" && (
+          <GuestRecord view={state.view} lang={lang}>
+            {(kind) => {
+              const mode = guestResponseMode(state.view, state.submitted);
+              if (mode === "thanks") return <p className="gst-thanks" role="status">{text.thanks[kind]}</p>;
+              if (mode === "viewOnly") return <p className="gst-muted">{text.viewOnly}</p>;
+              if (mode === "closed") return <p className="gst-muted">{text.notAccepting}</p>;
+              return (
+                <form
+                  className="gst-form"
+                  onSubmit={(event) => {
+                    event.preventDefault();
+                    void send(kind);
+                  }}
+                >
+                  <h2>{text.formTitle[kind]}</h2>
+                  <p className="gst-muted">{text.formHint[kind]}</p>
+                  {kind === "submittal" && (
+                    <label className="gst-field">
+                      {text.dispositionLabel}
+                      <select value={disposition} onChange={(event) => setDisposition(event.target.value)} disabled={sending}>
+                        <option value="">{text.dispositionNone}</option>
+                        {DISPOSITIONS.map((d) => (
+                          <option key={d} value={d}>{submittalText.disposition[d]}</option>
+                        ))}
+                      </select>
+                    </label>
+                  )}
+                  <textarea rows={5} value={body} onChange={(event) => setBody(event.target.value)} disabled={sending} aria-label={text.formTitle[kind]} />
+                  {failure && <p className="gst-error" role="alert">{failure}</p>}
+                  <ShellButton variant="primary" type="submit" disabled={sending || body.trim() === ""}>
+                    {sending ? text.sending : text.send}
+                  </ShellButton>
+                </form>
+              );
+            }}
+          </GuestRecord>
+        )}
+      </main>
+      <footer className="gst-foot">
+        <BrandMark size={16} variant="mono" />
+        <span>{text.poweredBy}</span>
+      </footer>
+    </div>
+  );
+}
+
+function GuestRecord({ view, lang, children }: { view: GuestView; lang: TokenPageProps["lang"]; children: (kind: GuestViewKind) => React.ReactNode }) {
+  const dictionary = dictionaryFor(lang);
+  const text = dictionary.external;
+  const kind = guestViewKind(view);
+  if (kind === "submittal" && view.submittal) {
+    const item = view.submittal;
+    const status = normalizeSubmittalStatus(item.status);
+    const type = Object.hasOwn(dictionary.submittal.type, item.submittal_type)
+      ? dictionary.submittal.type[item.submittal_type as keyof typeof dictionary.submittal.type]
+      : dictionary.submittal.type.other;
+    const line = [
+      `${text.submittalType}: ${type}`,
+      item.spec_section ? `${text.specSection}: ${item.spec_section}` : null,
+      item.revision > 0 ? `${text.revision} ${item.revision}` : null,
+    ].filter(Boolean).join(" · ");
+    return (
+      <section className="gst-card">
+        <RecordHead project={view.project_name} label={text.submittalStatusLabel[status]} color={submittalStatusColor(status)} />
+        <h1>{text.submittalHeading(item.number)} {item.title}</h1>
+        <p className="gst-muted">{line}</p>
+        {children(kind)}
+      </section>
+    );
+  }
+  if (kind === "issue" && view.issue) {
+    const issue = view.issue;
+    const status = normalizeIssueStatus(issue.status);
+    return (
+      <section className="gst-card">
+        <RecordHead project={view.project_name} label={text.issueStatusLabel[status]} color={issueStatusColor(status)} />
+        <h1>{text.issueHeading(issue.number)} {issue.title}</h1>
+        <dl className="gst-facts">
+          <dt>{text.issueDue}</dt><dd>{dateOf(issue.due_date)}</dd>
+          <dt>{text.priorityLabel}</dt><dd>{text.priority[normalizePriority(issue.priority)]}</dd>
+        </dl>
+        <h2>{text.description}</h2>
+        <p className="gst-text">{issue.description || "—"}</p>
+        {children(kind)}
+      </section>
+    );
+  }
+  const rfi = view.rfi!;
+  const status = normalizeRfiStatus(rfi.status);
+  return (
+    <section className="gst-card">
+      <RecordHead project={view.project_name} label={text.statusLabel[status]} color={rfiStatusColor(status)} />
+      <h1>{text.rfiHeading(rfi.number)} {rfi.subject}</h1>
+      <dl className="gst-facts">
+        <dt>{text.due}</dt><dd>{dateOf(rfi.due_date)}</dd>
+      </dl>
+      <h2>{text.question}</h2>
+      <p className="gst-text">{rfi.body || "—"}</p>
+      <h2>{text.answer}</h2>
+      {rfi.answer ? (
+        <>
+          <p className="gst-text">{rfi.answer}</p>
+          <p className="gst-muted">{text.answeredOn(dateOf(rfi.answered_at))}</p>
+        </>
+      ) : (
+        <p className="gst-muted">{text.noAnswer}</p>
+      )}
+      {children(kind)}
+    </section>
+  );
+}
+
+function RecordHead({ project, label, color }: { project: string; label: string; color: string }) {
+  return (
+    <p className="gst-head">
+      <span>{project}</span>
+      <span className="gst-badge" style={badge(color)}>{label}</span>
+    </p>
+  );
+}
