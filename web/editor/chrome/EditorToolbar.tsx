@@ -3,29 +3,13 @@
 // drops its tooltips, which would otherwise be cut by the scrolling box.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import { createPortal } from "react-dom";
-import { Icon, type IconName } from "../../core/ui/icon";
+import { Icon } from "../../core/ui/icon";
 import { IconButton } from "../../core/ui/scoped/IconButton";
 import { joinClasses } from "../../core/ui/join-classes";
 import { useEscape } from "../../core/ui/overlay/dismiss";
+import type { ToolbarButton, ToolbarFlyout, ToolbarItem } from "../commands/toolbar";
 import { TOOL_SHORTCUTS } from "../store/editorKeys";
 import styles from "./chrome.module.css";
-
-export interface ToolbarButton {
-  kind: "button";
-  id: string;
-  icon: IconName;
-  label: string;
-  active: boolean;
-  ai?: boolean;
-}
-export interface ToolbarGroup {
-  kind: "flyout";
-  id: string;
-  icon: IconName;
-  label: string;
-  items: readonly ToolbarButton[];
-}
-export type ToolbarItem = ToolbarButton | ToolbarGroup | { kind: "separator"; id: string };
 
 const SHORTCUT_OF: ReadonlyMap<string, string> = new Map(Object.entries(TOOL_SHORTCUTS).map(([letter, tool]) => [`tool:${tool}`, letter.toUpperCase()]));
 
@@ -37,11 +21,13 @@ export function labelWithShortcut(item: Pick<ToolbarButton, "id" | "label">): st
 
 export interface EditorToolbarProps {
   tools: readonly ToolbarItem[];
+  /** Whether an item's tool is active or its panel open. */
+  isActive(item: ToolbarItem): boolean;
   onSelect(id: string): void;
   tablet: boolean;
 }
 
-export function EditorToolbar({ tools, onSelect, tablet }: EditorToolbarProps) {
+export function EditorToolbar({ tools, isActive, onSelect, tablet }: EditorToolbarProps) {
   const box = useRef<HTMLDivElement>(null);
   const [scrolling, setScrolling] = useState(false);
   useLayoutEffect(() => {
@@ -73,13 +59,13 @@ export function EditorToolbar({ tools, onSelect, tablet }: EditorToolbarProps) {
         item.kind === "separator" ? (
           <span key={item.id} className={styles.toolSep} role="separator" />
         ) : item.kind === "flyout" ? (
-          <ToolFlyout key={item.id} group={item} onSelect={onSelect} showTooltip={showTooltip} tablet={tablet} />
+          <ToolFlyout key={item.id} group={item} isActive={isActive} onSelect={onSelect} showTooltip={showTooltip} tablet={tablet} />
         ) : (
           <IconButton
             key={item.id}
             icon={item.icon}
             label={labelWithShortcut(item)}
-            active={item.active}
+            active={isActive(item)}
             variant={item.ai ? "ai" : "default"}
             showTooltip={showTooltip}
             tooltipSide={tablet ? "top" : "right"}
@@ -92,20 +78,21 @@ export function EditorToolbar({ tools, onSelect, tablet }: EditorToolbarProps) {
 }
 
 export interface ToolFlyoutProps {
-  group: ToolbarGroup;
+  group: ToolbarFlyout;
+  isActive(item: ToolbarItem): boolean;
   onSelect(id: string): void;
   showTooltip: boolean;
   tablet: boolean;
 }
 
-export function ToolFlyout({ group, onSelect, showTooltip, tablet }: ToolFlyoutProps) {
+export function ToolFlyout({ group, isActive, onSelect, showTooltip, tablet }: ToolFlyoutProps) {
   const [open, setOpen] = useState(false);
   const [lastId, setLastId] = useState<string | null>(null);
   const [place, setPlace] = useState<{ x: number; y: number } | null>(null);
   const button = useRef<HTMLButtonElement>(null);
   const menu = useRef<HTMLDivElement>(null);
   const root = useRef<HTMLSpanElement>(null);
-  const activeItem = group.items.find((i) => i.active);
+  const activeItem = group.items.find(isActive);
   const shownIcon = activeItem?.icon ?? group.items.find((i) => i.id === lastId)?.icon ?? group.icon;
   const close = () => setOpen(false);
   useEscape(close, open);
@@ -164,7 +151,7 @@ export function ToolFlyout({ group, onSelect, showTooltip, tablet }: ToolFlyoutP
                 key={item.id}
                 type="button"
                 role="menuitem"
-                className={joinClasses(styles.flyoutItem, item.active && styles.flyoutItemActive)}
+                className={joinClasses(styles.flyoutItem, isActive(item) && styles.flyoutItemActive)}
                 onClick={() => {
                   setLastId(item.id);
                   close();

@@ -11,7 +11,7 @@ export function DrawingEditor(props: DrawingEditorProps) {
   const value = useMemo(() => ({ lang, setLang }), [lang, setLang]);
   return (
     <LangContext.Provider value={value}>
-      <DrawingEditorCore {...props} contentSnap={prefs.contentSnap} />
+      <DrawingEditorCore {...props} prefs={prefs} />
     </LangContext.Provider>
   );
 }

@@ -4,22 +4,26 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } fro
 import { diagInfo, diagWarn } from "../../core/diag/log";
 import { exitLocalMode, isLocalMode } from "../../core/local-mode";
 import { platformAdapter } from "../../core/platform/current";
+import { Icon } from "../../core/ui/icon";
 import { Button } from "../../core/ui/scoped/Button";
 import { BrandMark, LoadingView } from "../../core/ui/shell/BrandMark";
 import { calibrateManual } from "../../markups/calibration";
 import { calibrationFor, withCalibration, withStoredCalibrations, type CalibrationMap } from "../../markups/calibrationStore";
 import { sortMarkups, type Markup, type Point } from "../../markups/markup";
+import { markupLayerName } from "../../markups/takeoff";
 import { createMarkupSerializer, type PDFSerializer } from "../../markups/pdf/serializer";
 import type { Dictionary } from "../../text/dictionary";
 import { useDictionary, useLang } from "../../text/lang";
 import { translatorFor } from "../../text/translator";
 import { DrawingCanvas } from "../canvas/DrawingCanvas";
 import type { CanvasCallbacks, ViewportControls } from "../canvas/engine";
-import type { CommandContext, ArmedPreset } from "../commands/context";
-import { redo, undo } from "../commands/history";
-import { addAnnotation, deleteMarkups, moveMarkups, pruneSelection, selectAllOnPage, selectMarkups } from "../commands/markups";
-import { switchTool } from "../commands/tools";
+import { EditorShell } from "../chrome/EditorShell";
+import type { CalloutInputState, TextInputState } from "../commands";
+import { editorKeyHandlers } from "../commands/keys";
+import { markupMenu, paperMenu } from "../commands/menus";
+import { toolbarItemActive, toolbarItems, type ToolbarItem, type ToolbarPanel } from "../commands/toolbar";
 import type { DrawingEditorProps, EditorFile } from "../contract";
+import { useLayers } from "../layers/useLayers";
 import { RegionEngine } from "../region/regionEngine";
 import type { EditorDocumentState } from "../store/documentFiles";
 import { useAnnotationStore } from "../store/useAnnotationStore";
@@ -37,12 +41,19 @@ import { useDeltaBroadcast, useEditorCollab, useShownMarkups } from "./useEditor
 import { useEditorSaves } from "./useEditorSaves";
 import { useMarkupLoading, type LoadableFile } from "./useMarkupLoading";
 import { useTabletLayout } from "./useTabletLayout";
+import { isToolId } from "../tools/types";
+import { EditorFloatingChrome } from "./EditorFloatingChrome";
+import { EditorOverlays, type OpenMenu } from "./EditorOverlays";
+import { useCountSubjects } from "./useCountSubjects";
+import { useEditorCommands } from "./useEditorCommands";
+import type { PrefsBinding } from "../../core/prefs/use-prefs";
 
 export interface DrawingEditorCoreProps extends DrawingEditorProps {
-  contentSnap: boolean;
+  prefs: PrefsBinding;
 }
 
-const NO_LAYERS: ReadonlySet<string> = new Set();
+/** The panels this editor builds; the toolbar leaves the others out. */
+const BUILT_PANELS = ["layers", "legend"] as const satisfies readonly ToolbarPanel[];
 const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 /**
  * Open and Add only for local files: an editor with a sheet's storage holds that one file, so a
@@ -74,12 +85,18 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const tablet = useTabletLayout();
 
   const [toolId, setToolId] = useState<ToolId>("select");
-  const [selection, setSelection] = useState<ReadonlySet<string>>(new Set());
   const [pageIndex, setPageIndex] = useState(0);
+  const pendingPage = useRef<number | null>(null);
+  const [openPanels, setOpenPanels] = useState<ReadonlySet<ToolbarPanel>>(new Set());
+  const [menu, setMenu] = useState<OpenMenu | null>(null);
+  const [helpOpen, setHelpOpen] = useState(false);
+  const [fillThreshold, setFillThreshold] = useState(() => tools["dynamic-fill"].getThreshold());
+  const count = useCountSubjects(tools["measure-count"]);
   const [calibrations, setCalibrations] = useState<CalibrationMap>({});
   const [message, setMessage] = useState("");
-  const [preset, setPreset] = useState<ArmedPreset | null>(null);
   const [savingNow, setSavingNow] = useState(false);
+  const [textInput, setTextInput] = useState<TextInputState | null>(null);
+  const [calloutInput, setCalloutInput] = useState<CalloutInputState | null>(null);
   const [calibrationAsk, setCalibrationAsk] = useState<{ anchor: Point; points: [Point, Point] } | null>(null);
   const [knownLength, setKnownLength] = useState<number>(CALIBRATION_LENGTH.initial);
   const [regionEngine, setRegionEngine] = useState<RegionEngine | null>(null);
@@ -130,7 +147,18 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     else if (state.status === "error") setMessage(d.status.errorWith(state.message));
   }, [state.status, active]); // eslint-disable-line react-hooks/exhaustive-deps -- per state change
 
-  useEffect(() => setPageIndex(0), [activeFileId]);
+  // A page picked in another file's thumbnails waits for that file to become active.
+  useEffect(() => {
+    setPageIndex(pendingPage.current ?? 0);
+    pendingPage.current = null;
+  }, [activeFileId]);
+  const changeSheet = (fileId: string, page: number) => {
+    if (fileId === activeFileId) setPageIndex(page);
+    else {
+      pendingPage.current = page;
+      docs.setActiveFile(fileId);
+    }
+  };
 
   const pick = async (add: boolean) => {
     const picked = await adapter.openPdf();
@@ -177,46 +205,57 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const calibration = activeFileId ? calibrationFor(calibrations, activeFileId, pageIndex) : undefined;
 
   // Commands.
+  const calibrationOf = (markup: Markup) => calibrationFor(calibrations, markup.fileId ?? "f0", markup.pageIndex);
   const permission = collab.available ? { canEdit: collab.permission.canEdit, canComment: collab.permission.canComment } : null;
-  const latest = useRef({ activeFileId, pageIndex, selection, preset, readOnly, props, d, permission });
-  latest.current = { activeFileId, pageIndex, selection, preset, readOnly, props, d, permission };
-  const commands: CommandContext = useMemo(
-    () => ({
-      store,
-      tools,
-      state: () => {
-        const l = latest.current;
-        return {
-          activeFileId: l.activeFileId,
-          pageIndex: l.pageIndex,
-          readOnly: l.readOnly,
-          role: l.props.myRole,
-          currentUserId: l.props.currentUserId,
-          permission: l.permission,
-          activeLayer: null,
-          lockedLayers: NO_LAYERS,
-          preset: l.preset,
-          selection: l.selection,
-          onOwnerEditMarkup: l.props.onOwnerEditMarkup,
-          onDeleteMarkups: l.props.onDeleteMarkups,
-        };
-      },
-      dictionary: () => latest.current.d,
-      setSelection: (ids) => {
-        latest.current.selection = ids;
-        setSelection(ids);
-      },
-      setActiveTool: setToolId,
-      setPreset: (next) => {
-        latest.current.preset = next;
-        setPreset(next);
-      },
-      setStatus: setMessage,
-      markOwnerEdited: (ids) => setOwnerEdited((current) => new Set([...current, ...ids])),
-    }),
-    [store, tools],
+  const layerActions = useRef<{ rename(from: string, to: string): void }>({ rename: () => {} });
+  const layers = useLayers(
+    shown,
+    (from, to) => layerActions.current.rename(from, to),
+    (name, base) => layerActions.current.rename(name, base),
   );
-  useEffect(() => store.onChange(() => pruneSelection(commands)), [store, commands]);
+  const { commands, selection, preset } = useEditorCommands(store, tools, {
+    state: {
+      activeFileId,
+      pageIndex,
+      readOnly,
+      readOnlyReason: props.readOnlyReason,
+      role: props.myRole,
+      currentUserId: props.currentUserId,
+      permission,
+      activeLayer: layers.activeLayer?.name ?? null,
+      lockedLayers: layers.lockedLayerNames,
+      shown,
+      session: collab.active ? collab : null,
+      onOwnerEditMarkup: props.onOwnerEditMarkup,
+      onDeleteMarkups: props.onDeleteMarkups,
+      onPublishMarkups: props.onPublishMarkups,
+      onSetReview: props.onSetReview,
+    },
+    dictionary: d,
+    panels: { activateCountSubject: count.activate },
+    calibrationOf,
+    setActiveTool: setToolId,
+    setStatus: setMessage,
+    markOwnerEdited: (ids) => setOwnerEdited((current) => new Set([...current, ...ids])),
+  });
+  layerActions.current.rename = (from, to) => commands.renameLayer(from, to);
+  useEffect(() => store.onChange(() => commands.pruneSelection()), [store, commands]);
+  // An owner's change of this user's markups comes in outside the history and counts as saved.
+  const { onOwnerDelta } = collab;
+  useEffect(
+    () =>
+      onOwnerDelta((upserts, deletes) =>
+        commands.applyOwnerDelta(upserts, deletes, {
+          adoptIntoBaselines: (markups, deleted) => {
+            savesRef.current?.scheduler.extendBaseline(markups);
+            savesRef.current?.scheduler.dropFromBaseline(deleted);
+            broadcast.extendBaseline(markups);
+            broadcast.dropFromBaseline(deleted);
+          },
+        }),
+      ),
+    [onOwnerDelta, commands, broadcast],
+  );
 
   const setPageCalibration = (next: ReturnType<typeof calibrateManual> | null) => {
     if (!activeFileId) return;
@@ -264,42 +303,55 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     setSavingNow(false);
   };
 
-  const escape = () => {
-    tools[toolId].reset();
-    if (calibrationAsk) closeCalibration();
-    else setSelection(new Set());
-  };
+  const closeMenu = () => setMenu(null);
+  const escape = () =>
+    commands.escape(toolId, [
+      { open: !!menu, close: closeMenu },
+      { open: !!calibrationAsk, close: closeCalibration },
+      { open: !!textInput, close: () => setTextInput(null) },
+      { open: !!calloutInput, close: () => setCalloutInput(null) },
+    ]);
 
   useEditorShortcuts(
-    {
-      onTool: (id) => switchTool(commands, id),
-      onDelete: () => void deleteMarkups(commands, [...selection]),
-      onSelectAll: () => selectAllOnPage(commands),
-      onUndo: () => undo(commands),
-      onRedo: () => redo(commands),
-      onSave: () => void saveNow(),
-      onEscape: escape,
-      onZoomIn: () => controls.current?.zoomIn(),
-      onZoomOut: () => controls.current?.zoomOut(),
-      onZoomReset: () => controls.current?.zoomReset(),
-    },
+    editorKeyHandlers(commands, {
+      save: () => void saveNow(),
+      escape,
+      zoomIn: () => controls.current?.zoomIn(),
+      zoomOut: () => controls.current?.zoomOut(),
+      zoomFit: () => controls.current?.zoomReset(),
+    }),
     ready,
   );
 
+  const menuHost = {
+    commands,
+    dictionary: d,
+    editContent: (markup: Markup) => {
+      const at = menu?.pos ?? { x: 0, y: 0 };
+      setTextInput(commands.openTextEdit(markup.id, at, markup.style?.fontSize ?? 14));
+    },
+  };
   const onViewportControls = useCallback((c: ViewportControls) => (controls.current = c), []);
   const callbacks: CanvasCallbacks = {
-    onAnnotationAdd: (markup: Markup) => addAnnotation(commands, markup),
-    onAnnotationsMove: (ids, dx, dy) => moveMarkups(commands, ids, dx, dy),
-    onSelect: (ids, additive) => selectMarkups(commands, ids, additive),
+    onAnnotationAdd: (markup: Markup) => commands.addAnnotation(markup),
+    onAnnotationsMove: (ids, dx, dy) => commands.move(ids, dx, dy),
+    onSelect: (ids, additive) => commands.select(ids, additive),
     onCalibrationNeeded: () => {
-      if (switchTool(commands, "calibrate")) setMessage(d.status.calibDrawLine);
+      if (collab.available && !collab.permission.canEdit) setMessage(d.status.calibrateNeedsEditor);
+      else if (commands.switchTool("calibrate")) setMessage(d.status.calibDrawLine);
     },
     onCalibrationInput: (_distance, anchor, points) => {
       setCalibrationAsk({ anchor, points });
       setMessage(d.status.calibEnterLength);
     },
-    onTextInput: () => {},
-    onCalloutInput: () => {},
+    onTextInput: (anchor, pdfPoint, fontSize) => setTextInput({ anchor, pdfPoint, fontSize }),
+    onCalloutInput: (anchor, leaderTip, boxTopLeft, boxBottomRight, fontSize, zoom) =>
+      setCalloutInput({ anchor, leaderTip, boxTopLeft, boxBottomRight, fontSize, pdfPerCssPx: zoom > 0 ? 1 / zoom : 1 }),
+    onMaterialPinInput: (_client, page) => commands.materialPinInput(page),
+    onUpdateCalloutTip: (id, point) => commands.calloutTip(id, point),
+    onUpdateCalloutBox: (id, topLeft, bottomRight) => commands.calloutBox(id, topLeft, bottomRight),
+    onEditAnnotationText: (id, _label, client, fontSize) => setTextInput(commands.openTextEdit(id, client, fontSize)),
+    onContextMenu: (hitId, client) => setMenu({ pos: client, entries: hitId ? markupMenu(menuHost, hitId) : paperMenu(menuHost) }),
     onAIMeasureRegion: () => {},
     onStatusHint: setMessage,
     onRenderFailed: () => setMessage(d.status.renderFailed),
@@ -330,27 +382,66 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     d,
   );
 
+  const layerColorOf = useCallback((m: Markup) => layers.colorOf(markupLayerName(m)), [layers]);
+  const toolbar = useMemo(
+    () => toolbarItems({ dictionary: d, localOnly: localMode, panels: { layers: d.layers.title, legend: d.editorChrome.legendTitle } }),
+    [d, localMode],
+  );
+  const toolbarView = { activeTool: toolId, openPanels, markupListDockedRight: false };
+  const togglePanel = (panel: ToolbarPanel) =>
+    setOpenPanels((current) => {
+      const next = new Set(current);
+      if (next.has(panel)) next.delete(panel);
+      else next.add(panel);
+      return next;
+    });
+  const onToolbarSelect = (id: string) => {
+    const [kind, name] = id.split(":");
+    if (kind === "tool" && isToolId(name)) commands.switchTool(name);
+    else if (kind === "panel" && (BUILT_PANELS as readonly string[]).includes(name ?? "")) togglePanel(name as ToolbarPanel);
+  };
+  const persistence = !!(props.onPersistMarkups || props.onPersistOfflineMarkups || props.onAutoShareMarkups);
+  const { prefs } = props;
+  const backButton = props.onBackToProject && (
+    <button type="button" className="sh-crumb" onClick={props.onBackToProject}>
+      <Icon name="chevLeft" size={16} />
+      {props.backToProjectLabel ?? d.shell.projectFallback}
+    </button>
+  );
+
   return (
-    <div className={styles.editor} data-tablet={tablet || undefined}>
-      <EditorHeader
-        props={props}
-        localMode={localMode}
-        readOnly={readOnly}
-        ready={ready}
-        canOpen={canOpen}
-        canUndo={canUndo}
-        canRedo={canRedo}
-        savingNow={savingNow}
-        autosave={saves.status}
-        onOpen={() => void pick(false)}
-        onAdd={() => void pick(true)}
-        onUndo={() => undo(commands)}
-        onRedo={() => redo(commands)}
-        onSave={() => void saveNow()}
-        onRetryAutosave={() => void saves.scheduler.retry()}
-        onExitLocal={exitLocalMode}
-      />
-      <div className={styles.body}>
+    <EditorShell
+      tablet={tablet}
+      leadingNav={backButton}
+      topActions={
+        <EditorHeader
+          props={props}
+          localMode={localMode}
+          readOnly={readOnly}
+          ready={ready}
+          canOpen={canOpen}
+          canUndo={canUndo}
+          canRedo={canRedo}
+          savingNow={savingNow}
+          helpOpen={helpOpen}
+          onOpen={() => void pick(false)}
+          onAdd={() => void pick(true)}
+          onUndo={() => commands.undo()}
+          onRedo={() => commands.redo()}
+          onSave={() => void saveNow()}
+          onToggleHelp={() => setHelpOpen((open) => !open)}
+          onExitLocal={exitLocalMode}
+        />
+      }
+      theme={prefs.theme === "dark" ? "dark" : "light"}
+      onToggleTheme={prefs.toggleTheme}
+      contrast={prefs.contrast === "high" ? "high" : "normal"}
+      onToggleContrast={prefs.toggleContrast}
+      lang={lang}
+      onLangChange={prefs.setLang}
+      accountSlot={props.headerAccessory}
+      labels={{ dark: d.editorChrome.dark, light: d.editorChrome.light, highContrast: d.editorChrome.highContrast, byline: d.editorChrome.byline }}
+      canvas={
         <CanvasArea
           state={state}
           pendingInitial={!!props.initialFile && state.status === "idle"}
@@ -369,26 +460,84 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
               tool={tools[toolId]}
               calibration={calibration ?? null}
               stylePreset={preset}
-              contentSnap={{ enabled: props.contentSnap, threshold: 128 }}
+              contentSnap={{ enabled: prefs.contentSnap, threshold: 128 }}
               selectedIds={selection}
-              hiddenLayers={NO_LAYERS}
-              lockedLayers={NO_LAYERS}
+              hiddenLayers={layers.hiddenLayerNames}
+              lockedLayers={layers.lockedLayerNames}
+              layerColorOf={layerColorOf}
               callbacks={callbacks}
               regionEngine={regionEngine}
               onViewportControls={onViewportControls}
             />
           )}
         </CanvasArea>
-      </div>
-      <footer className={styles.statusLine} role="status">
-        {parts.map((part, i) => (
-          <span key={i}>{part}</span>
-        ))}
-        <span className={styles.spacer} />
-        <span>{platformLabel(adapter, d)}</span>
-      </footer>
-      <CalibrationPopover anchor={calibrationAsk?.anchor ?? null} length={knownLength} onLengthChange={setKnownLength} onConfirm={confirmCalibration} onCancel={closeCalibration} />
-    </div>
+      }
+      floatingChrome={
+        active &&
+        activeFileId && (
+          <EditorFloatingChrome
+            files={docs.files}
+            activeFileId={activeFileId}
+            fileName={active.fileName}
+            pageIndex={pageIndex}
+            pageCount={active.pageCount}
+            onPageChange={setPageIndex}
+            onSheetChange={changeSheet}
+            onAddFile={canOpen ? () => void pick(true) : undefined}
+            onRemoveFile={canOpen && docs.files.length > 1 ? docs.removeFile : undefined}
+            shown={shown}
+            shownOfFile={shownOfFile}
+            calibration={calibration}
+            calibrationOf={calibrationOf}
+            autosave={persistence ? { status: saves.status, retry: () => void saves.scheduler.retry() } : undefined}
+            onSave={readOnly ? undefined : () => void saveNow()}
+            snap={{ enabled: prefs.contentSnap, toggle: prefs.toggleContentSnap }}
+            onResetView={() => controls.current?.zoomReset()}
+            toolbar={toolbar}
+            isToolbarItemActive={(item: ToolbarItem) => toolbarItemActive(item, toolbarView)}
+            onToolbarSelect={onToolbarSelect}
+            tablet={tablet}
+            toolId={toolId}
+            selection={selection}
+            commands={commands}
+            layers={layers}
+            openPanels={openPanels}
+            closePanel={togglePanel}
+            count={count}
+            fill={{
+              threshold: fillThreshold,
+              set: (value) => {
+                tools["dynamic-fill"].setThreshold(value);
+                setFillThreshold(tools["dynamic-fill"].getThreshold());
+              },
+            }}
+          />
+        )
+      }
+      statusBar={
+        <>
+          <footer className={styles.statusLine} role="status">
+            {parts.map((part, i) => (
+              <span key={i}>{part}</span>
+            ))}
+            <span className={styles.spacer} />
+            <span>{platformLabel(adapter, d)}</span>
+          </footer>
+          <CalibrationPopover anchor={calibrationAsk?.anchor ?? null} length={knownLength} onLengthChange={setKnownLength} onConfirm={confirmCalibration} onCancel={closeCalibration} />
+          <EditorOverlays
+            menu={menu}
+            onCloseMenu={closeMenu}
+            textInput={textInput}
+            onTextInput={setTextInput}
+            calloutInput={calloutInput}
+            onCalloutInput={setCalloutInput}
+            commands={commands}
+            helpOpen={helpOpen}
+            onCloseHelp={() => setHelpOpen(false)}
+          />
+        </>
+      }
+    />
   );
 }
 

@@ -15,13 +15,13 @@ const header = (props: Parameters<typeof EditorHeader>[0]["props"], readOnly = t
       canUndo={false}
       canRedo={false}
       savingNow={false}
-      autosave="idle"
+      helpOpen={false}
       onOpen={noop}
       onAdd={noop}
       onUndo={noop}
       onRedo={noop}
       onSave={noop}
-      onRetryAutosave={noop}
+      onToggleHelp={noop}
       onExitLocal={noop}
     />,
   );

@@ -1,12 +1,11 @@
-// The editor's header, left to right: badges, open and add, history, save, local-mode exit.
+// The editor's top actions, left to right: badges, open and add, history, save, shortcut help,
+// local-mode exit.
 import { Icon } from "../../core/ui/icon";
 import { Button } from "../../core/ui/scoped/Button";
 import { IconButton } from "../../core/ui/scoped/IconButton";
-import { joinClasses } from "../../core/ui/join-classes";
 import { useDictionary } from "../../text/lang";
 import type { DrawingEditorProps } from "../contract";
 import styles from "./editor.module.css";
-import type { AutosaveStatus } from "./saveScheduler";
 
 interface EditorHeaderProps {
   props: DrawingEditorProps;
@@ -17,13 +16,13 @@ interface EditorHeaderProps {
   canUndo: boolean;
   canRedo: boolean;
   savingNow: boolean;
-  autosave: AutosaveStatus;
+  helpOpen: boolean;
   onOpen(): void;
   onAdd(): void;
   onUndo(): void;
   onRedo(): void;
   onSave(): void;
-  onRetryAutosave(): void;
+  onToggleHelp(): void;
   onExitLocal(): void;
 }
 
@@ -35,13 +34,7 @@ export function EditorHeader(h: EditorHeaderProps) {
     : props.readOnlyReason === "share" ? d.version.readonlyBadgeShare
     : d.version.readonlyBadge;
   return (
-    <header className={styles.header}>
-      {props.onBackToProject && (
-        <button type="button" className="sh-crumb" onClick={props.onBackToProject}>
-          <Icon name="chevLeft" size={16} />
-          {props.backToProjectLabel ?? d.shell.projectFallback}
-        </button>
-      )}
+    <>
       {h.localMode && (
         <span className={styles.badge} title={d.localMode.badgeHint}>
           <Icon name="lock" size={14} />
@@ -75,28 +68,12 @@ export function EditorHeader(h: EditorHeaderProps) {
           {d.file.save}
         </Button>
       )}
-      {h.ready && !h.readOnly && h.autosave !== "idle" && (
-        <AutosaveChip status={h.autosave} onRetry={h.onRetryAutosave} />
-      )}
-      <span className={styles.spacer} />
+      {h.ready && <IconButton icon="info" label={d.shortcuts.title} size="sm" active={h.helpOpen} onClick={h.onToggleHelp} />}
       {h.localMode && (
         <Button variant="ghost" size="sm" onClick={h.onExitLocal}>
           {d.localMode.exit}
         </Button>
       )}
-      {props.headerAccessory}
-    </header>
+    </>
   );
-}
-
-function AutosaveChip({ status, onRetry }: { status: AutosaveStatus; onRetry(): void }) {
-  const f = useDictionary().file;
-  if (status === "error") {
-    return (
-      <button type="button" className={joinClasses(styles.autosave, styles.autosaveError)} title={f.autoSaveErrorTip} onClick={onRetry}>
-        {f.autoSaveError}
-      </button>
-    );
-  }
-  return <span className={styles.autosave}>{status === "saving" ? f.autoSaving : f.autoSaved}</span>;
 }

@@ -68,6 +68,11 @@ export class SaveScheduler {
     for (const [id, stamp] of buildMarkupBaseline(markups)) this.baseline.set(id, stamp);
   }
 
+  /** Ids someone else deleted for the user: gone from the server, so not to be deleted again. */
+  dropFromBaseline(ids: readonly string[]): void {
+    for (const id of ids) this.baseline.delete(id);
+  }
+
   resetBaseline(): void {
     this.baseline = new Map();
   }

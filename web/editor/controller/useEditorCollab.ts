@@ -51,6 +51,7 @@ export function useShownMarkups(
 /** While the session is live, own changes go to the peers 150 ms after the last one. */
 export function useDeltaBroadcast(store: AnnotationStore, collab: CollabSessionView, activeFileId: string | null, userId: string | undefined): {
   extendBaseline(own: readonly Markup[]): void;
+  dropFromBaseline(ids: readonly string[]): void;
 } {
   const baseline = useRef<MarkupBaseline>(new Map());
   const session = useRef(collab);
@@ -82,6 +83,9 @@ export function useDeltaBroadcast(store: AnnotationStore, collab: CollabSessionV
     () => ({
       extendBaseline: (own: readonly Markup[]) => {
         for (const [id, stamp] of buildMarkupBaseline(own)) baseline.current.set(id, stamp);
+      },
+      dropFromBaseline: (ids: readonly string[]) => {
+        for (const id of ids) baseline.current.delete(id);
       },
     }),
     [],

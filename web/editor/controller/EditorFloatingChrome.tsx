@@ -1,0 +1,114 @@
+// The chrome floating over the canvas: document bar, toolbar, side panel, the count and fill
+// bars of their tools, and the legend and layer panels.
+import type { Calibration } from "../../markups/calibration";
+import { formatScaleLabel } from "../../markups/calibration";
+import type { Markup } from "../../markups/markup";
+import { CountSubjectBar } from "../chrome/CountSubjectBar";
+import { DocBar } from "../chrome/DocBar";
+import { EditorSidePanel } from "../chrome/EditorSidePanel";
+import { EditorToolbar } from "../chrome/EditorToolbar";
+import { FillThresholdBar } from "../chrome/FillThresholdBar";
+import { LegendPanel } from "../chrome/LegendPanel";
+import { MeasuredAreaPanel } from "../chrome/MeasuredAreaPanel";
+import { SheetStrip, type StripFile } from "../chrome/SheetStrip";
+import type { EditorCommands } from "../commands";
+import type { ToolbarItem, ToolbarPanel } from "../commands/toolbar";
+import { LayerPanel } from "../layers/LayerPanel";
+import type { LayersBinding } from "../layers/useLayers";
+import type { ToolId } from "../tools/types";
+import type { AutosaveStatus } from "./saveScheduler";
+import type { useCountSubjects } from "./useCountSubjects";
+
+export interface EditorFloatingChromeProps {
+  files: readonly StripFile[];
+  activeFileId: string;
+  fileName: string;
+  pageIndex: number;
+  pageCount: number;
+  onPageChange(index: number): void;
+  onSheetChange(fileId: string, page: number): void;
+  onAddFile?: () => void;
+  onRemoveFile?: (fileId: string) => void;
+  /** Shown markups of every file, and of the active file. */
+  shown: readonly Markup[];
+  shownOfFile: readonly Markup[];
+  calibration: Calibration | undefined;
+  calibrationOf(markup: Markup): Calibration | undefined;
+  autosave?: { status: AutosaveStatus; retry(): void };
+  onSave?: () => void;
+  snap: { enabled: boolean; toggle(): void };
+  onResetView(): void;
+  toolbar: readonly ToolbarItem[];
+  isToolbarItemActive(item: ToolbarItem): boolean;
+  onToolbarSelect(id: string): void;
+  tablet: boolean;
+  toolId: ToolId;
+  selection: ReadonlySet<string>;
+  commands: EditorCommands;
+  layers: LayersBinding;
+  openPanels: ReadonlySet<ToolbarPanel>;
+  closePanel(panel: ToolbarPanel): void;
+  count: ReturnType<typeof useCountSubjects>;
+  fill: { threshold: number; set(value: number): void };
+}
+
+export function EditorFloatingChrome(p: EditorFloatingChromeProps) {
+  const countByPage = new Map<number, number>();
+  for (const m of p.shownOfFile) countByPage.set(m.pageIndex, (countByPage.get(m.pageIndex) ?? 0) + 1);
+  const showStrip = p.files.length > 1 || p.pageCount > 1;
+  return (
+    <>
+      <DocBar
+        fileName={p.fileName}
+        page={p.pageIndex + 1}
+        pageCount={p.pageCount}
+        onPageChange={(index) => p.onPageChange(Math.max(0, Math.min(p.pageCount - 1, index)))}
+        scaleApplied={!!p.calibration}
+        scaleLabel={p.calibration ? formatScaleLabel(p.calibration) : "—"}
+        onResetView={p.onResetView}
+        onSave={p.onSave}
+        hideSave={!p.onSave}
+        saveStatus={p.autosave?.status}
+        onSaveRetry={p.autosave?.retry}
+        snapEnabled={p.snap.enabled}
+        onToggleSnap={p.snap.toggle}
+      />
+      <EditorToolbar tools={p.toolbar} isActive={p.isToolbarItemActive} onSelect={p.onToolbarSelect} tablet={p.tablet} />
+      <EditorSidePanel tablet={p.tablet}>
+        {showStrip && (
+          <SheetStrip
+            files={p.files}
+            activeFileId={p.activeFileId}
+            activePageIndex={p.pageIndex}
+            onSheetChange={p.onSheetChange}
+            onAddFile={p.onAddFile}
+            onRemoveFile={p.onRemoveFile}
+            countByPage={countByPage}
+          />
+        )}
+        <MeasuredAreaPanel
+          annotations={p.shown}
+          calibrationFor={p.calibrationOf}
+          areaUnit="sqm"
+          selectedIds={p.selection}
+          onSelect={(id) => p.commands.select([id], false)}
+          onColorChange={(id, color) => p.commands.setStrokeColor([id], color)}
+          onThicknessChange={(id, metres) => p.commands.setThickness(id, metres)}
+        />
+      </EditorSidePanel>
+      {p.toolId === "measure-count" && (
+        <CountSubjectBar
+          subjects={p.count.subjects}
+          active={p.count.active}
+          annotations={p.shown}
+          onSelect={p.count.select}
+          onAdd={(name) => p.count.activate(name)}
+          onColor={p.count.setColor}
+        />
+      )}
+      {p.toolId === "dynamic-fill" && <FillThresholdBar threshold={p.fill.threshold} onThresholdChange={p.fill.set} />}
+      {p.openPanels.has("legend") && <LegendPanel annotations={p.shown} calibration={p.calibrationOf} areaUnit="sqm" onClose={() => p.closePanel("legend")} />}
+      {p.openPanels.has("layers") && <LayerPanel {...p.layers} onClose={() => p.closePanel("layers")} />}
+    </>
+  );
+}
