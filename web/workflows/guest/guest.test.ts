@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
 import { guestErrorKind, guestViewKind, type GuestView } from "./guest-service";
-import { externalLinkStatus, externalLinkUrl } from "./links";
+import { externalLinkStatus, externalLinkUrl, type ExternalToken } from "./links";
 import { guestResponseMode } from "./ExternalGuestPage";
 
 const NOW = new Date("2026-12-16T09:00:00Z");
-const link = (fields: Partial<Record<"revoked_at" | "expires_at" | "responded_at" | "used_at", string | null>>) => ({
+const link = (fields: Partial<Pick<ExternalToken, "revoked_at" | "expires_at" | "responded_at" | "used_at">>) => ({
   revoked_at: null,
   responded_at: null,
   used_at: null,
