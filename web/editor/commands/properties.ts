@@ -83,11 +83,11 @@ export function setThickness(ctx: CommandContext, id: string, metres: number): v
   updateEditable(ctx, [id], (m) => {
     const area = areaOf(ctx, m);
     const volume = area === undefined ? undefined : computeVolume(area, thickness);
-    const changes: Partial<Markup> = { thickness, volume };
+    const changes: Partial<Markup> = { thickness, ...(volume !== undefined && { volume }) };
     const payload = m.payload;
     if (payload && typeof payload === "object") {
       const measurement = payload.measurement && typeof payload.measurement === "object" ? payload.measurement : {};
-      changes.payload = { ...payload, measurement: { ...measurement, thicknessInM: thickness, volumeInM3: volume } };
+      changes.payload = { ...payload, measurement: { ...measurement, thicknessInM: thickness, ...(volume !== undefined && { volumeInM3: volume }) } };
     }
     return changes;
   });
