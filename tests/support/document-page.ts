@@ -2,7 +2,7 @@ import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import type { Page } from "playwright-core";
-import { build } from "vite";
+import { build, type PluginOption } from "vite";
 import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
 import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
 import { koreanFonts } from "../../web/markups/build/koreanFonts";
@@ -17,14 +17,14 @@ export interface DocumentPage {
 /** Builds a test page over the document engine the way the application is built (so the
  * WebAssembly files and fonts load as served assets), serves it and opens it in Chromium
  * once its title says "ready". */
-export async function openDocumentPage(root: string, options: { worker?: boolean } = {}): Promise<DocumentPage> {
+export async function openDocumentPage(root: string, options: { worker?: boolean; plugins?: PluginOption[] } = {}): Promise<DocumentPage> {
   const outDir = mkdtempSync(join(tmpdir(), "nv-page-web-"));
   const profileDir = mkdtempSync(join(tmpdir(), "nv-page-chromium-"));
   await build({
     configFile: false,
     logLevel: "error",
     root,
-    plugins: [pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts()],
+    plugins: [pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts(), ...(options.plugins ?? [])],
     ...(options.worker ? { worker: { format: "es" as const, plugins: () => [pdfiumFileSystem()] } } : {}),
     build: { outDir, emptyOutDir: true, target: "es2022", assetsInlineLimit: 0 },
   });
