@@ -1,6 +1,7 @@
 // Page images and region polygons in the form the AI proxy reads.
 import type { Point } from "../markups/markup";
-import type { MeasurementRequest } from "./types";
+import type { Calibration } from "../markups/calibration";
+import type { AnalysisRequest, MeasurementRequest, PageSizePt } from "./types";
 
 export const AI_IMAGE_LONGEST_SIDE = 1024;
 export const ANALYSIS_IMAGE_LONGEST_SIDE = 1600;
@@ -85,4 +86,18 @@ export async function pageImageForAi(doc: PageImageSource, pageIndex: number, lo
   } catch {
     return "";
   }
+}
+
+export interface AnalysedPage extends PageImageSource {
+  getPageSize(pageIndex: number): PageSizePt;
+}
+
+/** The estimate analysis of one page: its 1600 px image, its size and the calibration when set. */
+export async function analysisRequestFor(doc: AnalysedPage, pageIndex: number, calibration: Calibration | null | undefined): Promise<AnalysisRequest> {
+  const pageImageBase64 = await pageImageForAi(doc, pageIndex, ANALYSIS_IMAGE_LONGEST_SIDE);
+  const { width, height } = doc.getPageSize(pageIndex);
+  console.info(`[AX-1] analyze → /api/ax/analyze  image=${Math.round((pageImageBase64.length * 3) / 4 / 1024)}KB  page=${Math.round(width)}×${Math.round(height)}pt`);
+  const request: AnalysisRequest = { pageImageBase64, pageSizePt: { width, height } };
+  if (calibration && calibration.pdfPointsPerMm > 0) request.pdfPointsPerMm = calibration.pdfPointsPerMm;
+  return request;
 }
