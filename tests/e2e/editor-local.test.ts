@@ -2,11 +2,12 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import type { Server } from "node:http";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
-import { PDFDocument, rgb } from "pdf-lib";
+import { PDFDocument } from "pdf-lib";
 import type { BrowserContext, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { readMarkupData } from "../../web/markups/pdf/markupData";
 import { launchChromium } from "../support/chromium";
+import { editorSheetPdf, fitScreenPoint, fitZoom, LINE, ROOM } from "../support/editorSheet";
 import { serveDist } from "../support/serve-dist";
 
 // The local-only editor ("/local") in real Chromium: a PDF through the file chooser, drawing,
@@ -14,26 +15,11 @@ import { serveDist } from "../support/serve-dist";
 
 const dist = resolve(process.env.NORVANE_WEB_DIST ?? "build/web");
 
-const PAGE = { width: 600, height: 800 };
-// A 4000 mm reference line and a square room of 200 × 200 pt (2 m × 2 m once calibrated).
-const LINE = { from: { x: 100, y: 100 }, to: { x: 500, y: 100 } };
-const ROOM = { x: 200, y: 300, size: 200 };
-
 let server: Server;
 let origin: string;
 let profileDir: string;
 let context: BrowserContext;
 let page: Page;
-
-
-async function testPdf(): Promise<Buffer> {
-  const pdf = await PDFDocument.create();
-  const sheet = pdf.addPage([PAGE.width, PAGE.height]);
-  const y = (top: number) => PAGE.height - top;
-  sheet.drawLine({ start: { x: LINE.from.x, y: y(LINE.from.y) }, end: { x: LINE.to.x, y: y(LINE.to.y) }, thickness: 0.5, color: rgb(0, 0, 0) });
-  sheet.drawRectangle({ x: ROOM.x, y: y(ROOM.y + ROOM.size), width: ROOM.size, height: ROOM.size, borderWidth: 0.5, borderColor: rgb(0, 0, 0) });
-  return Buffer.from(await pdf.save());
-}
 
 beforeAll(async () => {
   ({ server, origin } = await serveDist(dist));
@@ -52,13 +38,9 @@ afterAll(async () => {
 
 const statusLine = () => page.locator("footer[role=status]").innerText();
 
-/** Where a page point is on screen at the fit view (0.9 of the tighter side, centred). */
+/** Where a page point is on screen at the fit view. */
 async function fitScreen(point: { x: number; y: number }) {
-  const box = (await page.locator("canvas[data-editor-canvas]").boundingBox())!;
-  const zoom = 0.9 * Math.min(box.width / PAGE.width, box.height / PAGE.height);
-  const left = box.x + (box.width - PAGE.width * zoom) / 2;
-  const top = box.y + (box.height - PAGE.height * zoom) / 2;
-  return { x: left + point.x * zoom, y: top + point.y * zoom };
+  return fitScreenPoint((await page.locator("canvas[data-editor-canvas]").boundingBox())!, point);
 }
 
 async function drag(from: { x: number; y: number }, to: { x: number; y: number }) {
@@ -78,7 +60,7 @@ describe("local-only editor in Chromium", () => {
     await page.goto(origin + "/local");
     const chooser = page.waitForEvent("filechooser");
     await page.getByRole("button", { name: "내 PC에서 열기" }).first().click();
-    await (await chooser).setFiles({ name: "test.pdf", mimeType: "application/pdf", buffer: await testPdf() });
+    await (await chooser).setFiles({ name: "test.pdf", mimeType: "application/pdf", buffer: await editorSheetPdf() });
     await waitFor("test.pdf · 1쪽");
     await waitFor("마크업 0개");
     await waitFor("⚠ 축척 미설정");
@@ -96,7 +78,7 @@ describe("local-only editor in Chromium", () => {
 
   it("selects with a click after a Ctrl+wheel zoom", async () => {
     const centre = await fitScreen({ x: 300, y: 650 });
-    const fit = 0.9 * Math.min(((await canvas().boundingBox())!.width) / PAGE.width, ((await canvas().boundingBox())!.height) / PAGE.height);
+    const fit = fitZoom((await canvas().boundingBox())!);
     await page.mouse.move(centre.x, centre.y);
     await page.keyboard.down("Control");
     await page.mouse.wheel(0, -100);
