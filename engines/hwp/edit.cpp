@@ -259,19 +259,7 @@ void hwpx_put_line_segs(Document& doc, const ParaAddress& at, const std::vector<
   const std::string prefix = p->name.substr(0, p->name.size() - p->local().size());
   XmlNode* arr = p->child("linesegarray");
   if (!arr) arr = &p->append_element(prefix + "linesegarray");
-  arr->children.clear();
-  for (const LineSeg& s : segs) {
-    XmlNode& seg = arr->append_element(prefix + "lineseg");
-    seg.set_attr("textpos", std::to_string(s.text_start));
-    seg.set_attr("vertpos", std::to_string(s.vert_pos));
-    seg.set_attr("vertsize", std::to_string(s.line_height));
-    seg.set_attr("textheight", std::to_string(s.text_height));
-    seg.set_attr("baseline", std::to_string(s.baseline));
-    seg.set_attr("spacing", std::to_string(s.spacing));
-    seg.set_attr("horzpos", std::to_string(s.horz_pos));
-    seg.set_attr("horzsize", std::to_string(s.width));
-    seg.set_attr("flags", std::to_string(s.flags));
-  }
+  put_hwpx_line_segs(*arr, prefix, segs);
 }
 
 bool edit_text(Document& doc, const ParaAddress& at, std::size_t start, std::size_t count, std::u16string_view insert,

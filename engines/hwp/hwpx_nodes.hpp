@@ -25,5 +25,6 @@ bool parse_hwpx_section(const XmlNode& part, const ReadLimits& limits,
                         std::string& error);
 Bytes export_hwpx_source(const HwpxSource& src);
 Bytes export_hwp_source(const HwpSource& src);
+void put_hwpx_line_segs(XmlNode& array, const std::string& prefix, const std::vector<LineSeg>& segs);
 
 }  // namespace norvane::engines::hwp

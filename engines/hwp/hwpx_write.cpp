@@ -63,21 +63,7 @@ class SectionWriter {
       run.set_attr("charPrIDRef", str(runs[i].shape));
       text(p.text.substr(std::min<std::size_t>(runs[i].pos, p.text.size()), end - std::min<std::size_t>(runs[i].pos, end)), run);
     }
-    if (!p.segs.empty()) {
-      XmlNode& arr = x.append_element("hp:linesegarray");
-      for (const LineSeg& s : p.segs) {
-        XmlNode& seg = arr.append_element("hp:lineseg");
-        seg.set_attr("textpos", str(s.text_start));
-        seg.set_attr("vertpos", str(s.vert_pos));
-        seg.set_attr("vertsize", str(s.line_height));
-        seg.set_attr("textheight", str(s.text_height));
-        seg.set_attr("baseline", str(s.baseline));
-        seg.set_attr("spacing", str(s.spacing));
-        seg.set_attr("horzpos", str(s.horz_pos));
-        seg.set_attr("horzsize", str(s.width));
-        seg.set_attr("flags", str(s.flags));
-      }
-    }
+    if (!p.segs.empty()) put_hwpx_line_segs(x.append_element("hp:linesegarray"), "hp:", p.segs);
   }
 
  private:
@@ -295,6 +281,22 @@ XmlNode content_xml(const Document& doc) {
 }
 
 }  // namespace
+
+void put_hwpx_line_segs(XmlNode& array, const std::string& prefix, const std::vector<LineSeg>& segs) {
+  array.children.clear();
+  for (const LineSeg& s : segs) {
+    XmlNode& seg = array.append_element(prefix + "lineseg");
+    seg.set_attr("textpos", str(s.text_start));
+    seg.set_attr("vertpos", str(s.vert_pos));
+    seg.set_attr("vertsize", str(s.line_height));
+    seg.set_attr("textheight", str(s.text_height));
+    seg.set_attr("baseline", str(s.baseline));
+    seg.set_attr("spacing", str(s.spacing));
+    seg.set_attr("horzpos", str(s.horz_pos));
+    seg.set_attr("horzsize", str(s.width));
+    seg.set_attr("flags", str(s.flags));
+  }
+}
 
 Bytes write_hwpx(const Document& doc, std::vector<std::string>* left_out) {
   std::vector<ZipEntry> entries;
