@@ -161,7 +161,14 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   };
 
   const pick = async (add: boolean) => {
-    const picked = await adapter.openPdf();
+    let picked: Awaited<ReturnType<typeof adapter.openPdf>>;
+    try {
+      picked = await adapter.openPdf();
+    } catch (error) {
+      // A chosen file that cannot be read (moved, no permission) is reported, not dropped.
+      setMessage(d.status.errorWith(errorText(error)));
+      return;
+    }
     if (!picked) return;
     const file: EditorFile = { bytes: picked.data, name: picked.name, type: "application/pdf" };
     setMessage(add ? d.status.addingFile(picked.name) : d.status.loadingFile(picked.name));
