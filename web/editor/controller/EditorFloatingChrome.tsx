@@ -12,6 +12,7 @@ import { LegendPanel } from "../chrome/LegendPanel";
 import { MeasuredAreaPanel } from "../chrome/MeasuredAreaPanel";
 import { SheetStrip, type StripFile } from "../chrome/SheetStrip";
 import type { EditorCommands } from "../commands";
+import { MarkupStylePanel } from "../commands/MarkupStylePanel";
 import type { ToolbarItem, ToolbarPanel } from "../commands/toolbar";
 import { LayerPanel } from "../layers/LayerPanel";
 import type { LayersBinding } from "../layers/useLayers";
@@ -95,6 +96,12 @@ export function EditorFloatingChrome(p: EditorFloatingChromeProps) {
           onColorChange={(id, color) => p.commands.setStrokeColor([id], color)}
           onThicknessChange={(id, metres) => p.commands.setThickness(id, metres)}
         />
+        {p.selection.size > 0 && (
+          <MarkupStylePanel
+            selected={[...p.selection].map((id) => p.commands.context.store.getById(id)).filter((m): m is Markup => !!m)}
+            onChange={(style) => p.commands.setStyle(style)}
+          />
+        )}
       </EditorSidePanel>
       {p.toolId === "measure-count" && (
         <CountSubjectBar
