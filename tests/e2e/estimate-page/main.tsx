@@ -1,0 +1,71 @@
+// The estimate panel, its measurement list and the estimate layer on a canvas, with the
+// editor's part (the calibration, the page image and the accepted markups) kept here.
+import { useEffect, useRef, useState } from "react";
+import { createRoot } from "react-dom/client";
+import { ANALYSIS_IMAGE_LONGEST_SIDE, canvasCollector } from "../../../web/assistant/collector";
+import { useAx1Estimate } from "../../../web/assistant/estimate/useAx1Estimate";
+import { Ax1EstimatePanel } from "../../../web/assistant/panels/Ax1EstimatePanel";
+import { Ax1MeasurementList } from "../../../web/assistant/panels/Ax1MeasurementList";
+import { estimateMarkup } from "../../../web/assistant/results";
+import { useAxClient } from "../../../web/assistant/useAxClient";
+import { paintAiLayers } from "../../../web/editor/painter/aiLayers";
+import type { Calibration } from "../../../web/markups/calibration";
+import type { Markup } from "../../../web/markups/markup";
+
+const page = { width: 800, height: 600 };
+
+/** A plan of one walled room, drawn and encoded the way the page image is sent. */
+function planImage(): Promise<string> {
+  const plan = document.createElement("canvas");
+  plan.width = 2 * page.width;
+  plan.height = 2 * page.height;
+  const ctx = plan.getContext("2d")!;
+  ctx.fillStyle = "#ffffff";
+  ctx.fillRect(0, 0, plan.width, plan.height);
+  ctx.strokeStyle = "#000000";
+  ctx.lineWidth = 12;
+  ctx.strokeRect(200, 200, 800, 600);
+  ctx.fillStyle = "#000000";
+  ctx.font = "32px sans-serif";
+  ctx.fillText("SCALE 1:100", 1200, 1100);
+  return canvasCollector.canvasToBase64(plan, ANALYSIS_IMAGE_LONGEST_SIDE);
+}
+
+function EstimatePage() {
+  const ax = useAxClient(location.origin, { getToken: () => "harness-token" });
+  const [calibration, setCalibration] = useState<Calibration | null>(null);
+  const estimate = useAx1Estimate(page, calibration);
+  const [markups, setMarkups] = useState<Markup[]>([]);
+  const canvas = useRef<HTMLCanvasElement>(null);
+
+  useEffect(() => {
+    const ctx = canvas.current?.getContext("2d");
+    if (!ctx) return;
+    ctx.clearRect(0, 0, page.width, page.height);
+    paintAiLayers(ctx, { estimate }, { left: 0, top: 0, ...page }, 1, { x: 0, y: 0 }, 0);
+  });
+
+  return (
+    <main style={{ display: "flex", gap: 16 }}>
+      <canvas ref={canvas} width={page.width} height={page.height} data-testid="layer" />
+      <aside style={{ width: 360 }}>
+        <Ax1EstimatePanel
+          estimate={estimate}
+          imageSheet={false}
+          onAnalyze={() => void estimate.analyze((signal) => planImage().then((pageImageBase64) => ax.analyzeDrawing({ pageImageBase64, pageSizePt: page }, signal)))}
+          onApplyScale={() => setCalibration(estimate.applyScale())}
+          onAccept={() => {
+            const accepted = estimate.accept();
+            const markup = accepted && estimateMarkup(accepted, { pageIndex: 0 });
+            if (markup) setMarkups((list) => [...list, markup]);
+          }}
+        />
+        <Ax1MeasurementList measurements={estimate.measurements} onRemove={estimate.removeMeasurement} />
+        <output data-testid="markups">{markups.map((m) => m.label).join("\n")}</output>
+      </aside>
+    </main>
+  );
+}
+
+createRoot(document.getElementById("root")!).render(<EstimatePage />);
+document.title = "ready";
