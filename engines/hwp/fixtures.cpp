@@ -68,9 +68,7 @@ Document base() {
   doc.fonts = {u"함초롬바탕", u"맑은 고딕"};
   doc.char_shapes = {CharShape{}, CharShape{2000, true, false, 0x000000, 1}, CharShape{900, false, false, 0x0000FF, 0}};
   doc.para_shapes = {ParaShape{}, ParaShape{3, 0, 0, 0, 0, 0, 160}};
-  BorderFill none;
-  for (auto& l : none.line) l = 0;
-  doc.border_fills = {none, BorderFill{}};
+  doc.border_fills = {BorderFill{}};
   return doc;
 }
 

@@ -206,7 +206,7 @@ void read_header(const XmlNode& head, Document& doc) {
         b.line[i] = type && *type != "NONE" ? 1 : 0;
         if (side) b.color = color_of(side->attr("color"));
       }
-      put_at(doc.border_fills, num(f, "id"), b);
+      put_at(doc.border_fills, num(f, "id") - 1, b);
     }
   if (const XmlNode* chars = refs->child("charProperties"))
     for (XmlNode* c : chars->elements("charPr")) {

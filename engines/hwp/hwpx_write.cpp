@@ -202,7 +202,7 @@ XmlNode header_xml(const Document& doc) {
   XmlNode& fills = refs.append_element("hh:borderFills");
   for (std::size_t i = 0; i < doc.border_fills.size(); ++i) {
     XmlNode& f = fills.append_element("hh:borderFill");
-    f.set_attr("id", str(static_cast<std::int64_t>(i)));
+    f.set_attr("id", str(static_cast<std::int64_t>(i + 1)));
     const char* sides[4] = {"hh:leftBorder", "hh:rightBorder", "hh:topBorder", "hh:bottomBorder"};
     for (int s = 0; s < 4; ++s) {
       XmlNode& side = f.append_element(sides[s]);

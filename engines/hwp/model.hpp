@@ -39,6 +39,7 @@ struct CharRun {
 
 struct Para;
 
+// Border fills are named by 1-based ids, as both formats do; 0 names none.
 struct Cell {
   std::uint16_t row = 0, col = 0, row_span = 1, col_span = 1;
   std::int32_t width = 0, height = 0;
