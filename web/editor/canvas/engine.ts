@@ -13,7 +13,7 @@ import { diagVerbose } from "../../core/diag/log";
 import { DEFAULT_THEME, readPaintTheme, type PaintTheme } from "../painter/theme";
 import type { PageImageBuffer, RegionEngine } from "../region/regionEngine";
 import { hitTestMarkups } from "../tools/hitTest";
-import type { ContentSnapSetting, EditorTool, StylePreset, ToolContext, ToolPointerEvent } from "../tools/types";
+import type { ContentSnapSetting, EditorTool, StylePreset, ToolCallbacks, ToolContext, ToolPointerEvent } from "../tools/types";
 import { paintFrame } from "./frame";
 import { MarkupLayer } from "./markupLayer";
 import { PageRasterizer, type PageRaster } from "./pageRaster";
@@ -41,19 +41,8 @@ export interface ViewportControls {
   zoomBy(factor: number): void;
 }
 
-export interface CanvasCallbacks {
-  onAnnotationAdd(markup: Markup): void;
-  onAnnotationsMove(ids: string[], dx: number, dy: number): void;
-  onSelect(ids: string[], additive: boolean): void;
-  onCalibrationNeeded(): void;
-  onCalibrationInput(distance: number, clientAnchor: Point, points: [Point, Point]): void;
-  onTextInput(clientPoint: Point, pagePoint: Point, fontSize: number): void;
-  onCalloutInput(clientAnchor: Point, tip: Point, boxTopLeft: Point, boxBottomRight: Point, fontSize: number, zoom: number): void;
-  onMaterialPinInput?(clientPoint: Point, pagePoint: Point): void;
-  onUpdateCalloutTip?(id: string, point: Point): void;
-  onUpdateCalloutBox?(id: string, topLeft: Point, bottomRight: Point): void;
-  onAIMeasureRegion(corners: [Point, Point, Point, Point]): void;
-  onStatusHint?(text: string): void;
+/** The tools' callbacks and what the canvas itself reports. */
+export interface CanvasCallbacks extends ToolCallbacks {
   onContextMenu?(hitId: string | undefined, client: Point, page: Point): void;
   onEditAnnotationText?(id: string, label: string, client: Point, fontSize: number): void;
   onCursorMove?(page: Point, pageIndex: number): void;
@@ -198,12 +187,12 @@ export class CanvasEngine {
     this.dirty = true;
   }
 
-  /** The tool context of this moment (Part of every pointer event and paint). */
+  /** The tool context of this moment, built for every pointer event and paint. */
   toolContext(): ToolContext {
     const inputs = this.inputs;
-    const callbacks = inputs.callbacks;
     const page = this.pageSize();
     return {
+      ...inputs.callbacks,
       canvas: this.host.canvas,
       ctx: this.host.canvas.getContext("2d")!,
       viewport: { getState: () => ({ ...this.view }) },
@@ -212,26 +201,14 @@ export class CanvasEngine {
       screenToPdf: (p) => toPage(this.view, p),
       pdfToScreen: (p) => toScreen(this.view, p),
       getPageScreenRect: () => pageScreenRect(this.view, page),
-      onAnnotationAdd: callbacks.onAnnotationAdd,
-      onAnnotationsMove: callbacks.onAnnotationsMove,
-      onSelect: callbacks.onSelect,
       getAnnotations: () => inputs.annotations,
       getSelectableAnnotations: () => this.selectable(),
       getPageAnnotations: () => this.visible(),
       getSelectedIds: () => [...inputs.selectedIds],
-      onCalibrationNeeded: callbacks.onCalibrationNeeded,
-      onCalibrationInput: callbacks.onCalibrationInput,
-      onTextInput: callbacks.onTextInput,
-      onCalloutInput: callbacks.onCalloutInput,
-      onMaterialPinInput: callbacks.onMaterialPinInput,
-      onUpdateCalloutTip: callbacks.onUpdateCalloutTip,
-      onUpdateCalloutBox: callbacks.onUpdateCalloutBox,
-      onAIMeasureRegion: callbacks.onAIMeasureRegion,
       getStylePreset: () => inputs.stylePreset,
       getContentSnap: () => ({ enabled: inputs.contentSnap.enabled && !this.altHeld, threshold: inputs.contentSnap.threshold }),
       getPageImageData: () => (this.rasterIsCurrent() ? this.pageImage : null),
       pageRenderScale: this.raster?.scale ?? 1,
-      onStatusHint: callbacks.onStatusHint,
     };
   }
 

@@ -62,8 +62,25 @@ export interface ContentSnapSetting {
 
 export type Context2D = CanvasRenderingContext2D;
 
+/** What the tools report to the editor; the canvas hands its callbacks through as they are. */
+export interface ToolCallbacks {
+  onAnnotationAdd(markup: Markup): void;
+  onAnnotationsMove(ids: string[], dx: number, dy: number): void;
+  onSelect(ids: string[], additive: boolean): void;
+  onCalibrationNeeded(): void;
+  onCalibrationInput(distance: number, clientAnchor: Point, points: [Point, Point]): void;
+  onTextInput(clientPoint: Point, pagePoint: Point, fontSize: number): void;
+  onCalloutInput(clientAnchor: Point, tip: Point, boxTopLeft: Point, boxBottomRight: Point, fontSize: number, zoom: number): void;
+  onMaterialPinInput?(clientPoint: Point, pagePoint: Point): void;
+  onUpdateCalloutTip?(id: string, point: Point): void;
+  onUpdateCalloutBox?(id: string, topLeft: Point, bottomRight: Point): void;
+  /** Four corners (top-left, top-right, bottom-right, bottom-left) as 0..1 fractions of the page. */
+  onAIMeasureRegion(corners: [Point, Point, Point, Point]): void;
+  onStatusHint?(text: string): void;
+}
+
 /** Built by the canvas for every event and frame. Points are screen (CSS px from the canvas's origin) or page units. */
-export interface ToolContext {
+export interface ToolContext extends ToolCallbacks {
   canvas: HTMLCanvasElement;
   ctx: Context2D;
   viewport: { getState(): ViewportState };
@@ -72,9 +89,6 @@ export interface ToolContext {
   screenToPdf(point: Point): Point;
   pdfToScreen(point: Point): Point;
   getPageScreenRect(): PageScreenRect;
-  onAnnotationAdd(markup: Markup): void;
-  onAnnotationsMove(ids: string[], dx: number, dy: number): void;
-  onSelect(ids: string[], additive: boolean): void;
   /** The shown markups of the active file, every page. */
   getAnnotations(): readonly Markup[];
   /** The current page's markups minus hidden and locked layers. */
@@ -85,22 +99,12 @@ export interface ToolContext {
    */
   getPageAnnotations(): readonly Markup[];
   getSelectedIds(): readonly string[];
-  onCalibrationNeeded(): void;
-  onCalibrationInput(distance: number, clientAnchor: Point, points: [Point, Point]): void;
-  onTextInput(clientPoint: Point, pagePoint: Point, fontSize: number): void;
-  onCalloutInput(clientAnchor: Point, tip: Point, boxTopLeft: Point, boxBottomRight: Point, fontSize: number, zoom: number): void;
-  onMaterialPinInput?(clientPoint: Point, pagePoint: Point): void;
-  onUpdateCalloutTip?(id: string, point: Point): void;
-  onUpdateCalloutBox?(id: string, topLeft: Point, bottomRight: Point): void;
-  /** Four corners (top-left, top-right, bottom-right, bottom-left) as 0..1 fractions of the page. */
-  onAIMeasureRegion(corners: [Point, Point, Point, Point]): void;
   getStylePreset(): StylePreset | null;
   getContentSnap(): ContentSnapSetting;
   /** The page image kept by the canvas, once the page has been rendered and fed in. */
   getPageImageData(): PageImageBuffer | null;
   /** Page-image pixels per page unit. */
   pageRenderScale: number;
-  onStatusHint?(text: string): void;
 }
 
 export interface EditorTool {
