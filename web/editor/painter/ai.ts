@@ -6,6 +6,7 @@ import { centroid } from "../../markups/geometry";
 import type { Point } from "../../markups/markup";
 import type { ScreenRect } from "../canvas/view";
 import { colorWithAlpha, PAINT_COLORS } from "./colors";
+import { tracePolygon } from "./markups";
 import { drawPill, withShadow } from "./pill";
 
 type Ctx = CanvasRenderingContext2D;
@@ -16,12 +17,6 @@ export function pageFractionsToScreen(points: readonly Point[], rect: ScreenRect
   return points.map((p) => ({ x: rect.left + p.x * rect.width, y: rect.top + p.y * rect.height }));
 }
 
-export function tracePath(ctx: Ctx, pts: readonly Point[], close = true): void {
-  ctx.beginPath();
-  pts.forEach((p, i) => (i === 0 ? ctx.moveTo(p.x, p.y) : ctx.lineTo(p.x, p.y)));
-  if (close) ctx.closePath();
-}
-
 export function paintAiSuggestions(ctx: Ctx, suggestions: readonly Suggestion[], rect: ScreenRect): void {
   for (const s of suggestions) {
     if (s.status === "rejected") continue;
@@ -29,7 +24,7 @@ export function paintAiSuggestions(ctx: Ctx, suggestions: readonly Suggestion[],
     if (pts.length < 2) continue;
     const accepted = s.status === "accepted";
     ctx.save();
-    tracePath(ctx, pts);
+    tracePolygon(ctx, pts, true);
     ctx.fillStyle = accepted ? "rgba(139,92,246,0.05)" : "rgba(139,92,246,0.08)";
     ctx.fill();
     ctx.strokeStyle = accepted ? "rgba(139,92,246,0.6)" : PAINT_COLORS.aiViolet;
@@ -66,7 +61,7 @@ export function paintFindings(ctx: Ctx, findings: readonly Finding[], rect: Scre
     const accepted = f.status === "accepted";
     const hovered = f.id === hoveredId;
     ctx.save();
-    tracePath(ctx, pts);
+    tracePolygon(ctx, pts, true);
     ctx.fillStyle = colorWithAlpha(color, hovered ? 0.2 : accepted ? 0.06 : 0.1);
     ctx.fill();
     ctx.strokeStyle = color;
@@ -87,7 +82,7 @@ export function paintAnswers(ctx: Ctx, answers: readonly Answer[], rect: ScreenR
       ctx.save();
       const region = location.region ? pageFractionsToScreen(location.region, rect) : [];
       if (region.length > 1) {
-        tracePath(ctx, region);
+        tracePolygon(ctx, region, true);
         ctx.fillStyle = "rgba(139,92,246,0.06)";
         ctx.fill();
         ctx.strokeStyle = violet;

@@ -3,9 +3,8 @@
 import { centroid } from "../../markups/geometry";
 import type { Point } from "../../markups/markup";
 import { formatTwoDecimals } from "../../markups/format";
-import { tracePath } from "./ai";
 import { colorWithAlpha, PAINT_COLORS } from "./colors";
-import { toScreenPoints } from "./markups";
+import { toScreenPoints, tracePolygon } from "./markups";
 import { withShadow } from "./pill";
 
 type Ctx = CanvasRenderingContext2D;
@@ -79,7 +78,7 @@ export function paintEstimateLayer(ctx: Ctx, state: EstimateLayerState, zoom: nu
   for (const region of state.detectedRegions) {
     const pts = toScreenPoints(region.poly, zoom, pan);
     if (pts.length < 2) continue;
-    tracePath(ctx, pts);
+    tracePolygon(ctx, pts, true);
     ctx.fillStyle = colorWithAlpha(violet, 0.07);
     ctx.fill();
     ctx.strokeStyle = colorWithAlpha(violet, 0.55);
@@ -103,7 +102,7 @@ export function paintEstimateLayer(ctx: Ctx, state: EstimateLayerState, zoom: nu
   for (const m of state.measurements) {
     const pts = toScreenPoints(m.poly, zoom, pan);
     if (pts.length < 2) continue;
-    tracePath(ctx, pts);
+    tracePolygon(ctx, pts, true);
     ctx.fillStyle = colorWithAlpha(green, 0.11);
     ctx.fill();
     ctx.setLineDash([]);
@@ -117,7 +116,7 @@ export function paintEstimateLayer(ctx: Ctx, state: EstimateLayerState, zoom: nu
   const s = state.suggestion;
   const pts = s ? toScreenPoints(s.poly, zoom, pan) : [];
   if (s && pts.length >= 2) {
-    tracePath(ctx, pts);
+    tracePolygon(ctx, pts, true);
     ctx.fillStyle = colorWithAlpha(violet, 0.1);
     ctx.fill();
     ctx.strokeStyle = violet;

@@ -47,7 +47,7 @@ export function boundingBox(pts: readonly Point[]): ScreenBox {
   return { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
 }
 
-function tracePolygon(ctx: Ctx, pts: readonly Point[], close: boolean): void {
+export function tracePolygon(ctx: Ctx, pts: readonly Point[], close: boolean): void {
   ctx.beginPath();
   ctx.moveTo(pts[0]!.x, pts[0]!.y);
   for (let i = 1; i < pts.length; i++) ctx.lineTo(pts[i]!.x, pts[i]!.y);
