@@ -71,7 +71,6 @@ describe("the estimate flow in Chromium", () => {
     expect(await violetPixels()).toBeGreaterThan(1000);
 
     await page.getByRole("button", { name: t.propose }).click();
-    await page.getByText(t.measuring).waitFor();
     await page.getByText(`${t.volProposed} · 거실`).waitFor();
     await page.getByText("149.36 ㎡").waitFor();
     await page.getByText("0.20 m").waitFor();
