@@ -3,6 +3,7 @@ import type { Markup } from "../../markups/markup";
 import { REVIEW_STATUS_STYLES, type ReviewStatus } from "../../markups/reviewStatus";
 import type { Dictionary } from "../../text/dictionary";
 import type { ToolId } from "../tools/types";
+import { shownMarkups } from "./context";
 import type { EditorCommands } from "./index";
 import { mayReview } from "./review";
 import { toolLabel } from "./toolbar";
@@ -34,13 +35,14 @@ const toolItems = (host: MenuHost, tools: readonly ToolId[]): MenuItem[] =>
   tools.map((tool) => ({ id: `tool:${tool}`, label: toolLabel(host.dictionary, tool), run: () => void host.commands.switchTool(tool) }));
 
 /**
- * The menu for a right click on hitId (a markup in the store), which becomes the selection
+ * The menu for a right click on the shown markup hitId, which becomes the selection
  * unless it is already selected; the items act on the whole selection then.
  */
 export function markupMenu(host: MenuHost, hitId: string): MenuEntry[] {
   const { commands, dictionary: d } = host;
   const ctx = commands.context;
-  const hit = ctx.store.getById(hitId);
+  // A markup of the live overlay is shown without being in the store.
+  const hit = ctx.store.getById(hitId) ?? shownMarkups(ctx).find((m) => m.id === hitId);
   if (!hit) return paperMenu(host);
   const selection = ctx.state().selection;
   if (!selection.has(hitId)) commands.select([hitId], false);
