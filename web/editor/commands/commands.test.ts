@@ -368,6 +368,7 @@ describe("owner deltas from peers", () => {
 describe("tools", () => {
   it.each([
     ["read-only refuses drawing tools", { readOnly: true }, "markup-rect", false, "과거 버전 · 읽기 전용"],
+    ["an offline copy says so", { readOnly: true, readOnlyReason: "offline" }, "calibrate", false, "오프라인 · 읽기 전용"],
     ["read-only keeps pan", { readOnly: true }, "pan", true, undefined],
     ["a commenter cannot calibrate", { permission: { canEdit: false, canComment: true } }, "calibrate", false, "축척 보정은 편집자 이상만 할 수 있습니다"],
     ["a viewer cannot draw", { permission: { canEdit: false, canComment: false } }, "markup-rect", false, "읽기 전용 권한입니다 — 편집 도구를 사용할 수 없습니다"],

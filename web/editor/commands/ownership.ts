@@ -5,7 +5,7 @@ import type { AnnotationOperation } from "../store/annotationStore";
 import { isOtherAuthor, type CommandContext } from "./context";
 
 /** The badge text of the read-only reason, or the session's read-only text without comment rights. */
-function readOnlyText(ctx: CommandContext): string | null {
+export function readOnlyText(ctx: CommandContext): string | null {
   const state = ctx.state();
   const d = ctx.dictionary();
   if (state.readOnly) {

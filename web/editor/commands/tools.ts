@@ -10,6 +10,7 @@ import { canUseTool } from "../store/toolPermission";
 import { TOOL_IDS, type ToolId } from "../tools/types";
 import type { ArmedPreset, CommandContext } from "./context";
 import { clearSelection } from "./markups";
+import { readOnlyText } from "./ownership";
 
 /** Read-only mode refuses every tool but these. */
 const USABLE_READ_ONLY: ReadonlySet<ToolId> = new Set<ToolId>(["select", "pan", "material-pin"]);
@@ -21,7 +22,7 @@ export function switchTool(ctx: CommandContext, tool: ToolId): boolean {
   const d = ctx.dictionary();
   const drawing = DRAWING_TOOLS.has(tool);
   if (state.readOnly && drawing) {
-    ctx.setStatus(d.version.readonlyBadge);
+    ctx.setStatus(readOnlyText(ctx)!);
     return false;
   }
   if (state.permission && drawing && !canUseTool(tool, state.permission)) {
