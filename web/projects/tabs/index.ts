@@ -8,6 +8,8 @@ import { registerProjectTab } from "../page/tab-registry";
 import { SettingsTab } from "../settings/SettingsTab";
 import { SheetsTab } from "../sheets/SheetsTab";
 import { issuesTab } from "../../workflows/issues/issuesTab";
+import { rfiTab } from "../../workflows/rfis/rfiTab";
+import { changeOrderTab } from "../../workflows/changeOrders/changeOrderTab";
 
 registerProjectTab("overview", { labelKey: "pj_tab_overview", icon: "grid", render: (ctx) => createElement(OverviewTab, ctx) });
 registerProjectTab("sheets", {
@@ -20,4 +22,6 @@ registerProjectTab("documents", { labelKey: "pj_tab_documents", icon: "folder", 
 registerProjectTab("members", { labelKey: "pj_tab_members", icon: "user", render: (ctx) => createElement(MembersTab, ctx) });
 registerProjectTab("settings", { labelKey: "pj_tab_settings", icon: "settings", render: (ctx) => createElement(SettingsTab, ctx) });
 registerProjectTab("issues", issuesTab);
+registerProjectTab("rfi", rfiTab);
+registerProjectTab("changeOrders", changeOrderTab);
 registerProjectTab("annotations", annotationsTab);

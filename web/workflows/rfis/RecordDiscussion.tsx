@@ -1,0 +1,126 @@
+// Comments, activity and watchers of an RFI or a submittal.
+import { useState, type KeyboardEvent } from "react";
+import { ShellButton } from "../../core/ui/shell/ShellButton";
+import { errorText } from "../status";
+
+export interface DiscussionTexts {
+  readonly comments: string;
+  readonly addComment: string;
+  readonly commentPh: string;
+  readonly activity: string;
+  readonly watchers: string;
+  readonly addWatcher: string;
+  readonly removeWatcher: string;
+  readonly external: string;
+}
+
+export interface RecordDiscussionProps {
+  texts: DiscussionTexts;
+  comments: readonly { id: string; author: string | null; body: string; created_at: string }[];
+  activity: readonly { id: string; actor: string | null; created_at: string; text: string }[];
+  watchers: readonly { user_id: string }[];
+  members: readonly { id: string; name: string }[];
+  nameOf: (userId: string | null) => string;
+  meId: string;
+  canComment: boolean;
+  canManage: boolean;
+  onComment: (body: string) => Promise<void>;
+  onAddWatcher: (userId: string) => Promise<void>;
+  onRemoveWatcher: (userId: string) => Promise<void>;
+  onError: (message: string) => void;
+}
+
+const timeOf = (iso: string) => iso.slice(0, 16).replace("T", " ");
+
+export function RecordDiscussion(props: RecordDiscussionProps) {
+  const { texts, nameOf } = props;
+  const [body, setBody] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [watcher, setWatcher] = useState("");
+  const run = async (action: () => Promise<void>) => {
+    setBusy(true);
+    try {
+      await action();
+    } catch (failure) {
+      props.onError(errorText(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+  const send = () => {
+    if (!body.trim() || busy) return;
+    void run(async () => {
+      await props.onComment(body.trim());
+      setBody("");
+    });
+  };
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
+      event.preventDefault();
+      send();
+    }
+  };
+  const watching = new Set(props.watchers.map((w) => w.user_id));
+  const candidates = props.members.filter((member) => !watching.has(member.id));
+  return (
+    <>
+      <section className="rec-section">
+        <h3>{texts.comments}</h3>
+        {props.comments.map((comment) => (
+          <p key={comment.id} className="rec-text">
+            <strong>{nameOf(comment.author)}</strong> <span className="rec-muted">{timeOf(comment.created_at)}</span>
+            <br />
+            {comment.body}
+          </p>
+        ))}
+        {props.canComment && (
+          <div className="rec-row">
+            <textarea rows={2} value={body} placeholder={texts.commentPh} onChange={(e) => setBody(e.target.value)} onKeyDown={onKeyDown} />
+            <ShellButton size="sm" onClick={send} disabled={busy || !body.trim()}>{texts.addComment}</ShellButton>
+          </div>
+        )}
+      </section>
+      <section className="rec-section">
+        <h3>{texts.activity}</h3>
+        <ul className="rec-list">
+          {props.activity.map((entry) => (
+            <li key={entry.id} className="rec-muted">
+              {nameOf(entry.actor)} · {entry.text} <span>{timeOf(entry.created_at)}</span>
+            </li>
+          ))}
+        </ul>
+      </section>
+      <section className="rec-section">
+        <h3>{texts.watchers}</h3>
+        <ul className="rec-list">
+          {props.watchers.map((w) => (
+            <li key={w.user_id} className="rec-row">
+              {nameOf(w.user_id)}
+              {(props.canManage || w.user_id === props.meId) && (
+                <ShellButton size="sm" variant="ghost" disabled={busy} onClick={() => void run(() => props.onRemoveWatcher(w.user_id))}>
+                  {texts.removeWatcher}
+                </ShellButton>
+              )}
+            </li>
+          ))}
+        </ul>
+        {props.canManage && candidates.length > 0 && (
+          <div className="rec-row">
+            <select value={watcher} onChange={(e) => setWatcher(e.target.value)} aria-label={texts.watchers}>
+              <option value="">—</option>
+              {candidates.map((m) => (
+                <option key={m.id} value={m.id}>{m.name}</option>
+              ))}
+            </select>
+            <ShellButton size="sm" disabled={busy || !watcher} onClick={() => void run(async () => {
+              await props.onAddWatcher(watcher);
+              setWatcher("");
+            })}>
+              {texts.addWatcher}
+            </ShellButton>
+          </div>
+        )}
+      </section>
+    </>
+  );
+}

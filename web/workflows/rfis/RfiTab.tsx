@@ -1,0 +1,174 @@
+// The project's RFI tab: filters, sortable register with CSV export, create dialog and detail.
+import { useCallback, useEffect, useMemo, useRef, useState, type CSSProperties } from "react";
+import { supabase } from "../../core/backend/client";
+import { diagLog } from "../../core/diag/log";
+import { hasProjectPermission } from "../../core/identity/project-roles";
+import { ShellButton } from "../../core/ui/shell/ShellButton";
+import type { ProjectTabContext } from "../../projects/page/tab-context";
+import { useDictionary } from "../../text/lang";
+import { listIssues } from "../issues/service";
+import type { Issue } from "../issues/types";
+import { errorText, normalizePriority, normalizeRfiStatus, PRIORITIES, priorityColor, RFI_STATUSES, rfiEvidenceCount, rfiStatusColor } from "../status";
+import { filterRfis, isRfiFilterActive, NO_RFI_FILTER, nextRfiSort, type RfiFilter, type RfiSort, type RfiSortKey } from "./filters";
+import { downloadRfiRegister } from "./register";
+import { RfiCreateDialog } from "./RfiCreateDialog";
+import { RfiDetail } from "./RfiDetail";
+import { countRfiAttachments, listRfis } from "./service";
+import type { Rfi } from "./types";
+import "./records.css";
+
+const SORT_KEYS: readonly RfiSortKey[] = ["number", "status", "priority", "due", "created"];
+const colorVar = (color: string) => ({ "--status-color": color }) as CSSProperties;
+
+export function RfiTab(ctx: ProjectTabContext) {
+  const { project, meId, lang } = ctx;
+  const text = useDictionary().rfi;
+  const canCollaborate = hasProjectPermission(project.myRole, "comment");
+  const [rfis, setRfis] = useState<Rfi[] | null>(null);
+  const [counts, setCounts] = useState<Map<string, number>>(new Map());
+  const [issues, setIssues] = useState<Issue[] | null>(null);
+  const [error, setError] = useState("");
+  const [filter, setFilter] = useState<RfiFilter>(NO_RFI_FILTER);
+  const [sort, setSort] = useState<RfiSort>({ key: "number", direction: 1 });
+  const [openId, setOpenId] = useState<string | null>(null);
+  const [creating, setCreating] = useState(false);
+  const handledFocus = useRef<string | null>(null);
+
+  const reloadIssues = useCallback(async () => {
+    try {
+      setIssues(await listIssues(supabase, project.id));
+    } catch {
+      // The conversion stays unavailable until the issues load.
+    }
+  }, [project.id]);
+  const reload = useCallback(async () => {
+    countRfiAttachments(supabase, project.id).then(setCounts, (failure) => diagLog("warn", "rfiApi", "첨부 수 조회 실패", errorText(failure)));
+    try {
+      setRfis(await listRfis(supabase, project.id));
+      setError("");
+    } catch (failure) {
+      setError(errorText(failure) || text.loadError);
+    }
+  }, [project.id, text.loadError]);
+  useEffect(() => {
+    setRfis(null);
+    setIssues(null);
+    void reload();
+    void reloadIssues();
+  }, [reload, reloadIssues]);
+
+  const focusId = ctx.focus.rfiId;
+  useEffect(() => {
+    if (!rfis || !focusId || handledFocus.current === focusId) return;
+    handledFocus.current = focusId;
+    if (rfis.some((r) => r.id === focusId)) setOpenId(focusId);
+  }, [rfis, focusId]);
+
+  const all = rfis ?? [];
+  const shown = useMemo(() => filterRfis(all, filter, sort, meId), [all, filter, sort, meId]);
+  const active = isRfiFilterActive(filter);
+  const nameOf = (id: string) => project.members.find((m) => m.id === id)?.name || id.slice(0, 8);
+  const open = all.find((r) => r.id === openId) ?? null;
+  const set = (fields: Partial<RfiFilter>) => setFilter({ ...filter, ...fields });
+
+  return (
+    <div className="rec-tab">
+      <div className="rec-head">
+        <h2>{active ? text.filter.resultCount(shown.length, all.length) : text.count(all.length)}</h2>
+        <span className="rec-actions">
+          <ShellButton size="sm" disabled={shown.length === 0} title={shown.length === 0 ? text.exportEmptyHint : undefined}
+            onClick={() => downloadRfiRegister(shown, lang, nameOf)}>
+            {text.exportCsv}
+          </ShellButton>
+          {canCollaborate && <ShellButton size="sm" variant="primary" icon="plus" onClick={() => setCreating(true)}>{text.new}</ShellButton>}
+        </span>
+      </div>
+      {error && <p className="rec-error" role="alert">{error}</p>}
+      <div className="rec-filters">
+        <input type="search" aria-label={text.filter.search} placeholder={text.filter.searchPlaceholder} value={filter.search} onChange={(e) => set({ search: e.target.value })} />
+        <label>{text.filter.status}
+          <select value={filter.status} onChange={(e) => set({ status: e.target.value })}>
+            <option value="all">{text.filter.all}</option>
+            {RFI_STATUSES.map((s) => <option key={s} value={s}>{text.status[s]}</option>)}
+          </select>
+        </label>
+        <label>{text.filter.ball}
+          <select value={filter.ball} onChange={(e) => set({ ball: e.target.value })}>
+            <option value="all">{text.filter.all}</option>
+            <option value="mine">{text.filter.mine}</option>
+            <option value="unassigned">{text.unassigned}</option>
+            {project.members.filter((m) => m.status === "active").map((m) => <option key={m.id} value={m.id}>{m.name}</option>)}
+          </select>
+        </label>
+        <label>{text.filter.priority}
+          <select value={filter.priority} onChange={(e) => set({ priority: e.target.value })}>
+            <option value="all">{text.filter.all}</option>
+            {PRIORITIES.map((p) => <option key={p} value={p}>{text.priority[p]}</option>)}
+          </select>
+        </label>
+        <label><input type="checkbox" checked={filter.overdue} onChange={(e) => set({ overdue: e.target.checked })} />{text.filter.overdue}</label>
+        {active && <ShellButton size="sm" variant="ghost" onClick={() => setFilter(NO_RFI_FILTER)}>{text.filter.clear}</ShellButton>}
+      </div>
+      {rfis && shown.length === 0 ? (
+        <p className="rec-muted">{active ? text.emptyFiltered : text.emptyAll}</p>
+      ) : (
+        <table className="rec-table">
+          <thead>
+            <tr>
+              {(["number", "subject", "status", "priority", "ball", "discipline", "due", "created"] as const).map((column) => {
+                const key = SORT_KEYS.find((k) => k === column);
+                return (
+                  <th key={column} aria-sort={key && sort.key === key ? (sort.direction === 1 ? "ascending" : "descending") : undefined}>
+                    {key ? <button type="button" onClick={() => setSort(nextRfiSort(sort, key))}>{text.columns[column]}</button> : text.columns[column]}
+                  </th>
+                );
+              })}
+            </tr>
+          </thead>
+          <tbody>
+            {shown.map((rfi) => {
+              const status = normalizeRfiStatus(rfi.status);
+              const priority = normalizePriority(rfi.priority);
+              const evidence = rfiEvidenceCount(rfi, counts.get(rfi.id) ?? 0);
+              return (
+                <tr key={rfi.id} tabIndex={0} onClick={() => setOpenId(rfi.id)} onKeyDown={(e) => e.key === "Enter" && setOpenId(rfi.id)}>
+                  <td><span className="rec-num" style={colorVar(rfiStatusColor(status))}>#{rfi.number}</span></td>
+                  <td>{rfi.subject} {evidence > 0 && <span className="rec-chip">{text.evidenceCount(evidence)}</span>}</td>
+                  <td><span className="rec-chip" style={colorVar(rfiStatusColor(status))}>{text.status[status]}</span></td>
+                  <td><span className="rec-chip" style={colorVar(priorityColor(priority))}>{text.priority[priority]}</span></td>
+                  <td>{rfi.ball_in_court ? nameOf(rfi.ball_in_court) : text.unassigned}</td>
+                  <td>{rfi.discipline || "—"}</td>
+                  <td>{rfi.due_date || "—"}</td>
+                  <td>{rfi.created_at ? rfi.created_at.slice(0, 10) : "—"}</td>
+                </tr>
+              );
+            })}
+          </tbody>
+        </table>
+      )}
+      {creating && (
+        <RfiCreateDialog
+          projectId={project.id}
+          sheets={project.sheets}
+          onClose={() => setCreating(false)}
+          onCreated={(rfi) => {
+            setCreating(false);
+            void reload().then(() => setOpenId(rfi.id));
+          }}
+        />
+      )}
+      {open && (
+        <RfiDetail
+          rfi={open}
+          project={project}
+          meId={meId}
+          issues={issues}
+          onClose={() => setOpenId(null)}
+          onChanged={reload}
+          onIssuesChanged={reloadIssues}
+          onOpenSheet={ctx.onOpenSheet}
+        />
+      )}
+    </div>
+  );
+}
