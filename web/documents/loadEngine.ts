@@ -2,7 +2,7 @@ export type EngineModule = typeof import("./engineModule");
 export type HashingModule = typeof import("./hashing");
 
 /** A module fetched on first use and kept; a failed load may be tried again. */
-function onDemand<T>(load: () => Promise<T>): () => Promise<T> {
+export function onDemand<T>(load: () => Promise<T>): () => Promise<T> {
   let loading: Promise<T> | null = null;
   return () =>
     (loading ??= load().catch((error: unknown) => {

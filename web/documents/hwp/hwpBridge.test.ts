@@ -1,0 +1,139 @@
+// The bridge's fallbacks and limits over a stand-in engine.
+import { describe, expect, it, vi } from "vitest";
+import type { HwpEngine } from "./engine";
+import { createHwpBridge, type HwpPageTable } from "./hwpBridge";
+
+function fakeEngine(overrides: Partial<HwpEngine> = {}): HwpEngine {
+  return {
+    open: () => 7,
+    close: vi.fn(),
+    pageCount: () => 3,
+    sectionCount: () => 1,
+    paraText: () => "text",
+    listParaCount: () => 1,
+    pageOfPara: () => '{"ok":true,"page":2}',
+    pageLayout: () => '{"runs":[],"controls":[]}',
+    renderPageSvg: () => "<svg/>",
+    deleteText: () => true,
+    insertText: () => true,
+    assignPicture: () => true,
+    exportDocument: () => new Uint8Array([1]),
+    exportNotes: () => [],
+    ...overrides,
+  };
+}
+
+const open = (engine: HwpEngine) => createHwpBridge(async () => engine)(new Uint8Array([1, 2]));
+const failing = () => {
+  throw new Error("engine failed");
+};
+const table: HwpPageTable = { sec: 0, para: 4, controlIdx: 1, stableIndex: 0, rowCount: 1, colCount: 1, cells: [] };
+
+describe("HWP bridge", () => {
+  it("reads page and section counts through to the engine on every access", async () => {
+    let pages = 1;
+    const doc = await open(fakeEngine({ pageCount: () => pages }));
+    expect(doc.pageCount).toBe(1);
+    pages = 5;
+    expect(doc.pageCount).toBe(5);
+  });
+
+  it("turns engine failures into each operation's fallback", async () => {
+    const doc = await open(fakeEngine({
+      paraText: failing, pageOfPara: failing, pageLayout: failing, listParaCount: failing, assignPicture: failing,
+    }));
+    expect(doc.paraText(0, 0)).toBeNull();
+    expect(doc.pageOfPara(0, 0)).toBeNull();
+    expect(doc.pageTextRuns(0)).toEqual([]);
+    expect(doc.pageImageSlots(0)).toEqual([]);
+    expect(doc.pageTables(0)).toEqual([]);
+    expect(doc.cellText(table, 0)).toBe("");
+    expect(doc.replaceCellText(table, 0, "x")).toBe(false);
+    expect(doc.replaceParaText(0, 0, "x")).toBe(false);
+    const slot = { sec: 0, parentPara: 1, cellPath: [[0, 0, 0]], controlIdx: 0, x: 0, y: 0, w: 1, h: 1 };
+    expect(doc.assignPicture(slot, new Uint8Array(1), 1, 1, "png")).toBe(false);
+  });
+
+  it("lets rendering, exports and opening fail with the engine's message", async () => {
+    const doc = await open(fakeEngine({ renderPageSvg: failing, exportDocument: failing }));
+    expect(() => doc.renderPageSvg(0)).toThrow("engine failed");
+    expect(() => doc.exportHwp()).toThrow("engine failed");
+    expect(() => doc.exportHwpx()).toThrow("engine failed");
+    await expect(open(fakeEngine({ open: failing }))).rejects.toThrow("engine failed");
+  });
+
+  it("takes a page only from an ok answer with a numeric page", async () => {
+    for (const [answer, page] of [
+      ['{"ok":true,"page":2}', 2], ['{"ok":false,"page":2}', null], ['{"ok":true}', null], ['{"ok":true,"page":"2"}', null],
+    ] as const) {
+      const doc = await open(fakeEngine({ pageOfPara: () => answer }));
+      expect(doc.pageOfPara(0, 3)).toBe(page);
+    }
+  });
+
+  it("lists image slots in cells top to bottom, then left to right, and tables outside cells", async () => {
+    const controls = [
+      { type: "image", sec: 0, parentPara: 2, cellPath: [[0, 1, 0]], controlIdx: 0, x: 300, y: 50, w: 10, h: 10 },
+      { type: "image", sec: 0, parentPara: 2, cellPath: [[0, 0, 0]], x: 20, y: 50 },
+      { type: "image", sec: 0, parentPara: 2, cellPath: [[0, 4, 0]], controlIdx: 0, x: 20, y: 10, w: 5, h: 5 },
+      { type: "image", sec: 0, parentPara: 3, controlIdx: 0, x: 0, y: 0 },
+      { type: "table", sec: 0, para: 2, controlIdx: 0, stableIndex: 4, rowCount: 2, colCount: 2, cells: [{ row: 1, col: 0, cellIdx: 2 }] },
+      { type: "table", sec: 0, para: 2, controlIdx: 0, cellPath: [[0, 1, 0]], rowCount: 1, colCount: 1, cells: [] },
+      { type: "table", sec: 0, para: 9, controlIdx: 0, rowCount: 1, colCount: 1 },
+    ];
+    const doc = await open(fakeEngine({ pageLayout: () => JSON.stringify({ runs: [], controls }) }));
+    const slots = doc.pageImageSlots(0);
+    expect(slots.map((s) => [s.x, s.y])).toEqual([[20, 10], [20, 50], [300, 50]]);
+    expect(slots[1]).toEqual({ sec: 0, parentPara: 2, cellPath: [[0, 0, 0]], controlIdx: 0, x: 20, y: 50, w: 0, h: 0 });
+    const tables = doc.pageTables(0);
+    expect(tables).toHaveLength(2);
+    expect(tables[0]).toEqual({
+      sec: 0, para: 2, controlIdx: 0, stableIndex: 4, rowCount: 2, colCount: 2, cells: [{ row: 1, col: 0, cellIdx: 2 }],
+    });
+    expect(tables[1]!.stableIndex).toBe(-1);
+  });
+
+  it("reads at most 32 cell paragraphs of 2000 characters, stopping at the first missing one", async () => {
+    const paraText = vi.fn((_doc: number, path: readonly number[], limit: number) => {
+      const paragraph = path[4]!;
+      expect(limit).toBe(2000);
+      if (paragraph === 3) return null;
+      return ["  첫째 ", "", "셋째"][paragraph] ?? null;
+    });
+    const doc = await open(fakeEngine({ paraText }));
+    expect(doc.cellText(table, 5)).toBe("첫째 셋째");
+    expect(paraText.mock.calls.map((c) => c[1])).toEqual([0, 1, 2, 3].map((p) => [0, 4, 1, 5, p]));
+    const many = await open(fakeEngine({ paraText: () => "x" }));
+    expect(many.cellText(table, 0)).toBe(Array(32).fill("x").join(" "));
+  });
+
+  it("rewrites a cell only when it has exactly one paragraph: delete its text, insert at the start", async () => {
+    const deleteText = vi.fn(() => true);
+    const insertText = vi.fn(() => true);
+    const paraText = vi.fn(() => "old text");
+    let paragraphs = 2;
+    const doc = await open(fakeEngine({ listParaCount: () => paragraphs, deleteText, insertText, paraText }));
+    expect(doc.replaceCellText(table, 3, "new")).toBe(false);
+    expect(deleteText).not.toHaveBeenCalled();
+    paragraphs = 1;
+    expect(doc.replaceCellText(table, 3, "new")).toBe(true);
+    expect(paraText).toHaveBeenLastCalledWith(7, [0, 4, 1, 3, 0], 100_000);
+    expect(deleteText).toHaveBeenCalledWith(7, [0, 4, 1, 3, 0], 0, 8);
+    expect(insertText).toHaveBeenCalledWith(7, [0, 4, 1, 3, 0], 0, "new");
+    expect(doc.replaceParaText(1, 2, "body")).toBe(true);
+    expect(insertText).toHaveBeenLastCalledWith(7, [1, 2], 0, "body");
+  });
+
+  it("assigns a picture through the slot's path and frees the document once", async () => {
+    const assignPicture = vi.fn(() => true);
+    const close = vi.fn();
+    const doc = await open(fakeEngine({ assignPicture, close }));
+    const slot = { sec: 0, parentPara: 6, cellPath: [[0, 9, 0], [1, 2, 0]], controlIdx: 1, x: 0, y: 0, w: 1, h: 1 };
+    const bytes = new Uint8Array([9]);
+    expect(doc.assignPicture(slot, bytes, 640, 480, "jpg")).toBe(true);
+    expect(assignPicture).toHaveBeenCalledWith(7, [0, 6, 0, 9, 0, 1, 2, 0], 1, bytes, 640, 480, "jpg");
+    doc.free();
+    doc.free();
+    expect(close).toHaveBeenCalledTimes(1);
+  });
+});

@@ -1,0 +1,92 @@
+// The WebAssembly engine behind the bridge, on the documents our writer made: a daily report
+// filled and exported both ways, a photo sheet's slots filled, damaged files refused.
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import { describe, expect, it } from "vitest";
+import { openHwpDocument, type HwpDocument } from "./hwpBridge";
+
+const fixture = (name: string) =>
+  new Uint8Array(readFileSync(resolve(import.meta.dirname, "../../../engines/hwp/testdata", name)));
+
+async function withDocument<T>(bytes: Uint8Array, use: (doc: HwpDocument) => T | Promise<T>): Promise<T> {
+  const doc = await openHwpDocument(bytes);
+  try {
+    return await use(doc);
+  } finally {
+    doc.free();
+  }
+}
+
+const labelTable = (doc: HwpDocument) => doc.pageTables(0)[0]!;
+
+describe("HWP engine in WebAssembly", () => {
+  it.each(["daily_report.hwp", "daily_report_plain.hwp", "daily_report.hwpx"])(
+    "fills %s and keeps the fill through both exports",
+    async (name) => {
+      const exported = await withDocument(fixture(name), (doc) => {
+        expect(doc.pageCount).toBe(1);
+        expect(doc.sectionCount).toBe(1);
+        expect(doc.paraText(0, 1)).toBe("공 사 일 보");
+        expect(doc.paraText(0, 1, 2)).toBe("공 ");
+        expect(doc.paraText(0, 99)).toBeNull();
+        expect(doc.pageOfPara(0, 3)).toBe(0);
+        const table = labelTable(doc);
+        expect([table.rowCount, table.colCount, table.stableIndex, table.cells.length]).toEqual([4, 2, 0, 8]);
+        expect(doc.cellText(table, 6)).toBe("작업내용");
+        expect(doc.replaceCellText(table, 7, "철근 배근 검측")).toBe(true);
+        expect(doc.replaceParaText(0, 3, "금일 특이사항 없음")).toBe(true);
+        expect(doc.pageTextRuns(0).some((r) => r.text === "철근 배근 검측")).toBe(true);
+        expect(doc.renderPageSvg(0)).toContain(">금일 특이사항 없음</text>");
+        return [doc.exportHwp(), doc.exportHwpx()];
+      });
+      for (const bytes of exported) {
+        await withDocument(bytes, (doc) => {
+          expect(doc.cellText(labelTable(doc), 7)).toBe("철근 배근 검측");
+          expect(doc.paraText(0, 3)).toBe("금일 특이사항 없음");
+          expect(doc.cellText(labelTable(doc), 0)).toBe("공사명");
+        });
+      }
+    },
+  );
+
+  it("fills the photo sheet's six slots per page and finds its labels", async () => {
+    const jpeg = new Uint8Array([0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 0xff, 0xd9]);
+    const exported = await withDocument(fixture("photo_sheet.hwpx"), (doc) => {
+      expect(doc.pageCount).toBe(3);
+      for (let page = 0; page < 3; page++) {
+        const slots = doc.pageImageSlots(page);
+        expect(slots).toHaveLength(6);
+        expect(slots.map((s) => s.y)).toEqual([...slots.map((s) => s.y)].sort((a, b) => a - b));
+        expect(doc.pageTables(page)[0]!.stableIndex).toBe(page);
+      }
+      const [first] = doc.pageImageSlots(1);
+      expect(doc.assignPicture(first!, jpeg, 800, 600, "jpg")).toBe(true);
+      expect(doc.assignPicture({ ...first!, controlIdx: 5 }, jpeg, 800, 600, "jpg")).toBe(false);
+      expect(doc.cellText(doc.pageTables(0)[0]!, 4)).toBe("조사번호");
+      return doc.exportHwp();
+    });
+    await withDocument(exported, (doc) => {
+      expect(doc.pageImageSlots(1)).toHaveLength(6);
+      expect(doc.renderPageSvg(1)).toContain("data:image/jpeg;base64,/9j/4AAQ/9k=");
+    });
+  });
+
+  it("reads tables nested in cells and two sections", async () => {
+    await withDocument(fixture("assorted.hwpx"), (doc) => {
+      expect(doc.sectionCount).toBe(2);
+      expect(doc.pageTables(0)).toHaveLength(1);
+      expect(doc.paraText(0, 2, 8000)).toHaveLength(8000);
+      expect(doc.paraText(1, 1)).toBe("두 번째 구역");
+      expect(doc.pageOfPara(1, 1)).toBe(doc.pageCount - 1);
+    });
+  });
+
+  it("refuses damaged files with the engine's message", async () => {
+    const hwp = fixture("daily_report.hwp");
+    await expect(openHwpDocument(hwp.subarray(0, 1000))).rejects.toThrow(/compound file/);
+    await expect(openHwpDocument(new Uint8Array([1, 2, 3]))).rejects.toThrow("not an HWP or HWPX document");
+    const hwpx = fixture("daily_report.hwpx").slice();
+    hwpx[60] = hwpx[60]! ^ 0xff;
+    await expect(openHwpDocument(hwpx)).rejects.toThrow(/ZIP|compressed/);
+  });
+});

@@ -1,0 +1,220 @@
+// The HWP engine's WebAssembly build. Its C interface returns results through one output
+// slot, read right after each call; compression is served from here with fflate.
+import { Deflate, Inflate } from "fflate";
+import type { HwpEngine, ParaPath } from "./engine";
+
+interface HwpExports {
+  memory: WebAssembly.Memory;
+  _initialize(): void;
+  nv_alloc(size: number): number;
+  nv_free(pointer: number): void;
+  nv_output_ptr(): number;
+  nv_output_len(): number;
+  nv_hwp_open(bytes: number, length: number): number;
+  nv_hwp_close(doc: number): void;
+  nv_hwp_page_count(doc: number): number;
+  nv_hwp_section_count(doc: number): number;
+  nv_hwp_para_text(doc: number, path: number, pathLength: number, limit: number): number;
+  nv_hwp_list_para_count(doc: number, path: number, pathLength: number): number;
+  nv_hwp_page_of_para(doc: number, section: number, paragraph: number): number;
+  nv_hwp_page_layout(doc: number, page: number): number;
+  nv_hwp_render_page_svg(doc: number, page: number): number;
+  nv_hwp_delete_text(doc: number, path: number, pathLength: number, start: number, count: number): number;
+  nv_hwp_insert_text(doc: number, path: number, pathLength: number, position: number, text: number, length: number): number;
+  nv_hwp_assign_picture(
+    doc: number, path: number, pathLength: number, control: number, image: number, length: number,
+    width: number, height: number, format: number, formatLength: number,
+  ): number;
+  nv_hwp_export(doc: number, format: number): number;
+  nv_hwp_export_notes(doc: number): number;
+}
+
+// The bundler turns this into the served asset's URL; under Node the file is read from the
+// build folder next to the sources instead.
+const wasmUrl = new URL("../../../build/wasm/norvane-hwp.wasm", import.meta.url);
+const WASM_FROM_HERE = "../../../build/wasm/norvane-hwp.wasm";
+
+function isNode(): boolean {
+  return typeof process !== "undefined" && typeof process.versions?.node === "string";
+}
+
+async function wasmBytes(): Promise<BufferSource> {
+  if (isNode()) {
+    const fs = process.getBuiltinModule("node:fs") as typeof import("node:fs");
+    const path = process.getBuiltinModule("node:path") as typeof import("node:path");
+    const url = process.getBuiltinModule("node:url") as typeof import("node:url");
+    return fs.readFileSync(path.resolve(path.dirname(url.fileURLToPath(import.meta.url)), WASM_FROM_HERE));
+  }
+  const response = await fetch(wasmUrl);
+  if (!response.ok) throw new Error(`hwp engine: could not load ${wasmUrl.href} (${response.status})`);
+  return response.arrayBuffer();
+}
+
+// Input goes to the inflater in small slices, so a stream that expands without bound is
+// stopped at its cap instead of filling memory first.
+const INFLATE_SLICE = 1024;
+
+function inflateCapped(input: Uint8Array, cap: number): Uint8Array | "damaged" | "too large" {
+  const chunks: Uint8Array[] = [];
+  let total = 0;
+  let ended = false;
+  let tooLarge = false;
+  const inflater = new Inflate((chunk, final) => {
+    total += chunk.length;
+    if (total > cap) tooLarge = true;
+    else chunks.push(chunk);
+    if (final) ended = true;
+  });
+  try {
+    for (let at = 0; at < input.length && !tooLarge; at += INFLATE_SLICE) {
+      inflater.push(input.subarray(at, at + INFLATE_SLICE), at + INFLATE_SLICE >= input.length);
+    }
+    if (input.length === 0) inflater.push(input, true);
+  } catch {
+    return "damaged";
+  }
+  if (tooLarge) return "too large";
+  if (!ended) return "damaged";
+  return concat(chunks, total);
+}
+
+function deflateRaw(input: Uint8Array): Uint8Array {
+  const chunks: Uint8Array[] = [];
+  let total = 0;
+  const deflater = new Deflate((chunk) => {
+    chunks.push(chunk);
+    total += chunk.length;
+  });
+  deflater.push(input, true);
+  return concat(chunks, total);
+}
+
+function concat(chunks: Uint8Array[], total: number): Uint8Array {
+  if (chunks.length === 1) return chunks[0]!;
+  const out = new Uint8Array(total);
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.length;
+  }
+  return out;
+}
+
+let pending: Uint8Array = new Uint8Array(0);
+let exports!: HwpExports;
+
+function heap(): Uint8Array {
+  // Views go stale whenever the memory grows, so take a fresh one each time.
+  return new Uint8Array(exports.memory.buffer);
+}
+
+async function instantiate(): Promise<HwpExports> {
+  const imports = {
+    env: {
+      emscripten_notify_memory_growth: () => {},
+      nv_host_inflate: (pointer: number, length: number, cap: number): number => {
+        const result = inflateCapped(heap().slice(pointer, pointer + length), cap);
+        if (result === "damaged") return -1;
+        if (result === "too large") return -2;
+        pending = result;
+        return result.length;
+      },
+      nv_host_deflate: (pointer: number, length: number): number => {
+        pending = deflateRaw(heap().slice(pointer, pointer + length));
+        return pending.length;
+      },
+      nv_host_take: (pointer: number): void => {
+        heap().set(pending, pointer);
+        pending = new Uint8Array(0);
+      },
+    },
+    wasi_snapshot_preview1: {
+      proc_exit: (code: number) => {
+        throw new Error(`hwp engine: aborted with status ${code}`);
+      },
+    },
+  };
+  const { instance } = await WebAssembly.instantiate(await wasmBytes(), imports);
+  const loaded = instance.exports as unknown as HwpExports;
+  loaded._initialize();
+  return loaded;
+}
+
+exports = await instantiate();
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder();
+
+function outputBytes(): Uint8Array {
+  const at = exports.nv_output_ptr();
+  return heap().slice(at, at + exports.nv_output_len());
+}
+
+function outputText(): string {
+  return decoder.decode(outputBytes());
+}
+
+function withPlaced<T>(list: readonly Uint8Array[], run: (pointers: number[]) => T): T {
+  const pointers: number[] = [];
+  try {
+    for (const bytes of list) {
+      const pointer = exports.nv_alloc(bytes.length);
+      if (pointer === 0) throw new Error("hwp engine: out of memory");
+      heap().set(bytes, pointer);
+      pointers.push(pointer);
+    }
+    return run(pointers);
+  } finally {
+    for (const pointer of pointers) exports.nv_free(pointer);
+  }
+}
+
+function pathBytes(path: ParaPath): Uint8Array {
+  return new Uint8Array(Int32Array.from(path).buffer);
+}
+
+export const wasmHwpEngine: HwpEngine = {
+  open(bytes) {
+    const doc = withPlaced([bytes], ([pointer]) => exports.nv_hwp_open(pointer!, bytes.length));
+    if (doc <= 0) throw new Error(outputText());
+    return doc;
+  },
+  close: (doc) => exports.nv_hwp_close(doc),
+  pageCount: (doc) => exports.nv_hwp_page_count(doc),
+  sectionCount: (doc) => exports.nv_hwp_section_count(doc),
+  paraText(doc, path, limit) {
+    const found = withPlaced([pathBytes(path)], ([p]) => exports.nv_hwp_para_text(doc, p!, path.length, limit));
+    return found === 1 ? outputText() : null;
+  },
+  listParaCount: (doc, path) =>
+    withPlaced([pathBytes(path)], ([p]) => exports.nv_hwp_list_para_count(doc, p!, path.length)),
+  pageOfPara(doc, section, paragraph) {
+    exports.nv_hwp_page_of_para(doc, section, paragraph);
+    return outputText();
+  },
+  pageLayout: (doc, page) => (exports.nv_hwp_page_layout(doc, page) === 1 ? outputText() : null),
+  renderPageSvg(doc, page) {
+    if (exports.nv_hwp_render_page_svg(doc, page) !== 1) throw new Error(outputText());
+    return outputText();
+  },
+  deleteText: (doc, path, start, count) =>
+    withPlaced([pathBytes(path)], ([p]) => exports.nv_hwp_delete_text(doc, p!, path.length, start, count)) === 1,
+  insertText(doc, path, position, text) {
+    const utf8 = encoder.encode(text);
+    return withPlaced([pathBytes(path), utf8], ([p, t]) =>
+      exports.nv_hwp_insert_text(doc, p!, path.length, position, t!, utf8.length)) === 1;
+  },
+  assignPicture(doc, path, control, bytes, width, height, format) {
+    const name = encoder.encode(format);
+    return withPlaced([pathBytes(path), bytes, name], ([p, b, f]) =>
+      exports.nv_hwp_assign_picture(doc, p!, path.length, control, b!, bytes.length, width, height, f!, name.length)) === 1;
+  },
+  exportDocument(doc, format) {
+    if (exports.nv_hwp_export(doc, format === "hwp" ? 0 : 1) !== 1) throw new Error(outputText());
+    return outputBytes();
+  },
+  exportNotes(doc) {
+    exports.nv_hwp_export_notes(doc);
+    return JSON.parse(outputText()) as string[];
+  },
+};
