@@ -1,0 +1,109 @@
+import { resolve } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { createProject, PASSWORD as password, repo, samplePdf, signUp, startAppRoad, uploadDrawing, type AppRoad } from "../support/app-road";
+
+// RFIs end to end in Chromium against the real server: a manager asks, answers and turns the
+// answer into an issue at the RFI's pin; a guest answers another RFI once through a link, and
+// a revoked link shows only the invalid card.
+
+const dist = resolve(repo, process.env.NORVANE_RFI_WEB_DIST ?? "build/web-rfi-road");
+
+let road: AppRoad;
+
+beforeAll(async () => {
+  road = await startAppRoad(dist);
+}, 240_000);
+
+afterAll(async () => {
+  await road?.stop();
+});
+
+describe("RFIs in Chromium", () => {
+  const email = `rfi-${Date.now()}@example.com`;
+  let projectPath = "";
+
+  it("creates an RFI pinned to a drawing, answers it and converts it into an issue", async () => {
+    const page = await road.visitor("/", "signup");
+    await signUp(page, email);
+    projectPath = await createProject(page, "RFI tower");
+    await uploadDrawing(page, "S-201.pdf", await samplePdf());
+
+    await page.goto(road.server.webOrigin + projectPath + "/rfi");
+    await page.getByRole("button", { name: "New RFI" }).click();
+    await page.getByRole("button", { name: "Create", exact: true }).click();
+    await page.getByRole("alert").filter({ hasText: "Enter a subject." }).waitFor();
+    await page.getByLabel("Subject").fill("Footing rebar spacing");
+    await page.getByLabel("Question").fill("Is D13 @200 right?");
+    await page.getByLabel("Drawing to pin").selectOption({ label: "S-201" });
+    await page.getByRole("button", { name: "Create", exact: true }).click();
+
+    const drawer = page.getByRole("dialog", { name: "RFI #1" });
+    await drawer.waitFor();
+    await drawer.getByText("Pinned on a drawing").waitFor();
+    await expect.poll(() => drawer.getByRole("button", { name: "Create an issue from this RFI" }).isDisabled()).toBe(true);
+    await drawer.getByLabel("Official answer").fill("Use D13 @150.");
+    await drawer.getByRole("button", { name: "Post answer" }).click();
+    await drawer.getByText("Use D13 @150.").waitFor();
+    const convert = drawer.getByRole("button", { name: "Create an issue from this RFI" });
+    await expect.poll(() => convert.isEnabled()).toBe(true);
+    await convert.click();
+    await drawer.getByText("Linked to issue #1").waitFor();
+
+    const owner = road.server.client();
+    await owner.auth.signInWithPassword({ email, password });
+    const { data } = await owner.from("issues").select("title, description, source_rfi_id, pin_x, pin_y, page_index");
+    expect(data).toMatchObject([{ title: "Footing rebar spacing", description: "Use D13 @150.", pin_x: 0, pin_y: 0, page_index: 0 }]);
+
+    // Reopening the drawer shows the linked issue instead of the button.
+    await page.keyboard.press("Escape");
+    await page.getByRole("row", { name: /Footing rebar spacing/ }).click();
+    await page.getByRole("dialog", { name: "RFI #1" }).getByText("Linked to issue #1").waitFor();
+    await page.keyboard.press("Escape");
+  });
+
+  it("a guest answers through a link once; a revoked link shows the invalid card", async () => {
+    const page = await road.visitor(projectPath + "/rfi", "login");
+    await page.getByRole("textbox", { name: "Email" }).fill(email);
+    await page.getByLabel("Password", { exact: true }).fill(password);
+    await page.getByRole("button", { name: "Log in", exact: true }).click();
+    await page.getByRole("button", { name: "New RFI" }).click();
+    await page.getByLabel("Subject").fill("Window insulation");
+    await page.getByLabel("Question").fill("How thick?");
+    await page.getByRole("button", { name: "Create", exact: true }).click();
+    const drawer = page.getByRole("dialog", { name: "RFI #2" });
+    await drawer.getByRole("button", { name: "Create link" }).click();
+    const field = drawer.getByRole("textbox", { name: "Guest links" });
+    await field.waitFor();
+    const link = await field.inputValue();
+    expect(link).toMatch(new RegExp(`^${road.server.webOrigin}/external/[A-Za-z0-9_-]{43}$`));
+
+    const guest = await road.visitor(new URL(link).pathname, "login");
+    await guest.getByRole("heading", { name: "RFI #2 Window insulation" }).waitFor();
+    await guest.getByText("How thick?").waitFor();
+    await guest.getByRole("textbox", { name: "Write an answer" }).fill("50 mm mineral wool.");
+    await guest.getByRole("button", { name: "Send" }).click();
+    await guest.getByText("Your answer was sent. Thank you.").waitFor();
+    await guest.reload();
+    await guest.getByText("Your answer was sent. Thank you.").waitFor();
+    expect(await guest.getByRole("textbox").count()).toBe(0);
+
+    // The member's drawer shows the guest's answer, signed "External".
+    await page.keyboard.press("Escape");
+    await page.reload();
+    await page.getByRole("row", { name: /Window insulation/ }).click();
+    const reopened = page.getByRole("dialog", { name: "RFI #2" });
+    await reopened.getByText("50 mm mineral wool.").waitFor();
+    await reopened.getByText(/^Answered by External · /).waitFor();
+    await reopened.getByText("Answered", { exact: true }).first().waitFor();
+
+    // A second link, revoked, shows only the invalid card.
+    await reopened.getByRole("button", { name: "Create link" }).click();
+    const second = await reopened.getByRole("textbox", { name: "Guest links" }).inputValue();
+    await reopened.getByRole("button", { name: "Revoke" }).first().click();
+    await page.getByRole("dialog").getByRole("button", { name: "Revoke" }).last().click();
+    await reopened.getByText("Revoked", { exact: true }).waitFor();
+    const stale = await road.visitor(new URL(second).pathname, "login");
+    await stale.getByText("This link is invalid or has expired.").waitFor();
+    expect(await stale.getByText("Window insulation").count()).toBe(0);
+  });
+});
