@@ -99,10 +99,11 @@ export async function deleteIssue(client: Client, id: string): Promise<void> {
   changedOne(data);
 }
 
-async function listByIssue<T>(client: Client, table: string, issueId: string): Promise<T[]> {
+/** `tieBreak` is a unique column of the table, so pages never overlap. */
+async function listByIssue<T>(client: Client, table: string, issueId: string, tieBreak = "id"): Promise<T[]> {
   if (!client) return [];
   return readAllPages<T>((from, to) =>
-    client.from(table).select("*").eq("issue_id", issueId).order("created_at").order("id").range(from, to),
+    client.from(table).select("*").eq("issue_id", issueId).order("created_at").order(tieBreak).range(from, to),
   );
 }
 
@@ -147,7 +148,7 @@ export async function downloadFromDrawingsBucket(client: Client, path: string): 
 }
 
 export const listIssueWatchers = (client: Client, issueId: string) =>
-  listByIssue<IssueWatcher>(client, "issue_watchers", issueId);
+  listByIssue<IssueWatcher>(client, "issue_watchers", issueId, "user_id");
 
 /** Null when nobody is signed in; the server records who added the watcher. */
 export async function addIssueWatcher(client: Client, issueId: string, userId: string): Promise<IssueWatcher | null> {

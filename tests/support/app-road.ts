@@ -1,0 +1,115 @@
+import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { PDFDocument, rgb } from "pdf-lib";
+import type { BrowserContext, Page } from "playwright-core";
+import { build, type InlineConfig } from "vite";
+import { startServer, type TestServer } from "../contract/harness";
+import { launchChromium } from "./chromium";
+
+// The application end to end: a real server whose web origin serves a build made with that
+// server's settings, fresh Chromium profiles, and the sign-up and project steps of the UI.
+
+export const repo = resolve(import.meta.dirname, "../..");
+export const PASSWORD = "long enough 1";
+export const UUID = "[0-9a-f-]{36}";
+
+/** The web build's settings that point it at `server`. */
+export function clientSettingsOf(server: TestServer): Record<string, string> {
+  return { backendUrl: server.apiUrl, publishableKey: server.publishableKey, webOrigin: server.webOrigin, homepageOrigin: server.webOrigin };
+}
+
+/** Runs `work` with the client settings of `server` as the build's settings. */
+export async function withClientSettings<T>(server: TestServer, work: () => Promise<T>): Promise<T> {
+  const settingsFile = join(server.dataDir, "router-client-settings.json");
+  writeFileSync(settingsFile, JSON.stringify(clientSettingsOf(server)));
+  const previous = process.env.NORVANE_CLIENT_SETTINGS;
+  process.env.NORVANE_CLIENT_SETTINGS = settingsFile;
+  try {
+    return await work();
+  } finally {
+    if (previous === undefined) delete process.env.NORVANE_CLIENT_SETTINGS;
+    else process.env.NORVANE_CLIENT_SETTINGS = previous;
+  }
+}
+
+export interface AppRoad {
+  server: TestServer;
+  /** A fresh profile in English, opened on `path` with the sign-in screen in a mode. */
+  visitor(path: string, authMode: "login" | "signup"): Promise<Page>;
+  stop(): Promise<void>;
+}
+
+/** Starts a server serving `dist`, builds the application into it, and, when given, more
+ *  builds for that server (test pages in folders of `dist`, so on the same origin). */
+export async function startAppRoad(dist: string, extraBuilds: (server: TestServer) => InlineConfig[] = () => []): Promise<AppRoad> {
+  const server = await startServer({ env: { NORVANE_WEB_DIST: dist } });
+  await withClientSettings(server, () =>
+    build({ configFile: resolve(repo, "vite.config.ts"), logLevel: "error", build: { outDir: dist, emptyOutDir: true } }),
+  );
+  for (const config of extraBuilds(server)) await build(config);
+  const contexts: BrowserContext[] = [];
+  const profiles: string[] = [];
+  return {
+    server,
+    async visitor(path, authMode) {
+      const dir = mkdtempSync(join(tmpdir(), "nv-road-"));
+      profiles.push(dir);
+      const context = await launchChromium(dir);
+      contexts.push(context);
+      const page = context.pages()[0] ?? (await context.newPage());
+      page.on("pageerror", (error) => console.error("page error:", error));
+      await page.goto(server.webOrigin + "/editor");
+      await page.evaluate((mode) => {
+        localStorage.setItem("norvane.prefs.v1", JSON.stringify({ lang: "en" }));
+        localStorage.setItem("norvane.shellnav.v1", JSON.stringify({ authMode: mode, route: "auth" }));
+      }, authMode);
+      await page.goto(server.webOrigin + path);
+      return page;
+    },
+    async stop() {
+      for (const context of contexts) await context.close().catch(() => undefined);
+      for (const dir of profiles) rmSync(dir, { recursive: true, force: true });
+      await server.stop();
+    },
+  };
+}
+
+export async function signUp(page: Page, email: string) {
+  await page.getByRole("textbox", { name: "Email" }).fill(email);
+  await page.getByLabel("Password", { exact: true }).fill(PASSWORD);
+  await page.getByLabel("Confirm password").fill(PASSWORD);
+  await page.getByLabel("Agree to all").check();
+  await page.getByRole("button", { name: "Sign up", exact: true }).click();
+}
+
+export async function logIn(page: Page, email: string) {
+  await page.getByRole("textbox", { name: "Email" }).fill(email);
+  await page.getByLabel("Password", { exact: true }).fill(PASSWORD);
+  await page.getByRole("button", { name: "Log in", exact: true }).click();
+}
+
+export async function samplePdf(): Promise<Buffer> {
+  const pdf = await PDFDocument.create();
+  const sheet = pdf.addPage([842, 595]);
+  sheet.drawRectangle({ x: 80, y: 80, width: 300, height: 200, borderColor: rgb(0, 0, 0), borderWidth: 2 });
+  return Buffer.from(await pdf.save());
+}
+
+/** Creates a project from the dashboard; answers its path ("/projects/<id>"). */
+export async function createProject(page: Page, name: string): Promise<string> {
+  await page.getByRole("button", { name: "New project" }).first().click();
+  await page.getByLabel("Project name").fill(name);
+  await page.getByRole("button", { name: "Create", exact: true }).click();
+  await page.waitForURL(new RegExp(`/projects/${UUID}/sheets$`));
+  return new URL(page.url()).pathname.replace(/\/sheets$/, "");
+}
+
+/** Uploads one PDF on the drawings tab and waits for its card. */
+export async function uploadDrawing(page: Page, fileName: string, bytes: Buffer): Promise<void> {
+  await page.getByRole("button", { name: "Upload drawings" }).click();
+  await page.getByTestId("upload-input").setInputFiles({ name: fileName, mimeType: "application/pdf", buffer: bytes });
+  await page.getByText(fileName).first().waitFor();
+  await page.getByRole("button", { name: "Upload", exact: true }).click();
+  await page.locator("article.pj-sheet-card").or(page.locator(".rt-status__error")).first().waitFor({ timeout: 60_000 });
+}
