@@ -1,5 +1,6 @@
 // Loads the C++ engines' WebAssembly build and wraps its C ABI. Every exact
 // computation whose result is stored or hashed runs in there, never in TypeScript.
+import { wasmBytes } from "../wasmBytes";
 
 interface EngineExports {
   memory: WebAssembly.Memory;
@@ -34,22 +35,6 @@ interface EngineExports {
 const wasmUrl = new URL("../../../build/wasm/norvane-engines.wasm", import.meta.url);
 const WASM_FROM_HERE = "../../../build/wasm/norvane-engines.wasm";
 
-function isNode(): boolean {
-  return typeof process !== "undefined" && typeof process.versions?.node === "string";
-}
-
-async function wasmBytes(): Promise<BufferSource> {
-  if (isNode()) {
-    const fs = process.getBuiltinModule("node:fs") as typeof import("node:fs");
-    const path = process.getBuiltinModule("node:path") as typeof import("node:path");
-    const url = process.getBuiltinModule("node:url") as typeof import("node:url");
-    return fs.readFileSync(path.resolve(path.dirname(url.fileURLToPath(import.meta.url)), WASM_FROM_HERE));
-  }
-  const response = await fetch(wasmUrl);
-  if (!response.ok) throw new Error(`engines: could not load ${wasmUrl.href} (${response.status})`);
-  return response.arrayBuffer();
-}
-
 async function instantiate(): Promise<EngineExports> {
   const imports = {
     env: { emscripten_notify_memory_growth: () => {} },
@@ -59,7 +44,7 @@ async function instantiate(): Promise<EngineExports> {
       },
     },
   };
-  const { instance } = await WebAssembly.instantiate(await wasmBytes(), imports);
+  const { instance } = await WebAssembly.instantiate(await wasmBytes(wasmUrl, WASM_FROM_HERE, import.meta.url), imports);
   const exports = instance.exports as unknown as EngineExports;
   exports._initialize();
   return exports;

@@ -1,6 +1,7 @@
 // The HWP engine's WebAssembly build. Its C interface returns results through one output
 // slot, read right after each call; compression is served from here with fflate.
 import { Deflate, Inflate } from "fflate";
+import { wasmBytes } from "../wasmBytes";
 import type { HwpEngine, ParaPath } from "./engine";
 
 interface HwpExports {
@@ -33,22 +34,6 @@ interface HwpExports {
 // build folder next to the sources instead.
 const wasmUrl = new URL("../../../build/wasm/norvane-hwp.wasm", import.meta.url);
 const WASM_FROM_HERE = "../../../build/wasm/norvane-hwp.wasm";
-
-function isNode(): boolean {
-  return typeof process !== "undefined" && typeof process.versions?.node === "string";
-}
-
-async function wasmBytes(): Promise<BufferSource> {
-  if (isNode()) {
-    const fs = process.getBuiltinModule("node:fs") as typeof import("node:fs");
-    const path = process.getBuiltinModule("node:path") as typeof import("node:path");
-    const url = process.getBuiltinModule("node:url") as typeof import("node:url");
-    return fs.readFileSync(path.resolve(path.dirname(url.fileURLToPath(import.meta.url)), WASM_FROM_HERE));
-  }
-  const response = await fetch(wasmUrl);
-  if (!response.ok) throw new Error(`hwp engine: could not load ${wasmUrl.href} (${response.status})`);
-  return response.arrayBuffer();
-}
 
 // Input goes to the inflater in small slices, so a stream that expands without bound is
 // stopped at its cap instead of filling memory first.
@@ -134,7 +119,7 @@ async function instantiate(): Promise<HwpExports> {
       },
     },
   };
-  const { instance } = await WebAssembly.instantiate(await wasmBytes(), imports);
+  const { instance } = await WebAssembly.instantiate(await wasmBytes(wasmUrl, WASM_FROM_HERE, import.meta.url), imports);
   const loaded = instance.exports as unknown as HwpExports;
   loaded._initialize();
   return loaded;
