@@ -80,6 +80,7 @@ describe("editor commands in Chromium", () => {
       "삭제 Del",
       "복제",
       "복사 ⌘C",
+      "도구로 저장",
       "맨 앞으로 ]",
       "맨 뒤로 [",
       "검토 → 승인",
@@ -94,6 +95,9 @@ describe("editor commands in Chromium", () => {
     await page.keyboard.press("Escape");
     await expect.poll(() => page.getByRole("menu").count()).toBe(0);
     await waitFor("1개 선택됨");
+    await page.mouse.click(at.x + 2, at.y - 2, { button: "right" });
+    await page.getByRole("menuitem", { name: "도구로 저장" }).click();
+    await waitFor("도구 모음에 저장되었습니다 — 기둥");
   });
 
   it("copies, pastes as one step, deletes and undoes", async () => {

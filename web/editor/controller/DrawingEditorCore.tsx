@@ -29,6 +29,7 @@ import type { EditorDocumentState } from "../store/documentFiles";
 import { useAnnotationStore } from "../store/useAnnotationStore";
 import { useDocumentFiles } from "../store/useDocumentFiles";
 import { useEditorShortcuts } from "../store/useEditorShortcuts";
+import { useToolChest } from "../store/useToolChest";
 import { createEditorTools } from "../tools/registry";
 import type { ToolId } from "../tools/types";
 import { CALIBRATION_LENGTH, CalibrationPopover } from "./CalibrationPopover";
@@ -319,8 +320,12 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
       { open: !!calloutInput, close: () => setCalloutInput(null) },
     ]);
 
+  // The recent chest tools answer to the number keys; a markup can be saved as a tool.
+  const chest = useToolChest({ onActivate: (tool) => void commands.activateChestTool(tool) });
+
   useEditorShortcuts(
     editorKeyHandlers(commands, {
+      useHotkey: chest.useHotkey,
       save: () => void saveNow(),
       escape,
       zoomIn: () => controls.current?.zoomIn(),
@@ -333,6 +338,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const menuHost = {
     commands,
     dictionary: d,
+    addMyTool: (markup: Markup) => chest.addMyTool(markup),
     editContent: (markup: Markup) => {
       const at = menu?.pos ?? { x: 0, y: 0 };
       setTextInput(commands.openTextEdit(markup.id, at, markup.style?.fontSize ?? 14));
