@@ -1,3 +1,4 @@
+import { formatCount } from "../language";
 import { defineNamespace } from "./define";
 
 // Texts of the search over a project's issues, RFIs and submittals.
@@ -11,7 +12,7 @@ export const globalSearch = defineNamespace(
     priority: { label: "우선순위", all: "전체", urgent: "긴급", high: "높음", normal: "보통", low: "낮음" },
     empty: "검색 결과가 없습니다.",
     prompt: "검색어를 입력하세요.",
-    resultCount: (total: number, n: number) => `${total}건 중 ${n}건`,
+    resultCount: (total: number, n: number) => `${formatCount(total)}건 중 ${formatCount(n)}건`,
   },
   {
     title: "Search all records",
@@ -22,6 +23,6 @@ export const globalSearch = defineNamespace(
     priority: { label: "Priority", all: "All", urgent: "Urgent", high: "High", normal: "Normal", low: "Low" },
     empty: "No results.",
     prompt: "Type something to search.",
-    resultCount: (total: number, n: number) => `${n} of ${total}`,
+    resultCount: (total: number, n: number) => `${formatCount(n, "en")} of ${formatCount(total, "en")}`,
   },
 );

@@ -1,12 +1,13 @@
+import { englishCount, formatCount } from "../language";
 import { defineNamespace } from "./define";
 
 // Texts of the home dashboard's lists; the personal work list's keys come first.
 export const home = defineNamespace(
   {
     myWork: "내 업무",
-    myWorkSub: (n: number) => `배정된 항목 ${n}건`,
+    myWorkSub: (n: number) => `배정된 항목 ${formatCount(n)}건`,
     overdue: "기한 초과",
-    overdueN: (n: number) => `기한 초과 ${n}건`,
+    overdueN: (n: number) => `기한 초과 ${formatCount(n)}건`,
     empty: "배정된 항목이 없습니다.",
     loading: "내 업무를 불러오는 중…",
     due: (date: string) => `기한 ${date}`,
@@ -16,9 +17,9 @@ export const home = defineNamespace(
   },
   {
     myWork: "My work",
-    myWorkSub: (n: number) => (n === 1 ? "1 assigned item" : `${n} assigned items`),
+    myWorkSub: (n: number) => englishCount(n, "assigned item"),
     overdue: "Overdue",
-    overdueN: (n: number) => `${n} overdue`,
+    overdueN: (n: number) => `${formatCount(n, "en")} overdue`,
     empty: "Nothing is assigned to you.",
     loading: "Loading your work…",
     due: (date: string) => `Due ${date}`,

@@ -1,9 +1,10 @@
+import { englishCount, formatCount } from "../language";
 import { defineNamespace } from "./define";
 
 // Texts of punch-list issues (검측); the panel, tab and register add their keys here.
 export const issues = defineNamespace(
   {
-    photoCount: (n: number) => `사진 ${n}`,
+    photoCount: (n: number) => `사진 ${formatCount(n)}`,
     title: "검측",
     tab: "검측",
     panelTitle: "검측 항목",
@@ -23,7 +24,7 @@ export const issues = defineNamespace(
     },
     scope: { thisSheet: "이 도면", all: "전체" },
     list: {
-      count: (n: number) => `${n}건`,
+      count: (n: number) => `${formatCount(n)}건`,
       empty: "이 도면에 등록된 검측 항목이 없습니다.",
       emptyAll: "이 프로젝트에 등록된 검측 항목이 없습니다.",
       emptyAllHint: "도면 편집기에서 핀을 찍어 검측 항목을 등록하세요.",
@@ -116,7 +117,7 @@ export const issues = defineNamespace(
         search: "검색",
         searchPlaceholder: "번호·제목·설명 검색",
         clear: "필터 해제",
-        resultCount: (total: number, shown: number) => `${total}건 중 ${shown}건`,
+        resultCount: (total: number, shown: number) => `${formatCount(total)}건 중 ${formatCount(shown)}건`,
       },
       sort: {
         label: "정렬",
@@ -170,7 +171,8 @@ export const issues = defineNamespace(
       commentsSection: "댓글",
       activitySection: "활동",
       photosSection: "사진",
-      photoTally: (total: number, before: number, after: number) => `사진 ${total} · 보수전 ${before} · 보수후 ${after}`,
+      photoTally: (total: number, before: number, after: number) =>
+        `사진 ${formatCount(total)} · 보수전 ${formatCount(before)} · 보수후 ${formatCount(after)}`,
       noComments: "댓글이 없습니다.",
       noActivity: "활동 기록이 없습니다.",
       noPhotos: "사진이 없습니다.",
@@ -181,7 +183,7 @@ export const issues = defineNamespace(
       commentSend: "보내기",
       addPhoto: "사진 추가",
       photoUploading: (done: number, total: number) => `사진 올리는 중… ${done}/${total}`,
-      photoUploadFailed: (n: number, error: string) => `사진 ${n}장을 올리지 못했습니다 — ${error}`,
+      photoUploadFailed: (n: number, error: string) => `사진 ${formatCount(n)}장을 올리지 못했습니다 — ${error}`,
       photoPhase: { label: "구분", before: "보수전", after: "보수후", general: "일반" },
       photoMissing: "미리보기 없음",
       due: "기한",
@@ -197,7 +199,7 @@ export const issues = defineNamespace(
     },
   },
   {
-    photoCount: (n: number) => (n === 1 ? "1 photo" : `${n} photos`),
+    photoCount: (n: number) => englishCount(n, "photo"),
     title: "Inspections",
     tab: "Inspections",
     panelTitle: "Inspection items",
@@ -217,7 +219,7 @@ export const issues = defineNamespace(
     },
     scope: { thisSheet: "This drawing", all: "All" },
     list: {
-      count: (n: number) => (n === 1 ? "1 item" : `${n} items`),
+      count: (n: number) => englishCount(n, "item"),
       empty: "No inspection items on this drawing.",
       emptyAll: "This project has no inspection items.",
       emptyAllHint: "Place a pin in the drawing editor to add an inspection item.",
@@ -310,7 +312,7 @@ export const issues = defineNamespace(
         search: "Search",
         searchPlaceholder: "Search number, title, description",
         clear: "Clear filters",
-        resultCount: (total: number, shown: number) => `${shown} of ${total}`,
+        resultCount: (total: number, shown: number) => `${formatCount(shown, "en")} of ${formatCount(total, "en")}`,
       },
       sort: {
         label: "Sort",
@@ -365,7 +367,7 @@ export const issues = defineNamespace(
       activitySection: "Activity",
       photosSection: "Photos",
       photoTally: (total: number, before: number, after: number) =>
-        `${total === 1 ? "1 photo" : `${total} photos`} · before ${before} · after ${after}`,
+        `${englishCount(total, "photo")} · before ${formatCount(before, "en")} · after ${formatCount(after, "en")}`,
       noComments: "No comments.",
       noActivity: "No activity.",
       noPhotos: "No photos.",
@@ -377,7 +379,7 @@ export const issues = defineNamespace(
       addPhoto: "Add photos",
       photoUploading: (done: number, total: number) => `Uploading photos… ${done}/${total}`,
       photoUploadFailed: (n: number, error: string) =>
-        `${n === 1 ? "1 photo" : `${n} photos`} could not be uploaded — ${error}`,
+        `${englishCount(n, "photo")} could not be uploaded — ${error}`,
       photoPhase: { label: "Phase", before: "Before", after: "After", general: "General" },
       photoMissing: "No preview",
       due: "Due",
