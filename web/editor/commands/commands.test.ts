@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { Markup } from "../../markups/markup";
 import { MarkupReviewFailed } from "../../markups/service/errors";
 import { testMarkup } from "../../markups/testMarkup";
+import { toolOfTemplate } from "./tools";
 import { commandHarness, rect, type CommandHarness } from "./testHarness";
 
 const mine = (id: string, fields: Partial<Markup> = {}) => rect({ id, author: "me", ...fields });
@@ -393,6 +394,22 @@ describe("tools", () => {
     expect(h.s.preset).toEqual({ style: { strokeColor: "#DC2626" }, subject: "기둥" });
     expect(h.panels.activateCountSubject).toHaveBeenCalledWith("기둥", expect.objectContaining({ id: "red" }));
     expect(h.last()).toBe("도구 적용됨: 기둥 세기 — 도면에 그리면 저장된 스타일이 적용됩니다");
+  });
+
+  it("maps template types to tools and arms a symbol on the stamp tool unless refused", () => {
+    const types = ["text", "cloud", "callout", "arrow", "highlight", "oval", "polyline", "line", "area", "measurement", "length", "dimension", "count", "rect", "pin"];
+    expect(types.map(toolOfTemplate)).toEqual([
+      "markup-text", "markup-cloud", "markup-callout", "markup-arrow", "markup-highlight", "markup-oval", "markup-polyline", "markup-polyline",
+      "measure-area", "measure-area", "measure-length", "measure-length", "measure-count", "markup-rect", "markup-rect",
+    ]);
+    const symbol = { id: "symbol:structural-column", name: "기둥", kind: "symbol" as const, symbolId: "structural-column", builtin: true as const };
+    const h = commandHarness({ preset: { style: {} } });
+    expect(h.commands.activateChestTool(symbol)).toBe(true);
+    expect([h.active(), h.s.preset, h.ctx.tools["symbol-stamp"].getSymbol()?.id]).toEqual(["symbol-stamp", null, "structural-column"]);
+    expect(h.last()).toBe("심볼 선택됨: 기둥 — 도면을 클릭해 배치");
+    const viewer = commandHarness({ permission: { canEdit: false, canComment: false } });
+    expect(viewer.commands.activateChestTool(symbol)).toBe(false);
+    expect(viewer.last()).toBe("이 도구는 편집 권한이 필요합니다 — 관리자에게 요청하세요");
   });
 
   it("Escape closes only the first open overlay, else clears the selection", () => {
