@@ -1,0 +1,46 @@
+// Prints what one sheet-strip thumbnail of an A0 drawing costs at the strip's scale (twice
+// the thumbnail's width at most) against rendering the page at scale 2 (target: at least 10x
+// faster), in real Chromium.
+import { resolve } from "node:path";
+import { PDFDocument, rgb } from "pdf-lib";
+import { openDocumentPage } from "../../tests/support/document-page";
+import { finish, report } from "../support/measure";
+
+const A0 = { width: 2384, height: 3370 };
+const ROUNDS = 5;
+const TARGET = 10;
+
+async function a0Drawing(): Promise<string> {
+  const pdf = await PDFDocument.create();
+  const page = pdf.addPage([A0.width, A0.height]);
+  for (let i = 0; i < 400; i++) {
+    const x = (i * 97) % (A0.width - 200);
+    const y = (i * 53) % (A0.height - 200);
+    page.drawRectangle({ x, y, width: 150, height: 90, borderColor: rgb(0, 0, 0), borderWidth: 1 });
+    page.drawLine({ start: { x, y }, end: { x: x + 150, y: y + 90 }, thickness: 0.5 });
+  }
+  return Buffer.from(await pdf.save()).toString("base64");
+}
+
+const opened = await openDocumentPage(resolve(import.meta.dirname, "thumbnail-page"));
+try {
+  const result = await opened.page.evaluate(
+    ([pdf, rounds]) =>
+      (window as unknown as { timeThumbnails(b: string, r: number): Promise<{ chosen: number; chosenMs: number; fixedMs: number }> }).timeThumbnails(
+        pdf as string,
+        rounds as number,
+      ),
+    [await a0Drawing(), ROUNDS] as const,
+  );
+  const ratio = result.fixedMs / result.chosenMs;
+  report(
+    "A0 sheet-strip thumbnail at the strip's scale against scale 2",
+    ratio,
+    `≥ ${TARGET}×`,
+    ratio >= TARGET,
+    `scale ${result.chosen.toFixed(4)} ${result.chosenMs.toFixed(1)} ms · scale 2 ${result.fixedMs.toFixed(1)} ms, best of ${ROUNDS}`,
+  );
+} finally {
+  await opened.close();
+}
+finish();
