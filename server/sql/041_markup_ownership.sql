@@ -3,10 +3,12 @@
 -- other authors' private rows, so without this the whole save would be refused. The trigger's
 -- name sorts before markups_before_write, so it runs first, before the conflict check.
 
--- Is (sheet, ann id) held by a row the caller may not write through the table?
+-- Is (sheet, ann id) held by a row the caller may not write through the table? Answers only
+-- members of the sheet's project, who may write there; for anyone else the insert is refused
+-- by markups_before_write anyway.
 create or replace function public.markup_slot_taken(p_sheet uuid, p_ann_id text) returns boolean
 language sql stable security definer set search_path = public, pg_temp as $$
-  select exists (
+  select public.sheet_role(p_sheet) is not null and exists (
     select 1 from public.markups m
      where m.sheet_id = p_sheet and m.ann_id = p_ann_id
        and (m.author is distinct from auth.uid() or m.deleted_at is not null))
