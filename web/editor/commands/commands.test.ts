@@ -29,9 +29,10 @@ describe("adding and selecting", () => {
     expect(h.panels.openMaterialPanel).not.toHaveBeenCalled();
     h.commands.select(["pin"], false);
     expect(h.panels.openMaterialPanel).toHaveBeenCalledWith("pin");
-    h.s.selection = new Set(["a", "gone"]);
+    h.s.shown = [...h.store.getAll(), rect({ id: "overlay", author: "other" }), rect({ id: "stale", author: "me" })];
+    h.s.selection = new Set(["a", "gone", "overlay", "stale"]);
     h.commands.pruneSelection();
-    expect([...h.s.selection]).toEqual(["a"]);
+    expect([...h.s.selection]).toEqual(["a", "overlay"]);
   });
 
   it("select all takes the shown page of the active file only", () => {

@@ -51,10 +51,11 @@ export function selectMarkups(ctx: CommandContext, ids: readonly string[], addit
   ctx.setSelection(next);
 }
 
-/** Drops ids that left the store. */
+/** Drops ids that left the store; other authors' markups shown from the live overlay stay. */
 export function pruneSelection(ctx: CommandContext): void {
-  const selection = ctx.state().selection;
-  const kept = [...selection].filter((id) => ctx.store.getById(id));
+  const { selection, currentUserId } = ctx.state();
+  const overlay = new Set(shownMarkups(ctx).filter((m) => isOtherAuthor(m, currentUserId)).map((m) => m.id));
+  const kept = [...selection].filter((id) => ctx.store.getById(id) || overlay.has(id));
   if (kept.length !== selection.size) ctx.setSelection(new Set(kept));
 }
 
