@@ -12,6 +12,7 @@ import {
   issueTransitionKind,
   issueTransitionLabelKey,
   normalizeIssueStatus,
+  normalizePriority,
   PRIORITIES,
   workflowErrorMessage,
   type IssueStatus,
@@ -95,6 +96,7 @@ export function IssueDetail(props: IssueDetailProps) {
 
   const act = async (action: () => Promise<unknown>, translate?: (failure: unknown) => string) => {
     setBusy(true);
+    onError("");
     try {
       await action();
       await Promise.all([props.onChanged(), reload()]);
@@ -115,7 +117,7 @@ export function IssueDetail(props: IssueDetailProps) {
       (failure) => workflowErrorMessage(failure, (s) => text.status[normalizeIssueStatus(s)], detail),
     );
   const startEdit = () => {
-    setDraft({ title: issue.title, description: issue.description ?? "", priority: issue.priority as Priority, due: issue.due_date ?? "" });
+    setDraft({ title: issue.title, description: issue.description ?? "", priority: normalizePriority(issue.priority), due: issue.due_date ?? "" });
     setEditing(true);
   };
   const saveEdit = async () => {
