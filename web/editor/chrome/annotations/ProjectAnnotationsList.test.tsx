@@ -1,8 +1,10 @@
-import { fireEvent, render, screen, waitFor } from "@testing-library/react";
-import { describe, expect, it, vi } from "vitest";
+import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { MarkupRow } from "../../../markups/row";
 import type { ProjectView } from "../../../projects/service";
 import { ProjectAnnotationsList } from "./ProjectAnnotationsList";
+
+afterEach(cleanup);
 
 const sheet = { id: "s1", code: "A-101", name: "1층 평면도" };
 const project = { id: "p1", sheets: [sheet], members: [{ id: "user-aaaa-1111", name: "김현장" }] } as unknown as ProjectView;
