@@ -1,5 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
 import { EN_DICTIONARY, KO_DICTIONARY } from "../../text/dictionary";
+import { editorKeyHandlers } from "./keys";
 import { markupMenu, paperMenu, type MenuEntry } from "./menus";
 import { shortcutGroups } from "./shortcutHelp";
 import { commandHarness, rect } from "./testHarness";
@@ -78,4 +79,25 @@ it("shortcut help lists every tool key and the groups in both languages", () => 
     expect(groups.flatMap((g) => g.rows).every((r) => r.label.trim() !== "")).toBe(true);
   }
   expect(shortcutGroups(KO_DICTIONARY)[0]!.rows.at(-1)!.label).toBe("최근 도구 장착");
+});
+
+describe("key bindings", () => {
+  it("Delete and the order keys act on the selection and do nothing without one; number keys reach the chest", async () => {
+    const h = commandHarness({ role: "owner" });
+    h.load(rect({ id: "a", zOrder: 0 }), rect({ id: "b", zOrder: 0 }));
+    h.s.shown = h.store.getAll();
+    const host = { save: vi.fn(), escape: vi.fn(), zoomIn: vi.fn(), zoomOut: vi.fn(), zoomFit: vi.fn(), useHotkey: vi.fn((key: string) => key === "1") };
+    const keys = editorKeyHandlers(h.commands, host);
+    keys.onDelete();
+    keys.onBringToFront!();
+    expect(h.store.getAll()).toHaveLength(2);
+    expect(h.statuses).toEqual([]);
+    h.s.selection = new Set(["a"]);
+    keys.onBringToFront!();
+    expect(h.store.getById("a")!.zOrder).toBe(1);
+    keys.onDelete();
+    await vi.waitFor(() => expect(h.store.getById("a")).toBeUndefined());
+    expect([keys.onNumberKey!("1"), keys.onNumberKey!("9")]).toEqual([true, false]);
+    expect(keys.onCopy!()).toBe(false);
+  });
 });
