@@ -62,6 +62,11 @@ export interface MarkupCallbacks {
   onOwnerEditMarkup(markup: Markup): Promise<number>;
   /** Starts the legacy backfill of a PDF sheet that has no markups; loads wait for it. */
   startBackfill(sheet: BackfillSheetRef): void;
+  /**
+   * The same callbacks held to one open sheet (only the online flag is read live): an editor
+   * that saves while it closes, or late, still writes to its own sheet, never to the next one.
+   */
+  forSheet(sheet: Omit<MarkupSheetContext, "online">): MarkupCallbacks;
 }
 
 // What this page knows of the user's own rows of one sheet.
@@ -102,23 +107,6 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
     memory.loaded = true;
   }
 
-  async function onLoadMarkups(): Promise<Markup[]> {
-    const context = deps.getContext();
-    const sheetId = context.currentSheetId ?? context.viewedSheetId;
-    if (!sheetId) return [];
-    if (!context.online) return deps.offline ? deps.offline.loadMarkups(sheetId, context.userId) : [];
-    await backfills.get(sheetId)?.catch(() => undefined);
-    // The server's list is only the truth once this device's offline edits are in it.
-    if (deps.offline?.flushIfDirty && context.userId) {
-      const flushed = await deps.offline.flushIfDirty(sheetId, context.userId, service);
-      if (flushed?.preserved) deps.onFlushPreserved?.(flushed);
-    }
-    const markups = await service.listMarkups(sheetId);
-    if (context.userId) rememberLoad(sheetId, markups, context.userId);
-    void deps.offline?.rememberLoaded?.(sheetId, markups, context.userId).catch(() => undefined);
-    return markups;
-  }
-
   // Runs inside the sheet's lock: a markup an earlier save sent and the user then deleted is
   // in `held` by now, so it is deleted on the server too.
   async function saveDifference(
@@ -147,65 +135,88 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
     return result;
   }
 
-  function savingTask(afterSave?: (result: SaveResult) => Promise<unknown>): PersistMarkups {
-    return async (own, lastSavedIds) => {
-      const { currentSheetId: sheetId, projectId, userId } = deps.getContext();
-      if (!sheetId || !projectId) return null;
-      return flushLock(
-        sheetId,
-        async () => {
-          const result = await saveDifference(sheetId, projectId, userId, own, lastSavedIds);
-          await afterSave?.(result);
-          return result;
-        },
-        deps.locks,
-      );
+  function callbacksFor(getContext: () => MarkupSheetContext): MarkupCallbacks {
+    async function onLoadMarkups(): Promise<Markup[]> {
+      const context = getContext();
+      const sheetId = context.currentSheetId ?? context.viewedSheetId;
+      if (!sheetId) return [];
+      if (!context.online) return deps.offline ? deps.offline.loadMarkups(sheetId, context.userId) : [];
+      await backfills.get(sheetId)?.catch(() => undefined);
+      // The server's list is only the truth once this device's offline edits are in it.
+      if (deps.offline?.flushIfDirty && context.userId) {
+        const flushed = await deps.offline.flushIfDirty(sheetId, context.userId, service);
+        if (flushed?.preserved) deps.onFlushPreserved?.(flushed);
+      }
+      const markups = await service.listMarkups(sheetId);
+      if (context.userId) rememberLoad(sheetId, markups, context.userId);
+      void deps.offline?.rememberLoaded?.(sheetId, markups, context.userId).catch(() => undefined);
+      return markups;
+    }
+
+
+    function savingTask(afterSave?: (result: SaveResult) => Promise<unknown>): PersistMarkups {
+      return async (own, lastSavedIds) => {
+        const { currentSheetId: sheetId, projectId, userId } = getContext();
+        if (!sheetId || !projectId) return null;
+        return flushLock(
+          sheetId,
+          async () => {
+            const result = await saveDifference(sheetId, projectId, userId, own, lastSavedIds);
+            await afterSave?.(result);
+            return result;
+          },
+          deps.locks,
+        );
+      };
+    }
+
+    const onPersistMarkups = savingTask();
+    // Still inside the lock, so the next save never sees a half-shared state.
+    const onAutoShareMarkups = savingTask(async (result) => {
+      if (result.upsertedIds.length) await service.publishMarkups(result.upsertedIds, true);
+    });
+
+    const onPersistOfflineMarkups: PersistMarkups = async (own) => {
+      const { currentSheetId: sheetId, projectId, userId } = getContext();
+      if (!sheetId || !projectId || !deps.offline) return null;
+      return deps.offline.persistMarkups(sheetId, projectId, userId, own);
+    };
+
+    const sheetOrNothing = () => getContext().currentSheetId;
+
+    return {
+      onLoadMarkups,
+      onPersistMarkups,
+      onAutoShareMarkups,
+      onPersistOfflineMarkups,
+      onDeleteMarkups: async (ids) => {
+        const sheetId = sheetOrNothing();
+        return sheetId ? service.softDeleteMarkupsByAnn(sheetId, ids) : 0;
+      },
+      onPublishMarkups: async (ids, publish) => {
+        const sheetId = sheetOrNothing();
+        return sheetId ? service.publishMarkupsByAnn(sheetId, ids, publish) : 0;
+      },
+      onSetReview: async (ids, status) => {
+        const sheetId = sheetOrNothing();
+        return sheetId && status ? service.setMarkupReview(sheetId, ids, status) : 0;
+      },
+      onOwnerEditMarkup: async (markup) => {
+        const sheetId = sheetOrNothing();
+        return sheetId ? service.updateMarkupContentByAnn(sheetId, markup) : 0;
+      },
+      forSheet: (sheet) => callbacksFor(() => ({ ...sheet, online: deps.getContext().online })),
+      startBackfill(sheet) {
+        const { online } = getContext();
+        const download = deps.downloadSheetFile;
+        if (!online || !download || (sheet.fileType ?? "pdf") !== "pdf" || backfills.has(sheet.id)) return;
+        const run = (async () => {
+          if ((await service.listMarkups(sheet.id)).length === 0) await service.backfillEmbeddedMarkups(sheet, download);
+        })().catch(() => undefined);
+        backfills.set(sheet.id, run);
+      },
     };
   }
 
-  const onPersistMarkups = savingTask();
-  // Still inside the lock, so the next save never sees a half-shared state.
-  const onAutoShareMarkups = savingTask(async (result) => {
-    if (result.upsertedIds.length) await service.publishMarkups(result.upsertedIds, true);
-  });
-
-  const onPersistOfflineMarkups: PersistMarkups = async (own) => {
-    const { currentSheetId: sheetId, projectId, userId } = deps.getContext();
-    if (!sheetId || !projectId || !deps.offline) return null;
-    return deps.offline.persistMarkups(sheetId, projectId, userId, own);
-  };
-
-  const sheetOrNothing = () => deps.getContext().currentSheetId;
-
-  return {
-    onLoadMarkups,
-    onPersistMarkups,
-    onAutoShareMarkups,
-    onPersistOfflineMarkups,
-    onDeleteMarkups: async (ids) => {
-      const sheetId = sheetOrNothing();
-      return sheetId ? service.softDeleteMarkupsByAnn(sheetId, ids) : 0;
-    },
-    onPublishMarkups: async (ids, publish) => {
-      const sheetId = sheetOrNothing();
-      return sheetId ? service.publishMarkupsByAnn(sheetId, ids, publish) : 0;
-    },
-    onSetReview: async (ids, status) => {
-      const sheetId = sheetOrNothing();
-      return sheetId && status ? service.setMarkupReview(sheetId, ids, status) : 0;
-    },
-    onOwnerEditMarkup: async (markup) => {
-      const sheetId = sheetOrNothing();
-      return sheetId ? service.updateMarkupContentByAnn(sheetId, markup) : 0;
-    },
-    startBackfill(sheet) {
-      const { online } = deps.getContext();
-      const download = deps.downloadSheetFile;
-      if (!online || !download || (sheet.fileType ?? "pdf") !== "pdf" || backfills.has(sheet.id)) return;
-      const run = (async () => {
-        if ((await service.listMarkups(sheet.id)).length === 0) await service.backfillEmbeddedMarkups(sheet, download);
-      })().catch(() => undefined);
-      backfills.set(sheet.id, run);
-    },
-  };
+  return callbacksFor(deps.getContext);
 }

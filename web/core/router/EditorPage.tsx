@@ -36,6 +36,12 @@ export function EditorPage({ t, state, user, online, project, callbacks, account
   const editor = useEditorModule(!state.opening);
   const current = state.currentSheet;
   const editable = current !== null && !state.readOnly;
+  // Held to this sheet: the editor's last save as it closes still lands on it.
+  const currentSheetId = editable ? current.id : null;
+  const sheetCallbacks = useMemo(
+    () => callbacks.forSheet({ currentSheetId, viewedSheetId: state.viewedSheetId, projectId: project?.id ?? null, userId: user?.id ?? null }),
+    [callbacks, currentSheetId, state.viewedSheetId, project?.id, user?.id],
+  );
   const props = useMemo((): DrawingEditorProps => {
     const viewed = project?.sheets.find((s) => s.id === state.viewedSheetId);
     const calibrations = (current ?? viewed)?.calibration as Record<string, Calibration> | undefined;
@@ -47,7 +53,7 @@ export function EditorPage({ t, state, user, online, project, callbacks, account
       currentUserId: user?.id ?? "u_me",
       online,
       myRole: project?.myRole as DrawingEditorProps["myRole"],
-      onLoadMarkups: callbacks.onLoadMarkups,
+      onLoadMarkups: sheetCallbacks.onLoadMarkups,
       initialCalibrations: calibrations,
       changeReviewSheetId: supabase ? (state.viewedSheetId ?? undefined) : undefined,
       sheetVersionContext:
@@ -69,15 +75,15 @@ export function EditorPage({ t, state, user, online, project, callbacks, account
       onPersistCalibration: (page, calibration) => {
         setSheetCalibration(supabase, current.id, page, calibration).catch((error: unknown) => setError(errorMessage(error)));
       },
-      onDeleteMarkups: callbacks.onDeleteMarkups,
-      onPublishMarkups: callbacks.onPublishMarkups,
-      onPersistMarkups: callbacks.onPersistMarkups,
-      onPersistOfflineMarkups: callbacks.onPersistOfflineMarkups,
-      onSetReview: callbacks.onSetReview,
-      onAutoShareMarkups: callbacks.onAutoShareMarkups,
-      onOwnerEditMarkup: callbacks.onOwnerEditMarkup,
+      onDeleteMarkups: sheetCallbacks.onDeleteMarkups,
+      onPublishMarkups: sheetCallbacks.onPublishMarkups,
+      onPersistMarkups: sheetCallbacks.onPersistMarkups,
+      onPersistOfflineMarkups: sheetCallbacks.onPersistOfflineMarkups,
+      onSetReview: sheetCallbacks.onSetReview,
+      onAutoShareMarkups: sheetCallbacks.onAutoShareMarkups,
+      onOwnerEditMarkup: sheetCallbacks.onOwnerEditMarkup,
     };
-  }, [state, current, editable, user, online, project, callbacks, account, onBack, setError, t]);
+  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, setError, t]);
 
   // The 3D viewer is its own module; until it is registered an IFC sheet shows nothing.
   if (state.ifcSheet) return null;

@@ -1,6 +1,7 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useConfirm } from "../../core/feedback/confirm";
 import { useDictionary } from "../../text/lang";
+import { flushLock } from "../flushLock";
 import { confirmPinDiscard } from "./confirmPinDiscard";
 import { getOfflinePinStore, type OfflinePin, type OfflinePinStore, type OfflineUsage, type PinSources, type PinnableProject, type PinnableSheet } from "./pinStore";
 
@@ -70,9 +71,15 @@ export function OfflinePinsProvider({ online, sources, visibleProjectIds, openSt
     }
   }, [store, reload]);
 
-  const unpinConfirmed = useCallback(async (from: OfflinePinStore, sheetId: string) => {
-    if (await confirmPinDiscard(from, sheetId, confirm, texts)) await from.unpinSheet(sheetId);
-  }, [confirm, texts]);
+  // Under the sheet's lock: a save still running finishes first and none starts while the
+  // user decides, so the counts asked about are exactly what goes.
+  const unpinConfirmed = useCallback(
+    (from: OfflinePinStore, sheetId: string) =>
+      flushLock(sheetId, async () => {
+        if (await confirmPinDiscard(from, sheetId, confirm, texts)) await from.unpinSheet(sheetId);
+      }),
+    [confirm, texts],
+  );
 
   const value = useMemo<OfflinePinsValue>(() => {
     const pins = visibleProjectIds ? allPins.filter((pin) => visibleProjectIds.has(pin.projectId)) : allPins;
