@@ -101,6 +101,14 @@ describe("punch-list issues in Chromium", () => {
     await page.getByText("Assignee changed").or(page.getByRole("alert")).first().waitFor();
     expect(await page.getByRole("alert").allInnerTexts()).toEqual([]);
 
+    const measurements = page.getByRole("textbox", { name: "Measurements" });
+    await measurements.fill("width=0.3mm, length = 1.2m, no value");
+    await page.getByRole("textbox", { name: "Cost impact (KRW)" }).fill("1,500,000");
+    await page.getByRole("textbox", { name: "Cost impact (KRW)" }).blur();
+    const impact = async () =>
+      (await client.from("issues").select("measurements, cost_impact").eq("project_id", projectId).single()).data;
+    await expect.poll(impact).toEqual({ measurements: { width: "0.3mm", length: "1.2m" }, cost_impact: 1500000 });
+
     const jpeg = await picture(page, "image/jpeg", 4000, 3000);
     const png = await picture(page, "image/png", 2000, 1000);
     await page.locator('input[type="file"]').setInputFiles([
@@ -167,6 +175,13 @@ describe("punch-list issues in Chromium", () => {
     const cells = await row.locator("td").allInnerTexts();
     const assignee = cells[6]!;
     expect(line).toBe(`1,A-101,"Crack at column ""C3"", east",Correcting,Normal,—,${assignee},,${assignee},${cells[8]},`);
+
+    // At 720 px the table stacks into labelled cards with a sort select.
+    await page.setViewportSize({ width: 700, height: 900 });
+    expect(await table.locator("thead").isVisible()).toBe(false);
+    await page.getByRole("combobox", { name: "Sort" }).selectOption("due");
+    await row.waitFor();
+    await page.setViewportSize({ width: 1280, height: 900 });
 
     // A spreadsheet program reads it as one table of the same cells.
     if (existsSync("/usr/bin/soffice")) {
