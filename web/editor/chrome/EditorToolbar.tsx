@@ -133,7 +133,7 @@ export function ToolFlyout({ group, isActive, onSelect, showTooltip, tablet }: T
         active={!!activeItem || open}
         aria-haspopup="menu"
         aria-expanded={open}
-        showTooltip={showTooltip && !open}
+        showTooltip={showTooltip}
         tooltipSide={tablet ? "top" : "right"}
         onClick={() => setOpen((o) => !o)}
       />
