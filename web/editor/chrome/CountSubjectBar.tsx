@@ -1,6 +1,6 @@
 // The count tool's subjects: one chip per subject with its marker count, the active one with
 // its colour picker, and an input to add a subject.
-import { useRef, useState } from "react";
+import { useMemo, useRef, useState } from "react";
 import { Icon } from "../../core/ui/icon";
 import { joinClasses } from "../../core/ui/join-classes";
 import type { Markup } from "../../markups/markup";
@@ -39,7 +39,7 @@ export interface CountSubjectBarProps {
 export function CountSubjectBar({ subjects, active, annotations, onSelect, onAdd, onColor }: CountSubjectBarProps) {
   const t = useDictionary().editorChrome;
   const [adding, setAdding] = useState(false);
-  const counts = markerCounts(annotations);
+  const counts = useMemo(() => markerCounts(annotations), [annotations]);
   const closed = useRef(false);
   const open = () => {
     closed.current = false;

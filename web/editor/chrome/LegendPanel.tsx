@@ -1,4 +1,5 @@
 // The measurement legend: totals per subject of the shown markups, in a draggable panel.
+import { useMemo } from "react";
 import type { Calibration } from "../../markups/calibration";
 import type { Markup } from "../../markups/markup";
 import { formatKrw } from "../../markups/format";
@@ -19,7 +20,7 @@ export interface LegendPanelProps {
 export function LegendPanel({ annotations, calibration, areaUnit, defaultPosition = { x: 24, y: 96 }, onClose }: LegendPanelProps) {
   const d = useDictionary();
   const t = d.editorChrome;
-  const summary = legendSummary(annotations, calibration, areaUnit, d.markupLabels);
+  const summary = useMemo(() => legendSummary(annotations, calibration, areaUnit, d.markupLabels), [annotations, calibration, areaUnit, d.markupLabels]);
   const unit = summary.areaUnitLabel;
   const line = (e: Pick<LegendEntry, "area" | "volume" | "length" | "count">) =>
     [

@@ -1,5 +1,6 @@
 // The side panel's area rows: every shown area measurement with its value, volume and, when
 // selected, its slab thickness.
+import { useMemo } from "react";
 import type { Calibration } from "../../markups/calibration";
 import type { Markup } from "../../markups/markup";
 import { formatTwoDecimals } from "../../markups/format";
@@ -24,9 +25,13 @@ export interface MeasuredAreaPanelProps {
 export function MeasuredAreaPanel({ annotations, calibrationFor, areaUnit, selectedIds, onSelect, onColorChange, onThicknessChange }: MeasuredAreaPanelProps) {
   const d = useDictionary();
   const t = d.editorChrome;
-  const rows = annotations
-    .map((markup, i) => buildTakeoffRow(markup, i + 1, calibrationFor(markup), areaUnit, d.markupLabels))
-    .filter((row) => row.measureKind === "area");
+  const rows = useMemo(
+    () =>
+      annotations
+        .map((markup, i) => buildTakeoffRow(markup, i + 1, calibrationFor(markup), areaUnit, d.markupLabels))
+        .filter((row) => row.measureKind === "area"),
+    [annotations, calibrationFor, areaUnit, d.markupLabels],
+  );
   if (rows.length === 0) return null;
   const totalArea = rows.reduce((sum, row) => sum + (row.measureValue ?? 0), 0);
   const totalVolume = rows.reduce((sum, row) => sum + (row.volume ?? 0), 0);

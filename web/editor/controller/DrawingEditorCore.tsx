@@ -213,7 +213,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const calibration = activeFileId ? calibrationFor(calibrations, activeFileId, pageIndex) : undefined;
 
   // Commands.
-  const calibrationOf = (markup: Markup) => calibrationFor(calibrations, markup.fileId ?? "f0", markup.pageIndex);
+  const calibrationOf = useCallback((markup: Markup) => calibrationFor(calibrations, markup.fileId ?? "f0", markup.pageIndex), [calibrations]);
   const permission = collab.available ? { canEdit: collab.permission.canEdit, canComment: collab.permission.canComment } : null;
   const layerActions = useRef<{ rename(from: string, to: string): void }>({ rename: () => {} });
   const layers = useLayers(
@@ -395,7 +395,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     d,
   );
 
-  const layerColorOf = useCallback((m: Markup) => layers.colorOf(markupLayerName(m)), [layers]);
+  const { colorOf } = layers;
+  const layerColorOf = useCallback((m: Markup) => colorOf(markupLayerName(m)), [colorOf]);
   const toolbar = useMemo(
     () => toolbarItems({ dictionary: d, localOnly: localMode, panels: { layers: d.layers.title, legend: d.editorChrome.legendTitle } }),
     [d, localMode],

@@ -1,5 +1,6 @@
 // The chrome floating over the canvas: document bar, toolbar, side panel, the count and fill
 // bars of their tools, and the legend and layer panels.
+import { useMemo } from "react";
 import type { Calibration } from "../../markups/calibration";
 import { formatScaleLabel } from "../../markups/calibration";
 import type { Markup } from "../../markups/markup";
@@ -54,8 +55,12 @@ export interface EditorFloatingChromeProps {
 }
 
 export function EditorFloatingChrome(p: EditorFloatingChromeProps) {
-  const countByPage = new Map<number, number>();
-  for (const m of p.shownOfFile) countByPage.set(m.pageIndex, (countByPage.get(m.pageIndex) ?? 0) + 1);
+  const { shownOfFile } = p;
+  const countByPage = useMemo(() => {
+    const counts = new Map<number, number>();
+    for (const m of shownOfFile) counts.set(m.pageIndex, (counts.get(m.pageIndex) ?? 0) + 1);
+    return counts;
+  }, [shownOfFile]);
   const showStrip = p.files.length > 1 || p.pageCount > 1;
   return (
     <>

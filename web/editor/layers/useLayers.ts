@@ -63,6 +63,7 @@ export function useLayers(
   const activeLayer = activeLayerOf(layers, chosenId);
   const hiddenLayerNames = useMemo(() => new Set(layers.filter((l) => !l.visible).map((l) => l.name)), [layers]);
   const lockedLayerNames = useMemo(() => new Set(layers.filter((l) => l.locked).map((l) => l.name)), [layers]);
+  const colorOf = useCallback((name: string) => layers.find((l) => l.name === name)?.color, [layers]);
 
   // The latest lists for the operations, so a burst of calls in one event sees each other's results.
   const latest = useRef({ stored, layers });
@@ -84,7 +85,7 @@ export function useLayers(
     hiddenLayerNames,
     lockedLayerNames,
     counts,
-    colorOf: (name) => layers.find((l) => l.name === name)?.color,
+    colorOf,
     addLayer: (name) => {
       const { stored: next, id } = addLayerTo(latest.current.stored, latest.current.layers, name);
       setStored(next);
