@@ -3,14 +3,14 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { hasProjectPermission } from "../../core/identity/project-roles";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { EmptyState, ShellInput, ShellSelect } from "../../core/ui/shell/ShellForm";
+import { EmptyState } from "../../core/ui/shell/ShellForm";
 import { Spinner } from "../../core/ui/shell/Spinner";
 import type { ProjectTabContext } from "../../projects/page/tab-context";
 import { useDictionary } from "../../text/lang";
-import { ISSUE_STATUSES, PRIORITY_FILTERS } from "../status";
 import { CrossRecordSearch, type RecordKind } from "./CrossRecordSearch";
 import { DEFAULT_SORT, filterIssues, focusStep, isFilterActive, NO_FILTER, type IssueFilter, type IssueSort } from "./filters";
 import { IssueDashboard } from "./IssueDashboard";
+import { IssueFilterBar } from "./IssueFilterBar";
 import { IssueTable } from "./IssueTable";
 import { personName } from "./people";
 import { downloadIssueRegister, issueRegisterLabels } from "./register";
@@ -83,7 +83,6 @@ export function IssuesTab(ctx: ProjectTabContext) {
     };
   }, [data, focusId, shown]);
 
-  const set = <K extends keyof IssueFilter>(key: K, value: IssueFilter[K]) => setFilter((f) => ({ ...f, [key]: value }));
   const openIssue = (issue: Issue) => {
     const sheet = sheetOfIssue(issue, sheetIndex);
     if (sheet) ctx.onOpenSheet(sheet, { focusIssueId: issue.id });
@@ -137,74 +136,12 @@ export function IssuesTab(ctx: ProjectTabContext) {
       )}
       {issues.length > 0 && <IssueDashboard issues={issues} />}
       {issues.length > 0 && (
-        <div className="iss-filters" role="group" aria-label={filterText.status}>
-          <ShellSelect
-            label={filterText.status}
-            value={filter.status}
-            onChange={(value) => set("status", value)}
-            options={["all", ...ISSUE_STATUSES].map((value) => ({
-              value,
-              label: `${filterText.status}: ${value === "all" ? filterText.all : text.status[value as keyof typeof text.status]}`,
-            }))}
-          />
-          <ShellSelect
-            label={filterText.assignee}
-            value={filter.assignee}
-            onChange={(value) => set("assignee", value)}
-            options={[
-              { value: "all", label: `${filterText.assignee}: ${filterText.all}` },
-              { value: "unassigned", label: filterText.unassigned },
-              ...project.members.filter((m) => m.status === "active").map((m) => ({ value: m.id, label: m.name })),
-            ]}
-          />
-          {stamps.size > 0 && (
-            <ShellSelect
-              label={filterText.stamp}
-              value={filter.stamp}
-              onChange={(value) => set("stamp", value)}
-              options={[
-                { value: "all", label: `${filterText.stamp}: ${filterText.all}` },
-                { value: "none", label: filterText.stampNone },
-                ...[...stamps.values()].map((s) => ({ value: s.id, label: `${s.code} · ${s.label}` })),
-              ]}
-            />
-          )}
-          <label>
-            <input type="checkbox" checked={filter.hasDue} onChange={(e) => set("hasDue", e.target.checked)} />
-            {filterText.hasDue}
-          </label>
-          <label>
-            <input type="checkbox" checked={filter.overdue} onChange={(e) => set("overdue", e.target.checked)} />
-            {filterText.overdue}
-          </label>
-          <ShellInput
-            icon="search"
-            type="search"
-            aria-label={filterText.search}
-            placeholder={filterText.searchPlaceholder}
-            value={filter.query}
-            onChange={(e) => set("query", e.target.value)}
-          />
-          {active && (
-            <ShellButton size="sm" variant="ghost" onClick={() => setFilter(NO_FILTER)}>
-              {filterText.clear}
-            </ShellButton>
-          )}
-          <div className="pj-chips" role="group" aria-label={text.priorityFilter.label}>
-            {PRIORITY_FILTERS.map((value) => (
-              <button
-                key={value}
-                type="button"
-                className="pj-chip"
-                aria-pressed={filter.priority === value}
-                data-emphasis={value === "high" || value === "urgent" || undefined}
-                onClick={() => set("priority", value)}
-              >
-                {value === "all" ? text.priorityFilter.all : text.priority[value]}
-              </button>
-            ))}
-          </div>
-        </div>
+        <IssueFilterBar
+          filter={filter}
+          onChange={setFilter}
+          members={project.members}
+          stamps={data.stamps}
+        />
       )}
       {issues.length === 0 ? (
         !data.error && <EmptyState icon="pin" title={text.list.emptyAll} body={text.list.emptyAllHint} />
