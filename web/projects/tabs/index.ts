@@ -10,6 +10,7 @@ import { SheetsTab } from "../sheets/SheetsTab";
 import { issuesTab } from "../../workflows/issues/issuesTab";
 import { rfiTab } from "../../workflows/rfis/rfiTab";
 import { changeOrderTab } from "../../workflows/changeOrders/changeOrderTab";
+import { submittalTab } from "../../workflows/submittals/submittalTab";
 
 registerProjectTab("overview", { labelKey: "pj_tab_overview", icon: "grid", render: (ctx) => createElement(OverviewTab, ctx) });
 registerProjectTab("sheets", {
@@ -23,5 +24,6 @@ registerProjectTab("members", { labelKey: "pj_tab_members", icon: "user", render
 registerProjectTab("settings", { labelKey: "pj_tab_settings", icon: "settings", render: (ctx) => createElement(SettingsTab, ctx) });
 registerProjectTab("issues", issuesTab);
 registerProjectTab("rfi", rfiTab);
+registerProjectTab("submittal", submittalTab);
 registerProjectTab("changeOrders", changeOrderTab);
 registerProjectTab("annotations", annotationsTab);

@@ -24,9 +24,13 @@ export interface RecordDiscussionProps {
   meId: string;
   canComment: boolean;
   canManage: boolean;
-  onComment: (body: string) => Promise<void>;
-  onAddWatcher: (userId: string) => Promise<void>;
-  onRemoveWatcher: (userId: string) => Promise<void>;
+  actions: {
+    comment: (body: string) => Promise<unknown>;
+    addWatcher: (userId: string) => Promise<unknown>;
+    removeWatcher: (userId: string) => Promise<unknown>;
+  };
+  /** Reloads the lists after a change. */
+  onChanged: () => Promise<void>;
   onError: (message: string) => void;
 }
 
@@ -37,10 +41,11 @@ export function RecordDiscussion(props: RecordDiscussionProps) {
   const [body, setBody] = useState("");
   const [busy, setBusy] = useState(false);
   const [watcher, setWatcher] = useState("");
-  const run = async (action: () => Promise<void>) => {
+  const run = async (action: () => Promise<unknown>) => {
     setBusy(true);
     try {
       await action();
+      await props.onChanged();
     } catch (failure) {
       props.onError(errorText(failure));
     } finally {
@@ -50,7 +55,7 @@ export function RecordDiscussion(props: RecordDiscussionProps) {
   const send = () => {
     if (!body.trim() || busy) return;
     void run(async () => {
-      await props.onComment(body.trim());
+      await props.actions.comment(body.trim());
       setBody("");
     });
   };
@@ -97,7 +102,7 @@ export function RecordDiscussion(props: RecordDiscussionProps) {
             <li key={w.user_id} className="rec-row">
               {nameOf(w.user_id)}
               {(props.canManage || w.user_id === props.meId) && (
-                <ShellButton size="sm" variant="ghost" disabled={busy} onClick={() => void run(() => props.onRemoveWatcher(w.user_id))}>
+                <ShellButton size="sm" variant="ghost" disabled={busy} onClick={() => void run(() => props.actions.removeWatcher(w.user_id))}>
                   {texts.removeWatcher}
                 </ShellButton>
               )}
@@ -113,7 +118,7 @@ export function RecordDiscussion(props: RecordDiscussionProps) {
               ))}
             </select>
             <ShellButton size="sm" disabled={busy || !watcher} onClick={() => void run(async () => {
-              await props.onAddWatcher(watcher);
+              await props.actions.addWatcher(watcher);
               setWatcher("");
             })}>
               {texts.addWatcher}

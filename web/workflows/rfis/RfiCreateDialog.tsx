@@ -8,7 +8,7 @@ import { ShellModal } from "../../core/ui/shell/ShellModal";
 import type { SheetView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
 import { errorText, PRIORITIES, type Priority } from "../status";
-import { sheetLabel } from "./RfiDetail";
+import { sheetLabel } from "./records";
 import { createRfi, uploadRfiAttachment } from "./service";
 import type { Rfi } from "./types";
 import "./records.css";

@@ -1,6 +1,6 @@
 // An RFI's drawer: question, official answer, ball-in-court, pinned drawing, conversion into
 // an issue, status steps, discussion, attachments, guest links and deletion.
-import { useCallback, useEffect, useRef, useState, type CSSProperties, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useState, type CSSProperties, type KeyboardEvent } from "react";
 import { supabase } from "../../core/backend/client";
 import { useConfirm } from "../../core/feedback/confirm";
 import { useToast } from "../../core/feedback/toast";
@@ -26,7 +26,9 @@ import { rfiActivityText } from "./activity";
 import { canBridgeRfiToIssue } from "./filters";
 import { RecordDiscussion } from "./RecordDiscussion";
 import { RecordDrawer } from "./RecordDrawer";
-import { attachmentDisplayName } from "./records";
+import { openSignedDownload, RecordAttachments } from "./RecordAttachments";
+import { sheetLabel } from "./records";
+import { useRecordAction } from "./useRecordAction";
 import * as rfiService from "./service";
 import type { Rfi, RfiActivity, RfiAttachment, RfiComment, RfiWatcher } from "./types";
 
@@ -49,10 +51,6 @@ interface Children {
   attachments: RfiAttachment[];
 }
 
-export function sheetLabel(sheet: Pick<SheetView, "code" | "name">): string {
-  return sheet.code ? `${sheet.code} · ${sheet.name}` : sheet.name;
-}
-
 const colorVar = (color: string) => ({ "--status-color": color }) as CSSProperties;
 
 export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIssuesChanged, onOpenSheet }: RfiDetailProps) {
@@ -69,13 +67,13 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
   const status = normalizeRfiStatus(rfi.status);
 
   const [children, setChildren] = useState<Children>({ comments: [], activity: [], watchers: [], attachments: [] });
-  const [error, setError] = useState("");
-  const [busy, setBusy] = useState(false);
+  const { busy, error, setError, run } = useRecordAction((failure) =>
+    workflowErrorMessage(failure, (s) => text.status[normalizeRfiStatus(s)], detail),
+  );
   const [answer, setAnswer] = useState("");
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState({ subject: rfi.subject, question: rfi.question, discipline: rfi.discipline ?? "", due: rfi.due_date ?? "", priority: normalizePriority(rfi.priority) });
   const [createdIssue, setCreatedIssue] = useState<{ id: string; number: number } | null>(null);
-  const upload = useRef<HTMLInputElement>(null);
 
   const members = project.members.filter((m) => m.status === "active");
   const nameOf = useCallback(
@@ -98,20 +96,6 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
   useEffect(() => {
     void reloadChildren();
   }, [reloadChildren, rfi.updated_at]);
-
-  const run = async (action: () => Promise<unknown>, translate = false) => {
-    setBusy(true);
-    setError("");
-    try {
-      await action();
-      return true;
-    } catch (failure) {
-      setError(translate ? workflowErrorMessage(failure, (s) => text.status[normalizeRfiStatus(s)], detail) : errorText(failure));
-      return false;
-    } finally {
-      setBusy(false);
-    }
-  };
 
   const listLinks = useCallback(() => listRfiExternalTokens(supabase, rfi.id), [rfi.id]);
   const sheet = project.sheets.find((s) => s.id === rfi.sheet_id) ?? project.sheets.find((s) => s.id === rfi.chain_id) ?? null;
@@ -170,11 +154,6 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
       await onChanged();
     }
   };
-  const download = async (path: string) => {
-    const url = await rfiService.rfiAttachmentUrl(supabase, path);
-    if (url) window.open(url, "_blank", "noopener,noreferrer");
-  };
-
   return (
     <RecordDrawer onClose={onClose} label={`RFI #${rfi.number}`}>
       <div className="rec-drawer__head">
@@ -316,45 +295,28 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
         meId={meId}
         canComment={canCollaborate}
         canManage={canManage}
-        onComment={async (body) => {
-          await rfiService.addRfiComment(supabase, rfi.id, body);
-          await reloadChildren();
+        actions={{
+          comment: (body) => rfiService.addRfiComment(supabase, rfi.id, body),
+          addWatcher: (userId) => rfiService.addRfiWatcher(supabase, rfi.id, userId),
+          removeWatcher: (userId) => rfiService.removeRfiWatcher(supabase, rfi.id, userId),
         }}
-        onAddWatcher={async (userId) => {
-          await rfiService.addRfiWatcher(supabase, rfi.id, userId);
-          await reloadChildren();
-        }}
-        onRemoveWatcher={async (userId) => {
-          await rfiService.removeRfiWatcher(supabase, rfi.id, userId);
-          await reloadChildren();
-        }}
+        onChanged={reloadChildren}
         onError={setError}
       />
 
-      <section className="rec-section">
-        <h3>{detail.attachments} ({children.attachments.length})</h3>
-        <ul className="rec-list">
-          {children.attachments.map((a) => (
-            <li key={a.id} className="rec-row">
-              <span>{attachmentDisplayName(a)}</span>
-              <ShellButton size="sm" variant="ghost" onClick={() => void download(a.storage_path)}>{detail.download}</ShellButton>
-            </li>
-          ))}
-        </ul>
-        {canCollaborate && (
-          <>
-            <input ref={upload} type="file" hidden onChange={(e) => {
-              const file = e.target.files?.[0];
-              e.target.value = "";
-              if (file) void run(async () => {
-                await rfiService.uploadRfiAttachment(supabase, project.id, rfi.id, file);
-                await reloadChildren();
-              });
-            }} />
-            <ShellButton size="sm" disabled={busy} onClick={() => upload.current?.click()}>{detail.upload}</ShellButton>
-          </>
-        )}
-      </section>
+      <RecordAttachments
+        heading={`${detail.attachments} (${children.attachments.length})`}
+        attachments={children.attachments}
+        texts={{ ...detail, external: text.external }}
+        marksGuests={false}
+        canUpload={canCollaborate}
+        busy={busy}
+        onUpload={(file) => void run(async () => {
+          await rfiService.uploadRfiAttachment(supabase, project.id, rfi.id, file);
+          await reloadChildren();
+        })}
+        onDownload={(path) => void openSignedDownload(rfiService.rfiAttachmentUrl(supabase, path))}
+      />
 
       <ExternalShareSection
         canManage={canManage}

@@ -9,7 +9,8 @@ import { useDictionary } from "../../text/lang";
 import { listIssues } from "../issues/service";
 import type { Issue } from "../issues/types";
 import { errorText, normalizePriority, normalizeRfiStatus, PRIORITIES, priorityColor, RFI_STATUSES, rfiEvidenceCount, rfiStatusColor } from "../status";
-import { filterRfis, isRfiFilterActive, NO_RFI_FILTER, nextRfiSort, type RfiFilter, type RfiSort, type RfiSortKey } from "./filters";
+import { filterRfis, isRfiFilterActive, NO_RFI_FILTER, type RfiFilter, type RfiSort, type RfiSortKey } from "./filters";
+import { BallFilter, RecordTabHead, SortableHead } from "./RecordTabParts";
 import { downloadRfiRegister } from "./register";
 import { RfiCreateDialog } from "./RfiCreateDialog";
 import { RfiDetail } from "./RfiDetail";
@@ -18,6 +19,7 @@ import type { Rfi } from "./types";
 import "./records.css";
 
 const SORT_KEYS: readonly RfiSortKey[] = ["number", "status", "priority", "due", "created"];
+const COLUMNS = ["number", "subject", "status", "priority", "ball", "discipline", "due", "created"] as const;
 const colorVar = (color: string) => ({ "--status-color": color }) as CSSProperties;
 
 export function RfiTab(ctx: ProjectTabContext) {
@@ -73,16 +75,15 @@ export function RfiTab(ctx: ProjectTabContext) {
 
   return (
     <div className="rec-tab">
-      <div className="rec-head">
-        <h2>{active ? text.filter.resultCount(shown.length, all.length) : text.count(all.length)}</h2>
-        <span className="rec-actions">
-          <ShellButton size="sm" disabled={shown.length === 0} title={shown.length === 0 ? text.exportEmptyHint : undefined}
-            onClick={() => downloadRfiRegister(shown, lang, nameOf)}>
-            {text.exportCsv}
-          </ShellButton>
-          {canCollaborate && <ShellButton size="sm" variant="primary" icon="plus" onClick={() => setCreating(true)}>{text.new}</ShellButton>}
-        </span>
-      </div>
+      <RecordTabHead
+        heading={active ? text.filter.resultCount(shown.length, all.length) : text.count(all.length)}
+        exportText={text.exportCsv}
+        emptyHint={text.exportEmptyHint}
+        canExport={shown.length > 0}
+        onExport={() => downloadRfiRegister(shown, lang, nameOf)}
+        newText={text.new}
+        onNew={canCollaborate ? () => setCreating(true) : undefined}
+      />
       {error && <p className="rec-error" role="alert">{error}</p>}
       <div className="rec-filters">
         <input type="search" aria-label={text.filter.search} placeholder={text.filter.searchPlaceholder} value={filter.search} onChange={(e) => set({ search: e.target.value })} />
@@ -92,14 +93,8 @@ export function RfiTab(ctx: ProjectTabContext) {
             {RFI_STATUSES.map((s) => <option key={s} value={s}>{text.status[s]}</option>)}
           </select>
         </label>
-        <label>{text.filter.ball}
-          <select value={filter.ball} onChange={(e) => set({ ball: e.target.value })}>
-            <option value="all">{text.filter.all}</option>
-            <option value="mine">{text.filter.mine}</option>
-            <option value="unassigned">{text.unassigned}</option>
-            {project.members.filter((m) => m.status === "active").map((m) => <option key={m.id} value={m.id}>{m.name}</option>)}
-          </select>
-        </label>
+        <BallFilter label={text.filter.ball} value={filter.ball} onChange={(ball) => set({ ball })}
+          texts={{ all: text.filter.all, mine: text.filter.mine, unassigned: text.unassigned }} members={project.members} />
         <label>{text.filter.priority}
           <select value={filter.priority} onChange={(e) => set({ priority: e.target.value })}>
             <option value="all">{text.filter.all}</option>
@@ -113,18 +108,7 @@ export function RfiTab(ctx: ProjectTabContext) {
         <p className="rec-muted">{active ? text.emptyFiltered : text.emptyAll}</p>
       ) : (
         <table className="rec-table">
-          <thead>
-            <tr>
-              {(["number", "subject", "status", "priority", "ball", "discipline", "due", "created"] as const).map((column) => {
-                const key = SORT_KEYS.find((k) => k === column);
-                return (
-                  <th key={column} aria-sort={key && sort.key === key ? (sort.direction === 1 ? "ascending" : "descending") : undefined}>
-                    {key ? <button type="button" onClick={() => setSort(nextRfiSort(sort, key))}>{text.columns[column]}</button> : text.columns[column]}
-                  </th>
-                );
-              })}
-            </tr>
-          </thead>
+          <SortableHead columns={COLUMNS} labels={text.columns} sortable={SORT_KEYS} sort={sort} onSort={setSort} />
           <tbody>
             {shown.map((rfi) => {
               const status = normalizeRfiStatus(rfi.status);

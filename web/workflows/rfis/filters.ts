@@ -1,5 +1,6 @@
 // The RFI tab's filters and sort, and the rule that turns an answered RFI into an issue.
 import { formatLocalDate, normalizePriority, normalizeRfiStatus, priorityRank, rfiStatusRank } from "../status";
+import type { ColumnSort } from "./RecordTabParts";
 import type { Rfi } from "./types";
 
 export interface RfiFilter {
@@ -35,10 +36,7 @@ export function rfiMatches(rfi: Rfi, filter: RfiFilter, meId: string, today: str
 }
 
 export type RfiSortKey = "number" | "status" | "priority" | "due" | "created";
-export interface RfiSort {
-  readonly key: RfiSortKey;
-  readonly direction: 1 | -1;
-}
+export type RfiSort = ColumnSort<RfiSortKey>;
 
 function compareKey(a: Rfi, b: Rfi, key: RfiSortKey): number {
   switch (key) {
@@ -62,11 +60,6 @@ export function sortRfis(rfis: readonly Rfi[], sort: RfiSort): Rfi[] {
 
 export function filterRfis(rfis: readonly Rfi[], filter: RfiFilter, sort: RfiSort, meId: string, today = formatLocalDate()): Rfi[] {
   return sortRfis(rfis.filter((rfi) => rfiMatches(rfi, filter, meId, today)), sort);
-}
-
-/** A click on the active column flips it; a new column starts ascending. */
-export function nextRfiSort(current: RfiSort, key: RfiSortKey): RfiSort {
-  return current.key === key ? { key, direction: current.direction === 1 ? -1 : 1 } : { key, direction: 1 };
 }
 
 export interface BridgeInput {

@@ -144,3 +144,8 @@ export async function signedAttachmentUrl(client: Client, path: string): Promise
     return null;
   }
 }
+
+/** A drawing as the record screens name it: code and name joined by " · ", or the name. */
+export function sheetLabel(sheet: { readonly code: string; readonly name: string }): string {
+  return sheet.code ? `${sheet.code} · ${sheet.name}` : sheet.name;
+}

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { canBridgeRfiToIssue, filterRfis, NO_RFI_FILTER, nextRfiSort } from "./filters";
+import { canBridgeRfiToIssue, filterRfis, NO_RFI_FILTER } from "./filters";
+import { nextSort } from "./RecordTabParts";
 import { attachmentDisplayName, attachmentExtension } from "./records";
 import { buildRfiRegisterCsv, rfiRegisterFileName } from "./register";
 import { isMissingCreateRfiV2 } from "./service";
@@ -62,8 +63,8 @@ describe("tab filters and sort", () => {
   it("sorts by rank with ties by number, the direction turning ties too", () => {
     expect(ids(filterRfis(rows, NO_RFI_FILTER, { key: "priority", direction: 1 }, "me"))).toEqual(["c", "b", "a"]);
     expect(ids(filterRfis(rows, NO_RFI_FILTER, { key: "due", direction: -1 }, "me"))).toEqual(["c", "b", "a"]);
-    expect(nextRfiSort({ key: "due", direction: 1 }, "due")).toEqual({ key: "due", direction: -1 });
-    expect(nextRfiSort({ key: "due", direction: -1 }, "status")).toEqual({ key: "status", direction: 1 });
+    expect(nextSort({ key: "due", direction: 1 }, "due")).toEqual({ key: "due", direction: -1 });
+    expect(nextSort({ key: "due", direction: -1 }, "status")).toEqual({ key: "status", direction: 1 });
   });
 });
 

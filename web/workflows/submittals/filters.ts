@@ -2,6 +2,7 @@
 import { csvText, downloadCsv } from "../../core/csv";
 import { dictionaryFor } from "../../text/dictionary";
 import { formatLocalDate, normalizeSubmittalStatus, registerDate, submittalStatusRank } from "../status";
+import type { ColumnSort } from "../rfis/RecordTabParts";
 import type { Submittal } from "./types";
 
 export interface SubmittalFilter {
@@ -35,10 +36,7 @@ function matches(item: Submittal, f: SubmittalFilter, meId: string, today: strin
 }
 
 export type SubmittalSortKey = "number" | "status" | "due" | "created";
-export interface SubmittalSort {
-  readonly key: SubmittalSortKey;
-  readonly direction: 1 | -1;
-}
+export type SubmittalSort = ColumnSort<SubmittalSortKey>;
 
 function compareKey(a: Submittal, b: Submittal, key: SubmittalSortKey): number {
   if (key === "number") return a.number - b.number;

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { buildSubmittalRegisterCsv, filterSubmittals, NO_SUBMITTAL_FILTER } from "./filters";
+import { submittalSteps } from "./steps";
 import type { Submittal } from "./types";
 
 const item = (fields: Partial<Submittal>): Submittal => ({
@@ -29,5 +30,17 @@ describe("submittal filters", () => {
     expect(filterSubmittals(rows, { ...NO_SUBMITTAL_FILTER, overdue: true }, sort, "me", "2026-12-16").map((r) => r.id)).toEqual(["b"]);
     expect(filterSubmittals(rows, { ...NO_SUBMITTAL_FILTER, search: "kcs 14" }, sort, "me").map((r) => r.id)).toEqual(["b"]);
     expect(filterSubmittals(rows, NO_SUBMITTAL_FILTER, { key: "status", direction: -1 }, "me").map((r) => r.id)).toEqual(["c", "a", "b"]);
+  });
+});
+
+describe("submittal status buttons", () => {
+  it.each([
+    ["revise, creator with view rights", "revise", false, true, [["open", true]]],
+    ["revise, editor: open once", "revise", true, true, [["open", false]]],
+    ["revise, viewer who did not create it", "revise", false, false, []],
+    ["in review, manager", "inReview", true, true, [["void", false]]],
+    ["open, reviewer", "open", false, true, []],
+  ] as const)("%s", (_name, status, canManage, canResubmit, steps) => {
+    expect(submittalSteps(status, canManage, canResubmit).map((s) => [s.to, s.resubmit])).toEqual(steps);
   });
 });
