@@ -144,6 +144,21 @@ describe("moves", () => {
     expect(h.statuses).toEqual(["실행 취소", "다시 실행"]);
   });
 
+  it("an owner's edit starts from what the overlay shows: a newer copy, or one that was never in the store", () => {
+    const onOwnerEditMarkup = vi.fn(async (_m: Markup) => 1);
+    const h = commandHarness({ role: "owner", onOwnerEditMarkup });
+    h.load(theirs("t", { label: "loaded", updatedAt: new Date(1000) }));
+    const moved = theirs("t", { label: "moved by its author", updatedAt: new Date(5000), geometry: { type: "rect", points: [{ x: 40, y: 40 }] } });
+    h.s.shown = [moved, theirs("o", { updatedAt: new Date(5000) })];
+    h.commands.setStrokeColor(["t"], "#000000");
+    expect(h.store.getById("t")).toMatchObject({ label: "moved by its author", geometry: { points: [{ x: 40, y: 40 }] }, author: "other" });
+    h.commands.move(["o"], 1, 2);
+    expect(h.store.getById("o")!.geometry.points[0]).toEqual({ x: 1, y: 2 });
+    expect(onOwnerEditMarkup.mock.calls.map(([m]) => m.label ?? m.id)).toEqual(["moved by its author", "o"]);
+    h.commands.undo();
+    expect(h.store.getById("o")!.geometry.points[0]).toEqual({ x: 0, y: 0 });
+  });
+
   it("keeps other authors' markups in place for everyone but the owner", () => {
     const h = commandHarness({ role: "editor", onOwnerEditMarkup: vi.fn() });
     h.load(mine("mine"), theirs("theirs"));

@@ -2,7 +2,7 @@
 import { DEFAULT_LAYER, type Markup } from "../../markups/markup";
 import { deleteMany, moveMany } from "../store/annotationActions";
 import { errorText, isOtherAuthor, shownMarkups, type CommandContext } from "./context";
-import { mayEdit, refusedReadOnly, sendOwnerEditsLater } from "./ownership";
+import { editTargets, mayEdit, refusedReadOnly, sendOwnerEditsLater } from "./ownership";
 
 export const blank = (text: string | undefined): boolean => !text || !text.trim();
 
@@ -70,12 +70,15 @@ export function clearSelection(ctx: CommandContext): void {
 export function moveMarkups(ctx: CommandContext, ids: readonly string[], dx: number, dy: number): void {
   if (dx === 0 && dy === 0) return;
   if (refusedReadOnly(ctx)) return;
-  const existing = ids.map((id) => ctx.store.getById(id)).filter((m): m is Markup => !!m);
-  const movable = existing.filter((m) => mayEdit(ctx, m)).map((m) => m.id);
+  const targets = editTargets(ctx);
+  const existing = ids.map((id) => targets.get(id)).filter((m): m is Markup => !!m);
+  const movable = existing.filter((m) => mayEdit(ctx, m));
   if (movable.length < existing.length) ctx.setStatus(ctx.dictionary().status.ownerOnlyEdit);
   if (movable.length === 0) return;
-  moveMany(ctx.store, movable, dx, dy);
-  sendOwnerEditsLater(ctx, movable, ctx.dictionary().status.moveSaveFailed);
+  targets.adopt(movable);
+  const movedIds = movable.map((m) => m.id);
+  moveMany(ctx.store, movedIds, dx, dy);
+  sendOwnerEditsLater(ctx, movedIds, ctx.dictionary().status.moveSaveFailed);
 }
 
 /** Every markup of the active file on the page shown now. */

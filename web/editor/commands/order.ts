@@ -2,7 +2,7 @@
 import { markupZOrder, sortMarkups, type Markup } from "../../markups/markup";
 import type { AnnotationOperation } from "../store/annotationStore";
 import { isOtherAuthor, shownMarkups, type CommandContext } from "./context";
-import { applyAll, refusedReadOnly, sendOwnerEditsLater } from "./ownership";
+import { applyAll, editTargets, refusedReadOnly, sendOwnerEditsLater } from "./ownership";
 
 export type OrderDirection = "front" | "back";
 
@@ -26,7 +26,7 @@ export function orderMarkups(ctx: CommandContext, ids: readonly string[], direct
   const wanted = new Set(ids);
   const shown = sortMarkups(shownMarkups(ctx));
   const candidates = shown.filter(
-    (m) => wanted.has(m.id) && ctx.store.getById(m.id) && (state.role === "owner" || !isOtherAuthor(m, state.currentUserId)),
+    (m) => wanted.has(m.id) && (state.role === "owner" || !isOtherAuthor(m, state.currentUserId)),
   );
   const first = candidates[0];
   if (!first) {
@@ -37,6 +37,8 @@ export function orderMarkups(ctx: CommandContext, ids: readonly string[], direct
   const onStack = new Set(candidates.filter((m) => fileOf(m) === fileOf(first) && m.pageIndex === first.pageIndex).map((m) => m.id));
   const z = reorderedZ(stack, onStack, direction);
   if (!z) return;
+  const targets = editTargets(ctx);
+  targets.adopt(candidates.filter((m) => z.has(m.id)).map((m) => targets.get(m.id)!));
   const operations: AnnotationOperation[] = [...z].map(([id, zOrder]) => ({ op: "update", id, changes: { zOrder } }));
   applyAll(ctx, operations);
   sendOwnerEditsLater(ctx, [...z.keys()], status.orderSaveFailed);

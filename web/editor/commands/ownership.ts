@@ -2,7 +2,7 @@
 // the owner's immediate save and broadcast of such edits.
 import type { Markup } from "../../markups/markup";
 import type { AnnotationOperation } from "../store/annotationStore";
-import { isOtherAuthor, type CommandContext } from "./context";
+import { isOtherAuthor, shownMarkups, type CommandContext } from "./context";
 
 /** The badge text of the read-only reason, or the session's read-only text without comment rights. */
 export function readOnlyText(ctx: CommandContext): string | null {
@@ -30,17 +30,53 @@ export function mayEdit(ctx: CommandContext, markup: Markup): boolean {
   return state.role === "owner" || !isOtherAuthor(markup, state.currentUserId);
 }
 
-/** The stored markups of ids, split by the owner rule; foreign ones are reported with `ownerOnlyEditShort`. */
+const timeOf = (m: Markup): number => new Date(m.updatedAt).getTime() || 0;
+
+export interface EditTargets {
+  /**
+   * What the user sees of id: the store's copy, or another author's copy from the live overlay
+   * when it is newer or the only one, so an edit never writes back an older version.
+   */
+  get(id: string): Markup | undefined;
+  /** Brings such overlay copies into the store, outside the history, before they are changed. */
+  adopt(markups: readonly Markup[]): void;
+}
+
+export function editTargets(ctx: CommandContext): EditTargets {
+  const me = ctx.state().currentUserId;
+  let overlay: Map<string, Markup> | null = null;
+  const seen = () => (overlay ??= new Map(shownMarkups(ctx).filter((m) => isOtherAuthor(m, me)).map((m) => [m.id, m])));
+  return {
+    get(id) {
+      const stored = ctx.store.getById(id);
+      const shown = seen().get(id);
+      return shown && (!stored || timeOf(shown) > timeOf(stored)) ? shown : stored;
+    },
+    adopt(markups) {
+      const operations: AnnotationOperation[] = [];
+      for (const m of markups) {
+        const stored = ctx.store.getById(m.id);
+        if (!stored) operations.push({ op: "add", annotation: m });
+        else if (timeOf(m) > timeOf(stored)) operations.push({ op: "update", id: m.id, changes: m });
+      }
+      ctx.store.applyBatch(operations, { record: false });
+    },
+  };
+}
+
+/** The markups of ids as shown, split by the owner rule; foreign ones are reported with `ownerOnlyEditShort`. */
 export function editableOf(ctx: CommandContext, ids: Iterable<string>): Markup[] {
+  const targets = editTargets(ctx);
   const editable: Markup[] = [];
   let refused = false;
   for (const id of ids) {
-    const markup = ctx.store.getById(id);
+    const markup = targets.get(id);
     if (!markup) continue;
     if (mayEdit(ctx, markup)) editable.push(markup);
     else refused = true;
   }
   if (refused) ctx.setStatus(ctx.dictionary().status.ownerOnlyEditShort);
+  targets.adopt(editable);
   return editable;
 }
 

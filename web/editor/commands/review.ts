@@ -5,7 +5,7 @@ import type { ReviewStatus } from "../../markups/reviewStatus";
 import { MarkupReviewFailed } from "../../markups/service/errors";
 import type { AnnotationOperation } from "../store/annotationStore";
 import { errorText, type CommandContext } from "./context";
-import { applyAll, refusedReadOnly } from "./ownership";
+import { applyAll, editTargets, refusedReadOnly } from "./ownership";
 
 /** Review needs canApprove when the role is known; the backend refuses it otherwise anyway. */
 export function mayReview(ctx: CommandContext): boolean {
@@ -20,8 +20,10 @@ export async function setReviewStatus(ctx: CommandContext, ids: readonly string[
     ctx.setStatus(texts.reviewNeedsApprover);
     return;
   }
-  const changed = ids.map((id) => ctx.store.getById(id)).filter((m): m is Markup => !!m && (m.reviewStatus ?? "none") !== status);
+  const targets = editTargets(ctx);
+  const changed = ids.map((id) => targets.get(id)).filter((m): m is Markup => !!m && (m.reviewStatus ?? "none") !== status);
   if (changed.length === 0) return;
+  targets.adopt(changed);
   applyAll(ctx, changed.map((m): AnnotationOperation => ({ op: "update", id: m.id, changes: { reviewStatus: status } })));
   const state = ctx.state();
   if (!state.onSetReview) return;
@@ -40,7 +42,9 @@ export async function publishMarkups(ctx: CommandContext, ids: readonly string[]
   if (!state.onPublishMarkups || ids.length === 0 || refusedReadOnly(ctx)) return;
   const texts = ctx.dictionary().status;
   const visibility = publish ? "published" : "private";
-  const changed = ids.map((id) => ctx.store.getById(id)).filter((m): m is Markup => !!m && m.visibility !== visibility);
+  const targets = editTargets(ctx);
+  const changed = ids.map((id) => targets.get(id)).filter((m): m is Markup => !!m && m.visibility !== visibility);
+  targets.adopt(changed);
   applyAll(ctx, changed.map((m): AnnotationOperation => ({ op: "update", id: m.id, changes: { visibility } })));
   try {
     const count = await state.onPublishMarkups([...ids], publish);

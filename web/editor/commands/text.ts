@@ -3,7 +3,7 @@ import { newMarkup, type Markup, type Point } from "../../markups/markup";
 import { textBlockHeight } from "../painter/text";
 import { errorText, isOtherAuthor, type CommandContext } from "./context";
 import { addAnnotation } from "./markups";
-import { mayEdit, refusedReadOnly, sendOwnerEdits, sendOwnerEditsLater } from "./ownership";
+import { editTargets, mayEdit, refusedReadOnly, sendOwnerEdits, sendOwnerEditsLater } from "./ownership";
 
 export const TEXT_COLOR = "#18181B";
 const CALLOUT_STROKE = "#0e9f6e";
@@ -39,12 +39,14 @@ export function calloutEditorPosition(input: CalloutInputState): Point {
 /** The editor for an existing text or callout, or null when the user may not change it. */
 export function openTextEdit(ctx: CommandContext, id: string, anchor: Point, fontSize: number): TextInputState | null {
   if (refusedReadOnly(ctx)) return null;
-  const markup = ctx.store.getById(id);
+  const targets = editTargets(ctx);
+  const markup = targets.get(id);
   if (!markup || (markup.type !== "text" && markup.type !== "callout")) return null;
   if (!mayEdit(ctx, markup)) {
     ctx.setStatus(ctx.dictionary().status.ownerOnlyContent);
     return null;
   }
+  targets.adopt([markup]);
   return { anchor, pdfPoint: markup.geometry.points[0] ?? { x: 0, y: 0 }, fontSize, editId: id, initialValue: markup.label ?? "" };
 }
 
@@ -125,13 +127,15 @@ export function commitCallout(ctx: CommandContext, input: CalloutInputState, typ
 
 function editCallout(ctx: CommandContext, id: string, minPoints: number, change: (m: Markup) => Partial<Markup>): void {
   if (refusedReadOnly(ctx)) return;
-  const markup = ctx.store.getById(id);
+  const targets = editTargets(ctx);
+  const markup = targets.get(id);
   if (!markup || markup.type !== "callout" || markup.geometry.points.length < minPoints) return;
   const status = ctx.dictionary().status;
   if (!mayEdit(ctx, markup)) {
     ctx.setStatus(status.ownerOnlyEdit);
     return;
   }
+  targets.adopt([markup]);
   ctx.store.apply({ op: "update", id, changes: change(markup) });
   sendOwnerEditsLater(ctx, [id], status.editSaveFailed);
 }
