@@ -1,0 +1,77 @@
+// The application offline in real Chromium against the real server: a drawing pinned from its
+// card opens and takes a markup without a connection, an unpinned one is refused, unpinning
+// asks with the count of unsynced edits, and the connection's return sends the markup.
+import { resolve } from "node:path";
+import type { Locator, Page } from "playwright-core";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { rowsOf } from "../contract/markups-fixture";
+import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, uploadDrawing, type AppRoad } from "../support/app-road";
+
+const dist = resolve(repo, process.env.NORVANE_OFFLINE_WEB_DIST ?? "build/web-offline-road");
+
+let road: AppRoad;
+
+beforeAll(async () => {
+  road = await startAppRoad(dist);
+});
+
+afterAll(async () => {
+  await road?.stop();
+});
+
+const cardOf = (page: Page, name: string): Locator => page.locator("article.pj-sheet-card", { has: page.locator(".pj-sheet-card__name", { hasText: name }) });
+
+async function backToProject(page: Page) {
+  await page.locator("button.sh-crumb", { hasText: "Projects" }).click();
+  await page.locator("article.pj-sheet-card").first().waitFor();
+}
+
+describe("offline drawings in Chromium", () => {
+  it("pins, opens and marks up offline, refuses an unpinned drawing, and syncs when back online", async () => {
+    const page = await road.visitor("/", "signup");
+    await signUp(page, `offline-${Date.now()}@example.com`);
+    await createProject(page, "Offline tower");
+    await uploadDrawing(page, "A-101.pdf", await samplePdf());
+    await uploadDrawing(page, "A-102.pdf", await samplePdf());
+    const pinned = cardOf(page, "A-101");
+    await pinned.waitFor();
+    await cardOf(page, "A-102").waitFor();
+    const sheetId = (await pinned.getAttribute("data-sheet-id"))!;
+
+    await pinned.getByRole("button", { name: "Save offline" }).click();
+    await pinned.getByText("Offline", { exact: true }).waitFor();
+    // The editor's code loads once while online.
+    await pinned.locator(".pj-sheet-card__thumb").click();
+    await page.getByText("0 markups").first().waitFor();
+    await backToProject(page);
+
+    await page.context().setOffline(true);
+    await page.getByText("Offline — only pinned drawings can be opened.").waitFor();
+    await expect.poll(() => cardOf(page, "A-102").getByRole("button", { name: "Can be saved offline while online" }).isDisabled()).toBe(true);
+    await cardOf(page, "A-102").locator(".pj-sheet-card__thumb").click();
+    await page.getByText("This drawing is not saved for offline use. Pin it from its card while online.").waitFor();
+    await cardOf(page, "A-102").waitFor();
+
+    await cardOf(page, "A-101").locator(".pj-sheet-card__thumb").click();
+    await page.getByText("0 markups").first().waitFor();
+    await drawRectangle(page);
+    await page.getByText("1 markup").first().waitFor();
+    await backToProject(page);
+
+    // Unpinning now would lose the markup: the question says so, and keeping it changes nothing.
+    await cardOf(page, "A-101").getByRole("button", { name: "Remove offline copy" }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByText("Unsynced edits will be lost").waitFor();
+    expect(await dialog.textContent()).toContain("1 markup(s) · 0 deletion(s)");
+    await dialog.getByRole("button", { name: "Keep it" }).click();
+    await cardOf(page, "A-101").getByText("Offline", { exact: true }).waitFor();
+    expect(await rowsOf(road.server, sheetId)).toEqual([]);
+
+    // Back online the flush sends it; the copy then leaves without a question.
+    await page.context().setOffline(false);
+    await expect.poll(async () => (await rowsOf(road.server, sheetId)).map((row) => [row.deleted_at, (row.payload as unknown as { type: string }).type]), { timeout: 30_000 }).toEqual([[null, "rect"]]);
+    await cardOf(page, "A-101").getByRole("button", { name: "Remove offline copy" }).click();
+    await cardOf(page, "A-101").getByRole("button", { name: "Save offline" }).waitFor();
+    expect(await page.getByRole("dialog").count()).toBe(0);
+  }, 180_000);
+});
