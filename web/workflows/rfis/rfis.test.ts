@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
 import { canBridgeRfiToIssue, filterRfis, NO_RFI_FILTER } from "./filters";
+import { findRfiPin, rfiPinColor, rfiPinLabel, rfiPinsOfChain, rfisPinnedOnSheet } from "./pins";
 import { nextSort } from "./RecordTabParts";
 import { attachmentDisplayName, attachmentExtension } from "./records";
 import { buildRfiRegisterCsv, rfiRegisterFileName } from "./register";
@@ -90,5 +91,22 @@ describe("register", () => {
     expect(header).toBe("번호,제목,상태,우선순위,Ball-in-court,공종,기한,등록일,공식 회신");
     expect(row).toMatch(/^1,기초,회신완료,일반,미지정,없음,,2026-12-0[12],"D13, @150"$/);
     expect(rfiRegisterFileName(new Date(2026, 11, 16))).toBe("RFI_20261216.csv");
+  });
+});
+
+describe("RFI pins", () => {
+  const pinnedOn = (chain: string, sheet: string, id: string) => rfi({ id, chain_id: chain, sheet_id: sheet, page_index: 0, pin_x: 1, pin_y: 2 });
+  const rows = [pinnedOn("c1", "s1", "a"), pinnedOn("c1", "s2", "b"), pinnedOn("c2", "s3", "c"), rfi({ id: "d", chain_id: "c1", sheet_id: "s1" })];
+  it("keeps pinned RFIs of the chain or the sheet, and every pinned one when neither is given", () => {
+    expect(rfisPinnedOnSheet(rows, "c1", null).map((r) => r.id)).toEqual(["a", "b"]);
+    expect(rfisPinnedOnSheet(rows, null, "s3").map((r) => r.id)).toEqual(["c"]);
+    expect(rfisPinnedOnSheet(rows, "c2", "s1").map((r) => r.id)).toEqual(["a", "c"]);
+    expect(rfisPinnedOnSheet(rows).map((r) => r.id)).toEqual(["a", "b", "c"]);
+    expect(rfiPinsOfChain(rows, "c2")).toEqual([{ id: "c", number: 1, status: "open", pageIndex: 0, x: 1, y: 2 }]);
+    expect(findRfiPin(rows, "d")).toBeNull();
+  });
+  it("colours pins by status, grey for anything else", () => {
+    expect([rfiPinColor("open"), rfiPinColor("answered"), rfiPinColor("weird")]).toEqual(["#ef4444", "#3b82f6", "#6b7280"]);
+    expect(rfiPinLabel({ number: 7 })).toBe("R7");
   });
 });
