@@ -7,7 +7,7 @@ import { useDictionary, useLang } from "../../text/lang";
 import { IssueNumberBadge, IssueStatusChip, PriorityChip } from "./chips";
 import { IssueCreateForm, type PendingPin } from "./IssueCreateForm";
 import { IssueDetail } from "./IssueDetail";
-import { personName, type PeopleBook } from "./people";
+import { personName, type IssueMember, type PeopleBook } from "./people";
 import { downloadIssueRegister, issueRegisterLabels } from "./register";
 import { issueRights } from "./rights";
 import { StampManager } from "./StampManager";
@@ -21,7 +21,7 @@ export interface EditorIssuePanelProps {
   sheetId: string | null;
   chainId: string | null;
   sheetNumber: string | null;
-  members: readonly { readonly id: string; readonly name: string; readonly status: string }[];
+  members: readonly IssueMember[];
   role: string;
   meId: string;
   issues: readonly Issue[];

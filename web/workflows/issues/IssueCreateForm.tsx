@@ -7,6 +7,7 @@ import { useDictionary } from "../../text/lang";
 import { errorText, PRIORITIES, type Priority } from "../status";
 import { createIssue } from "./service";
 import type { Issue } from "./types";
+import { activeMembers, type IssueMember } from "./people";
 
 export interface PendingPin {
   readonly page: number;
@@ -17,7 +18,7 @@ export interface PendingPin {
 export interface IssueCreateFormProps {
   sheetId: string | null;
   pin: PendingPin;
-  members: readonly { readonly id: string; readonly name: string; readonly status: string }[];
+  members: readonly IssueMember[];
   onCreated: (issue: Issue) => void | Promise<void>;
   onCancel: () => void;
   onError: (message: string) => void;
@@ -112,7 +113,7 @@ export function IssueCreateForm({ sheetId, pin, members, onCreated, onCancel, on
           onChange={setAssignee}
           options={[
             { value: "", label: form.assigneeNone },
-            ...members.filter((m) => m.status === "active").map((m) => ({ value: m.id, label: m.name })),
+            ...activeMembers(members).map((m) => ({ value: m.id, label: m.name })),
           ]}
         />
       </Field>

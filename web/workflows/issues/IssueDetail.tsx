@@ -23,7 +23,7 @@ import { IssueImpactFields } from "./IssueImpactFields";
 import { IssuePhotos } from "./IssuePhotos";
 import { IssueActivityLog, IssueComments } from "./IssueTimeline";
 import { IssueWatchers } from "./IssueWatchers";
-import { personName, type PeopleBook } from "./people";
+import { activeMembers, personName, type IssueMember, type PeopleBook } from "./people";
 import { issueRights, type IssueRights } from "./rights";
 import {
   assignIssue,
@@ -48,7 +48,7 @@ export interface IssueDetailProps {
   issue: Issue;
   role: string;
   meId: string;
-  members: readonly { readonly id: string; readonly name: string; readonly status: string }[];
+  members: readonly IssueMember[];
   stamps: readonly IssueStamp[];
   people: PeopleBook;
   onChanged: () => void | Promise<void>;
@@ -143,7 +143,7 @@ export function IssueDetail(props: IssueDetailProps) {
       setBusy(false);
     }
   };
-  const activeMembers = members.filter((m) => m.status === "active");
+  const assignable = activeMembers(members);
 
   return (
     <div className="iss-detail" aria-busy={busy || undefined}>
@@ -241,7 +241,7 @@ export function IssueDetail(props: IssueDetailProps) {
             label={detail.assigneeSection}
             value={issue.assignee ?? ""}
             onChange={(value) => void act(() => assignIssue(supabase, issue.id, value || null))}
-            options={[{ value: "", label: text.unassigned }, ...activeMembers.map((m) => ({ value: m.id, label: m.name }))]}
+            options={[{ value: "", label: text.unassigned }, ...assignable.map((m) => ({ value: m.id, label: m.name }))]}
           />
         ) : (
           <p>{issue.assignee ? personName(issue.assignee, people) : text.unassigned}</p>

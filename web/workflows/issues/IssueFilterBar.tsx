@@ -5,11 +5,12 @@ import { useDictionary } from "../../text/lang";
 import { ISSUE_STATUSES, PRIORITY_FILTERS } from "../status";
 import { isFilterActive, NO_FILTER, type IssueFilter } from "./filters";
 import type { IssueStamp } from "./types";
+import { activeMembers, type IssueMember } from "./people";
 
 export interface IssueFilterBarProps {
   filter: IssueFilter;
   onChange: (filter: IssueFilter) => void;
-  members: readonly { readonly id: string; readonly name: string; readonly status: string }[];
+  members: readonly IssueMember[];
   stamps: readonly IssueStamp[];
 }
 
@@ -36,7 +37,7 @@ export function IssueFilterBar({ filter, onChange, members, stamps }: IssueFilte
         options={[
           { value: "all", label: `${filterText.assignee}: ${filterText.all}` },
           { value: "unassigned", label: filterText.unassigned },
-          ...members.filter((m) => m.status === "active").map((m) => ({ value: m.id, label: m.name })),
+          ...activeMembers(members).map((m) => ({ value: m.id, label: m.name })),
         ]}
       />
       {stamps.length > 0 && (

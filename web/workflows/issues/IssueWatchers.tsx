@@ -5,7 +5,7 @@ import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellSelect } from "../../core/ui/shell/ShellForm";
 import { useDictionary } from "../../text/lang";
 import { errorText } from "../status";
-import { personName, type PeopleBook } from "./people";
+import { activeMembers, personName, type IssueMember, type PeopleBook } from "./people";
 import { addIssueWatcher, removeIssueWatcher } from "./service";
 import type { IssueWatcher } from "./types";
 
@@ -14,7 +14,7 @@ export interface IssueWatchersProps {
   watchers: readonly IssueWatcher[];
   meId: string;
   canManage: boolean;
-  members: readonly { readonly id: string; readonly name: string; readonly status: string }[];
+  members: readonly IssueMember[];
   people: PeopleBook;
   onChanged: () => void | Promise<void>;
   onError: (message: string) => void;
@@ -37,7 +37,7 @@ export function IssueWatchers(props: IssueWatchersProps) {
     }
   };
   const watching = watchers.some((w) => w.user_id === meId);
-  const candidates = props.members.filter((m) => m.status === "active" && !watchers.some((w) => w.user_id === m.id));
+  const candidates = activeMembers(props.members).filter((m) => !watchers.some((w) => w.user_id === m.id));
   return (
     <section className="iss-section">
       <div className="iss-row">

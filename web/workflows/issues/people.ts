@@ -1,5 +1,15 @@
 // Who a user id is, as the issue screens show it.
 
+/** A project member as the issue screens list them; without a status the member is active. */
+export interface IssueMember {
+  readonly id: string;
+  readonly name: string;
+  readonly status?: string;
+}
+
+export const activeMembers = <M extends IssueMember>(members: readonly M[]): M[] =>
+  members.filter((member) => member.status === undefined || member.status === "active");
+
 export interface PeopleBook {
   readonly members: readonly { readonly id: string; readonly name: string }[];
   readonly meId?: string | null;
