@@ -135,27 +135,29 @@ export function LayerPanel(p: LayerPanelProps) {
   };
   return (
     <FloatingPanel title={t.title} open onClose={p.onClose} defaultPosition={p.defaultPosition ?? { x: 24, y: 96 }} width={340}>
-      <div className={styles.muted}>{t.count(p.layers.length)}</div>
-      <ul className={styles.layerList}>{p.layers.map(row)}</ul>
-      <footer className={styles.cardFoot}>
-        {adding ? (
-          <CommitInput
-            initial=""
-            placeholder={t.namePlaceholder}
-            label={t.namePlaceholder}
-            onCommit={(name) => {
-              setAdding(false);
-              p.addLayer(name);
-            }}
-            onCancel={() => setAdding(false)}
-          />
-        ) : (
-          <button type="button" className={styles.stripAdd} onClick={() => setAdding(true)}>
-            <Icon name="plus" size={14} />
-            {t.addLayer}
-          </button>
-        )}
-      </footer>
+      <div className={styles.layerBody}>
+        <div className={styles.muted}>{t.count(p.layers.length)}</div>
+        <ul className={styles.layerList}>{p.layers.map(row)}</ul>
+        <footer className={styles.cardFoot}>
+          {adding ? (
+            <CommitInput
+              initial=""
+              placeholder={t.namePlaceholder}
+              label={t.namePlaceholder}
+              onCommit={(name) => {
+                setAdding(false);
+                p.addLayer(name);
+              }}
+              onCancel={() => setAdding(false)}
+            />
+          ) : (
+            <button type="button" className={styles.stripAdd} onClick={() => setAdding(true)}>
+              <Icon name="plus" size={14} />
+              {t.addLayer}
+            </button>
+          )}
+        </footer>
+      </div>
     </FloatingPanel>
   );
 }
