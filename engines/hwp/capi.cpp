@@ -77,6 +77,15 @@ void put_path(JsonValue& v, const CellPath& path) {
   v.set(u"cellPath", std::move(steps));
 }
 
+JsonValue control_json(std::string_view type, std::size_t sec, std::u16string_view para_key, std::size_t para,
+                       std::size_t control) {
+  JsonValue c = JsonValue::of_object();
+  c.set(u"type", text(type)).set(u"sec", JsonValue::of_number(static_cast<double>(sec)));
+  c.set(para_key, JsonValue::of_number(static_cast<double>(para)));
+  c.set(u"controlIdx", JsonValue::of_number(static_cast<double>(control)));
+  return c;
+}
+
 JsonValue page_json(const Document& doc, const PageLayout& page, int index) {
   JsonValue out = JsonValue::of_object();
   out.set(u"page", JsonValue::of_number(index)).set(u"sec", JsonValue::of_number(static_cast<double>(page.sec)));
@@ -94,10 +103,7 @@ JsonValue page_json(const Document& doc, const PageLayout& page, int index) {
     runs.items.push_back(std::move(run));
   }
   for (const TableBox& t : page.tables) {
-    JsonValue c = JsonValue::of_object();
-    c.set(u"type", text("table")).set(u"sec", JsonValue::of_number(static_cast<double>(t.sec)));
-    c.set(u"para", JsonValue::of_number(static_cast<double>(t.para)));
-    c.set(u"controlIdx", JsonValue::of_number(static_cast<double>(t.control)));
+    JsonValue c = control_json("table", t.sec, u"para", t.para, t.control);
     c.set(u"stableIndex", JsonValue::of_number(t.stable_index));
     c.set(u"rowCount", JsonValue::of_number(t.rows)).set(u"colCount", JsonValue::of_number(t.cols));
     put_path(c, t.cell_path);
@@ -115,10 +121,7 @@ JsonValue page_json(const Document& doc, const PageLayout& page, int index) {
     controls.items.push_back(std::move(c));
   }
   for (const ImageBox& img : page.images) {
-    JsonValue c = JsonValue::of_object();
-    c.set(u"type", text("image")).set(u"sec", JsonValue::of_number(static_cast<double>(img.sec)));
-    c.set(u"parentPara", JsonValue::of_number(static_cast<double>(img.para)));
-    c.set(u"controlIdx", JsonValue::of_number(static_cast<double>(img.control)));
+    JsonValue c = control_json("image", img.sec, u"parentPara", img.para, img.control);
     c.set(u"binId", JsonValue::of_number(img.bin_id));
     put_path(c, img.cell_path);
     put_box(c, img.x, img.y, img.w, img.h);

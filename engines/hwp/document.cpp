@@ -36,4 +36,9 @@ bool reread_section(Document& doc, std::size_t section, std::string& error) {
   return true;
 }
 
+std::string unmodelled_note(std::size_t controls, std::string_view format) {
+  return std::to_string(controls) + (controls == 1 ? " control that " : " controls that ") + std::string(format) +
+         " export does not model";
+}
+
 }  // namespace norvane::engines::hwp

@@ -262,12 +262,15 @@ std::optional<Document> read_hwp(ByteView file, std::string& error, const ReadLi
   for (const Record& r : src.docinfo) {
     if (r.tag != tag::kBinData) continue;
     const BinDataHeader b = decode_bin_data(r.payload);
-    BinItem item{b.ext, {}};
+    // Pictures name their item by this id, so item `id` goes at bins[id - 1] whatever the order.
+    const std::uint16_t id = b.id ? b.id : static_cast<std::uint16_t>(doc.bins.size() + 1);
+    if (doc.bins.size() < id) doc.bins.resize(id);
+    BinItem& item = doc.bins[id - 1];
+    item.ext = b.ext;
     if (const CfbStream* s = b.id ? find_stream(*streams, bin_stream_name(b.id, b.ext)) : nullptr) {
       const int mode = (b.attr >> 4) & 3;
       if (!load(*s, mode == 1 || (mode == 0 && doc.compressed), item.data)) return std::nullopt;
     }
-    doc.bins.push_back(std::move(item));
   }
   src.sections_dirty.assign(src.sections.size(), false);
   src.streams = std::move(*streams);

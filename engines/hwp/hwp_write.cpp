@@ -1,6 +1,7 @@
 // The model as an HWP 5.0 compound file, and the same-format export of an opened document.
 #include "codec.hpp"
 #include "hwp_payloads.hpp"
+#include "hwpx_nodes.hpp"
 
 namespace norvane::engines::hwp {
 
@@ -169,7 +170,7 @@ Bytes write_hwp(const Document& doc, bool compressed, std::vector<std::string>* 
     streams.push_back({bin_stream_name(static_cast<std::uint16_t>(i + 1), b.ext),
                        compressed ? deflate_raw(b.data) : b.data});
   }
-  if (left_out && others) left_out->push_back(std::to_string(others) + " controls of kinds HWP export does not model");
+  if (left_out && others) left_out->push_back(unmodelled_note(others, "HWP"));
   return write_compound_file(streams);
 }
 

@@ -25,6 +25,8 @@ bool parse_hwpx_section(const XmlNode& part, const ReadLimits& limits,
                         std::string& error);
 Bytes export_hwpx_source(const HwpxSource& src);
 Bytes export_hwp_source(const HwpSource& src);
+// What an export to `format` left out: "1 control that HWP export does not model".
+std::string unmodelled_note(std::size_t controls, std::string_view format);
 void put_hwpx_line_segs(XmlNode& array, const std::string& prefix, const std::vector<LineSeg>& segs);
 
 }  // namespace norvane::engines::hwp

@@ -326,7 +326,7 @@ Bytes write_hwpx(const Document& doc, std::vector<std::string>* left_out) {
   for (std::size_t b = 0; b < doc.bins.size(); ++b)
     entries.push_back({"BinData/image" + str(static_cast<std::int64_t>(b + 1)) + "." + doc.bins[b].ext,
                        doc.bins[b].data, true});
-  if (left_out && others) left_out->push_back(std::to_string(others) + " controls of kinds HWPX export does not model");
+  if (left_out && others) left_out->push_back(unmodelled_note(others, "HWPX"));
   return write_zip(entries);
 }
 

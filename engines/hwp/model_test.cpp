@@ -213,3 +213,29 @@ TEST(Model, OtherFormatExportCarriesTheModel) {
     EXPECT_EQ(d->sections[0].paras[2].controls.at(0).table.cells.size(), 24u);
   }
 }
+
+TEST(Model, ControlsTheModelDoesNotKnowStayAndAreNamedWhenLeftOut) {
+  std::string error;
+  auto entries = read_zip(write_hwpx(fixtures::daily_report()), error);
+  ASSERT_TRUE(entries);
+  for (ZipEntry& e : *entries) {
+    if (e.name != "Contents/section0.xml") continue;
+    std::string xml(e.data.begin(), e.data.end());
+    const std::size_t run = xml.find("<hp:t>공 사 일 보</hp:t>");
+    ASSERT_NE(run, std::string::npos);
+    xml.insert(run, "<hp:rect id=\"77\" odd=\"kept\"/>");
+    e.data.assign(xml.begin(), xml.end());
+  }
+  const Document doc = open(write_zip(*entries));
+  ASSERT_EQ(doc.sections[0].paras[1].controls.size(), 1u);
+  EXPECT_EQ(doc.sections[0].paras[1].controls[0].kind, Control::Kind::other);
+  auto again = read_zip(export_same_format(doc), error);
+  bool kept = false;
+  for (const ZipEntry& e : *again)
+    kept |= std::string(e.data.begin(), e.data.end()).find("<hp:rect id=\"77\" odd=\"kept\"/>") != std::string::npos;
+  EXPECT_TRUE(kept);
+  std::vector<std::string> left_out;
+  const Document hwp = open(write_hwp(doc, true, &left_out));
+  EXPECT_EQ(left_out, std::vector<std::string>{"1 control that HWP export does not model"});
+  EXPECT_EQ(u8(hwp.sections[0].paras[1].text), "공 사 일 보");
+}
