@@ -161,6 +161,8 @@ describe("offline saves of two tabs", () => {
     // tab 1) and still holds its unchanged copy of e.
     await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 5), mk("c", 1), mk("d", 1), mk("e", 5), mk("t1", 5)]);
     await tabs[1].persistMarkups("s1", "p1", "u1", [mk("b", 1), mk("c", 6), mk("d", 1), mk("e", 1), mk("t2", 6)]);
+    // Tab 1 saves again: what it wrote last is no longer the cache.
+    await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 5), mk("c", 1), mk("d", 1), mk("e", 5), mk("t1", 5)]);
 
     const cached = (await store.getCachedMarkups("s1"))!.map((m): [string, number] => [m.id, m.updatedAt.valueOf()]);
     // b, deleted in tab 1, is only a stale copy in tab 2's list: the deletion stands; so does e's change.

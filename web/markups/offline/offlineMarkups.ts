@@ -17,6 +17,8 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
   const seen = new Map<string, Map<string, number>>();
   const remember = (sheetId: string, markups: readonly Markup[]) =>
     seen.set(sheetId, new Map(markups.map((markup) => [markup.id, stamp(markup)])));
+  // Per sheet, the cache this page last wrote and the revision of the dirty mark written with it.
+  const written = new Map<string, { rev: string; markups: Markup[] }>();
   const locked = <T>(sheetId: string, task: () => Promise<T>) =>
     locks === undefined ? flushLock(sheetId, task) : flushLock(sheetId, task, locks);
 
@@ -35,13 +37,16 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
     async persistMarkups(sheetId, projectId, userId, own) {
       if (!userId) return;
       return locked(sheetId, async () => {
-        // The cache read below stands in for the completeness check's own read of it.
-        const [pin, cached, tombstones, entries] = await Promise.all([
-          store.getPin(sheetId),
-          store.getCachedMarkups(sheetId),
-          store.loadTombstones(sheetId),
-          store.loadBaseline(sheetId),
-        ]);
+        const [pin, dirtyNow, tombstones] = await Promise.all([store.getPin(sheetId), store.getDirty(sheetId), store.loadTombstones(sheetId)]);
+        // While the dirty mark is the one this page wrote, the cache is the list it wrote with
+        // it: every other writer of the cache changes or drops the mark.
+        const last = written.get(sheetId);
+        const ours = last !== undefined && dirtyNow?.rev === last.rev;
+        // The cache read stands in for the completeness check's own read of it; a baseline
+        // exists once this page has saved.
+        const [cached, entries] = ours
+          ? [last.markups, undefined]
+          : await Promise.all([store.getCachedMarkups(sheetId), store.loadBaseline(sheetId)]);
         if (!pin || pin.status !== "complete" || pin.markupsCached === false || !cached) return;
         const had = seen.get(sheetId) ?? new Map<string, number>();
         const given = new Map(own.map((markup) => [markup.id, markup]));
@@ -67,18 +72,22 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
         }
         // A tab that opened the sheet before it was pinned never loaded a baseline: until the
         // first offline edit the cache is still what the server had.
-        const firstBaseline = entries === undefined ? baselineEntries(buildMarkupBaseline(ownMarkups(cached, userId))) : null;
-        const baseline = baselineFromEntries(firstBaseline ?? entries);
+        const firstBaseline = !ours && entries === undefined ? baselineEntries(buildMarkupBaseline(ownMarkups(cached, userId))) : null;
         const graves = new Set(tombstones);
-        for (const id of deletedHere) if (baseline.has(id)) graves.add(id);
+        if (deletedHere.length > 0) {
+          const baseline = baselineFromEntries(firstBaseline ?? (ours ? await store.loadBaseline(sheetId) : entries));
+          for (const id of deletedHere) if (baseline.has(id)) graves.add(id);
+        }
         const present = new Set(merged.map((markup) => markup.id));
-        const dirty: DirtyMark = { sheetId, projectId, userId, updatedAt: Date.now() };
+        const rev = `${Date.now().toString(36)}.${Math.random().toString(36).slice(2)}`;
+        const dirty: DirtyMark = { sheetId, projectId, userId, updatedAt: Date.now(), rev };
         await store.adapter.kvWrite([
           [markupsKey(sheetId), merged],
           [tombstonesKey(sheetId), [...graves].filter((id) => !present.has(id))],
           [dirtyKey(sheetId), dirty],
           ...(firstBaseline ? [[baselineKey(sheetId), firstBaseline] as const] : []),
         ]);
+        written.set(sheetId, { rev, markups: merged });
         remember(sheetId, own);
       });
     },

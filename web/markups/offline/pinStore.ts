@@ -24,6 +24,8 @@ export interface DirtyMark {
   projectId: string;
   userId: string;
   updatedAt: number;
+  /** Names the cache written together with this mark. */
+  rev?: string;
 }
 
 export interface PinnableSheet {
