@@ -9,15 +9,14 @@ namespace {
 
 constexpr double kCellMarginX = 510, kCellMarginY = 141, kTabStop = 4000;
 
-// Advance widths in em. Korean text is set full-width; Latin letters and figures by class.
+#include "hwp_font_widths.inc"
+
+// Advance widths in em, from the font we ship: its own widths for Latin text, its Hangul
+// width for everything set full-width.
 double em_width(char16_t c) {
-  if (c == u' ' || c == 0xA0) return 0.3;
-  if (c >= u'0' && c <= u'9') return 0.55;
-  if (c >= u'A' && c <= u'Z') return (c == u'I') ? 0.3 : (c == u'M' || c == u'W') ? 0.85 : 0.65;
-  if (c >= u'a' && c <= u'z') return (c == u'i' || c == u'l' || c == u'j') ? 0.25 : (c == u'm' || c == u'w') ? 0.78 : 0.5;
-  if (c < 0x80) return 0.35;
-  if (c < 0x1100) return 0.6;
-  return 1.0;
+  if (c == 0xA0) c = u' ';
+  if (c >= 0x20 && c < 0x100) return kLatinWidths[c - 0x20] / 1000.0;
+  return kFullWidth / 1000.0;
 }
 
 const CharShape& char_shape(const Document& doc, std::uint32_t id) {

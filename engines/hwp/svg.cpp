@@ -100,7 +100,7 @@ std::string render_page_svg(const Document& doc, const PageLayout& page) {
       escape(out, utf16_to_utf8(doc.fonts[s.face]));
       out += ", ";
     }
-    out += "sans-serif\" fill=\"" + color(s.color) + "\"";
+    out += "NanumGothic, sans-serif\" fill=\"" + color(s.color) + "\"";
     if (s.bold) out += " font-weight=\"bold\"";
     if (s.italic) out += " font-style=\"italic\"";
     out += " xml:space=\"preserve\">";

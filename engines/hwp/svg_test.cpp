@@ -52,7 +52,7 @@ TEST(Svg, DailyReportPageShowsItsTextAndTable) {
   check_only_our_elements(svg);
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"794\" height=\"1123\"", 0), 0u);
   for (const char* want : {">공 사 일 보</text>", ">노르베인 신축공사</text>", "font-weight=\"bold\"",
-                           "font-family=\"맑은 고딕, sans-serif\"", "fill=\"#ff0000\"", "<line "})
+                           "font-family=\"맑은 고딕, NanumGothic, sans-serif\"", "fill=\"#ff0000\"", "<line "})
     EXPECT_NE(svg.find(want), std::string::npos) << want;
 }
 
