@@ -29,6 +29,9 @@
 #ifdef NORVANE_WITH_SCAN
 #include "scan/routes.hpp"
 #endif
+#ifdef NORVANE_WITH_AX
+#include "ax/routes.hpp"
+#endif
 
 namespace norvane::server {
 
@@ -131,6 +134,9 @@ int run_serve(const fs::path& data_dir) {
 #endif
 #ifdef NORVANE_WITH_SCAN
   scan::register_routes(services);
+#endif
+#ifdef NORVANE_WITH_AX
+  ax::register_routes(services);
 #endif
   api->name = "api";
   api->cors = http::Cors(settings.allowed_origins());

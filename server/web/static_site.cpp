@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <map>
 
-#include "web/ax_proxy.hpp"
-
 namespace norvane::server::web {
 
 namespace fs = std::filesystem;
@@ -106,7 +104,6 @@ void register_routes(Services& services) {
         return file_response(root / "index.html", "no-cache");
       },
       open);
-  register_ax_proxy(services);
 }
 
 }  // namespace norvane::server::web

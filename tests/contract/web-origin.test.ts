@@ -7,7 +7,6 @@ import { startServer, type TestServer } from "./harness";
 
 let server: TestServer;
 let dist: string;
-let accessToken: string;
 beforeAll(async () => {
   dist = await mkdtemp(join(tmpdir(), "norvane-dist-"));
   await mkdir(join(dist, "assets"));
@@ -15,8 +14,6 @@ beforeAll(async () => {
   await writeFile(join(dist, "assets/index-Ab12cd.js"), "console.log(1)");
   await writeFile(join(dist, "assets/engine.wasm"), Buffer.from([0, 97, 115, 109]));
   server = await startServer({ env: { NORVANE_WEB_DIST: dist } });
-  const { data } = await server.client().auth.signUp({ email: `ax-${Date.now()}@example.com`, password: "long enough 1" });
-  accessToken = data.session!.access_token;
 });
 afterAll(async () => {
   await server?.stop();
@@ -69,36 +66,6 @@ describe("the built web application", () => {
     await mkdir(join(server.dataDir, "releases/beta"), { recursive: true });
     await writeFile(join(server.dataDir, "releases/beta/latest.json"), '{"version":"0.0.5"}');
     expect(await (await fetch(`${server.webOrigin}/releases/beta/latest.json`)).json()).toEqual({ version: "0.0.5" });
-  });
-});
-
-describe("the AI proxy", () => {
-  const post = (path: string, token?: string, body = "{}") =>
-    fetch(`${server.webOrigin}${path}`, {
-      method: "POST",
-      headers: { "content-type": "application/json", ...(token ? { authorization: `Bearer ${token}` } : {}) },
-      body,
-    });
-
-  it("wants a signed-in caller", async () => {
-    expect((await post("/api/ax/measure")).status).toBe(401);
-    expect((await post("/api/ax/measure", server.publishableKey)).status).toBe(401);
-    expect((await post("/api/ax/measure", `${accessToken}x`)).status).toBe(401);
-  });
-
-  it("answers 503 without a model credential, 501 for the others, 413 beyond 32 MB", async () => {
-    expect((await post("/api/ax/measure", accessToken)).status).toBe(503);
-    expect((await post("/api/ax/analyze", accessToken)).status).toBe(503);
-    const qa = await post("/api/ax/qa", accessToken);
-    expect(qa.status).toBe(501);
-    expect((await qa.json()).message).toContain("qa");
-    expect((await post("/api/ax/qa", accessToken, "not json")).status).toBe(400);
-    const tooLarge = await raw(server.webOrigin, "/api/ax/analyze", "POST", {
-      authorization: `Bearer ${accessToken}`,
-      "content-type": "application/json",
-      "content-length": String(32 * 1024 * 1024 + 1),
-    });
-    expect(tooLarge.status).toBe(413);
   });
 });
 

@@ -1,0 +1,285 @@
+#include <gtest/gtest.h>
+#include <jpeglib.h>
+#include <png.h>
+#include <webp/encode.h>
+
+#include <fstream>
+#include <nlohmann/json.hpp>
+
+#include "ax/errors.hpp"
+#include "ax/floor_codes.hpp"
+#include "ax/image_input.hpp"
+#include "ax/plan_reading.hpp"
+#include "ax/request_fields.hpp"
+#include "ax/review_rules.hpp"
+#include "ax/scale.hpp"
+#include "ax/standards.hpp"
+#include "ax/text_keys.hpp"
+
+using namespace norvane::server::ax;
+
+namespace {
+
+std::string png_bytes(int width, int height, std::uint8_t grey) {
+  std::vector<std::uint8_t> pixels(static_cast<std::size_t>(width * height), grey);
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = static_cast<png_uint_32>(width);
+  image.height = static_cast<png_uint_32>(height);
+  image.format = PNG_FORMAT_GRAY;
+  png_alloc_size_t size = 0;
+  png_image_write_to_memory(&image, nullptr, &size, 0, pixels.data(), 0, nullptr);
+  std::string out(size, '\0');
+  png_image_write_to_memory(&image, out.data(), &size, 0, pixels.data(), 0, nullptr);
+  out.resize(size);
+  return out;
+}
+
+std::string jpeg_bytes(int width, int height, std::uint8_t grey) {
+  jpeg_compress_struct info;
+  jpeg_error_mgr error;
+  info.err = jpeg_std_error(&error);
+  jpeg_create_compress(&info);
+  unsigned char* buffer = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&info, &buffer, &size);
+  info.image_width = static_cast<JDIMENSION>(width);
+  info.image_height = static_cast<JDIMENSION>(height);
+  info.input_components = 1;
+  info.in_color_space = JCS_GRAYSCALE;
+  jpeg_set_defaults(&info);
+  jpeg_start_compress(&info, TRUE);
+  std::vector<std::uint8_t> row(static_cast<std::size_t>(width), grey);
+  while (info.next_scanline < info.image_height) {
+    JSAMPROW line = row.data();
+    jpeg_write_scanlines(&info, &line, 1);
+  }
+  jpeg_finish_compress(&info);
+  std::string out(reinterpret_cast<char*>(buffer), size);
+  jpeg_destroy_compress(&info);
+  free(buffer);
+  return out;
+}
+
+std::string webp_bytes(int width, int height) {
+  std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3), 40);
+  std::uint8_t* out = nullptr;
+  auto size = WebPEncodeLosslessRGB(rgb.data(), width, height, width * 3, &out);
+  std::string bytes(reinterpret_cast<char*>(out), size);
+  WebPFree(out);
+  return bytes;
+}
+
+// A PNG signature and IHDR declaring any size, with nothing after it.
+std::string png_header_only(unsigned width, unsigned height) {
+  std::string out("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR", 16);
+  for (unsigned v : {width, height})
+    for (int shift = 24; shift >= 0; shift -= 8) out += static_cast<char>((v >> shift) & 0xff);
+  return out + std::string("\x08\x00\x00\x00\x00", 5);
+}
+
+std::string base64(const std::string& bytes) {
+  static const char* alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  std::string out;
+  unsigned buffer = 0;
+  int bits = 0;
+  for (unsigned char c : bytes) {
+    buffer = (buffer << 8) | c;
+    bits += 8;
+    while (bits >= 6) out += alphabet[(buffer >> (bits -= 6)) & 63];
+  }
+  if (bits > 0) out += alphabet[(buffer << (6 - bits)) & 63];
+  while (out.size() % 4) out += '=';
+  return out;
+}
+
+int status_of(const std::function<void()>& check) {
+  try {
+    check();
+  } catch (const AxError& error) {
+    return error.status;
+  }
+  return 200;
+}
+
+}  // namespace
+
+TEST(AxImages, SniffsTheFormatAndSizeFromTheHeaderAndDecodesToGrey) {
+  struct Case {
+    std::string bytes;
+    ImageFormat format;
+  } cases[] = {{png_bytes(31, 17, 200), ImageFormat::png}, {jpeg_bytes(31, 17, 200), ImageFormat::jpeg},
+               {webp_bytes(31, 17), ImageFormat::webp}};
+  for (const auto& c : cases) {
+    auto header = read_image_header(c.bytes);
+    ASSERT_TRUE(header);
+    EXPECT_EQ(header->format, c.format);
+    EXPECT_EQ(header->width, 31);
+    EXPECT_EQ(header->height, 17);
+    auto gray = decode_gray(c.bytes, *header);
+    ASSERT_EQ(gray.size(), cv::Size(31, 17));
+    EXPECT_EQ(gray.type(), CV_8UC1);
+    // A truncated file is refused by the decoder, not half read.
+    EXPECT_TRUE(decode_gray(c.bytes.substr(0, c.bytes.size() / 2), *header).empty());
+  }
+  for (std::string other : {std::string("GIF89a\x01\x00\x01\x00", 10), std::string("RIFF\0\0\0\0WAVEfmt ", 16),
+                            std::string("%PDF-1.7"), std::string()})
+    EXPECT_FALSE(read_image_header(other)) << other;
+}
+
+TEST(AxImages, LimitsComeFromTheDeclaredSize) {
+  struct Case {
+    unsigned width, height;
+    bool within;
+  } cases[] = {{8192, 4000, true}, {8193, 10, false}, {10, 8193, false}, {6400, 6400, false}, {6000, 6000, true}};
+  for (const auto& c : cases) {
+    auto header = read_image_header(png_header_only(c.width, c.height));
+    ASSERT_TRUE(header);
+    EXPECT_EQ(within_image_limits(*header), c.within) << c.width << "x" << c.height;
+  }
+}
+
+TEST(AxImages, Base64) {
+  EXPECT_EQ(decode_base64("aGVsbG8="), "hello");
+  EXPECT_EQ(decode_base64("aGVs\nbG8"), "hello");
+  EXPECT_FALSE(decode_base64("aGVs*G8="));
+  EXPECT_FALSE(decode_base64("aGVsbG8=x"));
+  EXPECT_FALSE(decode_base64("a"));
+}
+
+TEST(AxScale, WrittenScales) {
+  struct Case {
+    const char* text;
+    double ratio;  // 0: none
+    bool named;
+  } cases[] = {{"S=1/95", 95, true},         {"SCALE 1:1,000", 1000, true}, {"축척 : 1/50", 50, true},
+               {"1/75", 75, false},          {"scale: 1 : 200", 200, true}, {"A1 1:100  A3 1:200", 100, false},
+               {"회의 11:30", 0, false},      {"SCALE : NONE", 0, false},    {"2.1/4", 0, false},
+               {"1:0", 0, false},            {"A3 1:200 SCALE 1/100", 100, true}};
+  for (const auto& c : cases) {
+    auto scale = parse_scale_text(c.text);
+    if (c.ratio == 0) {
+      EXPECT_FALSE(scale) << c.text;
+      continue;
+    }
+    ASSERT_TRUE(scale) << c.text;
+    EXPECT_EQ(scale->ratio, c.ratio) << c.text;
+    EXPECT_EQ(scale->named, c.named) << c.text;
+  }
+  EXPECT_EQ(nearest_preset(95), 100);
+  EXPECT_EQ(nearest_preset(75), 50);  // a tie goes to the first preset
+  EXPECT_EQ(nearest_preset(5000), 1000);
+}
+
+TEST(AxScale, DimensionsRaiseOrLowerTheConfidence) {
+  WrittenScale written{100, true};
+  EXPECT_EQ(estimate_scale(written, {})->confidence, 0.7);
+  EXPECT_EQ(estimate_scale(written, {99.2, 100.9})->confidence, 0.95);
+  EXPECT_EQ(estimate_scale(written, {200, 201})->confidence, 0.4);
+  auto alone = estimate_scale(std::nullopt, {49.6, 50.3, 120});
+  ASSERT_TRUE(alone);
+  EXPECT_EQ(alone->text, "1:50");
+  EXPECT_EQ(alone->confidence, 0.5);
+  EXPECT_FALSE(estimate_scale(std::nullopt, {}));
+  // 3,600 mm over a line of 102.04 pt at 0.3528 mm a point is 1:100.
+  EXPECT_NEAR(ratio_from_dimension(3600, 102.04), 100, 0.01);
+}
+
+TEST(AxFloors, GoldenTableSharedWithTheWebApplication) {
+  std::ifstream file(NORVANE_AX_TESTDATA "/floor_codes.json");
+  auto table = nlohmann::json::parse(file);
+  for (const auto& row : table["cases"])
+    EXPECT_EQ(parse_floor_codes(row[0].get<std::string>()), row[1].get<std::vector<std::string>>()) << row[0];
+}
+
+TEST(AxRequests, FieldChecks) {
+  auto image = base64(png_bytes(8, 8, 255));
+  nlohmann::json good = {{"pageImageBase64", image},
+                         {"regionPolygon", {{{"x", 0.1}, {"y", 0.1}}, {{"x", 0.5}, {"y", 0.1}}, {{"x", 0.5}, {"y", 0.4}}}},
+                         {"pageSizePt", {{"width", 2384}, {"height", 1684}}},
+                         {"question", "축척은?"}};
+  auto with = [&](const std::string& key, nlohmann::json value) {
+    auto body = good;
+    body[key] = std::move(value);
+    return body;
+  };
+  std::string hangul_2000;
+  for (int i = 0; i < 2000; ++i) hangul_2000 += "가";
+  struct Case {
+    std::string name;
+    nlohmann::json body;
+    int status;
+  } cases[] = {
+      {"good", good, 200},
+      {"not base64", with("pageImageBase64", "***"), 400},
+      {"not an image", with("pageImageBase64", base64("GIF89a......")), 400},
+      {"too many pixels", with("pageImageBase64", base64(png_header_only(7000, 7000))), 413},
+      {"two points", with("regionPolygon", {{{"x", 0}, {"y", 0}}, {{"x", 1}, {"y", 1}}}), 400},
+      {"outside 0..1", with("regionPolygon", {{{"x", 0}, {"y", 0}}, {{"x", 1.2}, {"y", 0}}, {{"x", 1}, {"y", 1}}}), 400},
+      {"not a number", with("regionPolygon", {{{"x", "0"}, {"y", 0}}, {{"x", 1}, {"y", 0}}, {{"x", 1}, {"y", 1}}}), 400},
+      {"zero width", with("pageSizePt", {{"width", 0}, {"height", 10}}), 400},
+      {"negative ppm", with("pdfPointsPerMm", -1), 400},
+      {"blank question", with("question", "  "), 400},
+      {"2,000 characters", with("question", hangul_2000), 200},
+      {"2,001 characters", with("question", std::string(2001, 'a')), 400},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(status_of([&] {
+                page_image(c.body, "pageImageBase64");
+                normalised_polygon(c.body, "regionPolygon");
+                page_size(c.body);
+                points_per_mm(c.body);
+                question_text(c.body);
+              }),
+              c.status)
+        << c.name;
+}
+
+TEST(AxText, DimensionValuesRebarMarksAndCoverNotes) {
+  struct Value {
+    const char* word;
+    double mm;
+  } values[] = {{"3600", 3600}, {"3,600", 3600}, {"12,000", 12000}, {"36,00", 0}, {"90", 0}, {"0360", 0}, {"3600㎜", 0}, {"1,2000", 0}};
+  for (const auto& v : values) EXPECT_EQ(dimension_value(v.word).value_or(0), v.mm) << v.word;
+
+  struct Mark {
+    const char* word;
+    const char* bar;  // "" for none
+  } marks[] = {{"HD22@200", "D22"}, {"SD25", "D25"}, {"D40", "D40"}, {"D1", ""}, {"DWG", ""}, {"AD22", ""}, {"D100", ""}};
+  for (const auto& m : marks) EXPECT_EQ(rebar_mark(m.word).value_or(""), m.bar) << m.word;
+  EXPECT_TRUE(rebar_listed("D22"));
+  EXPECT_FALSE(rebar_listed("D40"));
+
+  auto notes = cover_notes("피복두께: 슬래브 15, 보 40");
+  ASSERT_EQ(notes.size(), 2u);
+  EXPECT_EQ(notes[0].member_type, "slab_wall_joist");
+  EXPECT_EQ(notes[0].exposure, "no_earth_indoor");
+  EXPECT_EQ(notes[0].declared_mm, 15);
+  EXPECT_EQ(notes[1].member_type, "beam_column");
+  EXPECT_EQ(minimum_cover_mm("no_earth_indoor", "slab_wall_joist"), 20);
+  EXPECT_FALSE(minimum_cover_mm("earth_exposed", "beam_column"));
+  EXPECT_EQ(cover_notes("옥외 노출 벽 COVER 30")[0].exposure, "earth_exposed");
+  EXPECT_TRUE(cover_notes("슬래브 두께 200").empty());
+}
+
+TEST(AxText, ThicknessIsReadFromTheNotes) {
+  struct Case {
+    const char* line;
+    double metres;  // 0: none
+  } cases[] = {{"SLAB THK 200", 0.2}, {"T=150", 0.15}, {"슬래브 두께 0.24", 0.24}, {"THK. 180mm", 0.18}, {"거실", 0}};
+  for (const auto& c : cases) {
+    PageText text;
+    text.lines.push_back({c.line, {}});
+    EXPECT_EQ(written_thickness(text).value_or(0), c.metres) << c.line;
+  }
+}
+
+TEST(AxText, KeysAreFoundWhateverTheSpaces) {
+  EXPECT_EQ(text_after("도면 명: 1층 평면도", kTitleKeys), "1층 평면도");
+  EXPECT_EQ(text_after("DWG. No. A-101", kNumberKeys), "A-101");
+  EXPECT_EQ(text_after("도면번호", kNumberKeys), "");
+  EXPECT_FALSE(text_after("SCALE 1:50", kNumberKeys));
+  EXPECT_EQ(rejoin_floor_words("지하 2 층 평면도"), "지하2층 평면도");
+  EXPECT_EQ(rejoin_floor_words("1 층 평면도"), "1층 평면도");
+  EXPECT_EQ(rejoin_floor_words("A동 3 F"), "A동 3 F");
+}

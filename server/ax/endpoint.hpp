@@ -1,0 +1,40 @@
+#pragma once
+// What every AI endpoint is made of: the checks run at once in the request's thread, and the
+// work run later on a worker with its engine and time budget.
+#include <chrono>
+#include <functional>
+#include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+#include "ax/format.hpp"
+#include "ax/ocr.hpp"
+#include "app/services.hpp"
+#include "auth/caller.hpp"
+
+namespace norvane::server::ax {
+
+using Work = std::function<nlohmann::json(OcrEngine&, const Deadline&)>;
+
+struct Prepared {
+  Work work;
+  std::chrono::milliseconds budget{25000};
+};
+
+// Checks the body (throwing AxError) and returns the work to queue.
+using Prepare = std::function<Prepared(const nlohmann::json& body, const auth::Caller& caller)>;
+
+Prepare prepare_measure();
+Prepare prepare_analyze();
+Prepare prepare_question();
+Prepare prepare_review();
+Prepare prepare_floor_suggest(Services& services);
+
+// Shared answer pieces.
+nlohmann::json points_json(const std::vector<cv::Point2d>& points);
+nlohmann::json box_polygon_json(const cv::Rect& box, cv::Size size);
+std::string new_id(const std::string& prefix);
+std::string now_iso();
+
+}  // namespace norvane::server::ax

@@ -1,0 +1,196 @@
+#include "ax/image_input.hpp"
+
+#include <csetjmp>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+#include <jpeglib.h>
+#include <png.h>
+#include <webp/decode.h>
+
+namespace norvane::server::ax {
+
+namespace {
+
+int base64_value(unsigned char c) {
+  if (c >= 'A' && c <= 'Z') return c - 'A';
+  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
+  if (c >= '0' && c <= '9') return c - '0' + 52;
+  if (c == '+') return 62;
+  if (c == '/') return 63;
+  return -1;
+}
+
+unsigned byte_at(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
+
+unsigned big_endian(std::string_view bytes, std::size_t at, int count) {
+  unsigned value = 0;
+  for (int i = 0; i < count; ++i) value = (value << 8) | byte_at(bytes, at + static_cast<std::size_t>(i));
+  return value;
+}
+
+std::optional<ImageHeader> png_header(std::string_view bytes) {
+  static constexpr unsigned char magic[8] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1a, '\n'};
+  if (bytes.size() < 24 || std::memcmp(bytes.data(), magic, 8) != 0) return std::nullopt;
+  if (bytes.substr(12, 4) != "IHDR") return std::nullopt;
+  auto width = big_endian(bytes, 16, 4), height = big_endian(bytes, 20, 4);
+  if (width == 0 || height == 0 || width > 0x7fffffffu || height > 0x7fffffffu) return std::nullopt;
+  return ImageHeader{ImageFormat::png, static_cast<int>(width), static_cast<int>(height)};
+}
+
+bool is_start_of_frame(unsigned marker) {
+  return marker >= 0xc0 && marker <= 0xcf && marker != 0xc4 && marker != 0xc8 && marker != 0xcc;
+}
+
+std::optional<ImageHeader> jpeg_header(std::string_view bytes) {
+  if (bytes.size() < 4 || byte_at(bytes, 0) != 0xff || byte_at(bytes, 1) != 0xd8 || byte_at(bytes, 2) != 0xff)
+    return std::nullopt;
+  std::size_t at = 2;
+  while (at + 4 <= bytes.size()) {
+    if (byte_at(bytes, at) != 0xff) return std::nullopt;
+    while (at < bytes.size() && byte_at(bytes, at) == 0xff) ++at;
+    if (at + 3 > bytes.size()) return std::nullopt;
+    unsigned marker = byte_at(bytes, at++);
+    if (marker == 0x01 || (marker >= 0xd0 && marker <= 0xd8)) continue;  // no length
+    if (marker == 0xd9 || marker == 0xda) return std::nullopt;           // data before any frame
+    unsigned length = big_endian(bytes, at, 2);
+    if (length < 2) return std::nullopt;
+    if (is_start_of_frame(marker)) {
+      if (at + 7 > bytes.size()) return std::nullopt;
+      auto height = big_endian(bytes, at + 3, 2), width = big_endian(bytes, at + 5, 2);
+      if (width == 0 || height == 0) return std::nullopt;
+      return ImageHeader{ImageFormat::jpeg, static_cast<int>(width), static_cast<int>(height)};
+    }
+    at += length;
+  }
+  return std::nullopt;
+}
+
+std::optional<ImageHeader> webp_header(std::string_view bytes) {
+  if (bytes.size() < 16 || bytes.substr(0, 4) != "RIFF" || bytes.substr(8, 4) != "WEBP") return std::nullopt;
+  int width = 0, height = 0;
+  if (!WebPGetInfo(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &width, &height))
+    return std::nullopt;
+  return ImageHeader{ImageFormat::webp, width, height};
+}
+
+struct JpegFailure {
+  jpeg_error_mgr manager;
+  std::jmp_buf jump;
+};
+
+void jpeg_failed(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
+void jpeg_quiet(j_common_ptr) {}
+
+// No C++ object with a destructor may be created between setjmp and the last libjpeg call.
+bool decode_jpeg(std::string_view bytes, cv::Mat& out) {
+  jpeg_decompress_struct info;
+  JpegFailure failure;
+  info.err = jpeg_std_error(&failure.manager);
+  failure.manager.error_exit = jpeg_failed;
+  failure.manager.output_message = jpeg_quiet;
+  if (setjmp(failure.jump)) {
+    jpeg_destroy_decompress(&info);
+    return false;
+  }
+  jpeg_create_decompress(&info);
+  jpeg_mem_src(&info, reinterpret_cast<const unsigned char*>(bytes.data()), static_cast<unsigned long>(bytes.size()));
+  jpeg_read_header(&info, TRUE);
+  info.out_color_space = JCS_GRAYSCALE;
+  jpeg_start_decompress(&info);
+  out.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC1);
+  while (info.output_scanline < info.output_height) {
+    JSAMPROW row = out.ptr(static_cast<int>(info.output_scanline));
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  jpeg_finish_decompress(&info);
+  // A truncated file decodes with a warning and grey rows: it is refused, not half read.
+  bool clean = failure.manager.num_warnings == 0;
+  jpeg_destroy_decompress(&info);
+  return clean;
+}
+
+bool decode_png(std::string_view bytes, cv::Mat& out) {
+  png_image image;
+  std::memset(&image, 0, sizeof image);
+  image.version = PNG_IMAGE_VERSION;
+  if (!png_image_begin_read_from_memory(&image, bytes.data(), bytes.size())) return false;
+  image.format = PNG_FORMAT_GRAY;
+  out.create(static_cast<int>(image.height), static_cast<int>(image.width), CV_8UC1);
+  png_color white{255, 255, 255};
+  bool ok = png_image_finish_read(&image, &white, out.data, static_cast<png_int_32>(out.step), nullptr) != 0;
+  png_image_free(&image);
+  return ok;
+}
+
+bool decode_webp(std::string_view bytes, cv::Mat& out) {
+  int width = 0, height = 0;
+  std::uint8_t* rgba = WebPDecodeRGBA(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(), &width, &height);
+  if (!rgba) return false;
+  out.create(height, width, CV_8UC1);
+  for (int y = 0; y < height; ++y) {
+    const std::uint8_t* p = rgba + static_cast<std::size_t>(y) * static_cast<std::size_t>(width) * 4;
+    auto* row = out.ptr(y);
+    for (int x = 0; x < width; ++x, p += 4) {
+      double grey = 0.299 * p[0] + 0.587 * p[1] + 0.114 * p[2];
+      double alpha = p[3] / 255.0;
+      row[x] = static_cast<std::uint8_t>(grey * alpha + 255.0 * (1 - alpha) + 0.5);
+    }
+  }
+  WebPFree(rgba);
+  return true;
+}
+
+}  // namespace
+
+std::optional<std::string> decode_base64(std::string_view text) {
+  std::string out;
+  out.reserve(text.size() / 4 * 3);
+  unsigned buffer = 0;
+  int bits = 0;
+  bool padded = false;
+  for (unsigned char c : text) {
+    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
+    if (c == '=') {
+      padded = true;
+      continue;
+    }
+    int value = base64_value(c);
+    if (value < 0 || padded) return std::nullopt;
+    buffer = (buffer << 6) | static_cast<unsigned>(value);
+    bits += 6;
+    if (bits >= 8) {
+      bits -= 8;
+      out.push_back(static_cast<char>((buffer >> bits) & 0xff));
+    }
+  }
+  if (bits >= 6) return std::nullopt;  // a lone sixth of a byte
+  return out;
+}
+
+std::optional<ImageHeader> read_image_header(std::string_view bytes) {
+  if (auto png = png_header(bytes)) return png;
+  if (auto jpeg = jpeg_header(bytes)) return jpeg;
+  return webp_header(bytes);
+}
+
+bool within_image_limits(const ImageHeader& header) {
+  return header.width <= kMaxImageSide && header.height <= kMaxImageSide &&
+         static_cast<long long>(header.width) * header.height <= kMaxImagePixels;
+}
+
+cv::Mat decode_gray(std::string_view bytes, const ImageHeader& header) {
+  cv::Mat out;
+  bool ok = false;
+  switch (header.format) {
+    case ImageFormat::jpeg: ok = decode_jpeg(bytes, out); break;
+    case ImageFormat::png: ok = decode_png(bytes, out); break;
+    case ImageFormat::webp: ok = decode_webp(bytes, out); break;
+  }
+  // A decoder that disagrees with the header it was admitted by is not trusted either.
+  if (!ok || out.cols != header.width || out.rows != header.height) return {};
+  return out;
+}
+
+}  // namespace norvane::server::ax

@@ -1,0 +1,33 @@
+#pragma once
+// Page images as clients send them: Base64 JPEG, PNG or WebP, sized from the header before
+// anything is decoded.
+#include <opencv2/core.hpp>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace norvane::server::ax {
+
+enum class ImageFormat { jpeg, png, webp };
+
+struct ImageHeader {
+  ImageFormat format;
+  int width;
+  int height;
+};
+
+inline constexpr int kMaxImageSide = 8192;
+inline constexpr long long kMaxImagePixels = 40'000'000;
+
+// Standard Base64 (padding optional, white space ignored); nullopt on any other character.
+std::optional<std::string> decode_base64(std::string_view text);
+
+// The format by its magic bytes and the size its header declares; nullopt for anything else.
+std::optional<ImageHeader> read_image_header(std::string_view bytes);
+
+bool within_image_limits(const ImageHeader& header);
+
+// 8-bit grey, transparent pixels on white; an empty matrix when the data is corrupt.
+cv::Mat decode_gray(std::string_view bytes, const ImageHeader& header);
+
+}  // namespace norvane::server::ax

@@ -1,0 +1,71 @@
+#include "ax/ocr.hpp"
+
+#include <tesseract/baseapi.h>
+#include <tesseract/ocrclass.h>
+#include <tesseract/resultiterator.h>
+
+#include <algorithm>
+
+namespace norvane::server::ax {
+
+int Deadline::remaining_ms() const {
+  auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - std::chrono::steady_clock::now()).count();
+  return static_cast<int>(std::max<long long>(0, left));
+}
+
+bool tessdata_ready(const std::filesystem::path& folder) {
+  std::error_code ec;
+  return !folder.empty() && std::filesystem::is_regular_file(folder / "kor.traineddata", ec) &&
+         std::filesystem::is_regular_file(folder / "eng.traineddata", ec);
+}
+
+OcrEngine::OcrEngine(std::filesystem::path tessdata) : tessdata_(std::move(tessdata)) {}
+
+OcrEngine::~OcrEngine() {
+  if (api_) api_->End();
+}
+
+void OcrEngine::load() {
+  if (api_) return;
+  // Made on first use: a worker that never reads text never pays for the models.
+  auto api = std::make_unique<tesseract::TessBaseAPI>();
+  api->SetVariable("debug_file", "/dev/null");
+  if (api->Init(tessdata_.c_str(), "kor+eng", tesseract::OEM_DEFAULT) != 0)
+    throw std::runtime_error("tesseract could not load kor+eng");
+  api_ = std::move(api);
+}
+
+std::vector<Word> OcrEngine::read(const cv::Mat& gray, const Deadline& deadline) {
+  if (deadline.passed()) throw BudgetExceeded();
+  load();
+  api_->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+  api_->SetVariable("user_defined_dpi", "300");
+  api_->SetImage(gray.data, gray.cols, gray.rows, 1, static_cast<int>(gray.step));
+  tesseract::ETEXT_DESC monitor;
+  monitor.set_deadline_msecs(deadline.remaining_ms());
+  monitor.cancel = [](void* self, int) { return static_cast<const Deadline*>(self)->passed(); };
+  monitor.cancel_this = const_cast<Deadline*>(&deadline);
+  api_->Recognize(&monitor);
+  if (deadline.passed()) {
+    api_->Clear();
+    throw BudgetExceeded();
+  }
+  std::vector<Word> words;
+  std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
+  if (it) {
+    do {
+      std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
+      if (!text) continue;
+      std::string value(text.get());
+      value.erase(std::remove_if(value.begin(), value.end(), [](char c) { return c == ' ' || c == '\n'; }), value.end());
+      int left, top, right, bottom;
+      it->BoundingBox(tesseract::RIL_WORD, &left, &top, &right, &bottom);
+      float confidence = it->Confidence(tesseract::RIL_WORD);
+      if (!value.empty() && confidence >= 30) words.push_back({value, {left, top, right - left, bottom - top}, confidence});
+    } while (it->Next(tesseract::RIL_WORD));
+  }
+  api_->Clear();
+  return words;
+}
+
+}  // namespace norvane::server::ax

@@ -1,0 +1,59 @@
+#pragma once
+// Korean and English text on a page, read with one tesseract engine per worker thread.
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <memory>
+#include <opencv2/core.hpp>
+#include <string>
+#include <vector>
+
+namespace tesseract {
+class TessBaseAPI;
+}
+
+namespace norvane::server::ax {
+
+struct Word {
+  std::string text;
+  cv::Rect box;  // in page pixels
+  float confidence;
+  bool vertical = false;  // read from the page turned a quarter
+};
+
+struct Deadline {
+  std::chrono::steady_clock::time_point at;
+  const std::atomic<bool>* cancelled = nullptr;  // set when the server stops
+  bool passed() const {
+    return (cancelled && cancelled->load()) || std::chrono::steady_clock::now() >= at;
+  }
+  int remaining_ms() const;
+};
+
+// The time budget of a request ran out.
+struct BudgetExceeded : std::runtime_error {
+  BudgetExceeded() : std::runtime_error("time budget exceeded") {}
+};
+
+// Whether folder holds the Korean and English data this proxy reads with.
+bool tessdata_ready(const std::filesystem::path& folder);
+
+class OcrEngine {
+ public:
+  explicit OcrEngine(std::filesystem::path tessdata);
+  ~OcrEngine();
+  OcrEngine(const OcrEngine&) = delete;
+  OcrEngine& operator=(const OcrEngine&) = delete;
+
+  // Loads the Korean and English models unless loaded; the first read does it otherwise.
+  void load();
+
+  // Words of a grey image (dark text on white) found anywhere in it; boxes in its pixels.
+  std::vector<Word> read(const cv::Mat& gray, const Deadline& deadline);
+
+ private:
+  std::filesystem::path tessdata_;
+  std::unique_ptr<tesseract::TessBaseAPI> api_;
+};
+
+}  // namespace norvane::server::ax

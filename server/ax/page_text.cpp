@@ -1,0 +1,179 @@
+#include "ax/page_text.hpp"
+
+#include <algorithm>
+#include <opencv2/imgproc.hpp>
+
+namespace norvane::server::ax {
+
+namespace {
+
+// Small text reads better enlarged to about 32 px a line.
+double upscale_for(const PlanGeometry& plan) {
+  cv::Mat labels, stats, centroids;
+  int count = cv::connectedComponentsWithStats(plan.text, labels, stats, centroids, 8, CV_32S);
+  std::vector<int> heights;
+  for (int i = 1; i < count; ++i)
+    if (stats.at<int>(i, cv::CC_STAT_HEIGHT) >= 3) heights.push_back(stats.at<int>(i, cv::CC_STAT_HEIGHT));
+  if (heights.empty()) return 1;
+  std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+  return std::clamp(32.0 / heights[heights.size() / 2], 1.0, 3.0);
+}
+
+constexpr double kMaxMosaicPixels = 12e6;
+
+struct Group {
+  cv::Rect box;  // page pixels
+  bool upwards;
+};
+
+// Text marks joined into runs: along a row for ordinary text, along a column for text written
+// upwards (a tall run of at least three marks).
+std::vector<Group> text_groups(const PlanGeometry& plan, const cv::Rect& area) {
+  cv::Mat text = plan.text(area);
+  int reach = std::max(3, plan.text_px / 2);
+  std::vector<Group> groups;
+  cv::Mat labels, stats, centroids, used = cv::Mat::zeros(text.size(), CV_8UC1);
+  cv::Mat columns;
+  cv::dilate(text, columns, cv::getStructuringElement(cv::MORPH_RECT, {1, reach}));
+  int count = cv::connectedComponentsWithStats(columns, labels, stats, centroids, 8, CV_32S);
+  for (int i = 1; i < count; ++i) {
+    cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
+                 stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    if (box.height * 2 < 5 * box.width || box.height < 2 * reach) continue;
+    used(box).setTo(255);
+    groups.push_back({box + area.tl(), true});
+  }
+  cv::Mat rows, rest;
+  text.copyTo(rest);
+  rest.setTo(0, used);
+  cv::dilate(rest, rows, cv::getStructuringElement(cv::MORPH_RECT, {reach * 2, 1}));
+  count = cv::connectedComponentsWithStats(rows, labels, stats, centroids, 8, CV_32S);
+  for (int i = 1; i < count; ++i) {
+    cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
+                 stats.at<int>(i, cv::CC_STAT_HEIGHT));
+    int speck = std::max(6, (plan.text_px / 8) * (plan.text_px / 8));
+    if (box.height < 4 || cv::countNonZero(text(box)) < speck) continue;
+    groups.push_back({box + area.tl(), false});
+  }
+  return groups;
+}
+
+// Every group's pixels stacked into one image, enlarged and turned upright, read in one pass:
+// the reader spends no time on the empty page between them.
+std::vector<Word> read_groups(OcrEngine& engine, const cv::Mat& gray, const PlanGeometry& plan,
+                              const std::vector<Group>& groups, double scale, const Deadline& deadline) {
+  if (groups.empty()) return {};
+  cv::Mat mask;
+  cv::dilate(plan.text, mask, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
+  struct Placed {
+    const Group* group;
+    cv::Rect at;  // in the mosaic
+  };
+  std::vector<cv::Mat> pieces;
+  std::vector<Placed> placed;
+  int pad = static_cast<int>(std::lround(plan.text_px * scale * 0.5)) + 4, width = 0, y = pad;
+  for (const auto& group : groups) {
+    // A page of speckle must not become an endless strip of "text".
+    if (static_cast<double>(y) * std::max(width, 1) > kMaxMosaicPixels) break;
+    cv::Rect box = (group.box + cv::Size(4, 4) - cv::Point(2, 2)) & cv::Rect({0, 0}, gray.size());
+    cv::Mat piece(box.size(), CV_8UC1, cv::Scalar(255));
+    gray(box).copyTo(piece, mask(box));
+    cv::resize(piece, piece, {}, scale, scale, scale > 1 ? cv::INTER_CUBIC : cv::INTER_AREA);
+    if (group.upwards) cv::rotate(piece, piece, cv::ROTATE_90_CLOCKWISE);
+    placed.push_back({&group, {pad, y, piece.cols, piece.rows}});
+    y += piece.rows + pad;
+    width = std::max(width, piece.cols + 2 * pad);
+    pieces.push_back(std::move(piece));
+  }
+  cv::Mat mosaic(y, width, CV_8UC1, cv::Scalar(255));
+  for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i].copyTo(mosaic(placed[i].at));
+  std::vector<Word> words;
+  for (auto& word : engine.read(mosaic, deadline)) {
+    cv::Point centre = (word.box.tl() + word.box.br()) / 2;
+    auto home = std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return p.at.contains(centre); });
+    if (home == placed.end()) continue;
+    cv::Rect local = (word.box - home->at.tl()) & cv::Rect({0, 0}, home->at.size());
+    if (home->group->upwards) {
+      // Turned clockwise: (u, v) of the turned piece is (v, H - 1 - u) of the upright one.
+      int h = home->at.width;
+      local = {local.y, h - (local.x + local.width), local.height, local.width};
+      word.vertical = true;
+    }
+    cv::Rect source = (home->group->box + cv::Size(4, 4) - cv::Point(2, 2)) & cv::Rect({0, 0}, gray.size());
+    word.box = {source.x + static_cast<int>(local.x / scale), source.y + static_cast<int>(local.y / scale),
+                std::max(1, static_cast<int>(local.width / scale)), std::max(1, static_cast<int>(local.height / scale))};
+    words.push_back(std::move(word));
+  }
+  return words;
+}
+
+}  // namespace
+
+cv::Rect title_block_area(cv::Size page) {
+  int x = page.width * 3 / 5, y = page.height * 11 / 20;
+  return {x, y, page.width - x, page.height - y};
+}
+
+std::vector<TextLine> join_lines(const std::vector<Word>& words) {
+  std::vector<const Word*> sorted;
+  for (const auto& word : words)
+    if (!word.vertical) sorted.push_back(&word);
+  std::sort(sorted.begin(), sorted.end(), [](const Word* a, const Word* b) { return a->box.x < b->box.x; });
+  struct Open {
+    TextLine line;
+    int right;
+  };
+  std::vector<Open> open;
+  for (const Word* word : sorted) {
+    double centre = word->box.y + word->box.height / 2.0;
+    Open* home = nullptr;
+    for (auto& candidate : open) {
+      double line_centre = candidate.line.box.y + candidate.line.box.height / 2.0;
+      int height = std::max(candidate.line.box.height, word->box.height);
+      if (std::abs(centre - line_centre) <= height * 0.5 && word->box.x - candidate.right <= height * 2.5) {
+        home = &candidate;
+        break;
+      }
+    }
+    if (!home) {
+      open.push_back({{word->text, word->box}, word->box.x + word->box.width});
+      continue;
+    }
+    // Korean syllables the reader split apart join again when they nearly touch.
+    bool touching = word->box.x - home->right < 0.4 * std::min(home->line.box.height, word->box.height);
+    home->line.text += (touching ? "" : " ") + word->text;
+    home->line.box |= word->box;
+    home->right = word->box.x + word->box.width;
+  }
+  std::vector<TextLine> lines;
+  for (auto& entry : open) lines.push_back(std::move(entry.line));
+  std::sort(lines.begin(), lines.end(), [](const auto& a, const auto& b) {
+    return std::tie(a.box.y, a.box.x) < std::tie(b.box.y, b.box.x);
+  });
+  return lines;
+}
+
+PageText read_page_text(OcrEngine& engine, const cv::Mat& gray, const PlanGeometry& plan, TextDepth depth,
+                        const Deadline& deadline) {
+  PageText text;
+  if (depth == TextDepth::none || cv::countNonZero(plan.text) == 0) return text;
+  double scale = upscale_for(plan);
+  cv::Rect title = title_block_area(gray.size());
+  auto title_groups = text_groups(plan, title);
+  std::erase_if(title_groups, [](const Group& g) { return g.upwards; });
+  text.words = read_groups(engine, gray, plan, title_groups, scale, deadline);
+  if (depth != TextDepth::title_block) {
+    cv::Mat rest = plan.text.clone();
+    rest(title).setTo(0);
+    PlanGeometry outside_title = plan;
+    outside_title.text = rest;
+    auto groups = text_groups(outside_title, {{0, 0}, gray.size()});
+    if (depth == TextDepth::horizontal) std::erase_if(groups, [](const Group& g) { return g.upwards; });
+    auto more = read_groups(engine, gray, plan, groups, scale, deadline);
+    text.words.insert(text.words.end(), more.begin(), more.end());
+  }
+  text.lines = join_lines(text.words);
+  return text;
+}
+
+}  // namespace norvane::server::ax

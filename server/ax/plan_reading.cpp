@@ -1,0 +1,182 @@
+#include "ax/plan_reading.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <opencv2/imgproc.hpp>
+
+namespace norvane::server::ax {
+
+namespace {
+
+// U+AC00..U+D7A3: EA B0 80 .. ED 9E A3 in UTF-8.
+bool hangul_at(const std::string& text, std::size_t i) {
+  if (i + 2 >= text.size()) return false;
+  auto a = static_cast<unsigned char>(text[i]), b = static_cast<unsigned char>(text[i + 1]);
+  return (a == 0xEA && b >= 0xB0) || (a > 0xEA && a < 0xED) || (a == 0xED && b <= 0x9E);
+}
+
+int hangul_count(const std::string& text) {
+  int count = 0;
+  for (std::size_t i = 0; i < text.size(); ++i)
+    if (hangul_at(text, i)) ++count, i += 2;
+  return count;
+}
+
+bool centre_inside(const Word& word, const Enclosure& region) {
+  cv::Point2f centre(static_cast<float>(word.box.x + word.box.width / 2.0), static_cast<float>(word.box.y + word.box.height / 2.0));
+  return cv::pointPolygonTest(region.polygon, centre, false) >= 0;
+}
+
+}  // namespace
+
+std::optional<double> dimension_value(const std::string& word) {
+  // Digits, or groups of three after a first group of one to three.
+  std::string digits;
+  std::size_t group = 0;
+  bool grouped = false;
+  for (char c : word) {
+    if (c >= '0' && c <= '9') {
+      digits += c;
+      ++group;
+    } else if (c == ',' && group >= 1 && (grouped ? group == 3 : group <= 3)) {
+      grouped = true;
+      group = 0;
+    } else {
+      return std::nullopt;
+    }
+  }
+  if (grouped && group != 3) return std::nullopt;
+  if (digits.size() < 3 || digits.size() > 6 || digits[0] == '0') return std::nullopt;
+  double value = std::stod(digits);
+  if (value < 100 || value > 200000) return std::nullopt;
+  return value;
+}
+
+std::vector<DimensionPair> pair_dimensions(const std::vector<Word>& words, const std::vector<DimensionSpan>& spans) {
+  std::vector<DimensionPair> pairs;
+  for (const auto& word : words) {
+    auto value = dimension_value(word.text);
+    if (!value) continue;
+    bool horizontal = !word.vertical;
+    double across = horizontal ? word.box.y + word.box.height / 2.0 : word.box.x + word.box.width / 2.0;
+    double along = horizontal ? word.box.x + word.box.width / 2.0 : word.box.y + word.box.height / 2.0;
+    double height = horizontal ? word.box.height : word.box.width;
+    double extent = horizontal ? word.box.width : word.box.height;
+    const DimensionSpan* best = nullptr;
+    for (const auto& span : spans) {
+      if (span.horizontal != horizontal || along < span.from || along > span.to || span.length() < extent) continue;
+      double distance = std::abs(span.at - across);
+      if (distance > height * 1.6) continue;
+      if (!best || distance < std::abs(best->at - across)) best = &span;
+    }
+    if (best) pairs.push_back({&word, *value, *best});
+  }
+  return pairs;
+}
+
+PlanReading read_plan_page(OcrEngine& engine, cv::Mat gray, double page_width_pt, TextDepth depth,
+                           const Deadline& deadline) {
+  PlanReading page;
+  page.gray = working_image(gray);
+  page.points_per_px = page_width_pt / page.gray.cols;
+  page.plan = read_plan(page.gray);
+  if (deadline.passed()) throw BudgetExceeded();
+  page.text = read_page_text(engine, page.gray, page.plan, depth, deadline);
+  for (const auto& line : page.text.lines)
+    if (auto scale = parse_scale_text(line.text); scale && (!page.written_scale || (scale->named && !page.written_scale->named)))
+      page.written_scale = scale;
+  page.spans = dimension_spans(page.plan);
+  page.dimensions = pair_dimensions(page.text.words, page.spans);
+  std::vector<double> ratios;
+  for (const auto& pair : page.dimensions)
+    ratios.push_back(ratio_from_dimension(pair.value_mm, pair.span.length() * page.points_per_px));
+  page.scale = estimate_scale(page.written_scale, ratios);
+  return page;
+}
+
+AreaReading area_of(const PlanReading& page, const Enclosure& region, std::optional<double> calibrated_points_per_mm) {
+  AreaReading reading;
+  // A rectangular room with a dimension along each side is measured by its dimensions.
+  if (region.area_px >= 0.95 * region.box.area()) {
+    double tolerance = 2.0 * page.plan.wall_px + 2 + 0.03 * std::max(region.box.width, region.box.height);
+    auto along = [&](bool horizontal) -> const DimensionPair* {
+      double from = horizontal ? region.box.x : region.box.y;
+      double to = from + (horizontal ? region.box.width : region.box.height);
+      for (const auto& pair : page.dimensions)
+        if (pair.span.horizontal == horizontal && std::abs(pair.span.from - from) <= tolerance &&
+            std::abs(pair.span.to - to) <= tolerance)
+          return &pair;
+      return nullptr;
+    };
+    const DimensionPair* width = along(true);
+    const DimensionPair* height = along(false);
+    if (width && height) {
+      reading.sqm = width->value_mm * height->value_mm / 1e6;
+      reading.confidence = 0.9;
+      reading.dimensions_used = {width->word->text, height->word->text};
+      reading.basis = "치수";
+      return reading;
+    }
+  }
+  double points_per_mm = 0;
+  if (calibrated_points_per_mm) {
+    points_per_mm = *calibrated_points_per_mm;
+    reading.confidence = 0.8;
+    reading.basis = "보정";
+  } else if (page.scale) {
+    int preset = nearest_preset(page.scale->ratio);
+    points_per_mm = points_per_mm_at(preset);
+    reading.confidence = 0.85 * page.scale->confidence;
+    reading.basis = "축척 1:" + std::to_string(preset);
+  }
+  if (points_per_mm > 0) {
+    double mm = std::sqrt(region.area_px) * page.points_per_px / points_per_mm;
+    reading.sqm = mm * mm / 1e6;
+  }
+  return reading;
+}
+
+std::optional<std::string> label_inside(const PlanReading& page, const Enclosure& region) {
+  static const std::array<std::string_view, 24> rooms = {
+      "거실", "침실", "안방", "주방", "식당", "욕실", "화장실", "현관", "발코니", "드레스룸", "다용도실", "창고",
+      "계단실", "복도", "홀", "사무실", "회의실", "기계실", "전기실", "로비", "실", "방", "세탁실", "대피공간"};
+  std::optional<std::string> named, other;
+  for (const auto& word : page.text.words) {
+    if (word.vertical || !centre_inside(word, region)) continue;
+    for (auto room : rooms)
+      if (word.text.find(room) != std::string::npos && !named) named = word.text;
+    if (!other && hangul_count(word.text) >= 2) other = word.text;
+  }
+  return named ? named : other;
+}
+
+std::optional<double> written_thickness(const PageText& text) {
+  for (const auto& line : text.lines) {
+    std::string upper;
+    for (char c : line.text) upper += static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    for (std::string_view key : {"THK", "T=", "두께"}) {
+      auto at = upper.find(key);
+      if (at == std::string::npos) continue;
+      std::size_t i = at + key.size();
+      while (i < upper.size() && !std::isdigit(static_cast<unsigned char>(upper[i])) && i - at < key.size() + 4) ++i;
+      std::size_t end = i;
+      while (end < upper.size() && (std::isdigit(static_cast<unsigned char>(upper[end])) || upper[end] == '.')) ++end;
+      if (end == i) continue;
+      double value = std::atof(upper.substr(i, end - i).c_str());
+      // Millimetres as drawings write them; a small number is already metres.
+      double metres = value >= 10 ? value / 1000 : value;
+      if (metres > 0.03 && metres < 3) return metres;
+    }
+  }
+  return std::nullopt;
+}
+
+std::vector<cv::Point2d> normalised(const std::vector<cv::Point>& polygon, cv::Size size) {
+  std::vector<cv::Point2d> out;
+  for (const auto& p : polygon)
+    out.push_back({std::clamp((p.x + 0.5) / size.width, 0.0, 1.0), std::clamp((p.y + 0.5) / size.height, 0.0, 1.0)});
+  return out;
+}
+
+}  // namespace norvane::server::ax

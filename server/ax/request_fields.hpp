@@ -1,0 +1,42 @@
+#pragma once
+// The fields of AI requests, checked before any work is queued: a refusal names the field.
+#include <nlohmann/json.hpp>
+#include <opencv2/core.hpp>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "ax/image_input.hpp"
+
+namespace norvane::server::ax {
+
+inline constexpr std::size_t kMaxQuestionCharacters = 2000;
+
+struct PageImage {
+  std::string bytes;
+  ImageHeader header;
+};
+
+// The Base64 image under field (400 when absent, not Base64 or not JPEG, PNG or WebP;
+// 413 when its header declares more than the image limits).
+PageImage page_image(const nlohmann::json& body, const std::string& field);
+std::optional<PageImage> optional_page_image(const nlohmann::json& body, const std::string& field);
+
+// The decoded image in grey; 400 when its data is corrupt.
+cv::Mat decode_page(const PageImage& image);
+
+// pageSizePt {width, height}: finite and positive.
+cv::Size2d page_size(const nlohmann::json& body);
+
+// At least three {x, y} points, each finite and within 0..1.
+std::vector<cv::Point2d> normalised_polygon(const nlohmann::json& body, const std::string& field);
+
+// pdfPointsPerMm when sent: finite and positive.
+std::optional<double> points_per_mm(const nlohmann::json& body);
+
+// A non-blank text of at most 2,000 characters.
+std::string question_text(const nlohmann::json& body);
+
+std::size_t utf8_length(const std::string& text);
+
+}  // namespace norvane::server::ax

@@ -1,0 +1,175 @@
+#include "ax/routes.hpp"
+
+#include <cstdlib>
+#include <future>
+#include <opencv2/core.hpp>
+#include <iostream>
+#include <limits>
+#include <thread>
+
+#include "ax/endpoint.hpp"
+#include "ax/errors.hpp"
+#include "ax/worker_pool.hpp"
+#include "http/json_body.hpp"
+
+namespace norvane::server::ax {
+
+namespace {
+
+constexpr std::uint64_t kMaxBody = 32ull << 20;
+constexpr std::uint64_t kMaxFloorSuggestBody = 96ull << 20;
+constexpr int kRequestsPerUser = 2;
+constexpr int kBusyRetryAfterSeconds = 2;
+constexpr auto kAnswerGrace = std::chrono::seconds(5);
+const char* const kDefaultTessdata = "/usr/share/tesseract-ocr/5/tessdata";
+
+// The estimate, question and review callers show a failed answer's body as it stands: those
+// endpoints answer a plain sentence. The others answer {"error": sentence}.
+enum class ErrorStyle { text, json };
+
+struct Endpoint {
+  std::string name;
+  ErrorStyle style;
+  std::uint64_t max_body;
+  Prepare prepare;  // empty: no model on this server does it
+};
+
+http::Response refusal(ErrorStyle style, const AxError& error) {
+  auto response = style == ErrorStyle::text
+                      ? http::text_response(error.status, error.what())
+                      : http::json_response(error.status, nlohmann::json{{"error", error.what()}}.dump());
+  if (error.retry_after > 0) response.headers.set("Retry-After", std::to_string(error.retry_after));
+  return response;
+}
+
+struct Proxy {
+  Proxy(const Settings& settings_, std::filesystem::path tessdata_)
+      : settings(settings_), tessdata(std::move(tessdata_)), provisioned(tessdata_ready(tessdata)) {}
+  const Settings& settings;
+  std::filesystem::path tessdata;
+  bool provisioned;
+  UserSlots slots{kRequestsPerUser};
+  std::unique_ptr<WorkerPool> pool;  // after slots: queued work releases its slot on the way out
+};
+
+std::size_t count_setting(const Environment& env, const std::string& name, std::size_t fallback) {
+  auto value = env(name);
+  if (!value) return fallback;
+  try {
+    auto parsed = std::stol(*value);
+    if (parsed >= 0) return static_cast<std::size_t>(parsed);
+  } catch (const std::exception&) {
+  }
+  return fallback;
+}
+
+std::string read_body(const http::Request& request, http::BodyReader& reader, std::uint64_t limit) {
+  const AxError too_large(413, "요청이 너무 큽니다 — 최대 " + std::to_string(limit >> 20) + " MB까지 보낼 수 있습니다.");
+  if (auto length = reader.content_length(); length && *length > limit) throw too_large;
+  std::string body;
+  char buffer[1 << 16];
+  while (std::size_t n = reader.read(buffer, sizeof buffer)) {
+    if (body.size() + n > limit) throw too_large;
+    body.append(buffer, n);
+  }
+  (void)request;
+  return body;
+}
+
+nlohmann::json run(Proxy& proxy, const Endpoint& endpoint, Prepared prepared, std::shared_ptr<void> slot) {
+  auto promise = std::make_shared<std::promise<nlohmann::json>>();
+  auto answer = promise->get_future();
+  Deadline deadline{std::chrono::steady_clock::now() + prepared.budget, proxy.pool->stopping()};
+  bool queued = proxy.pool->try_submit([promise, work = std::move(prepared.work), deadline, slot](OcrEngine& engine) {
+    try {
+      promise->set_value(work(engine, deadline));
+    } catch (...) {
+      promise->set_exception(std::current_exception());
+    }
+  });
+  if (!queued) throw AxError(429, "AI 분석 서버가 바쁩니다. 잠시 후 다시 시도하세요.", kBusyRetryAfterSeconds);
+  const AxError late(504, "분석이 제한 시간 안에 끝나지 않았습니다. 더 작은 영역이나 이미지로 다시 시도하세요.");
+  if (answer.wait_for(prepared.budget + kAnswerGrace) != std::future_status::ready) throw late;
+  try {
+    return answer.get();
+  } catch (const BudgetExceeded&) {
+    throw late;
+  } catch (const AxError&) {
+    throw;
+  } catch (const std::exception& error) {
+    std::clog << "ax " << endpoint.name << " failed: " << error.what() << '\n';
+    throw AxError(500, "AI 분석 중 오류가 났습니다. 잠시 후 다시 시도하세요.");
+  }
+}
+
+http::Response handle(Proxy& proxy, const Endpoint& endpoint, const http::Request& request, http::BodyReader& reader) {
+  try {
+    if (request.method != "POST") throw AxError(405, "POST 요청만 받습니다.");
+    auto resolved = auth::resolve_bearer_caller(request, proxy.settings.keys);
+    if (!resolved.caller || !resolved.caller->authenticated()) throw AxError(401, "로그인이 필요합니다 — 다시 로그인한 뒤 시도하세요.");
+    auto body = http::parse_client_json(read_body(request, reader, endpoint.max_body));
+    if (body.is_discarded()) throw AxError(400, "요청 본문이 올바른 JSON이 아닙니다.");
+    if (!endpoint.prepare)
+      throw AxError(501, "이 서버에는 이 AI 기능(" + endpoint.name + ")을 처리할 모델이 없습니다.");
+    if (!proxy.provisioned)
+      throw AxError(503,
+                    "OCR 데이터가 설치되지 않았습니다 — 서버에 tesseract-ocr-kor와 tesseract-ocr-eng를 설치하거나 "
+                    "NORVANE_TESSDATA를 설정한 뒤 서버를 다시 시작하세요.");
+    if (!body.is_object()) throw AxError(400, "요청 본문은 JSON 객체여야 합니다.");
+    auto prepared = endpoint.prepare(body, *resolved.caller);
+    auto slot = proxy.slots.acquire(resolved.caller->user_id);
+    if (!slot)
+      throw AxError(429, "진행 중인 AI 요청이 이미 " + std::to_string(kRequestsPerUser) + "개 있습니다. 끝난 뒤 다시 시도하세요.",
+                    kBusyRetryAfterSeconds);
+    auto answer = run(proxy, endpoint, std::move(prepared), std::move(slot));
+    return http::json_response(200, answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+  } catch (const AxError& error) {
+    return refusal(endpoint.style, error);
+  } catch (const db::Unavailable& error) {
+    return refusal(endpoint.style, AxError(503, "데이터베이스가 바쁩니다. 잠시 후 다시 시도하세요.", db::kRetryAfterSeconds));
+  }
+}
+
+}  // namespace
+
+void register_routes(Services& services) {
+  auto env = process_environment();
+  // One worker per core already: OpenCV's and tesseract's own threads would only oversubscribe.
+  cv::setNumThreads(0);
+  if (!env("OMP_THREAD_LIMIT")) ::setenv("OMP_THREAD_LIMIT", "1", 0);
+  auto proxy = std::make_shared<Proxy>(services.settings, env("NORVANE_TESSDATA").value_or(kDefaultTessdata));
+  auto cores = std::max(1u, std::thread::hardware_concurrency());
+  auto workers = std::max<std::size_t>(1, count_setting(env, "NORVANE_AX_WORKERS", cores));
+  proxy->pool = std::make_unique<WorkerPool>(workers, count_setting(env, "NORVANE_AX_QUEUE", workers), proxy->tessdata);
+  if (!proxy->provisioned) std::clog << "ax: no Korean and English OCR data in " << proxy->tessdata << '\n';
+
+  const std::vector<Endpoint> endpoints = {
+      {"measure", ErrorStyle::text, kMaxBody, prepare_measure()},
+      {"analyze", ErrorStyle::text, kMaxBody, prepare_analyze()},
+      {"qa", ErrorStyle::text, kMaxBody, prepare_question()},
+      {"review", ErrorStyle::text, kMaxBody, prepare_review()},
+      {"floor-suggest", ErrorStyle::json, kMaxFloorSuggestBody, prepare_floor_suggest(services)},
+      // Their tables belong to the report-template, meeting and reports work.
+      {"template-analyze", ErrorStyle::json, kMaxBody, {}},
+      {"meeting-extract", ErrorStyle::json, kMaxBody, {}},
+      {"report-summary", ErrorStyle::json, kMaxBody, {}},
+  };
+  // Every endpoint reads its own body against its own limit and answers in its own style,
+  // so the listener's generic limit and sign-in check stay out of the way.
+  const http::RouteOptions own_checks{.public_route = true, .max_body = std::numeric_limits<std::uint64_t>::max()};
+  for (const auto& endpoint : endpoints)
+    services.web.add_streaming(
+        "/api/ax/" + endpoint.name,
+        [proxy, endpoint](const http::Request& request, const auth::Caller&, http::BodyReader& reader) {
+          return handle(*proxy, endpoint, request, reader);
+        },
+        own_checks);
+  services.web.add_streaming(
+      "/api/ax",
+      [](const http::Request&, const auth::Caller&, http::BodyReader&) {
+        return http::text_response(404, "없는 AI 기능입니다.");
+      },
+      own_checks);
+}
+
+}  // namespace norvane::server::ax

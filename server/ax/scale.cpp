@@ -1,0 +1,109 @@
+#include "ax/scale.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+namespace norvane::server::ax {
+
+namespace {
+
+std::string normalised(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    // Full-width colon and solidus as OCR and Korean fonts give them.
+    if (text.substr(i, 3) == "\xEF\xBC\x9A") {
+      out += ':';
+      i += 2;
+    } else if (text.substr(i, 3) == "\xEF\xBC\x8F") {
+      out += '/';
+      i += 2;
+    } else {
+      out += static_cast<char>(std::toupper(static_cast<unsigned char>(text[i])));
+    }
+  }
+  return out;
+}
+
+bool near(double a, double b, double tolerance) { return std::abs(a - b) <= tolerance * b; }
+
+}  // namespace
+
+// Whether the text before a ratio ends in "SCALE", "축척" or "S=" (spaces and a colon between).
+static bool named_before(const std::string& before) {
+  std::string tail;
+  for (char c : before)
+    if (c != ' ' && c != '\t') tail += c;
+  while (!tail.empty() && (tail.back() == ':' || tail.back() == '.')) tail.pop_back();
+  return tail.ends_with("SCALE") || tail.ends_with("축척") || tail.ends_with("S=");
+}
+
+std::optional<WrittenScale> parse_scale_text(std::string_view text) {
+  std::string s = normalised(text);
+  auto digit = [&](std::size_t i) { return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); };
+  auto skip_spaces = [&](std::size_t i) {
+    while (i < s.size() && s[i] == ' ') ++i;
+    return i;
+  };
+  std::optional<WrittenScale> bare;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    // "11:30" is a time and "2.1/4" a fraction: the 1 must not continue a number.
+    if (s[i] != '1' || (i > 0 && (digit(i - 1) || s[i - 1] == '.' || s[i - 1] == ','))) continue;
+    std::size_t at = skip_spaces(i + 1);
+    if (at >= s.size() || (s[at] != ':' && s[at] != '/')) continue;
+    at = skip_spaces(at + 1);
+    if (!digit(at)) continue;
+    std::string digits;
+    while (digit(at) || (s[at] == ',' && digit(at + 1))) {
+      if (s[at] != ',') digits += s[at];
+      ++at;
+    }
+    if (at + 1 < s.size() && s[at] == '.' && digit(at + 1)) {
+      digits += '.';
+      for (++at; digit(at); ++at) digits += s[at];
+    }
+    double ratio = std::atof(digits.c_str());
+    if (!(ratio > 0) || !std::isfinite(ratio)) continue;
+    WrittenScale scale{ratio, named_before(s.substr(0, i))};
+    if (scale.named) return scale;
+    if (!bare) bare = scale;
+  }
+  return bare;
+}
+
+int nearest_preset(double ratio) {
+  int best = kScalePresets.front();
+  for (int preset : kScalePresets)
+    if (std::abs(preset - ratio) < std::abs(best - ratio)) best = preset;
+  return best;
+}
+
+std::string ratio_text(double ratio) {
+  double rounded = std::round(ratio);
+  if (std::abs(rounded - ratio) < 1e-9) return "1:" + std::to_string(static_cast<long long>(rounded));
+  char buffer[32];
+  std::snprintf(buffer, sizeof buffer, "1:%.1f", ratio);
+  return buffer;
+}
+
+std::optional<ScaleEstimate> estimate_scale(const std::optional<WrittenScale>& written,
+                                            const std::vector<double>& dimension_ratios) {
+  std::optional<double> consensus;
+  int agreeing = 0;
+  if (!dimension_ratios.empty()) {
+    auto sorted = dimension_ratios;
+    std::sort(sorted.begin(), sorted.end());
+    double median = sorted[sorted.size() / 2];
+    agreeing = static_cast<int>(std::count_if(sorted.begin(), sorted.end(), [&](double r) { return near(r, median, 0.05); }));
+    consensus = median;
+  }
+  if (written) {
+    double confidence = written->named ? 0.7 : 0.5;
+    if (consensus) confidence = near(*consensus, written->ratio, 0.05) ? 0.95 : 0.4;
+    return ScaleEstimate{written->ratio, confidence, ratio_text(written->ratio)};
+  }
+  if (!consensus) return std::nullopt;
+  double ratio = std::round(*consensus);
+  return ScaleEstimate{ratio, agreeing >= 2 ? 0.5 : 0.3, ratio_text(ratio)};
+}
+
+}  // namespace norvane::server::ax

@@ -1,0 +1,47 @@
+#pragma once
+// Drawing scales: "1:N" texts as title blocks write them, the presets of the measuring tools,
+// and the agreement between a written scale and the dimension lines.
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace norvane::server::ax {
+
+inline constexpr std::array<int, 8> kScalePresets = {1, 10, 20, 50, 100, 200, 500, 1000};
+// The measuring tools' rounded millimetres per PDF point.
+inline constexpr double kMmPerPoint = 0.3528;
+
+struct WrittenScale {
+  double ratio;  // N of 1:N
+  bool named;    // after "SCALE", "축척" or "S="
+};
+
+// "S=1/95", "SCALE 1:1,000", "축척 1/50"; a named scale wins over a bare ratio.
+std::optional<WrittenScale> parse_scale_text(std::string_view text);
+
+// The preset nearest N (the first in list order on a tie).
+int nearest_preset(double ratio);
+
+inline double points_per_mm_at(double ratio) { return 1 / (kMmPerPoint * ratio); }
+
+// N implied by a dimension text of value_mm over a line of length_pt on the page.
+inline double ratio_from_dimension(double value_mm, double length_pt) {
+  return value_mm / (length_pt * kMmPerPoint);
+}
+
+struct ScaleEstimate {
+  double ratio;
+  double confidence;
+  std::string text;  // "1:100"
+};
+
+// The written scale, cross-checked by the ratios of paired dimension texts: agreement raises
+// the confidence, disagreement lowers it; dimensions alone give a low-confidence estimate.
+std::optional<ScaleEstimate> estimate_scale(const std::optional<WrittenScale>& written,
+                                            const std::vector<double>& dimension_ratios);
+
+std::string ratio_text(double ratio);
+
+}  // namespace norvane::server::ax

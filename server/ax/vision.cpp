@@ -1,0 +1,297 @@
+#include "ax/vision.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <opencv2/imgproc.hpp>
+
+namespace norvane::server::ax {
+
+namespace {
+
+// The thickness that most wall pixels are crossed at: perpendicular runs of ink weighted by
+// their length, so thin dimension lines and hatching do not outvote the walls.
+int wall_thickness(const cv::Mat& lines) {
+  int limit = std::max(3, std::min(lines.cols, lines.rows) / 30);
+  std::vector<double> weight(static_cast<std::size_t>(limit) + 1, 0);
+  auto count_runs = [&](const cv::Mat& mask) {
+    for (int y = 0; y < mask.rows; ++y) {
+      const auto* row = mask.ptr<std::uint8_t>(y);
+      int run = 0;
+      for (int x = 0; x <= mask.cols; ++x) {
+        if (x < mask.cols && row[x]) {
+          ++run;
+          continue;
+        }
+        if (run >= 2 && run <= limit) weight[static_cast<std::size_t>(run)] += run;
+        run = 0;
+      }
+    }
+  };
+  count_runs(lines);
+  cv::Mat transposed;
+  cv::transpose(lines, transposed);
+  count_runs(transposed);
+  auto best = std::max_element(weight.begin(), weight.end());
+  return *best > 0 ? static_cast<int>(best - weight.begin()) : 1;
+}
+
+// Removes marks no larger than text_px a side and returns them; keeps everything else.
+cv::Mat take_text(cv::Mat& ink, int text_px) {
+  cv::Mat labels, stats, centroids;
+  int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  std::vector<std::uint8_t> small(static_cast<std::size_t>(count), 0);
+  for (int i = 1; i < count; ++i)
+    small[static_cast<std::size_t>(i)] =
+        stats.at<int>(i, cv::CC_STAT_WIDTH) <= text_px && stats.at<int>(i, cv::CC_STAT_HEIGHT) <= text_px;
+  cv::Mat text = cv::Mat::zeros(ink.size(), CV_8UC1);
+  for (int y = 0; y < ink.rows; ++y) {
+    const int* label = labels.ptr<int>(y);
+    auto* out = text.ptr<std::uint8_t>(y);
+    auto* in = ink.ptr<std::uint8_t>(y);
+    for (int x = 0; x < ink.cols; ++x)
+      if (small[static_cast<std::size_t>(label[x])]) {
+        out[x] = 255;
+        in[x] = 0;
+      }
+  }
+  return text;
+}
+
+// The sheet frame and the title block drawn on it: a mark spanning nearly the whole page.
+void drop_frame(cv::Mat& lines) {
+  cv::Mat labels, stats, centroids;
+  int count = cv::connectedComponentsWithStats(lines, labels, stats, centroids, 8, CV_32S);
+  for (int i = 1; i < count; ++i)
+    if (stats.at<int>(i, cv::CC_STAT_WIDTH) >= lines.cols * 0.9 && stats.at<int>(i, cv::CC_STAT_HEIGHT) >= lines.rows * 0.9)
+      lines.setTo(0, labels == i);
+}
+
+std::vector<cv::Point> simplified_contour(const cv::Mat& mask, cv::Point offset, double epsilon) {
+  std::vector<std::vector<cv::Point>> contours;
+  cv::findContours(mask, contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE, offset);
+  if (contours.empty()) return {};
+  auto largest = std::max_element(contours.begin(), contours.end(), [](const auto& a, const auto& b) {
+    return cv::contourArea(a) < cv::contourArea(b);
+  });
+  std::vector<cv::Point> polygon;
+  cv::approxPolyDP(*largest, polygon, epsilon, true);
+  return polygon;
+}
+
+Enclosure enclosure_of(const PlanGeometry& plan, int label) {
+  cv::Rect box(plan.room_stats.at<int>(label, cv::CC_STAT_LEFT), plan.room_stats.at<int>(label, cv::CC_STAT_TOP),
+               plan.room_stats.at<int>(label, cv::CC_STAT_WIDTH), plan.room_stats.at<int>(label, cv::CC_STAT_HEIGHT));
+  cv::Mat mask = plan.rooms(box) == label;
+  double area = plan.room_stats.at<int>(label, cv::CC_STAT_AREA);
+  return {label, box, area, simplified_contour(mask, box.tl(), std::max(1.5, plan.wall_px * 0.75))};
+}
+
+bool room_shaped(const PlanGeometry& plan, int label) {
+  int width = plan.room_stats.at<int>(label, cv::CC_STAT_WIDTH), height = plan.room_stats.at<int>(label, cv::CC_STAT_HEIGHT);
+  // Strips between a wall and a dimension line are no rooms.
+  return std::min(width, height) >= std::max(4, 3 * plan.wall_px);
+}
+
+}  // namespace
+
+cv::Mat working_image(const cv::Mat& gray) {
+  int longest = std::max(gray.cols, gray.rows);
+  if (longest <= kMaxWorkingSide) return gray;
+  cv::Mat smaller;
+  double scale = static_cast<double>(kMaxWorkingSide) / longest;
+  cv::resize(gray, smaller, {}, scale, scale, cv::INTER_AREA);
+  return smaller;
+}
+
+PlanGeometry read_plan(const cv::Mat& gray) {
+  PlanGeometry plan;
+  plan.size = gray.size();
+  // Otsu splits walls from paper; thin lines drawn at a fraction of a pixel come out grey, so
+  // the cut moves most of the way from Otsu's value towards the paper.
+  cv::Mat discard;
+  double otsu = cv::threshold(gray, discard, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+  std::vector<long> histogram(256, 0);
+  for (int y = 0; y < gray.rows; ++y) {
+    const auto* row = gray.ptr<std::uint8_t>(y);
+    for (int x = 0; x < gray.cols; ++x) ++histogram[row[x]];
+  }
+  int paper = 255;
+  for (long seen = 0, half = static_cast<long>(gray.total() / 2); paper > 0; --paper)
+    if ((seen += histogram[static_cast<std::size_t>(paper)]) >= half) break;
+  double cut = otsu + (paper - otsu) * 0.6;
+  cv::threshold(gray, plan.ink, cut, 255, cv::THRESH_BINARY_INV);
+  plan.text_px = std::clamp(static_cast<int>(std::lround(std::min(gray.cols, gray.rows) * 0.04)), 6, 80);
+  plan.lines = plan.ink.clone();
+  plan.text = take_text(plan.lines, plan.text_px);
+  drop_frame(plan.lines);
+  plan.wall_px = wall_thickness(plan.lines);
+
+  // Door openings are a few wall thicknesses wide; closing along each axis bridges them
+  // (and fills hollow double-line walls) without growing the walls into the rooms.
+  int gap = std::clamp(6 * plan.wall_px, 6, std::max(6, std::max(gray.cols, gray.rows) / 25));
+  // Where walls are drawn thicker than the rest, thin lines (dimensions, hatching, extension
+  // lines) bound no room.
+  cv::Mat bounding = plan.lines;
+  if (plan.wall_px >= 3) {
+    int k = std::max(2, plan.wall_px / 2);
+    cv::Mat opened;  // not into bounding: it shares the pixels of plan.lines
+    cv::morphologyEx(plan.lines, opened, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
+    bounding = opened;
+  }
+  cv::Mat along_rows, along_columns;
+  cv::morphologyEx(bounding, along_rows, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {gap, 1}));
+  cv::morphologyEx(bounding, along_columns, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {1, gap}));
+  cv::bitwise_or(along_rows, along_columns, plan.walls);
+
+  cv::Mat background, centroids;
+  cv::bitwise_not(plan.walls, background);
+  int count = cv::connectedComponentsWithStats(background, plan.rooms, plan.room_stats, centroids, 4, CV_32S);
+  plan.enclosed.assign(static_cast<std::size_t>(count), true);
+  plan.enclosed[0] = false;  // the walls themselves
+  auto outside = [&](int label) { plan.enclosed[static_cast<std::size_t>(label)] = false; };
+  for (int x = 0; x < gray.cols; ++x) {
+    outside(plan.rooms.at<int>(0, x));
+    outside(plan.rooms.at<int>(gray.rows - 1, x));
+  }
+  for (int y = 0; y < gray.rows; ++y) {
+    outside(plan.rooms.at<int>(y, 0));
+    outside(plan.rooms.at<int>(y, gray.cols - 1));
+  }
+  return plan;
+}
+
+std::vector<Enclosure> find_enclosures(const PlanGeometry& plan, double min_fraction, double max_fraction) {
+  double page = static_cast<double>(plan.size.area());
+  std::vector<Enclosure> found;
+  for (int label = 1; label < plan.room_stats.rows; ++label) {
+    if (!plan.enclosed[static_cast<std::size_t>(label)] || !room_shaped(plan, label)) continue;
+    double fraction = plan.room_stats.at<int>(label, cv::CC_STAT_AREA) / page;
+    if (fraction < min_fraction || fraction > max_fraction) continue;
+    found.push_back(enclosure_of(plan, label));
+  }
+  std::sort(found.begin(), found.end(), [](const auto& a, const auto& b) { return a.area_px > b.area_px; });
+  return found;
+}
+
+std::optional<Enclosure> enclosure_filling(const PlanGeometry& plan, const cv::Rect& rect, double min_overlap) {
+  cv::Rect inside = rect & cv::Rect({0, 0}, plan.size);
+  if (inside.area() == 0) return std::nullopt;
+  std::map<int, int> overlap;
+  for (int y = inside.y; y < inside.y + inside.height; ++y) {
+    const int* label = plan.rooms.ptr<int>(y);
+    for (int x = inside.x; x < inside.x + inside.width; ++x)
+      if (plan.enclosed[static_cast<std::size_t>(label[x])]) ++overlap[label[x]];
+  }
+  int best = -1;
+  double best_score = 0;
+  for (auto [label, shared] : overlap) {
+    double area = plan.room_stats.at<int>(label, cv::CC_STAT_AREA);
+    double score = shared / (area + rect.area() - shared);
+    if (score > best_score) best_score = score, best = label;
+  }
+  if (best < 0 || best_score < min_overlap) return std::nullopt;
+  return enclosure_of(plan, best);
+}
+
+std::optional<Enclosure> building_outline(const PlanGeometry& plan) {
+  cv::Mat inside = cv::Mat::zeros(plan.size, CV_8UC1);
+  for (int y = 0; y < plan.size.height; ++y) {
+    const int* label = plan.rooms.ptr<int>(y);
+    auto* out = inside.ptr<std::uint8_t>(y);
+    for (int x = 0; x < plan.size.width; ++x)
+      if (label[x] == 0 || plan.enclosed[static_cast<std::size_t>(label[x])]) out[x] = 255;
+  }
+  // Thin appendages (dimension and extension lines) are not part of the building.
+  int k = 2 * plan.wall_px + 1;
+  cv::morphologyEx(inside, inside, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
+  cv::Mat labels, stats, centroids;
+  int count = cv::connectedComponentsWithStats(inside, labels, stats, centroids, 8, CV_32S);
+  int best = 0;
+  for (int i = 1; i < count; ++i)
+    if (best == 0 || stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(best, cv::CC_STAT_AREA)) best = i;
+  if (best == 0) return std::nullopt;
+  cv::Rect box(stats.at<int>(best, cv::CC_STAT_LEFT), stats.at<int>(best, cv::CC_STAT_TOP),
+               stats.at<int>(best, cv::CC_STAT_WIDTH), stats.at<int>(best, cv::CC_STAT_HEIGHT));
+  cv::Mat mask = labels(box) == best;
+  auto polygon = simplified_contour(mask, box.tl(), std::max(1.5, plan.wall_px * 0.75));
+  return Enclosure{-1, box, static_cast<double>(stats.at<int>(best, cv::CC_STAT_AREA)), polygon};
+}
+
+std::vector<DimensionSpan> dimension_spans(const PlanGeometry& plan) {
+  // Thin lines only: walls are opened away first.
+  cv::Mat thin = plan.lines.clone();
+  if (plan.wall_px >= 3) {
+    cv::Mat thick;
+    int k = std::max(2, plan.wall_px - 1);
+    cv::morphologyEx(plan.lines, thick, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
+    thin.setTo(0, thick);
+  }
+  std::vector<cv::Vec4i> segments;
+  int min_length = std::max(20, plan.text_px * 2);
+  cv::HoughLinesP(thin, segments, 1, CV_PI / 180, min_length, min_length, 2);
+
+  // Collinear segments merged per row or column, then cut at the ticks that cross them.
+  struct Run {
+    bool horizontal;
+    int at, from, to;
+  };
+  std::vector<Run> runs;
+  for (const auto& s : segments) {
+    int dx = std::abs(s[2] - s[0]), dy = std::abs(s[3] - s[1]);
+    if (dy * 30 <= dx) runs.push_back({true, (s[1] + s[3]) / 2, std::min(s[0], s[2]), std::max(s[0], s[2])});
+    else if (dx * 30 <= dy) runs.push_back({false, (s[0] + s[2]) / 2, std::min(s[1], s[3]), std::max(s[1], s[3])});
+  }
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+    return std::tie(a.horizontal, a.at, a.from) < std::tie(b.horizontal, b.at, b.from);
+  });
+  std::vector<Run> merged;
+  for (const auto& run : runs) {
+    bool joined = false;
+    for (auto it = merged.rbegin(); it != merged.rend() && it->horizontal == run.horizontal && run.at - it->at <= 2; ++it)
+      if (run.from <= it->to + 3 && run.to >= it->from - 3) {
+        it->from = std::min(it->from, run.from);
+        it->to = std::max(it->to, run.to);
+        joined = true;
+        break;
+      }
+    if (!joined) merged.push_back(run);
+  }
+
+  int offset = std::max(3, plan.wall_px + 2);
+  auto ink = [&](bool horizontal, int at, int along, int side) {
+    int x = horizontal ? along : at + side, y = horizontal ? at + side : along;
+    if (x < 0 || y < 0 || x >= plan.size.width || y >= plan.size.height) return false;
+    return plan.lines.at<std::uint8_t>(y, x) != 0;
+  };
+  std::vector<DimensionSpan> spans;
+  for (const auto& run : merged) {
+    std::vector<double> cuts{static_cast<double>(run.from)};
+    int crossing_start = -1;
+    for (int along = run.from + 2; along <= run.to - 2 + 1; ++along) {
+      bool crossed = along <= run.to - 2 && (ink(run.horizontal, run.at, along, -offset) || ink(run.horizontal, run.at, along, offset));
+      if (crossed && crossing_start < 0) crossing_start = along;
+      if (!crossed && crossing_start >= 0) {
+        cuts.push_back((crossing_start + along - 1) / 2.0);
+        crossing_start = -1;
+      }
+    }
+    cuts.push_back(run.to);
+    for (std::size_t i = 1; i < cuts.size(); ++i)
+      if (cuts[i] - cuts[i - 1] >= plan.text_px)
+        spans.push_back({run.horizontal, static_cast<double>(run.at), cuts[i - 1], cuts[i]});
+  }
+  return spans;
+}
+
+double polygon_area(const std::vector<cv::Point2d>& points) {
+  double twice = 0;
+  for (std::size_t i = 0; i < points.size(); ++i) {
+    const auto& a = points[i];
+    const auto& b = points[(i + 1) % points.size()];
+    twice += a.x * b.y - b.x * a.y;
+  }
+  return std::abs(twice) / 2;
+}
+
+}  // namespace norvane::server::ax

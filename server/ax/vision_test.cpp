@@ -1,0 +1,96 @@
+#include <gtest/gtest.h>
+
+#include <opencv2/imgproc.hpp>
+
+#include "ax/vision.hpp"
+
+using namespace norvane::server::ax;
+
+namespace {
+
+constexpr int kWall = 4;
+
+cv::Mat blank() { return cv::Mat(600, 800, CV_8UC1, cv::Scalar(255)); }
+
+void wall(cv::Mat& page, cv::Point a, cv::Point b) { cv::line(page, a, b, cv::Scalar(0), kWall); }
+
+// A room of w × h pixels between the inner faces of walls drawn on its edges.
+void room(cv::Mat& page, cv::Rect inner, int door_gap = 0) {
+  int half = kWall / 2;
+  cv::Rect centre(inner.x - half, inner.y - half, inner.width + kWall, inner.height + kWall);
+  wall(page, centre.tl(), {centre.br().x, centre.y});
+  wall(page, {centre.br().x, centre.y}, centre.br());
+  wall(page, centre.tl(), {centre.x, centre.br().y});
+  int middle = centre.x + centre.width / 2;
+  wall(page, {centre.x, centre.br().y}, {middle - door_gap / 2, centre.br().y});
+  wall(page, {middle + door_gap / 2, centre.br().y}, centre.br());
+}
+
+}  // namespace
+
+TEST(AxVision, RoomsAreEnclosedBackground) {
+  struct Case {
+    const char* name;
+    int door_gap;
+    bool found;
+  } cases[] = {{"closed", 0, true}, {"door gap", 20, true}, {"leak wider than a door", 140, false}};
+  for (const auto& c : cases) {
+    auto page = blank();
+    cv::Rect inner(200, 150, 300, 200);
+    room(page, inner, c.door_gap);
+    auto plan = read_plan(page);
+    EXPECT_NEAR(plan.wall_px, kWall, 1) << c.name;
+    auto rooms = find_enclosures(plan, 0.002, 0.6);
+    ASSERT_EQ(rooms.size(), c.found ? 1u : 0u) << c.name;
+    if (!c.found) continue;
+    EXPECT_NEAR(rooms[0].area_px, inner.area(), inner.area() * 0.03) << c.name;
+    EXPECT_EQ(rooms[0].polygon.size(), 4u) << c.name;
+  }
+}
+
+TEST(AxVision, LShapedRoomKeepsItsShapeAndText) {
+  auto page = blank();
+  std::vector<cv::Point> outline = {{100, 100}, {500, 100}, {500, 250}, {300, 250}, {300, 450}, {100, 450}};
+  cv::polylines(page, outline, true, cv::Scalar(0), kWall);
+  cv::putText(page, "LIVING", {150, 200}, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(0), 1);
+  auto plan = read_plan(page);
+  auto rooms = find_enclosures(plan, 0.002, 0.6);
+  ASSERT_EQ(rooms.size(), 1u);
+  EXPECT_GE(rooms[0].polygon.size(), 6u);  // the inner corner may come out chamfered
+  EXPECT_LE(rooms[0].polygon.size(), 8u);
+  double expected = 400.0 * 150 + 200.0 * 200;  // centre lines; the walls take their half
+  EXPECT_NEAR(rooms[0].area_px, expected, expected * 0.05);
+  EXPECT_GT(cv::countNonZero(plan.text), 0);  // the label is text, not a wall
+  auto outline_found = building_outline(plan);
+  ASSERT_TRUE(outline_found);
+  EXPECT_NEAR(outline_found->area_px, expected, expected * 0.05);
+}
+
+TEST(AxVision, TheRectangleIsFilledByTheBestRoomAndTheFrameIsNoWall) {
+  auto page = blank();
+  cv::rectangle(page, {5, 5}, {794, 594}, cv::Scalar(0), 2);  // sheet frame
+  room(page, {100, 100, 200, 150});
+  room(page, {304 + kWall, 100, 200, 150});
+  auto plan = read_plan(page);
+  EXPECT_EQ(find_enclosures(plan, 0.002, 0.6).size(), 2u);
+  auto best = enclosure_filling(plan, {320, 90, 210, 170}, 0.3);
+  ASSERT_TRUE(best);
+  EXPECT_NEAR(best->box.x, 308, 3);
+  EXPECT_FALSE(enclosure_filling(plan, {600, 400, 100, 100}, 0.3));
+}
+
+TEST(AxVision, DimensionLinesAreCutAtTheirTicks) {
+  auto page = blank();
+  int y = 500;
+  cv::line(page, {100, y}, {700, y}, cv::Scalar(0), 1);
+  for (int x : {100, 400, 700}) cv::line(page, {x - 6, y + 6}, {x + 6, y - 6}, cv::Scalar(0), 1);
+  auto plan = read_plan(page);
+  auto spans = dimension_spans(plan);
+  std::vector<std::pair<double, double>> horizontal;
+  for (const auto& s : spans)
+    if (s.horizontal && std::abs(s.at - y) <= 1) horizontal.push_back({s.from, s.to});
+  ASSERT_EQ(horizontal.size(), 2u);
+  EXPECT_NEAR(horizontal[0].first, 100, 4);
+  EXPECT_NEAR(horizontal[0].second, 400, 4);
+  EXPECT_NEAR(horizontal[1].second, 700, 4);
+}
