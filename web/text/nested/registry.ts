@@ -36,3 +36,5 @@ export { shortcuts } from "../../editor/commands/texts/shortcuts";
 export { markupStyle } from "../../editor/commands/texts/markupStyle";
 export { toolbar } from "../../editor/commands/texts/toolbar";
 export { toolChest } from "../../editor/commands/texts/toolChest";
+export { integrations } from "../../editor/integrations/integrationsText";
+export { materialPin } from "../../markups/materialPin/materialPin-text";
