@@ -33,3 +33,4 @@ export { default as csv } from "./core/csv.json";
 export { default as tkd } from "./core/tkd.json";
 export { default as voc } from "./core/voc.json";
 export { default as ea } from "./core/ea.json";
+export { default as tc } from "./core/tc.json";

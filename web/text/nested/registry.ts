@@ -36,5 +36,8 @@ export { shortcuts } from "../../editor/commands/texts/shortcuts";
 export { markupStyle } from "../../editor/commands/texts/markupStyle";
 export { toolbar } from "../../editor/commands/texts/toolbar";
 export { toolChest } from "../../editor/commands/texts/toolChest";
+export { titleBlock } from "../../editor/library/texts/titleBlock";
+export { approval } from "../../editor/library/texts/approval";
+export { symbols } from "../../editor/library/texts/symbols";
 export { integrations } from "../../editor/integrations/integrationsText";
 export { materialPin } from "../../markups/materialPin/materialPin-text";
