@@ -1,8 +1,15 @@
 // Invitation and share links read from the address once at mount.
+import { settings } from "../config";
 import { isUuid } from "./paths";
 
 export const PENDING_INVITE_KEY = "norvane.pendingInvite";
 export const PENDING_INVITE_SHEET_KEY = "norvane.pendingInviteSheet";
+
+/** The link an invitee opens: always on the product's web origin, never the page's own; a sheet opens after joining. */
+export function invitationLink(projectId: string, token: string, sheetId?: string | null): string {
+  const sheet = sheetId ? `&sheet=${encodeURIComponent(sheetId)}` : "";
+  return `${settings.webOrigin}/invite/${encodeURIComponent(projectId)}?token=${encodeURIComponent(token)}${sheet}`;
+}
 
 /** The invitation token of an address: the "token" parameter, else the segment after "/invite/". */
 export function readInviteToken(url: URL): string | null {

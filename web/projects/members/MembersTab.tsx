@@ -1,6 +1,6 @@
 // Members and invitations of the project: invite, roles, removal, transfer and leaving.
 import { useState } from "react";
-import { settings } from "../../core/config";
+import { invitationLink } from "../../core/router/invite-link";
 import { hasProjectPermission, PROJECT_ROLES, projectRoleDescription, projectRoleLabel } from "../../core/identity/project-roles";
 import { Avatar } from "../../core/ui/shell/Avatar";
 import { RoleBadge } from "../../core/ui/shell/RoleBadge";
@@ -9,10 +9,7 @@ import { ShellInput, ShellSelect } from "../../core/ui/shell/ShellForm";
 import type { MemberEntry } from "../service";
 import type { ProjectTabContext } from "../page/tab-context";
 
-/** The link an invitee opens: always on the product's web origin, never the page's own. */
-export function invitationLink(projectId: string, token: string): string {
-  return `${settings.webOrigin}/invite/${projectId}?token=${encodeURIComponent(token)}`;
-}
+export { invitationLink };
 
 type Armed = { kind: "transfer" | "leave"; id: string } | null;
 
