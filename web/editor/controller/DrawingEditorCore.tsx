@@ -47,6 +47,7 @@ import { EditorFloatingChrome } from "./EditorFloatingChrome";
 import { EditorOverlays, type OpenMenu } from "./EditorOverlays";
 import { useCountSubjects } from "./useCountSubjects";
 import { useEditorCommands } from "./useEditorCommands";
+import { LIBRARY_PANELS, LibraryPanels } from "../library/LibraryPanels";
 import type { PrefsBinding } from "../../core/prefs/use-prefs";
 
 export interface DrawingEditorCoreProps extends DrawingEditorProps {
@@ -54,7 +55,7 @@ export interface DrawingEditorCoreProps extends DrawingEditorProps {
 }
 
 /** The panels this editor builds; the toolbar leaves the others out. */
-const BUILT_PANELS = ["layers", "legend"] as const satisfies readonly ToolbarPanel[];
+const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS] as const satisfies readonly ToolbarPanel[];
 const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 /**
  * Open and Add only for local files: an editor with a sheet's storage holds that one file, so a
@@ -240,7 +241,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
       onSetReview: props.onSetReview,
     },
     dictionary: d,
-    panels: { activateCountSubject: count.activate },
+    panels: { activateCountSubject: count.activate, openToolChest: () => setOpenPanels((current) => new Set([...current, "tool-chest"])) },
     calibrationOf,
     setActiveTool: setToolId,
     setStatus: setMessage,
@@ -398,7 +399,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const { colorOf } = layers;
   const layerColorOf = useCallback((m: Markup) => colorOf(markupLayerName(m)), [colorOf]);
   const toolbar = useMemo(
-    () => toolbarItems({ dictionary: d, localOnly: localMode, panels: { layers: d.layers.title, legend: d.editorChrome.legendTitle } }),
+    () => toolbarItems({ dictionary: d, localOnly: localMode, panels: { layers: d.layers.title, legend: d.editorChrome.legendTitle, "tool-chest": d.toolChest.tooltip, approval: true, "title-block": true } }),
     [d, localMode],
   );
   const toolbarView = { activeTool: toolId, openPanels, markupListDockedRight: false };
@@ -549,6 +550,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
             helpOpen={helpOpen}
             onCloseHelp={() => setHelpOpen(false)}
           />
+          <LibraryPanels openPanels={openPanels} closePanel={togglePanel} chest={chest} commands={commands} selection={selection} />
         </>
       }
     />
