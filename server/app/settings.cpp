@@ -203,6 +203,8 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   count("NORVANE_AUTH_RECOVERS_PER_EMAIL", limits.recovers_per_email);
   count("NORVANE_MAILS_PER_RECIPIENT", limits.mails_per_recipient);
   count("NORVANE_AUTH_METADATA_MAX_BYTES", limits.metadata_max_bytes);
+  count("NORVANE_GUEST_CALLS_PER_MINUTE", s.guest_limits.calls_per_minute);
+  count("NORVANE_GUEST_FAILURES_PER_10_MINUTES", s.guest_limits.failures_per_10_minutes);
   auto& database = s.database_limits;
   count("NORVANE_DB_POOL_SIZE", database.pool_size);
   database.pool_size = std::max(2, database.pool_size);

@@ -31,6 +31,12 @@ struct AuthLimits {
   std::size_t metadata_max_bytes = 4096;
 };
 
+// Calls of the guest-link procedures per address: all calls a minute, failed ones in ten.
+struct GuestLinkLimits {
+  int calls_per_minute = 60;
+  int failures_per_10_minutes = 10;
+};
+
 // How requests use the database: pool size, the longest wait for a connection (then 503) and
 // for one statement, and how many password hashes may run at once (0: half the cores).
 struct DatabaseLimits {
@@ -67,6 +73,7 @@ struct Settings {
   // The anti-virus signature folder of the upload scan; empty: type and size checks only.
   std::filesystem::path scan_signatures_dir;
   AuthLimits auth_limits;
+  GuestLinkLimits guest_limits;
   DatabaseLimits database_limits;
 
   std::vector<std::string> allowed_origins() const;

@@ -3,6 +3,7 @@
 #include <memory>
 
 #include "error.hpp"
+#include "guest_limits.hpp"
 #include "rest.hpp"
 #include "schema_cache.hpp"
 
@@ -44,10 +45,20 @@ void register_routes(Services& services) {
   services.pool.with_connection([&](PGconn* connection) { cache->load(connection); });
   http::RouteOptions options;
   options.max_body = kMaxBody;
+  auto guests = std::make_shared<GuestLimits>(services.settings.guest_limits);
   services.api.add(
       "/rest/v1",
-      [cache, &pool = services.pool](const http::Request& request, const auth::Caller& caller) {
+      [cache, guests, &pool = services.pool](const http::Request& request, const auth::Caller& caller) {
         Request rest_request = to_rest(request, caller);
+        const bool guest = is_guest_procedure(rest_request.path);
+        if (guest) {
+          if (auto wait = guests->admit(request.remote_address)) {
+            ApiError error{429, "PT429", "Too many guest link requests; try again later", std::nullopt, std::nullopt};
+            auto answer = to_http(Response{429, {{"Content-Type", "application/json; charset=utf-8"}}, error.to_json()});
+            answer.headers.set("Retry-After", std::to_string(*wait));
+            return answer;
+          }
+        }
         Response response;
         try {
           pool.with_caller_transaction(caller, [&](PGconn* connection) {
@@ -61,6 +72,7 @@ void register_routes(Services& services) {
                          e.hint.empty() ? std::nullopt : std::optional(e.hint)};
           response = Response{error.status, {{"Content-Type", "application/json; charset=utf-8"}}, error.to_json()};
         }
+        if (guest && response.status >= 400 && response.status != 503) guests->record_failure(request.remote_address);
         auto answer = to_http(response);
         if (answer.status == 503) answer.headers.set("Retry-After", std::to_string(db::kRetryAfterSeconds));
         return answer;

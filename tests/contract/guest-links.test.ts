@@ -24,7 +24,8 @@ let projectId: string;
 let sheetId: string;
 
 beforeAll(async () => {
-  server = await startServer();
+  // The per-address limits have their own test below; here every call comes from one address.
+  server = await startServer({ env: { NORVANE_GUEST_CALLS_PER_MINUTE: "10000", NORVANE_GUEST_FAILURES_PER_10_MINUTES: "10000" } });
   [owner, editor, reviewer, stranger] = await Promise.all([
     signedUp(server, "owner"),
     signedUp(server, "editor"),
@@ -155,5 +156,29 @@ describe("guest links", () => {
     expect(view.submittal).toMatchObject({ title: "창호 제작도", revision: 0 });
     const { data } = await editor.client.from("submittal_reviews").select("reviewer, ext_email, response, comment").eq("item_id", id);
     expect(data).toEqual([{ reviewer: null, ext_email: "guest@partner.kr", response: "reviseResubmit", comment: "간섭 검토 필요" }]);
+  });
+});
+
+describe("guest limits per address", () => {
+  it("answers 429 with Retry-After past the failures of an address, while members are not limited", async () => {
+    const limited = await startServer({ env: { NORVANE_GUEST_CALLS_PER_MINUTE: "6", NORVANE_GUEST_FAILURES_PER_10_MINUTES: "3" } });
+    try {
+      const statuses: number[] = [];
+      for (let i = 0; i < 5; i++) {
+        const answer = await fetch(`${limited.apiUrl}/rest/v1/rpc/redeem_external_token`, {
+          method: "POST",
+          headers: { apikey: limited.publishableKey, "Content-Type": "application/json" },
+          body: JSON.stringify({ p_token: `guess-${i}` }),
+        });
+        statuses.push(answer.status);
+        if (answer.status === 429) expect(Number(answer.headers.get("retry-after"))).toBeGreaterThan(0);
+      }
+      expect(statuses).toEqual([404, 404, 404, 429, 429]);
+      const member = await signedUp(limited, "member");
+      const { error } = await member.client.from("projects").select("id");
+      expect(error).toBeNull();
+    } finally {
+      await limited.stop();
+    }
   });
 });

@@ -1,0 +1,24 @@
+#include "rest/guest_limits.hpp"
+
+#include <algorithm>
+#include <chrono>
+
+namespace norvane::server::rest {
+
+bool is_guest_procedure(std::string_view path) {
+  constexpr std::string_view redeem = "/rpc/redeem_external_token", prefix = "/rpc/external_";
+  return path == redeem || (path.starts_with(prefix) && path.size() > prefix.size());
+}
+
+GuestLimits::GuestLimits(const GuestLinkLimits& limits)
+    : calls_({limits.calls_per_minute, std::chrono::minutes(1)}),
+      failures_({limits.failures_per_10_minutes, std::chrono::minutes(10)}) {}
+
+std::optional<long long> GuestLimits::admit(const std::string& address) {
+  if (auto wait = failures_.wait_for(address)) return wait;
+  return calls_.take(address);
+}
+
+void GuestLimits::record_failure(const std::string& address) { failures_.record(address); }
+
+}  // namespace norvane::server::rest

@@ -1,0 +1,28 @@
+#pragma once
+// Guest-link procedures answer callers without an account; an address that calls them too
+// often, or fails too often (guessed tokens), waits. Counted outside the request's
+// transaction, so a refused call still counts.
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/settings.hpp"
+#include "auth/rate_limiter.hpp"
+
+namespace norvane::server::rest {
+
+// "/rpc/redeem_external_token" and "/rpc/external_…": the procedures a guest link reaches.
+bool is_guest_procedure(std::string_view rest_path);
+
+class GuestLimits {
+ public:
+  explicit GuestLimits(const GuestLinkLimits& limits);
+  // Seconds to wait before this address may call again, or nullopt; counts the call.
+  std::optional<long long> admit(const std::string& address);
+  void record_failure(const std::string& address);
+
+ private:
+  auth::RateLimiter calls_, failures_;
+};
+
+}  // namespace norvane::server::rest
