@@ -48,13 +48,16 @@ void register_routes(Services& services) {
   auto guests = std::make_shared<GuestLimits>(services.settings.guest_limits);
   services.api.add(
       "/rest/v1",
-      [cache, guests, &pool = services.pool](const http::Request& request, const auth::Caller& caller) {
+      [cache, guests, &pool = services.pool](const http::Request& request,
+                                             const auth::Caller& caller) {
         Request rest_request = to_rest(request, caller);
         const bool guest = is_guest_procedure(rest_request.path);
         if (guest) {
           if (auto wait = guests->admit(request.remote_address)) {
-            ApiError error{429, "PT429", "Too many guest link requests; try again later", std::nullopt, std::nullopt};
-            auto answer = to_http(Response{429, {{"Content-Type", "application/json; charset=utf-8"}}, error.to_json()});
+            ApiError error{429, "PT429", "Too many guest link requests; try again later",
+                           std::nullopt, std::nullopt};
+            auto answer = to_http(Response{
+                429, {{"Content-Type", "application/json; charset=utf-8"}}, error.to_json()});
             answer.headers.set("Retry-After", std::to_string(*wait));
             return answer;
           }
@@ -72,9 +75,11 @@ void register_routes(Services& services) {
                          e.hint.empty() ? std::nullopt : std::optional(e.hint)};
           response = Response{error.status, {{"Content-Type", "application/json; charset=utf-8"}}, error.to_json()};
         }
-        if (guest && response.status >= 400 && response.status != 503) guests->record_failure(request.remote_address);
+        if (guest && response.status >= 400 && response.status != 503)
+          guests->record_failure(request.remote_address);
         auto answer = to_http(response);
-        if (answer.status == 503) answer.headers.set("Retry-After", std::to_string(db::kRetryAfterSeconds));
+        if (answer.status == 503)
+          answer.headers.set("Retry-After", std::to_string(db::kRetryAfterSeconds));
         return answer;
       },
       options);
