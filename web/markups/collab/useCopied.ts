@@ -1,0 +1,22 @@
+// "Copied" feedback: which item was copied last, cleared 2,000 ms later.
+import { useCallback, useEffect, useRef, useState } from "react";
+
+export const COPIED_MS = 2000;
+
+export function useCopied(): { copiedKey: string | null; copy(key: string, text: () => Promise<string> | string): Promise<void> } {
+  const [copiedKey, setCopiedKey] = useState<string | null>(null);
+  const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(timer.current), []);
+  const copy = useCallback(async (key: string, text: () => Promise<string> | string) => {
+    try {
+      await navigator.clipboard.writeText(await text());
+    } catch {
+      // Clipboard and link failures are left without a mark.
+      return;
+    }
+    clearTimeout(timer.current);
+    setCopiedKey(key);
+    timer.current = setTimeout(() => setCopiedKey(null), COPIED_MS);
+  }, []);
+  return { copiedKey, copy };
+}
