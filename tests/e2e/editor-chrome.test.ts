@@ -1,23 +1,40 @@
-import { resolve } from "node:path";
+import { join, resolve } from "node:path";
+import react from "@vitejs/plugin-react";
 import { PDFDocument } from "pdf-lib";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { createProject, repo, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
+import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
+import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
+import { koreanFonts } from "../../web/markups/build/koreanFonts";
+import { clientSettingsOf, createProject, repo, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
 import { editorSheetPdf, fitScreenPoint, LINE, ROOM } from "../support/editorSheet";
 
-// The editor's chrome and its ownership rules with two people on one project sheet, opened
-// through the router against the real server: the owner and an editor, each in a browser.
+// The editor's chrome and its ownership rules with two people on one project sheet against
+// the real server: the owner and an editor, each in a browser, through the router, and last on
+// a host page that gives the editor its live session.
 
 const dist = resolve(repo, process.env.NORVANE_CHROME_WEB_DIST ?? "build/web-editor-chrome");
+const sessionFolder = "editor-session-page";
 
 let road: AppRoad;
 let owner: Page;
 let editor: Page;
 let sheetId = "";
 let sheetPath = "";
+let projectId = "";
 
 beforeAll(async () => {
-  road = await startAppRoad(dist);
+  road = await startAppRoad(dist, (server) => [
+    {
+      configFile: false,
+      logLevel: "error",
+      root: resolve(import.meta.dirname, sessionFolder),
+      base: `/${sessionFolder}/`,
+      plugins: [react(), pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts()],
+      define: { __NORVANE_SETTINGS__: JSON.stringify(clientSettingsOf(server)) },
+      build: { outDir: join(dist, sessionFolder), emptyOutDir: true, target: "es2022", assetsInlineLimit: 0 },
+    },
+  ]);
 });
 
 afterAll(async () => {
@@ -32,6 +49,8 @@ async function twoPageSheet(): Promise<Buffer> {
 }
 
 const statusLine = (page: Page) => page.locator("footer[role=status]").innerText();
+/** The number of markups the status line reports. */
+const shownCount = async (page: Page) => Number(/(\d+) markups?\b/.exec(await statusLine(page))?.[1] ?? NaN);
 const waitForStatus = (page: Page, text: string) => expect.poll(() => statusLine(page), { timeout: 30_000 }).toContain(text);
 
 async function at(page: Page, point: { x: number; y: number }) {
@@ -90,7 +109,7 @@ describe("editor chrome on a shared sheet in Chromium", () => {
     editor = await road.visitor("/", "signup");
     await signUp(editor, editorEmail);
     await editor.getByRole("heading", { name: "Projects", exact: true }).waitFor();
-    const projectId = projectPath.split("/")[2]!;
+    projectId = projectPath.split("/")[2]!;
     const editorId = await road.server.sql(`select id from auth.users where email = '${editorEmail}'`);
     await road.server.sql(`insert into public.project_members (project_id, user_id, role, status) values ('${projectId}', '${editorId}', 'editor', 'active')`);
     await editor.goto(road.server.webOrigin + sheetPath);
@@ -234,5 +253,36 @@ describe("editor chrome on a shared sheet in Chromium", () => {
     expect(box.y + box.height).toBeLessThan(900 - 28 - 12 + 4);
     await editor.setViewportSize({ width: 1280, height: 900 });
     await expect.poll(() => toolbar.getAttribute("aria-orientation")).toBe("vertical");
+  });
+
+  it("takes the owner's delete of the editor's markup into the editor at once during a live session", async () => {
+    const host = `${road.server.webOrigin}/${sessionFolder}/index.html?project=${projectId}&sheet=${sheetId}`;
+    for (const page of [owner, editor]) {
+      await page.setViewportSize({ width: 1400, height: 900 });
+      await page.goto(host);
+      await page.locator("canvas[data-editor-canvas]").waitFor({ timeout: 30_000 });
+    }
+    for (const page of [owner, editor]) await waitForStatus(page, "2 online");
+    const before = (await live()).length;
+    const deletedBefore = (await rows()).filter((r) => r.deleted).length;
+    const ownerBefore = await shownCount(owner);
+    const editorBefore = await shownCount(editor);
+    await drawRect(editor, { x: 100, y: 550 }, { x: 200, y: 650 });
+    await expect.poll(async () => (await live()).length, { timeout: 30_000 }).toBe(before + 1);
+    await expect.poll(() => shownCount(owner), { timeout: 30_000 }).toBe(ownerBefore + 1);
+    await owner.keyboard.press("v");
+    await clickAt(owner, { x: 200, y: 600 });
+    await waitForStatus(owner, "1 selected");
+    await owner.keyboard.press("Delete");
+    await waitForStatus(owner, "Deleted (1 markup)");
+    await expect.poll(() => shownCount(editor), { timeout: 10_000 }).toBe(editorBefore);
+    // The editor's next save leaves it deleted, and a reload does not bring it back.
+    await drawRect(editor, { x: 420, y: 680 }, { x: 480, y: 740 });
+    await expect.poll(async () => (await live()).length, { timeout: 30_000 }).toBe(before + 1);
+    await editor.waitForTimeout(1000);
+    expect((await rows()).filter((r) => r.deleted)).toHaveLength(deletedBefore + 1);
+    await editor.reload();
+    await editor.locator("canvas[data-editor-canvas]").waitFor({ timeout: 30_000 });
+    await expect.poll(() => shownCount(editor), { timeout: 30_000 }).toBe(editorBefore + 1);
   });
 });
