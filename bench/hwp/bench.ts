@@ -17,18 +17,18 @@ function openAndRead(bytes: Uint8Array): number {
   let chars = 0;
   const pages = wasmHwpEngine.pageCount(doc);
   for (let page = 0; page < pages; page++) chars += wasmHwpEngine.pageLayout(doc, page) ? 0 : 1;
-  const encoder = new TextEncoder();
   for (let para = 0; ; para++) {
     const text = wasmHwpEngine.paraText(doc, [0, para], 8000);
     if (text === null) break;
-    chars += encoder.encode(text).length;
+    chars += text.length;
   }
   wasmHwpEngine.close(doc);
   return chars + pages;
 }
 
 const bytes = new Uint8Array(readFileSync(bookPath));
-const wasmMs = await bestMs(5, () => {
+// Enough rounds for the JIT to settle; the best one counts.
+const wasmMs = await bestMs(15, () => {
   result = openAndRead(bytes);
 });
 if (result !== native.result) throw new Error(`WebAssembly read ${result}, native ${native.result}`);

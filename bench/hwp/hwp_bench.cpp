@@ -39,7 +39,8 @@ long long open_and_read(const Bytes& file) {
   for (std::int32_t para = 0;; ++para) {
     const std::int32_t path[] = {0, para};
     if (!nv_hwp_para_text(doc, path, 2, 8000)) break;
-    chars += static_cast<long long>(nv_output_len());
+    const std::string_view utf8(reinterpret_cast<const char*>(nv_output_ptr()), nv_output_len());
+    chars += static_cast<long long>(utf8_to_utf16(utf8).size());
   }
   nv_hwp_close(doc);
   return chars + pages;
@@ -61,7 +62,7 @@ int main(int argc, char** argv) {
   const Bytes file((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
   double best = 1e30;
   long long result = 0;
-  for (int round = 0; round < 5; ++round) {
+  for (int round = 0; round < 15; ++round) {
     const auto start = std::chrono::steady_clock::now();
     result = open_and_read(file);
     best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());

@@ -5,11 +5,10 @@
 #include <memory>
 
 #include "edit.hpp"
-#include "exact/canonical_json.hpp"
+#include "json_out.hpp"
 #include "svg.hpp"
 
 using namespace norvane::engines::hwp;
-using norvane::engines::JsonValue;
 
 namespace {
 
@@ -48,87 +47,70 @@ std::optional<ParaAddress> address(const std::int32_t* path, int length) {
   return at;
 }
 
-JsonValue number(double v) { return JsonValue::of_number(std::round(v * 100) / 100); }
-JsonValue text(std::string_view utf8) { return JsonValue::of_string(utf8_to_utf16(utf8)); }
-JsonValue array() {
-  JsonValue a;
-  a.kind = JsonValue::Kind::array;
-  return a;
-}
-JsonValue boolean(bool b) {
-  JsonValue v;
-  v.kind = JsonValue::Kind::boolean;
-  v.boolean = b;
-  return v;
+using Index = std::int64_t;
+
+void put_box(JsonOut& j, double x, double y, double w, double h) {
+  j.field("x", x).field("y", y).field("w", w).field("h", h);
 }
 
-void put_box(JsonValue& v, double x, double y, double w, double h) {
-  v.set(u"x", number(x)).set(u"y", number(y)).set(u"w", number(w)).set(u"h", number(h));
-}
-
-void put_path(JsonValue& v, const CellPath& path) {
+void put_path(JsonOut& j, const CellPath& path) {
   if (path.empty()) return;
-  JsonValue steps = array();
+  j.key("cellPath").begin_array();
   for (const PathStep& s : path) {
-    JsonValue step = array();
-    for (std::size_t n : {s.control, s.cell, s.para}) step.items.push_back(JsonValue::of_number(static_cast<double>(n)));
-    steps.items.push_back(std::move(step));
+    j.begin_array();
+    for (std::size_t n : {s.control, s.cell, s.para}) j.value(static_cast<Index>(n));
+    j.end_array();
   }
-  v.set(u"cellPath", std::move(steps));
+  j.end_array();
 }
 
-JsonValue control_json(std::string_view type, std::size_t sec, std::u16string_view para_key, std::size_t para,
-                       std::size_t control) {
-  JsonValue c = JsonValue::of_object();
-  c.set(u"type", text(type)).set(u"sec", JsonValue::of_number(static_cast<double>(sec)));
-  c.set(para_key, JsonValue::of_number(static_cast<double>(para)));
-  c.set(u"controlIdx", JsonValue::of_number(static_cast<double>(control)));
-  return c;
+void put_control(JsonOut& j, std::string_view type, std::size_t sec, std::string_view para_key, std::size_t para,
+                 std::size_t control) {
+  j.field("type", type).field("sec", static_cast<Index>(sec)).field(para_key, static_cast<Index>(para));
+  j.field("controlIdx", static_cast<Index>(control));
 }
 
-JsonValue page_json(const Document& doc, const PageLayout& page, int index) {
-  JsonValue out = JsonValue::of_object();
-  out.set(u"page", JsonValue::of_number(index)).set(u"sec", JsonValue::of_number(static_cast<double>(page.sec)));
-  out.set(u"width", number(page.width)).set(u"height", number(page.height));
-  JsonValue runs = array(), controls = array();
+std::string page_json(const Document& doc, const PageLayout& page, int index) {
+  JsonOut j;
+  j.begin_object().field("page", Index{index}).field("sec", static_cast<Index>(page.sec));
+  j.field("width", page.width).field("height", page.height);
+  j.key("runs").begin_array();
   for (const TextRun& r : page.runs) {
     const CharShape& s = doc.char_shapes[r.shape < doc.char_shapes.size() ? r.shape : 0];
-    JsonValue run = JsonValue::of_object();
-    run.set(u"secIdx", JsonValue::of_number(static_cast<double>(r.sec)))
-        .set(u"paraIdx", JsonValue::of_number(static_cast<double>(r.para)));
-    put_path(run, r.cell_path);
-    put_box(run, r.x, r.y, r.w, r.h);
-    run.set(u"baseline", number(r.baseline)).set(u"text", JsonValue::of_string(r.text));
-    run.set(u"fontSize", number(s.height / kUnitsPerPixel)).set(u"bold", boolean(s.bold));
-    runs.items.push_back(std::move(run));
+    j.begin_object().field("secIdx", static_cast<Index>(r.sec)).field("paraIdx", static_cast<Index>(r.para));
+    put_path(j, r.cell_path);
+    put_box(j, r.x, r.y, r.w, r.h);
+    const std::string text = utf16_to_utf8(r.text);
+    j.field("baseline", r.baseline).field("text", std::string_view(text));
+    j.field("fontSize", s.height / kUnitsPerPixel).field("bold", s.bold).end_object();
   }
+  j.end_array().key("controls").begin_array();
   for (const TableBox& t : page.tables) {
-    JsonValue c = control_json("table", t.sec, u"para", t.para, t.control);
-    c.set(u"stableIndex", JsonValue::of_number(t.stable_index));
-    c.set(u"rowCount", JsonValue::of_number(t.rows)).set(u"colCount", JsonValue::of_number(t.cols));
-    put_path(c, t.cell_path);
-    put_box(c, t.x, t.y, t.w, t.h);
-    JsonValue cells = array();
+    j.begin_object();
+    put_control(j, "table", t.sec, "para", t.para, t.control);
+    j.field("stableIndex", Index{t.stable_index}).field("rowCount", Index{t.rows}).field("colCount", Index{t.cols});
+    put_path(j, t.cell_path);
+    put_box(j, t.x, t.y, t.w, t.h);
+    j.key("cells").begin_array();
     for (const CellBox& cell : t.cells) {
-      JsonValue k = JsonValue::of_object();
-      k.set(u"row", JsonValue::of_number(cell.row)).set(u"col", JsonValue::of_number(cell.col));
-      k.set(u"cellIdx", JsonValue::of_number(static_cast<double>(cell.index)));
-      k.set(u"rowSpan", JsonValue::of_number(cell.row_span)).set(u"colSpan", JsonValue::of_number(cell.col_span));
-      put_box(k, cell.x, cell.y, cell.w, cell.h);
-      cells.items.push_back(std::move(k));
+      j.begin_object().field("row", Index{cell.row}).field("col", Index{cell.col});
+      j.field("cellIdx", static_cast<Index>(cell.index)).field("rowSpan", Index{cell.row_span});
+      j.field("colSpan", Index{cell.col_span});
+      put_box(j, cell.x, cell.y, cell.w, cell.h);
+      j.end_object();
     }
-    c.set(u"cells", std::move(cells));
-    controls.items.push_back(std::move(c));
+    j.end_array().end_object();
   }
   for (const ImageBox& img : page.images) {
-    JsonValue c = control_json("image", img.sec, u"parentPara", img.para, img.control);
-    c.set(u"binId", JsonValue::of_number(img.bin_id));
-    put_path(c, img.cell_path);
-    put_box(c, img.x, img.y, img.w, img.h);
-    controls.items.push_back(std::move(c));
+    j.begin_object();
+    put_control(j, "image", img.sec, "parentPara", img.para, img.control);
+    j.field("binId", Index{img.bin_id});
+    put_path(j, img.cell_path);
+    put_box(j, img.x, img.y, img.w, img.h);
+    j.end_object();
   }
-  out.set(u"runs", std::move(runs)).set(u"controls", std::move(controls));
-  return out;
+  j.end_array().end_object();
+  return j.take();
 }
 
 template <class Edit>
@@ -195,20 +177,20 @@ NV_EXPORT int nv_hwp_list_para_count(int doc, const std::int32_t* path, int leng
 
 NV_EXPORT int nv_hwp_page_of_para(int doc, int sec, int para) {
   Open* open = find(doc);
-  JsonValue out = JsonValue::of_object();
   const DocumentLayout* layout = open ? &open->pages() : nullptr;
   const bool known = layout && sec >= 0 && static_cast<std::size_t>(sec) < layout->page_of_para.size() && para >= 0 &&
                      static_cast<std::size_t>(para) < layout->page_of_para[sec].size() &&
                      layout->page_of_para[sec][para] >= 0;
-  out.set(u"ok", boolean(known));
-  if (known) out.set(u"page", JsonValue::of_number(layout->page_of_para[sec][para]));
-  return put(norvane::engines::canonical_json(out));
+  JsonOut j;
+  j.begin_object().field("ok", known);
+  if (known) j.field("page", Index{layout->page_of_para[sec][para]});
+  return put(j.end_object().take());
 }
 
 NV_EXPORT int nv_hwp_page_layout(int doc, int page) {
   Open* open = find(doc);
   if (!open || page < 0 || page >= nv_hwp_page_count(doc)) return 0;
-  return put(norvane::engines::canonical_json(page_json(open->doc, open->pages().pages[page], page)));
+  return put(page_json(open->doc, open->pages().pages[page], page));
 }
 
 NV_EXPORT int nv_hwp_render_page_svg(int doc, int page) {
@@ -250,8 +232,9 @@ NV_EXPORT int nv_hwp_export(int doc, int format) {
 
 NV_EXPORT int nv_hwp_export_notes(int doc) {
   Open* open = find(doc);
-  JsonValue notes = array();
+  JsonOut j;
+  j.begin_array();
   if (open)
-    for (const std::string& n : open->notes) notes.items.push_back(text(n));
-  return put(norvane::engines::canonical_json(notes));
+    for (const std::string& n : open->notes) j.value(std::string_view(n));
+  return put(j.end_array().take());
 }

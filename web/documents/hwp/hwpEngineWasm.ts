@@ -37,7 +37,7 @@ const WASM_FROM_HERE = "../../../build/wasm/norvane-hwp.wasm";
 
 // Input goes to the inflater in small slices, so a stream that expands without bound is
 // stopped at its cap instead of filling memory first.
-const INFLATE_SLICE = 1024;
+const INFLATE_SLICE = 16 * 1024;
 
 function inflateCapped(input: Uint8Array, cap: number): Uint8Array | "damaged" | "too large" {
   const chunks: Uint8Array[] = [];
@@ -154,8 +154,19 @@ function withPlaced<T>(list: readonly Uint8Array[], run: (pointers: number[]) =>
   }
 }
 
-function pathBytes(path: ParaPath): Uint8Array {
-  return new Uint8Array(Int32Array.from(path).buffer);
+// Paths go through one scratch block that stays allocated: they are read on every call.
+let pathBlock = 0;
+let pathCapacity = 0;
+
+function placePath(path: ParaPath): number {
+  if (path.length > pathCapacity) {
+    if (pathBlock) exports.nv_free(pathBlock);
+    pathCapacity = Math.max(16, path.length);
+    pathBlock = exports.nv_alloc(pathCapacity * 4);
+    if (pathBlock === 0) throw new Error("hwp engine: out of memory");
+  }
+  new Int32Array(exports.memory.buffer, pathBlock, path.length).set(path);
+  return pathBlock;
 }
 
 export const wasmHwpEngine: HwpEngine = {
@@ -168,11 +179,10 @@ export const wasmHwpEngine: HwpEngine = {
   pageCount: (doc) => exports.nv_hwp_page_count(doc),
   sectionCount: (doc) => exports.nv_hwp_section_count(doc),
   paraText(doc, path, limit) {
-    const found = withPlaced([pathBytes(path)], ([p]) => exports.nv_hwp_para_text(doc, p!, path.length, limit));
+    const found = exports.nv_hwp_para_text(doc, placePath(path), path.length, limit);
     return found === 1 ? outputText() : null;
   },
-  listParaCount: (doc, path) =>
-    withPlaced([pathBytes(path)], ([p]) => exports.nv_hwp_list_para_count(doc, p!, path.length)),
+  listParaCount: (doc, path) => exports.nv_hwp_list_para_count(doc, placePath(path), path.length),
   pageOfPara(doc, section, paragraph) {
     exports.nv_hwp_page_of_para(doc, section, paragraph);
     return outputText();
@@ -183,16 +193,16 @@ export const wasmHwpEngine: HwpEngine = {
     return outputText();
   },
   deleteText: (doc, path, start, count) =>
-    withPlaced([pathBytes(path)], ([p]) => exports.nv_hwp_delete_text(doc, p!, path.length, start, count)) === 1,
+    exports.nv_hwp_delete_text(doc, placePath(path), path.length, start, count) === 1,
   insertText(doc, path, position, text) {
     const utf8 = encoder.encode(text);
-    return withPlaced([pathBytes(path), utf8], ([p, t]) =>
-      exports.nv_hwp_insert_text(doc, p!, path.length, position, t!, utf8.length)) === 1;
+    return withPlaced([utf8], ([t]) =>
+      exports.nv_hwp_insert_text(doc, placePath(path), path.length, position, t!, utf8.length)) === 1;
   },
   assignPicture(doc, path, control, bytes, width, height, format) {
     const name = encoder.encode(format);
-    return withPlaced([pathBytes(path), bytes, name], ([p, b, f]) =>
-      exports.nv_hwp_assign_picture(doc, p!, path.length, control, b!, bytes.length, width, height, f!, name.length)) === 1;
+    return withPlaced([bytes, name], ([b, f]) =>
+      exports.nv_hwp_assign_picture(doc, placePath(path), path.length, control, b!, bytes.length, width, height, f!, name.length)) === 1;
   },
   exportDocument(doc, format) {
     if (exports.nv_hwp_export(doc, format === "hwp" ? 0 : 1) !== 1) throw new Error(outputText());
