@@ -1,0 +1,104 @@
+import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
+import type { ReactNode } from "react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { ConfirmProvider } from "../../core/feedback/confirm";
+import { EN_DICTIONARY } from "../../text";
+import { LangContext } from "../../text/lang";
+import { testMarkup } from "../testMarkup";
+import { buildMaterialRfqDraft, mailtoHref, normalizeMaterialPayload, readUnitPrice, telHref } from "./material";
+import { MaterialPinPanel } from "./MaterialPinPanel";
+
+afterEach(cleanup);
+
+describe("material payload", () => {
+  it("keeps trimmed texts and finite numbers of a named material only", () => {
+    expect(
+      normalizeMaterialPayload({ kind: "material", materialName: " 레미콘 ", spec: " 25-24-150 ", unit: "", unitPrice: 85000, supplierName: "  ", source: "api", prdctIdntNo: 7 }),
+    ).toEqual({ kind: "material", materialName: "레미콘", spec: "25-24-150", unitPrice: 85000 });
+    expect(normalizeMaterialPayload({ kind: "material", materialName: "철근", unitPrice: Number.NaN, source: "catalog" })).toEqual({ kind: "material", materialName: "철근", source: "catalog" });
+    expect(normalizeMaterialPayload({ kind: "material", materialName: "   " })).toBeNull();
+    expect(normalizeMaterialPayload({ kind: "symbol", materialName: "철근" })).toBeNull();
+    expect(normalizeMaterialPayload(null)).toBeNull();
+  });
+
+  it.each([
+    ["1,200", 1200],
+    [" 85000 ", 85000],
+    ["12.5", 12.5],
+    ["", undefined],
+    ["   ", undefined],
+    ["약 천원", undefined],
+  ])("unit price %j → %s", (typed, value) => {
+    expect(readUnitPrice(typed)).toBe(value);
+  });
+
+  it("links a phone with digits, + and - only, and percent-encodes an e-mail", () => {
+    expect(telHref("+82 (2) 123-4567 내선 9")).toBe("tel:+822123-45679");
+    expect(telHref("없음")).toBeNull();
+    expect(mailtoHref(" sales+rfq@example.com?cc=x ")).toBe("mailto:sales%2Brfq@example.com%3Fcc%3Dx");
+    expect(mailtoHref("")).toBeNull();
+  });
+
+  it("drafts a quote request from the pin and the matched supplier", () => {
+    expect(buildMaterialRfqDraft({ materialName: "레미콘", unit: "㎥", supplierName: "Pin Co" }, { name: "Match Co", email: "a@b.c" })).toEqual({
+      title: "자재 견적 — 레미콘",
+      lines: [{ material_name: "레미콘", qty: null, unit: "㎥" }],
+      suppliers: [{ name: "Match Co", contact_email: "a@b.c" }],
+    });
+    expect(buildMaterialRfqDraft({ materialName: " ", supplierName: "Pin Co" }, null)).toEqual({ title: "자재 견적 — 미지정", lines: [], suppliers: [{ name: "Pin Co" }] });
+    expect(buildMaterialRfqDraft(null, null)).toEqual({ title: "자재 견적 — 미지정", lines: [], suppliers: [] });
+  });
+});
+
+describe("material pin panel", () => {
+  const wrap = (node: ReactNode) => (
+    <LangContext.Provider value={{ lang: "en", setLang: () => {} }}>
+      <ConfirmProvider>{node}</ConfirmProvider>
+    </LangContext.Provider>
+  );
+  const pin = (payload: object) => testMarkup({ id: "pin1", type: "material-pin", geometry: { type: "point", points: [{ x: 1, y: 1 }] }, payload });
+  const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
+
+  it("opens a pin without a name in the assign view and refuses a blank name", () => {
+    const onAssign = vi.fn();
+    render(wrap(<MaterialPinPanel annotation={pin({ kind: "material" })} dictionary={EN_DICTIONARY} onAssign={onAssign} onDelete={vi.fn()} />));
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    expect(screen.getByText("Enter the material name")).toBeTruthy();
+    expect(onAssign).not.toHaveBeenCalled();
+    type("Material name", "x");
+    expect(screen.queryByText("Enter the material name")).toBeNull();
+  });
+
+  it("assigns a manual material with the comma price and a blank price left out", () => {
+    const onAssign = vi.fn();
+    render(wrap(<MaterialPinPanel annotation={pin({ kind: "material" })} dictionary={EN_DICTIONARY} onAssign={onAssign} onDelete={vi.fn()} />));
+    type("Material name", " 레미콘 ");
+    type("Unit", "㎥");
+    type("Unit price (KRW)", "1,200");
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    expect(onAssign).toHaveBeenLastCalledWith("pin1", { kind: "material", materialName: "레미콘", unit: "㎥", unitPrice: 1200, source: "manual" });
+    cleanup();
+    render(wrap(<MaterialPinPanel annotation={pin({ kind: "material" })} dictionary={EN_DICTIONARY} onAssign={onAssign} onDelete={vi.fn()} />));
+    type("Material name", "철근");
+    fireEvent.click(screen.getByRole("button", { name: "Save" }));
+    expect(onAssign.mock.lastCall![1]).not.toHaveProperty("unitPrice");
+  });
+
+  it("shows the details with grouped won, edits from them, and deletes only after confirming", async () => {
+    const onDelete = vi.fn();
+    const annotation = pin({ kind: "material", materialName: "레미콘", unitPrice: 1200, source: "catalog" });
+    render(wrap(<MaterialPinPanel annotation={annotation} dictionary={EN_DICTIONARY} onAssign={vi.fn()} onDelete={onDelete} />));
+    expect(screen.getByText("1,200KRW")).toBeTruthy();
+    expect(screen.getByText("Catalogue")).toBeTruthy();
+    expect(screen.getAllByText("—")).toHaveLength(3);
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Delete" })));
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Cancel" })));
+    expect(onDelete).not.toHaveBeenCalled();
+    await act(async () => fireEvent.click(screen.getByRole("button", { name: "Delete" })));
+    const dialog = screen.getByRole("dialog");
+    await act(async () => fireEvent.click(dialog.querySelector(".dv-btn--danger")!));
+    expect(onDelete).toHaveBeenCalledWith("pin1");
+    fireEvent.click(screen.getByRole("button", { name: "Edit" }));
+    expect((screen.getByLabelText("Unit price (KRW)") as HTMLInputElement).value).toBe("1200");
+  });
+});
