@@ -2,7 +2,7 @@ import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createProject, PASSWORD as password, repo, samplePdf, signUp, startAppRoad, uploadDrawing, type AppRoad } from "../support/app-road";
 
-// RFIs end to end in Chromium against the real server: a manager asks, answers and turns the
+// RFIs and submittals end to end in Chromium against the real server: a manager asks, answers and turns the
 // answer into an issue at the RFI's pin; a guest answers another RFI once through a link, and
 // a revoked link shows only the invalid card.
 
@@ -105,5 +105,55 @@ describe("RFIs in Chromium", () => {
     const stale = await road.visitor(new URL(second).pathname, "login");
     await stale.getByText("This link is invalid or has expired.").waitFor();
     expect(await stale.getByText("Window insulation").count()).toBe(0);
+  });
+});
+
+describe("submittals in Chromium", () => {
+  it("reviews, compiles, resubmits as Rev.1 and takes a guest's opinion", async () => {
+    const email = `submittal-${Date.now()}@example.com`;
+    const page = await road.visitor("/", "signup");
+    await signUp(page, email);
+    const projectPath = await createProject(page, "Submittal tower");
+    await page.goto(road.server.webOrigin + projectPath + "/submittal");
+    await page.getByRole("button", { name: "New submittal" }).click();
+    const form = page.getByRole("dialog", { name: "New submittal" });
+    await form.getByLabel("Title", { exact: true }).fill("Steel shop drawings");
+    await form.getByLabel("Type").selectOption("shopDrawing");
+    await form.getByLabel("Spec section").fill("KCS 14 31 10");
+    await form.getByRole("button", { name: "Create", exact: true }).click();
+
+    const drawer = page.getByRole("dialog", { name: "#1" });
+    await drawer.getByLabel("Assign reviewer").selectOption({ index: 1 });
+    await drawer.getByRole("button", { name: "Assign reviewer" }).click();
+    await drawer.getByText("0/1 answered").waitFor();
+    await drawer.getByLabel("Submit review").selectOption("reviseResubmit");
+    await drawer.getByRole("button", { name: "Submit review" }).click();
+    await drawer.getByText("Reviews suggest: Revise and resubmit").waitFor();
+    await drawer.getByRole("button", { name: "In review", exact: true }).click();
+    await drawer.getByLabel("Final disposition").selectOption("reviseResubmit");
+    await drawer.getByRole("button", { name: "Final disposition" }).click();
+    // A manager resubmits through the status button; no second "Resubmit" beside it.
+    await drawer.getByRole("button", { name: "Open", exact: true }).click();
+    await drawer.getByText("Rev.1", { exact: true }).waitFor();
+    await drawer.getByText("0/1 answered").waitFor();
+    expect(await drawer.getByRole("button", { name: "Resubmit" }).count()).toBe(0);
+
+    await drawer.getByRole("button", { name: "Create link" }).click();
+    const link = await drawer.getByRole("textbox", { name: "Guest links" }).inputValue();
+    const guest = await road.visitor(new URL(link).pathname, "login");
+    await guest.getByRole("heading", { name: "Submittal #1 Steel shop drawings" }).waitFor();
+    await guest.getByText("Type: Shop drawing · Spec section: KCS 14 31 10 · Revision 1").waitFor();
+    await guest.getByLabel("Review result (optional)").selectOption("approvedAsNoted");
+    await guest.getByRole("textbox", { name: "Write a review opinion" }).fill("Check the splice bolts.");
+    await guest.getByRole("button", { name: "Send" }).click();
+    await guest.getByText("Your opinion was sent. Thank you.").waitFor();
+
+    await page.keyboard.press("Escape");
+    await page.getByRole("row", { name: /Steel shop drawings/ }).click();
+    const reopened = page.getByRole("dialog", { name: "#1" });
+    await reopened.getByRole("heading", { name: "Outside opinions" }).waitFor();
+    await reopened.getByText("Check the splice bolts.").waitFor();
+    // The guest's opinion does not count among the member reviews.
+    await reopened.getByText("0/1 answered").waitFor();
   });
 });
