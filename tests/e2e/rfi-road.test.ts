@@ -2,9 +2,10 @@ import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createProject, PASSWORD as password, repo, samplePdf, signUp, startAppRoad, uploadDrawing, type AppRoad } from "../support/app-road";
 
-// RFIs and submittals end to end in Chromium against the real server: a manager asks, answers and turns the
-// answer into an issue at the RFI's pin; a guest answers another RFI once through a link, and
-// a revoked link shows only the invalid card.
+// RFIs and submittals end to end in Chromium against the real server: a manager asks, answers
+// and turns the answer into an issue at the RFI's pin; a guest answers another RFI once through
+// a link, and a revoked link shows only the invalid card; a submittal is reviewed, compiled,
+// resubmitted and takes a guest's opinion.
 
 const dist = resolve(repo, process.env.NORVANE_RFI_WEB_DIST ?? "build/web-rfi-road");
 
