@@ -4,6 +4,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../../core/feedback/confirm";
 import { EN_DICTIONARY } from "../../text";
 import { LangContext } from "../../text/lang";
+import type { MarkupPayload } from "../markup";
 import { testMarkup } from "../testMarkup";
 import { buildMaterialRfqDraft, mailtoHref, normalizeMaterialPayload, readUnitPrice, telHref } from "./material";
 import { MaterialPinPanel } from "./MaterialPinPanel";
@@ -56,7 +57,7 @@ describe("material pin panel", () => {
       <ConfirmProvider>{node}</ConfirmProvider>
     </LangContext.Provider>
   );
-  const pin = (payload: object) => testMarkup({ id: "pin1", type: "material-pin", geometry: { type: "point", points: [{ x: 1, y: 1 }] }, payload });
+  const pin = (payload: MarkupPayload) => testMarkup({ id: "pin1", type: "material-pin", geometry: { type: "point", points: [{ x: 1, y: 1 }] }, payload });
   const type = (label: string, value: string) => fireEvent.change(screen.getByLabelText(label), { target: { value } });
 
   it("opens a pin without a name in the assign view and refuses a blank name", () => {
