@@ -25,7 +25,7 @@ function Section({ id, title, subtitle, count, open, onToggle, children }: { id:
   return (
     <section className={styles.section}>
       <button type="button" className={styles.sectionHead} aria-expanded={open} onClick={() => onToggle(id)}>
-        <span>{open ? "▾" : "▸"}</span>
+        <span aria-hidden="true">{open ? "▾" : "▸"}</span>
         <span>{title}</span>
         <span className={styles.count}>{count}</span>
       </button>
