@@ -48,6 +48,7 @@ import { EditorOverlays, type OpenMenu } from "./EditorOverlays";
 import { useCountSubjects } from "./useCountSubjects";
 import { useEditorCommands } from "./useEditorCommands";
 import { LIBRARY_PANELS, LibraryPanels } from "../library/LibraryPanels";
+import { shownToolName } from "../library/chestSearch";
 import type { PrefsBinding } from "../../core/prefs/use-prefs";
 
 export interface DrawingEditorCoreProps extends DrawingEditorProps {
@@ -322,7 +323,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     ]);
 
   // The recent chest tools answer to the number keys; a markup can be saved as a tool.
-  const chest = useToolChest({ onActivate: (tool) => void commands.activateChestTool(tool) });
+  const chest = useToolChest({ onActivate: (tool) => void commands.activateChestTool({ ...tool, name: shownToolName(lang, tool) }) });
 
   useEditorShortcuts(
     editorKeyHandlers(commands, {
