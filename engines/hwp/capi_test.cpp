@@ -16,7 +16,7 @@ int open(const Bytes& file) { return nv_hwp_open(file.data(), file.size()); }
 
 }  // namespace
 
-TEST(CInterface, PhotoSheetServesSlotsTablesAndEdits) {
+TEST(HwpCInterface, PhotoSheetServesSlotsTablesAndEdits) {
   const int doc = open(write_hwp(fixtures::photo_sheet(), true));
   ASSERT_GT(doc, 0) << out();
   EXPECT_EQ(nv_hwp_page_count(doc), 3);
@@ -83,7 +83,7 @@ TEST(CInterface, PhotoSheetServesSlotsTablesAndEdits) {
   nv_hwp_close(again);
 }
 
-TEST(CInterface, DamagedFilesGiveTheirError) {
+TEST(HwpCInterface, DamagedFilesGiveTheirError) {
   const Bytes junk = {'P', 'K', 3, 4, 0, 0};
   EXPECT_EQ(open(junk), 0);
   EXPECT_EQ(out(), "not a ZIP archive");

@@ -24,7 +24,7 @@ std::string error_of_cfb(const Bytes& file) {
 
 }  // namespace
 
-TEST(CompoundFile, RoundTripsMiniAndRegularStreamsInNestedStorages) {
+TEST(HwpCompoundFile, RoundTripsMiniAndRegularStreamsInNestedStorages) {
   std::vector<CfbStream> streams = {
       {"FileHeader", pattern(256, 1)},
       {"DocInfo", pattern(5000, 2)},
@@ -46,7 +46,7 @@ TEST(CompoundFile, RoundTripsMiniAndRegularStreamsInNestedStorages) {
   }
 }
 
-TEST(CompoundFile, LargeFileNeedsDifatSectors) {
+TEST(HwpCompoundFile, LargeFileNeedsDifatSectors) {
   // Over 109 FAT sectors (about 7 MB) the FAT list continues in DIFAT sectors.
   const std::vector<CfbStream> streams = {{"Big", pattern(8u << 20, 9)}};
   std::string error;
@@ -55,7 +55,7 @@ TEST(CompoundFile, LargeFileNeedsDifatSectors) {
   EXPECT_EQ(read->at(0).data, streams[0].data);
 }
 
-TEST(CompoundFile, RefusesDamagedFiles) {
+TEST(HwpCompoundFile, RefusesDamagedFiles) {
   const Bytes good = write_compound_file({{"A", pattern(9000, 1)}});
   Bytes truncated(good.begin(), good.begin() + 1200);
   EXPECT_NE(error_of_cfb(truncated), "");
@@ -81,7 +81,7 @@ TEST(CompoundFile, RefusesDamagedFiles) {
   EXPECT_EQ(error_of_cfb(cycle), "compound file chain runs in a cycle");
 }
 
-TEST(Zip, RoundTripsStoredAndDeflatedEntries) {
+TEST(HwpZip, RoundTripsStoredAndDeflatedEntries) {
   const std::vector<ZipEntry> entries = {
       {"mimetype", {'a', 'p', 'p'}, false},
       {"Contents/section0.xml", pattern(100000, 3), true},
@@ -100,7 +100,7 @@ TEST(Zip, RoundTripsStoredAndDeflatedEntries) {
   }
 }
 
-TEST(Zip, RefusesDamagedArchives) {
+TEST(HwpZip, RefusesDamagedArchives) {
   const Bytes good = write_zip({{"a.txt", pattern(2000, 1), false}});
   std::string error;
   Bytes flipped = good;
@@ -119,7 +119,7 @@ TEST(Zip, RefusesDamagedArchives) {
   EXPECT_EQ(error, "ZIP entry expands past its limit");
 }
 
-TEST(Inflate, StopsAtItsCap) {
+TEST(HwpInflate, StopsAtItsCap) {
   const Bytes packed = deflate_raw(Bytes(10u << 20, 'x'));
   Bytes out;
   std::string error;
@@ -130,7 +130,7 @@ TEST(Inflate, StopsAtItsCap) {
   EXPECT_FALSE(inflate_raw(ByteView(packed).subspan(0, packed.size() / 2), 20u << 20, out, error));
 }
 
-TEST(Xml, KeepsUnknownContentInPlace) {
+TEST(HwpXml, KeepsUnknownContentInPlace) {
   const std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" x:odd=\"1\">"
       "<!-- note --><hp:p id=\"3\"><hp:run><hp:t>A &amp; B &lt;&#44608;&#xAE40;&gt; &quot;q&apos;</hp:t>"
@@ -151,7 +151,7 @@ TEST(Xml, KeepsUnknownContentInPlace) {
   EXPECT_NE(written.find("x:odd=\"1\""), std::string::npos);
 }
 
-TEST(Xml, RefusesWhatItCannotReadSafely) {
+TEST(HwpXml, RefusesWhatItCannotReadSafely) {
   struct Case {
     std::string text, error;
   };

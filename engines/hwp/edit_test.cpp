@@ -36,7 +36,7 @@ const ParaAddress kBody{0, 3, {}};
 
 }  // namespace
 
-TEST(Edit, FillsADailyReportAndKeepsTheRestAsItWas) {
+TEST(HwpEdit, FillsADailyReportAndKeepsTheRestAsItWas) {
   for (bool hwpx : {false, true}) {
     SCOPED_TRACE(hwpx ? "hwpx" : "hwp");
     Document doc = fixture(fixtures::daily_report(), hwpx);
@@ -65,7 +65,7 @@ TEST(Edit, FillsADailyReportAndKeepsTheRestAsItWas) {
   }
 }
 
-TEST(Edit, InsertAndDeleteKeepCharacterShapesWithTheirText) {
+TEST(HwpEdit, InsertAndDeleteKeepCharacterShapesWithTheirText) {
   for (bool hwpx : {false, true}) {
     SCOPED_TRACE(hwpx ? "hwpx" : "hwp");
     Document doc = fixtures::daily_report();
@@ -87,7 +87,7 @@ TEST(Edit, InsertAndDeleteKeepCharacterShapesWithTheirText) {
   }
 }
 
-TEST(Edit, AssignsPicturesFittedInTheirBox) {
+TEST(HwpEdit, AssignsPicturesFittedInTheirBox) {
   for (bool hwpx : {false, true}) {
     SCOPED_TRACE(hwpx ? "hwpx" : "hwp");
     Document doc = fixture(fixtures::photo_sheet(), hwpx);

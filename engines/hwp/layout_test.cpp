@@ -23,7 +23,7 @@ std::string page_text(const PageLayout& page) {
 
 }  // namespace
 
-TEST(Layout, DailyReportIsOneA4PageWithItsLabelTable) {
+TEST(HwpLayout, DailyReportIsOneA4PageWithItsLabelTable) {
   for (bool hwpx : {false, true}) {
     const DocumentLayout layout = layout_document(reopen(fixtures::daily_report(), hwpx));
     ASSERT_EQ(layout.pages.size(), 1u);
@@ -55,7 +55,7 @@ TEST(Layout, DailyReportIsOneA4PageWithItsLabelTable) {
   }
 }
 
-TEST(Layout, PhotoSheetHasThreePagesOfSixSlots) {
+TEST(HwpLayout, PhotoSheetHasThreePagesOfSixSlots) {
   for (bool hwpx : {false, true}) {
     const DocumentLayout layout = layout_document(reopen(fixtures::photo_sheet(), hwpx));
     ASSERT_EQ(layout.pages.size(), 3u);
@@ -76,7 +76,7 @@ TEST(Layout, PhotoSheetHasThreePagesOfSixSlots) {
   }
 }
 
-TEST(Layout, LongParagraphsFlowOverPagesAndSectionsStartNewOnes) {
+TEST(HwpLayout, LongParagraphsFlowOverPagesAndSectionsStartNewOnes) {
   const DocumentLayout layout = layout_document(reopen(fixtures::assorted(), false));
   ASSERT_GE(layout.pages.size(), 4u);
   EXPECT_EQ(layout.page_of_para[0][2], 0);

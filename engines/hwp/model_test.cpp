@@ -53,7 +53,7 @@ std::string open_error(const Bytes& file, const ReadLimits& limits = {}) {
 
 }  // namespace
 
-TEST(Model, DailyReportReadsTheSameFromEveryFormat) {
+TEST(HwpModel, DailyReportReadsTheSameFromEveryFormat) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     const Document doc = open(write(fixtures::daily_report(), kind));
@@ -83,7 +83,7 @@ TEST(Model, DailyReportReadsTheSameFromEveryFormat) {
   }
 }
 
-TEST(Model, PicturesNestedTablesAndSectionsSurvive) {
+TEST(HwpModel, PicturesNestedTablesAndSectionsSurvive) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     const Document photos = open(write(fixtures::photo_sheet(), kind));
@@ -108,7 +108,7 @@ TEST(Model, PicturesNestedTablesAndSectionsSurvive) {
   }
 }
 
-TEST(Model, UntouchedDocumentsExportAsTheyCame) {
+TEST(HwpModel, UntouchedDocumentsExportAsTheyCame) {
   for (const Kind& kind : kKinds) {
     SCOPED_TRACE(kind.name);
     const Bytes file = write(fixtures::photo_sheet(), kind);
@@ -131,7 +131,7 @@ TEST(Model, UntouchedDocumentsExportAsTheyCame) {
   }
 }
 
-TEST(Model, UnknownRecordsAreKeptByteForByte) {
+TEST(HwpModel, UnknownRecordsAreKeptByteForByte) {
   Bytes file = write_hwp(fixtures::daily_report(), false);
   auto streams = streams_of(file);
   Bytes& section = stream(streams, "BodyText/Section0");
@@ -155,7 +155,7 @@ TEST(Model, UnknownRecordsAreKeptByteForByte) {
   EXPECT_EQ(back->at(title + 1).payload, odd.payload);
 }
 
-TEST(Model, RefusesLockedAndDamagedDocuments) {
+TEST(HwpModel, RefusesLockedAndDamagedDocuments) {
   const Bytes good = write_hwp(fixtures::daily_report(), true);
   auto with_properties = [&](std::uint32_t properties) {
     auto streams = streams_of(good);
@@ -201,7 +201,7 @@ TEST(Model, RefusesLockedAndDamagedDocuments) {
   EXPECT_EQ(open_error(write_hwpx(nested)), "tables nest too deep");
 }
 
-TEST(Model, OtherFormatExportCarriesTheModel) {
+TEST(HwpModel, OtherFormatExportCarriesTheModel) {
   const Document hwp = open(write_hwp(fixtures::photo_sheet(), true));
   const Document hwpx = open(write_hwpx(hwp));
   EXPECT_EQ(hwpx.format, Format::hwpx);
@@ -214,7 +214,7 @@ TEST(Model, OtherFormatExportCarriesTheModel) {
   }
 }
 
-TEST(Model, ControlsTheModelDoesNotKnowStayAndAreNamedWhenLeftOut) {
+TEST(HwpModel, ControlsTheModelDoesNotKnowStayAndAreNamedWhenLeftOut) {
   std::string error;
   auto entries = read_zip(write_hwpx(fixtures::daily_report()), error);
   ASSERT_TRUE(entries);

@@ -47,7 +47,7 @@ std::string svg_of(const Document& doc, std::size_t page) {
 
 }  // namespace
 
-TEST(Svg, DailyReportPageShowsItsTextAndTable) {
+TEST(HwpSvg, DailyReportPageShowsItsTextAndTable) {
   const std::string svg = svg_of(fixtures::daily_report(), 0);
   check_only_our_elements(svg);
   EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"794\" height=\"1123\"", 0), 0u);
@@ -56,7 +56,7 @@ TEST(Svg, DailyReportPageShowsItsTextAndTable) {
     EXPECT_NE(svg.find(want), std::string::npos) << want;
 }
 
-TEST(Svg, PicturesBecomeDataUrlsOrTheirBox) {
+TEST(HwpSvg, PicturesBecomeDataUrlsOrTheirBox) {
   Document doc = fixtures::photo_sheet();
   std::string svg = svg_of(doc, 0);
   check_only_our_elements(svg);
@@ -68,7 +68,7 @@ TEST(Svg, PicturesBecomeDataUrlsOrTheirBox) {
   EXPECT_NE(svg.find("stroke-dasharray"), std::string::npos);
 }
 
-TEST(Svg, HostileTextStaysText) {
+TEST(HwpSvg, HostileTextStaysText) {
   Document doc = fixtures::daily_report();
   doc.sections[0].paras[3].text = u"<script>alert('x')</script> & \"onload=\" <foreignObject>";
   doc.fonts[0] = u"A\" onload=\"alert(1)";
