@@ -136,7 +136,9 @@ function outputBytes(): Uint8Array {
 }
 
 function outputText(): string {
-  return decoder.decode(outputBytes());
+  // Decoded in place: the text is copied out by the decoder itself.
+  const at = exports.nv_output_ptr();
+  return decoder.decode(heap().subarray(at, at + exports.nv_output_len()));
 }
 
 function withPlaced<T>(list: readonly Uint8Array[], run: (pointers: number[]) => T): T {
