@@ -11,9 +11,8 @@ bool is_char_control(char16_t c) { return c == 0 || c == 10 || c == 13 || (c >= 
 bool is_extended(char16_t c) {
   return c == 1 || c == 2 || c == 3 || c == 11 || c == 12 || (c >= 14 && c <= 18) || (c >= 21 && c <= 23);
 }
-char16_t code_of(std::uint32_t ctrl) {
-  return ctrl == kCtrlTable || ctrl == kCtrlObject ? 11 : (ctrl == kCtrlSection || ctrl == ctrl_id("cold") ? 2 : 11);
-}
+// Section and column definitions are code 2; tables, pictures and other objects code 11.
+char16_t code_of(std::uint32_t ctrl) { return ctrl == kCtrlSection || ctrl == ctrl_id("cold") ? 2 : 11; }
 void put_i32(Bytes& b, std::size_t at, std::int32_t v) {
   if (b.size() < at + 4) b.resize(at + 4, 0);
   for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
