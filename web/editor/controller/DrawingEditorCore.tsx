@@ -50,13 +50,16 @@ import { useEditorCommands } from "./useEditorCommands";
 import { LIBRARY_PANELS, LibraryPanels } from "../library/LibraryPanels";
 import { shownToolName } from "../library/chestSearch";
 import type { PrefsBinding } from "../../core/prefs/use-prefs";
+import { EditorIntegrationPanels, type IntegrationPanel } from "../integrations/EditorIntegrationPanels";
+import { IntegrationHeader, PinHintBanner } from "../integrations/IntegrationChrome";
+import { useEditorIntegrations } from "../integrations/useEditorIntegrations";
 
 export interface DrawingEditorCoreProps extends DrawingEditorProps {
   prefs: PrefsBinding;
 }
 
 /** The panels this editor builds; the toolbar leaves the others out. */
-const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS] as const satisfies readonly ToolbarPanel[];
+const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS, "issues", "rfi", "takeoffDiff", "collab"] as const satisfies readonly ToolbarPanel[];
 const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 /**
  * Open and Add only for local files: an editor with a sheet's storage holds that one file, so a
@@ -316,6 +319,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const closeMenu = () => setMenu(null);
   const escape = () =>
     commands.escape(toolId, [
+      { open: integrations.placement.chatArmed, close: integrations.placement.cancelChat },
       { open: !!menu, close: closeMenu },
       { open: !!calibrationAsk, close: closeCalibration },
       { open: !!textInput, close: () => setTextInput(null) },
@@ -399,9 +403,26 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
 
   const { colorOf } = layers;
   const layerColorOf = useCallback((m: Markup) => colorOf(markupLayerName(m)), [colorOf]);
+  const hasIssues = !!props.issuesCtx;
+  const hasRfis = !!props.rfiCtx;
   const toolbar = useMemo(
-    () => toolbarItems({ dictionary: d, localOnly: localMode, panels: { layers: d.layers.title, legend: d.editorChrome.legendTitle, "tool-chest": d.toolChest.tooltip, approval: true, "title-block": true } }),
-    [d, localMode],
+    () =>
+      toolbarItems({
+        dictionary: d,
+        localOnly: localMode,
+        panels: {
+          layers: d.layers.title,
+          legend: d.editorChrome.legendTitle,
+          "tool-chest": d.toolChest.tooltip,
+          approval: true,
+          "title-block": true,
+          takeoffDiff: true,
+          collab: true,
+          ...(hasIssues && { issues: d.integrations.issuesPanel }),
+          ...(hasRfis && { rfi: d.integrations.rfiPanel }),
+        },
+      }),
+    [d, localMode, hasIssues, hasRfis],
   );
   const toolbarView = { activeTool: toolId, openPanels, markupListDockedRight: false };
   const togglePanel = (panel: ToolbarPanel) =>
@@ -416,6 +437,20 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     if (kind === "tool" && isToolId(name)) commands.switchTool(name);
     else if (kind === "panel" && (BUILT_PANELS as readonly string[]).includes(name ?? "")) togglePanel(name as ToolbarPanel);
   };
+  const openPanel = useCallback((panel: ToolbarPanel) => setOpenPanels((current) => (current.has(panel) ? current : new Set([...current, panel]))), []);
+  const integrations = useEditorIntegrations({
+    props,
+    dictionary: d,
+    ready,
+    pageIndex,
+    openPanels,
+    openPanel,
+    setPageIndex,
+    controls: () => controls.current,
+    shownOfFile,
+    setStatus: setMessage,
+  });
+  const [shareOpen, setShareOpen] = useState(false);
   const persistence = !!(props.onPersistMarkups || props.onPersistOfflineMarkups || props.onAutoShareMarkups);
   const { prefs } = props;
   const backButton = props.onBackToProject && (
@@ -455,7 +490,12 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
       onToggleContrast={prefs.toggleContrast}
       lang={lang}
       onLangChange={prefs.setLang}
-      accountSlot={props.headerAccessory}
+      accountSlot={
+        <>
+          <IntegrationHeader collab={collab} onShowAll={() => openPanel("collab")} onShare={() => setShareOpen(true)} />
+          {props.headerAccessory}
+        </>
+      }
       labels={{ dark: d.editorChrome.dark, light: d.editorChrome.light, highContrast: d.editorChrome.highContrast, byline: d.editorChrome.byline }}
       canvas={
         <CanvasArea
@@ -484,8 +524,10 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
               callbacks={callbacks}
               regionEngine={regionEngine}
               onViewportControls={onViewportControls}
+              {...integrations.canvas}
             />
           )}
+          {integrations.placement.chatArmed && <PinHintBanner text={d.integrations.pinHint} />}
         </CanvasArea>
       }
       floatingChrome={
@@ -552,6 +594,30 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
             onCloseHelp={() => setHelpOpen(false)}
           />
           <LibraryPanels openPanels={openPanels} closePanel={togglePanel} chest={chest} commands={commands} selection={selection} />
+          {active && activeFileId && (
+            <EditorIntegrationPanels
+              props={props}
+              dictionary={d}
+              open={openPanels}
+              close={(panel: IntegrationPanel) => togglePanel(panel)}
+              records={integrations.records}
+              placement={integrations.placement}
+              focusIssueId={integrations.panelFocusIssueId}
+              onFocusIssueConsumed={integrations.consumePanelFocus}
+              onCenter={(point) => controls.current?.centerOn(point)}
+              onFocusRfi={integrations.focusRfi}
+              onRfiCreated={integrations.rfiCreated}
+              collab={collab}
+              shareOpen={shareOpen}
+              onCloseShare={() => setShareOpen(false)}
+              commands={commands}
+              selection={selection}
+              shownOfFile={shownOfFile}
+              calibrationOf={calibrationOf}
+              activeFileId={activeFileId}
+              fileName={active.fileName}
+            />
+          )}
         </>
       }
     />

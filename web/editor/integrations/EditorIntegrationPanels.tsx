@@ -1,0 +1,167 @@
+// The floating panels the editor's integrations bring: issues, RFIs, takeoff difference, the
+// live session, the selected material pin and the share dialog.
+import { useMemo } from "react";
+import { supabase } from "../../core/backend/client";
+import { hasProjectPermission } from "../../core/identity/project-roles";
+import { FloatingPanel } from "../../core/ui/scoped/FloatingPanel";
+import { issueInvitationLink } from "../../projects/service/members";
+import type { Calibration } from "../../markups/calibration";
+import type { CollabSessionView } from "../../markups/collab";
+import { CollaborationPanel } from "../../markups/collab/CollaborationPanel";
+import { ShareInviteDialog } from "../../markups/collab/ShareInviteDialog";
+import type { Markup } from "../../markups/markup";
+import { MaterialPinPanel } from "../../markups/materialPin/MaterialPinPanel";
+import { buildTakeoffRow } from "../../markups/takeoff";
+import { TakeoffDiffPanel } from "../../markups/takeoff/TakeoffDiffPanel";
+import type { Dictionary } from "../../text/dictionary";
+import { EditorIssuePanel } from "../../workflows/issues/EditorIssuePanel";
+import { EditorRfiPanel } from "../../workflows/rfis/EditorRfiPanel";
+import type { EditorCommands } from "../commands";
+import type { DrawingEditorProps } from "../contract";
+import { defaultPanelPosition, PANEL_SLOTS, windowSize, type PanelSlot } from "./panelLayout";
+import type { PinPlacement } from "./usePinPlacement";
+import type { useWorkflowRecords } from "./useWorkflowRecords";
+
+export type IntegrationPanel = "issues" | "rfi" | "takeoffDiff" | "collab";
+
+export interface EditorIntegrationPanelsProps {
+  props: DrawingEditorProps;
+  dictionary: Dictionary;
+  open: ReadonlySet<string>;
+  close(panel: IntegrationPanel): void;
+  records: ReturnType<typeof useWorkflowRecords>;
+  placement: PinPlacement;
+  focusIssueId: string | null;
+  onFocusIssueConsumed(): void;
+  onCenter(point: { x: number; y: number }): void;
+  onFocusRfi(id: string): void;
+  onRfiCreated(number: number): void;
+  collab: CollabSessionView;
+  shareOpen: boolean;
+  onCloseShare(): void;
+  commands: EditorCommands;
+  selection: ReadonlySet<string>;
+  shownOfFile: readonly Markup[];
+  calibrationOf(markup: Markup): Calibration | undefined;
+  activeFileId: string;
+  fileName: string;
+}
+
+const at = (slot: PanelSlot) => defaultPanelPosition(slot, windowSize()?.width);
+
+export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
+  const { props, dictionary: d, records, placement, collab } = p;
+  const text = d.integrations;
+  const issuesCtx = props.issuesCtx;
+  const rfiCtx = props.rfiCtx;
+  const role = props.myRole ?? issuesCtx?.role ?? null;
+
+  const liveRows = useMemo(
+    () => (p.open.has("takeoffDiff") ? p.shownOfFile.map((m, i) => buildTakeoffRow(m, i + 1, p.calibrationOf(m), "sqm", d.markupLabels)) : []),
+    [p.open, p.shownOfFile, p.calibrationOf, d.markupLabels],
+  );
+
+  const selectedPin = useMemo(() => {
+    if (p.selection.size !== 1) return null;
+    const markup = p.commands.context.store.getById([...p.selection][0]!);
+    return markup?.type === "material-pin" ? markup : null;
+  }, [p.selection, p.commands, p.shownOfFile]); // eslint-disable-line react-hooks/exhaustive-deps -- the shown list changes with the store
+
+  return (
+    <>
+      {issuesCtx && (
+        <FloatingPanel title={text.issuesPanel} open={p.open.has("issues")} onClose={() => p.close("issues")} defaultPosition={at(PANEL_SLOTS.issues)} width={PANEL_SLOTS.issues.width} collapsible>
+          <EditorIssuePanel
+            projectId={issuesCtx.projectId}
+            sheetId={issuesCtx.sheetId}
+            chainId={issuesCtx.chainId ?? null}
+            sheetNumber={issuesCtx.sheetNo ?? null}
+            members={issuesCtx.members}
+            role={role ?? "viewer"}
+            meId={props.currentUserId ?? ""}
+            issues={records.issues}
+            stamps={records.stamps}
+            onStampsChanged={records.reloadStamps}
+            onRefresh={records.reloadIssues}
+            onCenterOnPin={p.onCenter}
+            onTogglePinPlacement={placement.toggleIssue}
+            onClearPendingPin={placement.clearPending}
+            onFocusConsumed={p.onFocusIssueConsumed}
+            onClose={() => p.close("issues")}
+            pinPlacement={placement.armed && placement.target === "issue"}
+            pendingPin={placement.target === "issue" ? placement.pending : null}
+            focusIssueId={p.focusIssueId}
+          />
+        </FloatingPanel>
+      )}
+      {rfiCtx && (
+        <FloatingPanel title={text.rfiPanel} open={p.open.has("rfi")} onClose={() => p.close("rfi")} defaultPosition={at(PANEL_SLOTS.rfi)} width={PANEL_SLOTS.rfi.width} collapsible>
+          <EditorRfiPanel
+            projectId={rfiCtx.projectId}
+            sheetId={rfiCtx.sheetId}
+            chainId={rfiCtx.chainId ?? null}
+            role={role}
+            rfis={records.rfis}
+            placing={placement.armed && placement.target === "rfi"}
+            onTogglePlacing={placement.toggleRfi}
+            pendingPin={placement.target === "rfi" ? placement.pending : null}
+            onFocusRfi={p.onFocusRfi}
+            onCreated={(rfi) => p.onRfiCreated(rfi.number)}
+            onClose={() => p.close("rfi")}
+          />
+        </FloatingPanel>
+      )}
+      <FloatingPanel
+        title={text.takeoffDiffPanel}
+        open={p.open.has("takeoffDiff")}
+        onClose={() => p.close("takeoffDiff")}
+        defaultPosition={at(PANEL_SLOTS.takeoffDiff)}
+        width={PANEL_SLOTS.takeoffDiff.width}
+        collapsible
+      >
+        <TakeoffDiffPanel key={p.activeFileId} liveRows={liveRows} sheetLabel={p.fileName} />
+      </FloatingPanel>
+      <FloatingPanel title={text.collabPanel} open={p.open.has("collab")} onClose={() => p.close("collab")} defaultPosition={at(PANEL_SLOTS.collab)} width={PANEL_SLOTS.collab.width} collapsible>
+        <CollaborationPanel
+          available={collab.available}
+          active={collab.active}
+          participants={collab.participants}
+          auditLog={collab.auditLog}
+          localUserId={collab.localUserId}
+          permission={collab.permission}
+        />
+      </FloatingPanel>
+      {selectedPin && (
+        <FloatingPanel
+          title={text.materialPanel}
+          open
+          onClose={() => p.commands.clearSelection()}
+          defaultPosition={at(PANEL_SLOTS.materialPin)}
+          width={PANEL_SLOTS.materialPin.width}
+          collapsible
+        >
+          <MaterialPinPanel
+            annotation={selectedPin}
+            dictionary={d}
+            onAssign={(id, material) => p.commands.assignMaterial(id, material)}
+            onDelete={(id) => void p.commands.delete([id])}
+          />
+        </FloatingPanel>
+      )}
+      {issuesCtx && collab.available && (
+        <ShareInviteDialog
+          open={p.shareOpen}
+          onClose={p.onCloseShare}
+          canInvite={hasProjectPermission(role, "manageMembers")}
+          onInvite={issuesCtx.onInvite ?? (async () => null)}
+          onReissueLink={(invitationId) => issueInvitationLink(supabase, invitationId)}
+          participants={collab.participants}
+          members={issuesCtx.members.map((m) => ({ id: m.id }))}
+          localUserId={collab.localUserId}
+          projectId={issuesCtx.projectId}
+          sheetId={issuesCtx.sheetId}
+        />
+      )}
+    </>
+  );
+}
