@@ -33,24 +33,40 @@ Enclosure rectangle_region(const cv::Rect& rect) {
           {rect.tl(), {rect.x + rect.width - 1, rect.y}, {rect.x + rect.width - 1, rect.y + rect.height - 1}, {rect.x, rect.y + rect.height - 1}}};
 }
 
+Enclosure shifted(Enclosure region, cv::Point by) {
+  region.box += by;
+  for (auto& p : region.polygon) p += by;
+  return region;
+}
+
 nlohmann::json measure(const PageImage& image, const std::vector<cv::Point2d>& region, cv::Size2d page,
                        std::optional<double> calibrated, const std::optional<std::string>& prompt, OcrEngine& engine,
                        const Deadline& deadline) {
-  auto gray = decode_page(image);
-  auto depth = calibrated ? TextDepth::none : TextDepth::title_block;
-  auto reading = read_plan_page(engine, gray, page.width, depth, deadline);
-  if (!calibrated && !reading.scale) reading = read_plan_page(engine, reading.gray, page.width, TextDepth::horizontal, deadline);
-
+  auto gray = working_image(decode_page(image));
+  cv::Size size = gray.size();
   double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
   for (const auto& p : region) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
-  cv::Size size = reading.gray.size();
   cv::Rect rect(cv::Point(static_cast<int>(x0 * size.width), static_cast<int>(y0 * size.height)),
                 cv::Point(static_cast<int>(std::ceil(x1 * size.width)), static_cast<int>(std::ceil(y1 * size.height))));
   rect &= cv::Rect({0, 0}, size);
   if (rect.area() == 0) throw AxError(400, "regionPolygon 영역이 비어 있습니다.");
 
-  auto found = enclosure_filling(reading.plan, rect, 0.3);
-  Enclosure target = found ? *found : rectangle_region(rect);
+  // The scale, when no calibration came, is read from the whole page (title block first).
+  PlanReading reading;
+  if (calibrated) {
+    reading.gray = gray;
+    reading.points_per_px = page.width / size.width;
+  } else {
+    reading = read_plan_page(engine, gray, page.width, TextDepth::title_block, deadline);
+    if (!reading.scale) reading = read_plan_page(engine, gray, page.width, TextDepth::horizontal, deadline);
+  }
+  // Rooms are looked for around the dragged rectangle only, half its size on each side.
+  cv::Rect around(rect.x - rect.width / 2 - 8, rect.y - rect.height / 2 - 8, rect.width * 2 + 16, rect.height * 2 + 16);
+  around &= cv::Rect({0, 0}, size);
+  auto local = read_plan(gray(around), PlanPart{size});
+  if (calibrated) reading.plan = local;
+  auto found = enclosure_filling(local, rect - around.tl(), 0.3);
+  Enclosure target = found ? shifted(*found, around.tl()) : rectangle_region(rect);
   auto area = area_of(reading, target, calibrated);
   if (area.basis.empty()) throw AxError(422, kNoScale);
   double confidence = found ? area.confidence : std::min(0.3, area.confidence);

@@ -104,7 +104,7 @@ cv::Mat working_image(const cv::Mat& gray) {
   return smaller;
 }
 
-PlanGeometry read_plan(const cv::Mat& gray) {
+PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part) {
   PlanGeometry plan;
   plan.size = gray.size();
   // Otsu splits walls from paper; thin lines drawn at a fraction of a pixel come out grey, so
@@ -121,15 +121,16 @@ PlanGeometry read_plan(const cv::Mat& gray) {
     if ((seen += histogram[static_cast<std::size_t>(paper)]) >= half) break;
   double cut = otsu + (paper - otsu) * 0.6;
   cv::threshold(gray, plan.ink, cut, 255, cv::THRESH_BINARY_INV);
-  plan.text_px = std::clamp(static_cast<int>(std::lround(std::min(gray.cols, gray.rows) * 0.04)), 6, 80);
+  cv::Size page = part ? part->page : gray.size();
+  plan.text_px = std::clamp(static_cast<int>(std::lround(std::min(page.width, page.height) * 0.04)), 6, 80);
   plan.lines = plan.ink.clone();
   plan.text = take_text(plan.lines, plan.text_px);
-  drop_frame(plan.lines);
+  if (!part) drop_frame(plan.lines);
   plan.wall_px = wall_thickness(plan.lines);
 
   // Door openings are a few wall thicknesses wide; closing along each axis bridges them
   // (and fills hollow double-line walls) without growing the walls into the rooms.
-  int gap = std::clamp(6 * plan.wall_px, 6, std::max(6, std::max(gray.cols, gray.rows) / 25));
+  int gap = std::clamp(6 * plan.wall_px, 6, std::max(6, std::max(page.width, page.height) / 25));
   // Where walls are drawn thicker than the rest, thin lines (dimensions, hatching, extension
   // lines) bound no room.
   cv::Mat bounding = plan.lines;

@@ -40,7 +40,13 @@ struct DimensionSpan {
 inline constexpr int kMaxWorkingSide = 2400;
 cv::Mat working_image(const cv::Mat& gray);
 
-PlanGeometry read_plan(const cv::Mat& gray);
+// A part of a page is read with the whole page's sizes (text, door openings) and without
+// looking for a sheet frame.
+struct PlanPart {
+  cv::Size page;
+};
+
+PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part = std::nullopt);
 
 // Rooms whose area is within [min_fraction, max_fraction] of the page, largest first.
 std::vector<Enclosure> find_enclosures(const PlanGeometry& plan, double min_fraction, double max_fraction);
