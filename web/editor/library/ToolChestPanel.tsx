@@ -65,7 +65,8 @@ function RenameField({ initial, label, onDone }: { initial: string; label: strin
 }
 
 export function ToolChestPanel(p: ToolChestPanelProps) {
-  const t = useDictionary().toolChest;
+  const dictionary = useDictionary();
+  const t = dictionary.toolChest;
   const { lang } = useLang();
   const [query, setQuery] = useState("");
   const [open, setOpen] = useState<ReadonlySet<SectionId>>(() => new Set(["recent", "myTools", ...p.builtinSets.slice(0, 1).map((s) => s.id)]));
@@ -147,7 +148,7 @@ export function ToolChestPanel(p: ToolChestPanelProps) {
               {grid(set.tools)}
             </Section>
           ))}
-          <Section id="symbols" title={t.sections.symbols} count={symbolTools.length} open={open.has("symbols")} onToggle={toggle}>
+          <Section id="symbols" title={t.sections.symbols} subtitle={dictionary.symbols.hint} count={symbolTools.length} open={open.has("symbols")} onToggle={toggle}>
             <div className={styles.tabs} role="tablist">
               {p.symbolGroups.map((g) => (
                 <button key={g.category} type="button" role="tab" className={styles.tab} aria-selected={g.category === symbolTab} onClick={() => setSymbolTab(g.category)}>
@@ -155,7 +156,7 @@ export function ToolChestPanel(p: ToolChestPanelProps) {
                 </button>
               ))}
             </div>
-            {group && grid(group.tools)}
+            {group && group.tools.length > 0 ? grid(group.tools) : <p className={styles.muted}>{dictionary.symbols.empty}</p>}
           </Section>
         </>
       )}
