@@ -3,7 +3,6 @@
 import { useMemo } from "react";
 import { supabase } from "../../core/backend/client";
 import { hasProjectPermission } from "../../core/identity/project-roles";
-import { FloatingPanel } from "../../core/ui/scoped/FloatingPanel";
 import { issueInvitationLink } from "../../projects/service/members";
 import type { Calibration } from "../../markups/calibration";
 import type { CollabSessionView } from "../../markups/collab";
@@ -18,7 +17,8 @@ import { EditorIssuePanel } from "../../workflows/issues/EditorIssuePanel";
 import { EditorRfiPanel } from "../../workflows/rfis/EditorRfiPanel";
 import type { EditorCommands } from "../commands";
 import type { DrawingEditorProps } from "../contract";
-import { defaultPanelPosition, PANEL_SLOTS, windowSize, type PanelSlot } from "./panelLayout";
+import { PANEL_SLOTS } from "./panelLayout";
+import { SlotPanel } from "./SlotPanel";
 import type { PinPlacement } from "./usePinPlacement";
 import type { useWorkflowRecords } from "./useWorkflowRecords";
 
@@ -47,8 +47,6 @@ export interface EditorIntegrationPanelsProps {
   fileName: string;
 }
 
-const at = (slot: PanelSlot) => defaultPanelPosition(slot, windowSize()?.width);
-
 export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
   const { props, dictionary: d, records, placement, collab } = p;
   const text = d.integrations;
@@ -70,7 +68,7 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
   return (
     <>
       {issuesCtx && (
-        <FloatingPanel title={text.issuesPanel} open={p.open.has("issues")} onClose={() => p.close("issues")} defaultPosition={at(PANEL_SLOTS.issues)} width={PANEL_SLOTS.issues.width} collapsible>
+        <SlotPanel slot={PANEL_SLOTS.issues} title={text.issuesPanel} open={p.open.has("issues")} onClose={() => p.close("issues")}>
           <EditorIssuePanel
             projectId={issuesCtx.projectId}
             sheetId={issuesCtx.sheetId}
@@ -92,10 +90,10 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
             pendingPin={placement.target === "issue" ? placement.pending : null}
             focusIssueId={p.focusIssueId}
           />
-        </FloatingPanel>
+        </SlotPanel>
       )}
       {rfiCtx && (
-        <FloatingPanel title={text.rfiPanel} open={p.open.has("rfi")} onClose={() => p.close("rfi")} defaultPosition={at(PANEL_SLOTS.rfi)} width={PANEL_SLOTS.rfi.width} collapsible>
+        <SlotPanel slot={PANEL_SLOTS.rfi} title={text.rfiPanel} open={p.open.has("rfi")} onClose={() => p.close("rfi")}>
           <EditorRfiPanel
             projectId={rfiCtx.projectId}
             sheetId={rfiCtx.sheetId}
@@ -109,19 +107,12 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
             onCreated={(rfi) => p.onRfiCreated(rfi.number)}
             onClose={() => p.close("rfi")}
           />
-        </FloatingPanel>
+        </SlotPanel>
       )}
-      <FloatingPanel
-        title={text.takeoffDiffPanel}
-        open={p.open.has("takeoffDiff")}
-        onClose={() => p.close("takeoffDiff")}
-        defaultPosition={at(PANEL_SLOTS.takeoffDiff)}
-        width={PANEL_SLOTS.takeoffDiff.width}
-        collapsible
-      >
+      <SlotPanel slot={PANEL_SLOTS.takeoffDiff} title={text.takeoffDiffPanel} open={p.open.has("takeoffDiff")} onClose={() => p.close("takeoffDiff")}>
         <TakeoffDiffPanel key={p.activeFileId} liveRows={liveRows} sheetLabel={p.fileName} />
-      </FloatingPanel>
-      <FloatingPanel title={text.collabPanel} open={p.open.has("collab")} onClose={() => p.close("collab")} defaultPosition={at(PANEL_SLOTS.collab)} width={PANEL_SLOTS.collab.width} collapsible>
+      </SlotPanel>
+      <SlotPanel slot={PANEL_SLOTS.collab} title={text.collabPanel} open={p.open.has("collab")} onClose={() => p.close("collab")}>
         <CollaborationPanel
           available={collab.available}
           active={collab.active}
@@ -130,23 +121,16 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
           localUserId={collab.localUserId}
           permission={collab.permission}
         />
-      </FloatingPanel>
+      </SlotPanel>
       {selectedPin && (
-        <FloatingPanel
-          title={text.materialPanel}
-          open
-          onClose={() => p.commands.clearSelection()}
-          defaultPosition={at(PANEL_SLOTS.materialPin)}
-          width={PANEL_SLOTS.materialPin.width}
-          collapsible
-        >
+        <SlotPanel slot={PANEL_SLOTS.materialPin} title={text.materialPanel} open onClose={() => p.commands.clearSelection()}>
           <MaterialPinPanel
             annotation={selectedPin}
             dictionary={d}
             onAssign={(id, material) => p.commands.assignMaterial(id, material)}
             onDelete={(id) => void p.commands.delete([id])}
           />
-        </FloatingPanel>
+        </SlotPanel>
       )}
       {issuesCtx && collab.available && (
         <ShareInviteDialog
