@@ -94,3 +94,14 @@ TEST(AxVision, DimensionLinesAreCutAtTheirTicks) {
   EXPECT_NEAR(horizontal[0].second, 400, 4);
   EXPECT_NEAR(horizontal[1].second, 700, 4);
 }
+
+TEST(AxVision, DegeneratePagesGiveNothingAndDoNotFail) {
+  for (auto page : {cv::Mat(1, 1, CV_8UC1, cv::Scalar(255)), cv::Mat(1, 1, CV_8UC1, cv::Scalar(0)),
+                    cv::Mat(2000, 3, CV_8UC1, cv::Scalar(0)), cv::Mat(40, 40, CV_8UC1, cv::Scalar(0))}) {
+    auto plan = read_plan(page);
+    EXPECT_TRUE(find_enclosures(plan, 0.002, 0.6).empty());
+    EXPECT_FALSE(enclosure_filling(plan, {0, 0, page.cols, page.rows}, 0.3));
+    building_outline(plan);
+    dimension_spans(plan);
+  }
+}
