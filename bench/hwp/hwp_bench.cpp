@@ -25,7 +25,8 @@ Document book(int pages) {
       s.paras.push_back(para);
     }
     for (int line = 0; line < 28; ++line)
-      s.paras.push_back(fixtures::text_para(u"타설 구간 " + utf8_to_utf16(std::to_string(line)) + u": 거푸집 점검 완료, 양생 상태 양호."));
+      s.paras.push_back(fixtures::text_para(u"타설 구간 " + utf8_to_utf16(std::to_string(line)) +
+                                            u": 거푸집 점검 완료, 양생 상태 양호."));
   }
   return doc;
 }
@@ -51,7 +52,9 @@ long long open_and_read(const Bytes& file) {
 int main(int argc, char** argv) {
   if (argc == 3 && std::string(argv[1]) == "--write") {
     const Bytes file = write_hwp(book(300), true);
-    std::ofstream(argv[2], std::ios::binary).write(reinterpret_cast<const char*>(file.data()), static_cast<std::streamsize>(file.size()));
+    std::ofstream(argv[2], std::ios::binary)
+        .write(reinterpret_cast<const char*>(file.data()),
+               static_cast<std::streamsize>(file.size()));
     return 0;
   }
   if (argc != 3 || std::string(argv[1]) != "--time") {
@@ -65,7 +68,9 @@ int main(int argc, char** argv) {
   for (int round = 0; round < 15; ++round) {
     const auto start = std::chrono::steady_clock::now();
     result = open_and_read(file);
-    best = std::min(best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count());
+    best = std::min(
+        best, std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start)
+                  .count());
   }
   const int doc = nv_hwp_open(file.data(), file.size());
   const int pages = nv_hwp_page_count(doc);

@@ -22,7 +22,10 @@ class ByteReader {
   std::size_t remaining() const { return ok_ ? data_.size() - pos_ : 0; }
   bool at_end() const { return pos_ >= data_.size(); }
   void seek(std::size_t at) {
-    if (at > data_.size()) ok_ = false; else pos_ = at;
+    if (at > data_.size())
+      ok_ = false;
+    else
+      pos_ = at;
   }
   void skip(std::size_t n) { seek(n > remaining() ? data_.size() + 1 : pos_ + n); }
   std::uint8_t u8() { return static_cast<std::uint8_t>(take(1)); }

@@ -64,9 +64,11 @@ void put_path(JsonOut& j, const CellPath& path) {
   j.end_array();
 }
 
-void put_control(JsonOut& j, std::string_view type, std::size_t sec, std::string_view para_key, std::size_t para,
-                 std::size_t control) {
-  j.field("type", type).field("sec", static_cast<Index>(sec)).field(para_key, static_cast<Index>(para));
+void put_control(JsonOut& j, std::string_view type, std::size_t sec, std::string_view para_key,
+                 std::size_t para, std::size_t control) {
+  j.field("type", type)
+      .field("sec", static_cast<Index>(sec))
+      .field(para_key, static_cast<Index>(para));
   j.field("controlIdx", static_cast<Index>(control));
 }
 
@@ -77,7 +79,9 @@ std::string page_json(const Document& doc, const PageLayout& page, int index) {
   j.key("runs").begin_array();
   for (const TextRun& r : page.runs) {
     const CharShape& s = doc.char_shapes[r.shape < doc.char_shapes.size() ? r.shape : 0];
-    j.begin_object().field("secIdx", static_cast<Index>(r.sec)).field("paraIdx", static_cast<Index>(r.para));
+    j.begin_object()
+        .field("secIdx", static_cast<Index>(r.sec))
+        .field("paraIdx", static_cast<Index>(r.para));
     put_path(j, r.cell_path);
     put_box(j, r.x, r.y, r.w, r.h);
     const std::string text = utf16_to_utf8(r.text);
@@ -88,7 +92,9 @@ std::string page_json(const Document& doc, const PageLayout& page, int index) {
   for (const TableBox& t : page.tables) {
     j.begin_object();
     put_control(j, "table", t.sec, "para", t.para, t.control);
-    j.field("stableIndex", Index{t.stable_index}).field("rowCount", Index{t.rows}).field("colCount", Index{t.cols});
+    j.field("stableIndex", Index{t.stable_index})
+        .field("rowCount", Index{t.rows})
+        .field("colCount", Index{t.cols});
     put_path(j, t.cell_path);
     put_box(j, t.x, t.y, t.w, t.h);
     j.key("cells").begin_array();
@@ -127,7 +133,9 @@ int edit(int doc, const std::int32_t* path, int length, Edit&& apply) {
 
 }  // namespace
 
-NV_EXPORT const std::uint8_t* nv_output_ptr() { return reinterpret_cast<const std::uint8_t*>(output.data()); }
+NV_EXPORT const std::uint8_t* nv_output_ptr() {
+  return reinterpret_cast<const std::uint8_t*>(output.data());
+}
 NV_EXPORT std::size_t nv_output_len() { return output.size(); }
 
 NV_EXPORT int nv_hwp_open(const std::uint8_t* bytes, std::size_t length) {
@@ -170,7 +178,8 @@ NV_EXPORT int nv_hwp_list_para_count(int doc, const std::int32_t* path, int leng
   CellPath up(at->path.begin(), at->path.end() - 1);
   const Para* holder = para_at(open->doc, at->sec, at->para, up);
   const PathStep& last = at->path.back();
-  if (!holder || last.control >= holder->controls.size() || last.cell >= holder->controls[last.control].table.cells.size())
+  if (!holder || last.control >= holder->controls.size() ||
+      last.cell >= holder->controls[last.control].table.cells.size())
     return -1;
   return static_cast<int>(holder->controls[last.control].table.cells[last.cell].paras.size());
 }
@@ -178,7 +187,8 @@ NV_EXPORT int nv_hwp_list_para_count(int doc, const std::int32_t* path, int leng
 NV_EXPORT int nv_hwp_page_of_para(int doc, int sec, int para) {
   Open* open = find(doc);
   const DocumentLayout* layout = open ? &open->pages() : nullptr;
-  const bool known = layout && sec >= 0 && static_cast<std::size_t>(sec) < layout->page_of_para.size() && para >= 0 &&
+  const bool known = layout && sec >= 0 &&
+                     static_cast<std::size_t>(sec) < layout->page_of_para.size() && para >= 0 &&
                      static_cast<std::size_t>(para) < layout->page_of_para[sec].size() &&
                      layout->page_of_para[sec][para] >= 0;
   JsonOut j;
@@ -199,25 +209,29 @@ NV_EXPORT int nv_hwp_render_page_svg(int doc, int page) {
   return put(render_page_svg(open->doc, open->pages().pages[page]));
 }
 
-NV_EXPORT int nv_hwp_delete_text(int doc, const std::int32_t* path, int length, int start, int count) {
+NV_EXPORT int nv_hwp_delete_text(int doc, const std::int32_t* path, int length, int start,
+                                 int count) {
   return edit(doc, path, length, [&](Document& d, const ParaAddress& at, std::string& error) {
-    return delete_text(d, at, static_cast<std::size_t>(std::max(0, start)), static_cast<std::size_t>(std::max(0, count)), error);
+    return delete_text(d, at, static_cast<std::size_t>(std::max(0, start)),
+                       static_cast<std::size_t>(std::max(0, count)), error);
   });
 }
 
-NV_EXPORT int nv_hwp_insert_text(int doc, const std::int32_t* path, int length, int pos, const char* utf8,
-                                 std::size_t text_length) {
+NV_EXPORT int nv_hwp_insert_text(int doc, const std::int32_t* path, int length, int pos,
+                                 const char* utf8, std::size_t text_length) {
   return edit(doc, path, length, [&](Document& d, const ParaAddress& at, std::string& error) {
-    return insert_text(d, at, static_cast<std::size_t>(std::max(0, pos)), utf8_to_utf16(std::string_view(utf8, text_length)), error);
+    return insert_text(d, at, static_cast<std::size_t>(std::max(0, pos)),
+                       utf8_to_utf16(std::string_view(utf8, text_length)), error);
   });
 }
 
 NV_EXPORT int nv_hwp_assign_picture(int doc, const std::int32_t* path, int length, int control,
-                                    const std::uint8_t* image, std::size_t image_length, int width, int height,
-                                    const char* format, std::size_t format_length) {
+                                    const std::uint8_t* image, std::size_t image_length, int width,
+                                    int height, const char* format, std::size_t format_length) {
   return edit(doc, path, length, [&](Document& d, const ParaAddress& at, std::string& error) {
-    return control >= 0 && assign_picture(d, at, static_cast<std::size_t>(control), ByteView(image, image_length),
-                                          width, height, std::string_view(format, format_length), error);
+    return control >= 0 &&
+           assign_picture(d, at, static_cast<std::size_t>(control), ByteView(image, image_length),
+                          width, height, std::string_view(format, format_length), error);
   });
 }
 
@@ -226,7 +240,8 @@ NV_EXPORT int nv_hwp_export(int doc, int format) {
   if (!open || (format != 0 && format != 1)) return put("no such document") - 1;
   open->notes.clear();
   const Format wanted = format == 0 ? Format::hwp : Format::hwpx;
-  const Bytes bytes = wanted == open->doc.format ? export_same_format(open->doc) : export_other_format(open->doc, open->notes);
+  const Bytes bytes = wanted == open->doc.format ? export_same_format(open->doc)
+                                                 : export_other_format(open->doc, open->notes);
   return put(std::string(bytes.begin(), bytes.end()));
 }
 

@@ -15,19 +15,22 @@ NV_EXPORT int nv_hwp_open(const std::uint8_t* bytes, std::size_t length);
 NV_EXPORT void nv_hwp_close(int doc);
 NV_EXPORT int nv_hwp_page_count(int doc);
 NV_EXPORT int nv_hwp_section_count(int doc);
-// 1 with the text (UTF-8, at most `limit` characters) in the output, 0 when there is no such paragraph.
+// 1 with the text (UTF-8, at most `limit` characters) in the output, 0 when there is no such
+// paragraph.
 NV_EXPORT int nv_hwp_para_text(int doc, const std::int32_t* path, int path_length, int limit);
-// Paragraphs in the list that holds the paragraph the path names (whether it exists or not); -1 when none.
+// Paragraphs in the list that holds the paragraph the path names (whether it exists or not); -1
+// when none.
 NV_EXPORT int nv_hwp_list_para_count(int doc, const std::int32_t* path, int path_length);
 NV_EXPORT int nv_hwp_page_of_para(int doc, int sec, int para);
 NV_EXPORT int nv_hwp_page_layout(int doc, int page);
 NV_EXPORT int nv_hwp_render_page_svg(int doc, int page);
-NV_EXPORT int nv_hwp_delete_text(int doc, const std::int32_t* path, int path_length, int start, int count);
-NV_EXPORT int nv_hwp_insert_text(int doc, const std::int32_t* path, int path_length, int pos, const char* utf8,
-                                 std::size_t length);
+NV_EXPORT int nv_hwp_delete_text(int doc, const std::int32_t* path, int path_length, int start,
+                                 int count);
+NV_EXPORT int nv_hwp_insert_text(int doc, const std::int32_t* path, int path_length, int pos,
+                                 const char* utf8, std::size_t length);
 NV_EXPORT int nv_hwp_assign_picture(int doc, const std::int32_t* path, int path_length, int control,
-                                    const std::uint8_t* image, std::size_t length, int width, int height,
-                                    const char* format, std::size_t format_length);
+                                    const std::uint8_t* image, std::size_t length, int width,
+                                    int height, const char* format, std::size_t format_length);
 // 0 HWP, 1 HWPX: 1 with the bytes in the output; then nv_hwp_export_notes gives what was left out.
 NV_EXPORT int nv_hwp_export(int doc, int format);
 NV_EXPORT int nv_hwp_export_notes(int doc);

@@ -1,16 +1,19 @@
 // The C interface as the page's bridge calls it: handles, the output slot, layouts as JSON.
+#include "capi.hpp"
+
 #include <gtest/gtest.h>
 
 #include <nlohmann/json.hpp>
 
-#include "capi.hpp"
 #include "fixtures.hpp"
 
 using namespace norvane::engines::hwp;
 
 namespace {
 
-std::string out() { return std::string(reinterpret_cast<const char*>(nv_output_ptr()), nv_output_len()); }
+std::string out() {
+  return std::string(reinterpret_cast<const char*>(nv_output_ptr()), nv_output_len());
+}
 
 int open(const Bytes& file) { return nv_hwp_open(file.data(), file.size()); }
 
@@ -63,7 +66,8 @@ TEST(HwpCInterface, PhotoSheetServesSlotsTablesAndEdits) {
   ASSERT_EQ(nv_hwp_insert_text(doc, value, 5, 0, text.data(), text.size()), 1) << out();
   const Bytes png = fixtures::tiny_png();
   const std::int32_t slot[] = {0, 2, 0, 0, 0};
-  ASSERT_EQ(nv_hwp_assign_picture(doc, slot, 5, 0, png.data(), png.size(), 300, 200, "png", 3), 1) << out();
+  ASSERT_EQ(nv_hwp_assign_picture(doc, slot, 5, 0, png.data(), png.size(), 300, 200, "png", 3), 1)
+      << out();
   EXPECT_EQ(nv_hwp_assign_picture(doc, slot, 5, 3, png.data(), png.size(), 300, 200, "png", 3), 0);
 
   ASSERT_EQ(nv_hwp_export(doc, 1), 1);

@@ -141,7 +141,8 @@ class Reader {
   }
 
   bool stream(const DirEntry& e, Bytes& out) {
-    if (e.size > file_.size() * 2 + 4096) return fail("compound file stream is larger than the file");
+    if (e.size > file_.size() * 2 + 4096)
+      return fail("compound file stream is larger than the file");
     if (e.size < cutoff_) {
       std::vector<std::uint32_t> sectors;
       if (e.size > 0 && !chain(minifat_, e.start, ministream_.size() / 64, sectors)) return false;
@@ -155,12 +156,13 @@ class Reader {
     return true;
   }
 
-  bool walk(std::uint32_t id, const std::string& prefix, std::size_t depth,
-            std::vector<bool>& seen, std::vector<CfbStream>& out, const CfbLimits& limits) {
+  bool walk(std::uint32_t id, const std::string& prefix, std::size_t depth, std::vector<bool>& seen,
+            std::vector<CfbStream>& out, const CfbLimits& limits) {
     if (id == kNoStream) return true;
     if (id >= entries_.size()) return fail("compound file directory points outside itself");
     if (seen[id]) return fail("compound file directory runs in a cycle");
-    if (depth > limits.max_depth + entries_.size()) return fail("compound file directory is too deep");
+    if (depth > limits.max_depth + entries_.size())
+      return fail("compound file directory is too deep");
     seen[id] = true;
     const DirEntry& e = entries_[id];
     if (!walk(e.left, prefix, depth + 1, seen, out, limits)) return false;
@@ -242,8 +244,8 @@ Bytes write_compound_file(const std::vector<CfbStream>& streams) {
     std::size_t parent = 0, begin = 0;
     while (true) {
       const std::size_t slash = s.path.find('/', begin);
-      const std::u16string part =
-          utf8_to_utf16(s.path.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin));
+      const std::u16string part = utf8_to_utf16(
+          s.path.substr(begin, slash == std::string::npos ? std::string::npos : slash - begin));
       std::size_t found = SIZE_MAX;
       for (std::size_t c : nodes[parent].children)
         if (nodes[c].name == part) found = c;
@@ -266,8 +268,9 @@ Bytes write_compound_file(const std::vector<CfbStream>& streams) {
   // Balanced sibling trees: black above, red on a partly filled last level.
   for (Node& n : nodes) {
     std::vector<std::size_t> kids = n.children;
-    std::sort(kids.begin(), kids.end(),
-              [&](std::size_t a, std::size_t b) { return name_less(nodes[a].name, nodes[b].name); });
+    std::sort(kids.begin(), kids.end(), [&](std::size_t a, std::size_t b) {
+      return name_less(nodes[a].name, nodes[b].name);
+    });
     int max_depth = 0;
     std::function<std::uint32_t(std::size_t, std::size_t, int)> build =
         [&](std::size_t lo, std::size_t hi, int depth) -> std::uint32_t {

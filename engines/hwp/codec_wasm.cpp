@@ -15,7 +15,8 @@ namespace norvane::engines::hwp {
 bool inflate_raw(ByteView in, std::size_t cap, Bytes& out, std::string& error) {
   const int length = nv_host_inflate(in.data(), in.size(), static_cast<double>(cap));
   if (length < 0) {
-    error = length == -2 ? "compressed stream expands past its limit" : "compressed stream is damaged";
+    error =
+        length == -2 ? "compressed stream expands past its limit" : "compressed stream is damaged";
     return false;
   }
   out.resize(static_cast<std::size_t>(length));

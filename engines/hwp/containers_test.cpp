@@ -33,14 +33,16 @@ TEST(HwpCompoundFile, RoundTripsMiniAndRegularStreamsInNestedStorages) {
       {"BinData/BIN0001.png", pattern(70000, 5)},
       {"Empty", {}},
   };
-  for (int i = 0; i < 40; ++i) streams.push_back({"Many/S" + std::to_string(i), pattern(10 + i, 6)});
+  for (int i = 0; i < 40; ++i)
+    streams.push_back({"Many/S" + std::to_string(i), pattern(10 + i, 6)});
   const Bytes file = write_compound_file(streams);
   std::string error;
   auto read = read_compound_file(file, error);
   ASSERT_TRUE(read) << error;
   ASSERT_EQ(read->size(), streams.size());
   for (const CfbStream& want : streams) {
-    auto it = std::find_if(read->begin(), read->end(), [&](const CfbStream& s) { return s.path == want.path; });
+    auto it = std::find_if(read->begin(), read->end(),
+                           [&](const CfbStream& s) { return s.path == want.path; });
     ASSERT_NE(it, read->end()) << want.path;
     EXPECT_EQ(it->data, want.data) << want.path;
   }
@@ -133,7 +135,8 @@ TEST(HwpInflate, StopsAtItsCap) {
 TEST(HwpXml, KeepsUnknownContentInPlace) {
   const std::string text =
       "<?xml version=\"1.0\" encoding=\"UTF-8\"?><hs:sec xmlns:hs=\"urn:s\" x:odd=\"1\">"
-      "<!-- note --><hp:p id=\"3\"><hp:run><hp:t>A &amp; B &lt;&#44608;&#xAE40;&gt; &quot;q&apos;</hp:t>"
+      "<!-- note --><hp:p id=\"3\"><hp:run><hp:t>A &amp; B &lt;&#44608;&#xAE40;&gt; "
+      "&quot;q&apos;</hp:t>"
       "<zz:unknown deep=\"yes\"><![CDATA[raw <b>]]></zz:unknown></hp:run></hp:p>\n</hs:sec>";
   std::string error;
   auto doc = parse_xml(text, error);
@@ -147,7 +150,8 @@ TEST(HwpXml, KeepsUnknownContentInPlace) {
   auto again = parse_xml(written, error);
   ASSERT_TRUE(again) << error;
   EXPECT_EQ(write_xml(*again), written);
-  EXPECT_NE(written.find("<zz:unknown deep=\"yes\"><![CDATA[raw <b>]]></zz:unknown>"), std::string::npos);
+  EXPECT_NE(written.find("<zz:unknown deep=\"yes\"><![CDATA[raw <b>]]></zz:unknown>"),
+            std::string::npos);
   EXPECT_NE(written.find("x:odd=\"1\""), std::string::npos);
 }
 
@@ -162,7 +166,7 @@ TEST(HwpXml, RefusesWhatItCannotReadSafely) {
       {"<x a=\"1\" a=\"2\"/>", "XML attribute appears twice"},
       {"<x>", "XML ends inside an element"},
       {"<x>&#0;</x>", "XML character reference is out of range"},
-      {std::string(200, '<') , "XML element has no name"},
+      {std::string(200, '<'), "XML element has no name"},
   };
   for (const Case& c : cases) {
     std::string error;

@@ -12,7 +12,8 @@ namespace {
 
 // ---- HWP: records -------------------------------------------------------------------------
 
-std::size_t nth_child(const std::vector<Record>& recs, std::size_t parent, std::uint16_t tag_id, std::size_t n) {
+std::size_t nth_child(const std::vector<Record>& recs, std::size_t parent, std::uint16_t tag_id,
+                      std::size_t n) {
   const std::size_t end = subtree_end(recs, parent);
   const std::uint16_t level = recs[parent].level + 1;
   for (std::size_t i = parent + 1; i < end; i = subtree_end(recs, i))
@@ -36,7 +37,8 @@ std::size_t hwp_para_record(const std::vector<Record>& recs, const ParaAddress& 
     if (list == SIZE_MAX) return SIZE_MAX;
     index = SIZE_MAX;
     std::size_t k = step.para;
-    for (std::size_t i = list + 1; i < recs.size() && recs[i].level >= recs[list].level; i = subtree_end(recs, i)) {
+    for (std::size_t i = list + 1; i < recs.size() && recs[i].level >= recs[list].level;
+         i = subtree_end(recs, i)) {
       if (recs[i].level != recs[list].level || recs[i].tag != tag::kParaHeader) break;
       if (k-- == 0) {
         index = i;
@@ -56,8 +58,8 @@ void put_child(std::vector<Record>& recs, std::size_t header, std::uint16_t tag_
   }
   std::size_t at = header + 1;
   const std::uint16_t level = recs[header].level + 1;
-  while (at < recs.size() && recs[at].level == level && recs[at].tag >= tag::kParaText && recs[at].tag < tag_id &&
-         recs[at].tag <= tag::kParaLineSeg)
+  while (at < recs.size() && recs[at].level == level && recs[at].tag >= tag::kParaText &&
+         recs[at].tag < tag_id && recs[at].tag <= tag::kParaLineSeg)
     at = subtree_end(recs, at);
   recs.insert(recs.begin() + static_cast<long>(at), Record{tag_id, level, std::move(payload)});
 }
@@ -99,13 +101,15 @@ bool hwp_edit_text(Document& doc, const ParaAddress& at, std::size_t vstart, std
     if (unit == insert_raw) {
       const Bytes ins = encode_text({}, insert);
       out.insert(out.end(), ins.begin(), ins.end() - 2);  // without its paragraph end
-      shifts.emplace_back(static_cast<std::uint32_t>(unit), static_cast<std::int64_t>(ins.size() / 2 - 1));
+      shifts.emplace_back(static_cast<std::uint32_t>(unit),
+                          static_cast<std::int64_t>(ins.size() / 2 - 1));
     }
     const bool deleted = visible_here && v >= vstart && v < vstart + vcount;
     if (deleted) {
       shifts.emplace_back(static_cast<std::uint32_t>(unit), -static_cast<std::int64_t>(span));
     } else {
-      out.insert(out.end(), raw.begin() + static_cast<long>(unit * 2), raw.begin() + static_cast<long>((unit + span) * 2));
+      out.insert(out.end(), raw.begin() + static_cast<long>(unit * 2),
+                 raw.begin() + static_cast<long>((unit + span) * 2));
     }
     if (visible_here) ++v;
     unit += span;
@@ -123,9 +127,9 @@ bool hwp_edit_text(Document& doc, const ParaAddress& at, std::size_t vstart, std
       const std::uint32_t shape = r.u32();
       std::int64_t moved = pos;
       for (auto [from, delta] : shifts)
-        if (pos > static_cast<std::int64_t>(from))
-          moved += delta;
-      const auto clamped = static_cast<std::uint32_t>(std::clamp<std::int64_t>(moved, 0, h.chars - 1));
+        if (pos > static_cast<std::int64_t>(from)) moved += delta;
+      const auto clamped =
+          static_cast<std::uint32_t>(std::clamp<std::int64_t>(moved, 0, h.chars - 1));
       if (clamped == last) continue;  // a run left empty
       w.u32(clamped);
       w.u32(shape);
@@ -143,12 +147,13 @@ void hwp_put_line_segs(Document& doc, const ParaAddress& at, const std::vector<L
   std::vector<Record>& recs = doc.hwp->sections[at.sec];
   const std::size_t header = hwp_para_record(recs, at);
   const std::size_t text_rec = nth_child(recs, header, tag::kParaText, 0);
-  const RawText text = decode_text(text_rec == SIZE_MAX ? encode_text({}, u"") : recs[text_rec].payload);
+  const RawText text =
+      decode_text(text_rec == SIZE_MAX ? encode_text({}, u"") : recs[text_rec].payload);
   std::vector<LineSeg> raw = segs;
   for (LineSeg& s : raw)
-    s.text_start = s.text_start == 0 ? 0
+    s.text_start = s.text_start == 0                           ? 0
                    : s.text_start < text.raw_of_visible.size() ? text.raw_of_visible[s.text_start]
-                                                              : text.raw_length - 1;
+                                                               : text.raw_length - 1;
   put_child(recs, header, tag::kParaLineSeg, encode_line_segs(raw));
   ParaHeader h = decode_para_header(recs[header].payload);
   h.segs = static_cast<std::uint16_t>(raw.size());
@@ -180,9 +185,12 @@ XmlNode* hwpx_para_node(Document& doc, const ParaAddress& at) {
 std::u16string t_text(const XmlNode& t) {
   std::u16string out;
   for (const auto& c : t.children) {
-    if (c->kind == XmlNode::Kind::text || c->kind == XmlNode::Kind::cdata) out += utf8_to_utf16(c->text);
-    else if (c->kind == XmlNode::Kind::element && c->local() == "tab") out += u'\t';
-    else if (c->kind == XmlNode::Kind::element && c->local() == "lineBreak") out += u'\n';
+    if (c->kind == XmlNode::Kind::text || c->kind == XmlNode::Kind::cdata)
+      out += utf8_to_utf16(c->text);
+    else if (c->kind == XmlNode::Kind::element && c->local() == "tab")
+      out += u'\t';
+    else if (c->kind == XmlNode::Kind::element && c->local() == "lineBreak")
+      out += u'\n';
   }
   return out;
 }
@@ -191,7 +199,8 @@ void set_t_text(XmlNode& t, std::u16string_view text) {
   const std::string prefix = t.name.substr(0, t.name.size() - t.local().size());
   std::vector<std::unique_ptr<XmlNode>> kept;
   for (auto& c : t.children)
-    if (c->kind == XmlNode::Kind::element && c->local() != "tab" && c->local() != "lineBreak") kept.push_back(std::move(c));
+    if (c->kind == XmlNode::Kind::element && c->local() != "tab" && c->local() != "lineBreak")
+      kept.push_back(std::move(c));
   t.children.clear();
   std::u16string plain;
   auto flush = [&] {
@@ -230,7 +239,8 @@ bool hwpx_edit_text(Document& doc, const ParaAddress& at, std::size_t vstart, st
     std::u16string s = t_text(*t);
     const std::size_t begin = pos, end = pos + s.size();
     pos = end;
-    const std::size_t del_from = std::clamp(vstart, begin, end), del_to = std::clamp(vstart + vcount, begin, end);
+    const std::size_t del_from = std::clamp(vstart, begin, end),
+                      del_to = std::clamp(vstart + vcount, begin, end);
     bool changed = false;
     if (del_to > del_from) {
       s.erase(del_from - begin, del_to - del_from);
@@ -262,8 +272,8 @@ void hwpx_put_line_segs(Document& doc, const ParaAddress& at, const std::vector<
   put_hwpx_line_segs(*arr, prefix, segs);
 }
 
-bool edit_text(Document& doc, const ParaAddress& at, std::size_t start, std::size_t count, std::u16string_view insert,
-               std::string& error) {
+bool edit_text(Document& doc, const ParaAddress& at, std::size_t start, std::size_t count,
+               std::u16string_view insert, std::string& error) {
   if (!para_at(doc, at.sec, at.para, at.path)) {
     error = "no such paragraph";
     return false;
@@ -272,15 +282,19 @@ bool edit_text(Document& doc, const ParaAddress& at, std::size_t start, std::siz
                           : hwpx_edit_text(doc, at, start, count, insert, error);
   if (!ok || !reread_section(doc, at.sec, error)) return false;
   const Para* para = para_at(doc, at.sec, at.para, at.path);
-  const std::vector<LineSeg> segs = line_segs_for(doc, *para, column_width(doc, at.sec, at.para, at.path));
-  if (doc.hwp) hwp_put_line_segs(doc, at, segs);
-  else hwpx_put_line_segs(doc, at, segs);
+  const std::vector<LineSeg> segs =
+      line_segs_for(doc, *para, column_width(doc, at.sec, at.para, at.path));
+  if (doc.hwp)
+    hwp_put_line_segs(doc, at, segs);
+  else
+    hwpx_put_line_segs(doc, at, segs);
   return reread_section(doc, at.sec, error);
 }
 
 std::string ext_of(std::string_view format) {
   std::string ext(format);
-  std::transform(ext.begin(), ext.end(), ext.begin(), [](unsigned char c) { return std::tolower(c); });
+  std::transform(ext.begin(), ext.end(), ext.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
   return ext == "jpeg" ? "jpg" : ext;
 }
 
@@ -294,18 +308,21 @@ std::string media_type_of(const std::string& ext) {
 
 }  // namespace
 
-bool delete_text(Document& doc, const ParaAddress& at, std::size_t start, std::size_t count, std::string& error) {
+bool delete_text(Document& doc, const ParaAddress& at, std::size_t start, std::size_t count,
+                 std::string& error) {
   return edit_text(doc, at, start, count, {}, error);
 }
 
-bool insert_text(Document& doc, const ParaAddress& at, std::size_t pos, std::u16string_view text, std::string& error) {
+bool insert_text(Document& doc, const ParaAddress& at, std::size_t pos, std::u16string_view text,
+                 std::string& error) {
   return edit_text(doc, at, pos, 0, text, error);
 }
 
-bool assign_picture(Document& doc, const ParaAddress& at, std::size_t control, ByteView image, int width, int height,
-                    std::string_view format, std::string& error) {
+bool assign_picture(Document& doc, const ParaAddress& at, std::size_t control, ByteView image,
+                    int width, int height, std::string_view format, std::string& error) {
   const Para* para = para_at(doc, at.sec, at.para, at.path);
-  if (!para || control >= para->controls.size() || para->controls[control].kind != Control::Kind::picture) {
+  if (!para || control >= para->controls.size() ||
+      para->controls[control].kind != Control::Kind::picture) {
     error = "no such picture";
     return false;
   }
@@ -314,13 +331,17 @@ bool assign_picture(Document& doc, const ParaAddress& at, std::size_t control, B
     return false;
   }
   const std::string ext = ext_of(format);
-  if (ext.empty() || ext.size() > 8 || !std::all_of(ext.begin(), ext.end(), [](char c) { return std::isalnum(static_cast<unsigned char>(c)); })) {
+  if (ext.empty() || ext.size() > 8 || !std::all_of(ext.begin(), ext.end(), [](char c) {
+        return std::isalnum(static_cast<unsigned char>(c));
+      })) {
     error = "unknown picture format";
     return false;
   }
   const Control& box = para->controls[control];
-  const double scale = std::min(static_cast<double>(box.width) / width, static_cast<double>(box.height) / height);
-  const auto fit_w = static_cast<std::int32_t>(width * scale), fit_h = static_cast<std::int32_t>(height * scale);
+  const double scale =
+      std::min(static_cast<double>(box.width) / width, static_cast<double>(box.height) / height);
+  const auto fit_w = static_cast<std::int32_t>(width * scale),
+             fit_h = static_cast<std::int32_t>(height * scale);
   const auto bin_id = static_cast<std::uint16_t>(doc.bins.size() + 1);
   if (doc.hwp) {
     HwpSource& src = *doc.hwp;
@@ -330,16 +351,19 @@ bool assign_picture(Document& doc, const ParaAddress& at, std::size_t control, B
       if (info[i].tag == tag::kIdMappings) {
         Bytes& ids = info[i].payload;
         if (ids.size() < 4) ids.resize(4, 0);
-        const std::uint32_t count = ids[0] | (ids[1] << 8) | (ids[2] << 16) | (std::uint32_t{ids[3]} << 24);
+        const std::uint32_t count =
+            ids[0] | (ids[1] << 8) | (ids[2] << 16) | (std::uint32_t{ids[3]} << 24);
         for (int k = 0; k < 4; ++k) ids[k] = static_cast<std::uint8_t>((count + 1) >> (8 * k));
         insert_at = i + 1;
       }
       if (info[i].tag == tag::kBinData) insert_at = i + 1;
     }
-    info.insert(info.begin() + static_cast<long>(insert_at), Record{tag::kBinData, 1, encode_bin_data(bin_id, ext)});
+    info.insert(info.begin() + static_cast<long>(insert_at),
+                Record{tag::kBinData, 1, encode_bin_data(bin_id, ext)});
     src.docinfo_dirty = true;
     const Bytes data(image.begin(), image.end());
-    src.streams.push_back({bin_stream_name(bin_id, ext), (src.properties & 1) ? deflate_raw(data) : data});
+    src.streams.push_back(
+        {bin_stream_name(bin_id, ext), (src.properties & 1) ? deflate_raw(data) : data});
     std::vector<Record>& recs = src.sections[at.sec];
     const std::size_t header = hwp_para_record(recs, at);
     const std::size_t ctrl = nth_child(recs, header, tag::kCtrlHeader, control);
@@ -369,7 +393,8 @@ bool assign_picture(Document& doc, const ParaAddress& at, std::size_t control, B
         largest = std::max(largest, std::strtol(id->c_str() + 5, nullptr, 10));
     const std::string id = "image" + std::to_string(largest + 1);
     const std::string href = "BinData/" + id + "." + ext;
-    const std::string prefix = manifest->name.substr(0, manifest->name.size() - manifest->local().size());
+    const std::string prefix =
+        manifest->name.substr(0, manifest->name.size() - manifest->local().size());
     // After the last BinData item, so manifest order keeps matching the bin ids.
     auto node = std::make_unique<XmlNode>();
     node->name = prefix + "item";

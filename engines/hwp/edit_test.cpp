@@ -1,8 +1,9 @@
 // Filling a daily report and a photo sheet: text replaced in body and cell paragraphs,
 // pictures assigned, then exported to both formats and reopened.
+#include "edit.hpp"
+
 #include <gtest/gtest.h>
 
-#include "edit.hpp"
 #include "fixtures.hpp"
 
 using namespace norvane::engines::hwp;
@@ -16,7 +17,9 @@ Document reopen(const Bytes& file) {
   return doc ? std::move(*doc) : Document{};
 }
 
-Document fixture(const Document& doc, bool hwpx) { return reopen(hwpx ? write_hwpx(doc) : write_hwp(doc, true)); }
+Document fixture(const Document& doc, bool hwpx) {
+  return reopen(hwpx ? write_hwpx(doc) : write_hwp(doc, true));
+}
 
 std::string text_at(const Document& doc, const ParaAddress& at) {
   const Para* p = para_at(doc, at.sec, at.para, at.path);
@@ -96,12 +99,13 @@ TEST(HwpEdit, AssignsPicturesFittedInTheirBox) {
     std::string error;
     ASSERT_TRUE(assign_picture(doc, slot, 0, jpeg, 400, 100, "JPEG", error)) << error;
     EXPECT_FALSE(assign_picture(doc, slot, 1, jpeg, 400, 100, "jpg", error));
-    EXPECT_FALSE(assign_picture(doc, {0, 4, {{0, 2, 0}}}, 0, jpeg, 400, 100, "jpg", error));  // a label cell
+    EXPECT_FALSE(
+        assign_picture(doc, {0, 4, {{0, 2, 0}}}, 0, jpeg, 400, 100, "jpg", error));  // a label cell
     EXPECT_FALSE(assign_picture(doc, slot, 0, jpeg, 400, 100, "../x", error));
     for (const Document& d : {reopen(export_same_format(doc)), [&] {
-           std::vector<std::string> left_out;
-           return reopen(export_other_format(doc, left_out));
-         }()}) {
+                                std::vector<std::string> left_out;
+                                return reopen(export_other_format(doc, left_out));
+                              }()}) {
       ASSERT_EQ(d.bins.size(), 2u);
       EXPECT_EQ(d.bins[1].data, jpeg);
       EXPECT_EQ(d.bins[1].ext, "jpg");

@@ -32,12 +32,14 @@ int main(int argc, char** argv) {
       std::ifstream in(path, std::ios::binary);
       const Bytes have((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
       if (have != bytes) {
-        std::fprintf(stderr, "%s is not what the writer makes now: run hwp_fixtures %s\n", path.c_str(), dir.c_str());
+        std::fprintf(stderr, "%s is not what the writer makes now: run hwp_fixtures %s\n",
+                     path.c_str(), dir.c_str());
         ++stale;
       }
     } else {
-      std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                  static_cast<std::streamsize>(bytes.size()));
+      std::ofstream(path, std::ios::binary)
+          .write(reinterpret_cast<const char*>(bytes.data()),
+                 static_cast<std::streamsize>(bytes.size()));
     }
   }
   return stale ? 1 : 0;

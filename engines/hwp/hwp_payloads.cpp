@@ -9,13 +9,17 @@ namespace {
 
 bool is_char_control(char16_t c) { return c == 0 || c == 10 || c == 13 || (c >= 24 && c <= 31); }
 bool is_extended(char16_t c) {
-  return c == 1 || c == 2 || c == 3 || c == 11 || c == 12 || (c >= 14 && c <= 18) || (c >= 21 && c <= 23);
+  return c == 1 || c == 2 || c == 3 || c == 11 || c == 12 || (c >= 14 && c <= 18) ||
+         (c >= 21 && c <= 23);
 }
 // Section and column definitions are code 2; tables, pictures and other objects code 11.
-char16_t code_of(std::uint32_t ctrl) { return ctrl == kCtrlSection || ctrl == ctrl_id("cold") ? 2 : 11; }
+char16_t code_of(std::uint32_t ctrl) {
+  return ctrl == kCtrlSection || ctrl == ctrl_id("cold") ? 2 : 11;
+}
 void put_i32(Bytes& b, std::size_t at, std::int32_t v) {
   if (b.size() < at + 4) b.resize(at + 4, 0);
-  for (int i = 0; i < 4; ++i) b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
+  for (int i = 0; i < 4; ++i)
+    b[at + i] = static_cast<std::uint8_t>(static_cast<std::uint32_t>(v) >> (8 * i));
 }
 void put_u16(Bytes& b, std::size_t at, std::uint16_t v) {
   if (b.size() < at + 2) b.resize(at + 2, 0);
@@ -182,7 +186,8 @@ PageDef decode_page_def(ByteView payload) {
 
 Bytes encode_page_def(const PageDef& p) {
   ByteWriter w;
-  for (std::int32_t v : {p.width, p.height, p.left, p.right, p.top, p.bottom, p.header, p.footer, p.gutter})
+  for (std::int32_t v :
+       {p.width, p.height, p.left, p.right, p.top, p.bottom, p.header, p.footer, p.gutter})
     w.i32(v);
   w.u32(p.landscape ? 1 : 0);
   return w.take();
@@ -208,11 +213,11 @@ Bytes encode_object_header(const ObjectHeader& h) {
   w.i32(h.horz);
   w.i32(h.width);
   w.i32(h.height);
-  w.i32(0);      // z-order
-  w.zeros(8);    // outer margins
-  w.u32(0);      // instance id
-  w.i32(0);      // page-break prevention
-  w.u16(0);      // no description
+  w.i32(0);    // z-order
+  w.zeros(8);  // outer margins
+  w.u32(0);    // instance id
+  w.i32(0);    // page-break prevention
+  w.u16(0);    // no description
   return w.take();
 }
 

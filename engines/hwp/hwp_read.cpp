@@ -82,8 +82,10 @@ class SectionParser {
     p.text = text.visible;
     for (auto [pos, shape] : raw_runs) {
       const std::uint32_t v = visible_of_raw(text, pos);
-      if (!p.runs.empty() && p.runs.back().pos == v) p.runs.back().shape = shape;
-      else p.runs.push_back({v, shape});
+      if (!p.runs.empty() && p.runs.back().pos == v)
+        p.runs.back().shape = shape;
+      else
+        p.runs.push_back({v, shape});
     }
     for (LineSeg& s : p.segs) s.text_start = visible_of_raw(text, s.text_start);
     return true;
@@ -96,7 +98,8 @@ class SectionParser {
     if (c.ctrl_id == kCtrlSection) {
       c.kind = Control::Kind::section;
       for (std::size_t i = at + 1; i < end; ++i)
-        if (recs_[i].tag == tag::kPageDef && recs_[i].level == child) c.page = decode_page_def(recs_[i].payload);
+        if (recs_[i].tag == tag::kPageDef && recs_[i].level == child)
+          c.page = decode_page_def(recs_[i].payload);
       if (!page_seen) page = c.page;
       page_seen = true;
       return true;
@@ -126,7 +129,8 @@ class SectionParser {
         ++i;
       } else if (rec.level == child && rec.tag == tag::kListHeader) {
         CellHeader ch = decode_cell_header(rec.payload);
-        if (!paras(i + 1, end, child, std::max<int>(ch.paras, 0), depth + 1, ch.cell.paras, &i)) return false;
+        if (!paras(i + 1, end, child, std::max<int>(ch.paras, 0), depth + 1, ch.cell.paras, &i))
+          return false;
         c.table.cells.push_back(std::move(ch.cell));
       } else {
         i = subtree_end(recs_, i);
@@ -160,10 +164,17 @@ bool read_docinfo(const std::vector<Record>& recs, Document& doc) {
           doc.fonts.push_back(b.wchars(b.u16()));
         }
         break;
-      case tag::kCharShape: doc.char_shapes.push_back(decode_char_shape(r.payload)); break;
-      case tag::kParaShape: doc.para_shapes.push_back(decode_para_shape(r.payload)); break;
-      case tag::kBorderFill: doc.border_fills.push_back(decode_border_fill(r.payload)); break;
-      default: break;
+      case tag::kCharShape:
+        doc.char_shapes.push_back(decode_char_shape(r.payload));
+        break;
+      case tag::kParaShape:
+        doc.para_shapes.push_back(decode_para_shape(r.payload));
+        break;
+      case tag::kBorderFill:
+        doc.border_fills.push_back(decode_border_fill(r.payload));
+        break;
+      default:
+        break;
     }
   }
   if (doc.char_shapes.empty()) doc.char_shapes.emplace_back();
@@ -197,7 +208,8 @@ std::optional<Document> read_hwp(ByteView file, std::string& error, const ReadLi
   auto streams = read_compound_file(file, error);
   if (!streams) return std::nullopt;
   const CfbStream* header = find_stream(*streams, "FileHeader");
-  if (!header || header->data.size() < 40 || std::memcmp(header->data.data(), kSignature, sizeof kSignature - 1) != 0) {
+  if (!header || header->data.size() < 40 ||
+      std::memcmp(header->data.data(), kSignature, sizeof kSignature - 1) != 0) {
     error = "not an HWP document";
     return std::nullopt;
   }
@@ -251,7 +263,8 @@ std::optional<Document> read_hwp(ByteView file, std::string& error, const ReadLi
     if (!s) break;
     src.sections.emplace_back();
     Section section;
-    if (!records(*s, src.sections.back()) || !parse_hwp_section(src.sections.back(), limits, section, error))
+    if (!records(*s, src.sections.back()) ||
+        !parse_hwp_section(src.sections.back(), limits, section, error))
       return std::nullopt;
     doc.sections.push_back(std::move(section));
   }

@@ -28,7 +28,8 @@ void append_control(const Control& c, std::uint16_t level, std::vector<Record>& 
       return;
     }
     case Control::Kind::table: {
-      out.push_back({tag::kCtrlHeader, level, encode_object_header({kCtrlTable, 0, 0, 0, c.width, c.height})});
+      out.push_back({tag::kCtrlHeader, level,
+                     encode_object_header({kCtrlTable, 0, 0, 0, c.width, c.height})});
       out.push_back({tag::kTable, child, encode_table(c.table)});
       for (const Cell& cell : c.table.cells) {
         out.push_back({tag::kListHeader, child, encode_cell_header(cell, cell.paras.size())});
@@ -38,12 +39,14 @@ void append_control(const Control& c, std::uint16_t level, std::vector<Record>& 
     }
     case Control::Kind::picture:
       // Pictures sit in the line like a character.
-      out.push_back({tag::kCtrlHeader, level, encode_object_header({kCtrlObject, 1, 0, 0, c.width, c.height})});
+      out.push_back({tag::kCtrlHeader, level,
+                     encode_object_header({kCtrlObject, 1, 0, 0, c.width, c.height})});
       out.push_back({tag::kShapeComponent, child, encode_shape_component(c.width, c.height)});
       out.push_back({tag::kShapePicture, static_cast<std::uint16_t>(child + 1),
                      encode_picture(c.picture.bin_id, c.width, c.height)});
       return;
-    case Control::Kind::other: return;
+    case Control::Kind::other:
+      return;
   }
 }
 
@@ -79,7 +82,8 @@ std::vector<Record> docinfo_records(const Document& doc) {
   ids.zeros(12);
   out.push_back({tag::kIdMappings, 0, ids.take()});
   for (std::size_t i = 0; i < doc.bins.size(); ++i)
-    out.push_back({tag::kBinData, 1, encode_bin_data(static_cast<std::uint16_t>(i + 1), doc.bins[i].ext)});
+    out.push_back(
+        {tag::kBinData, 1, encode_bin_data(static_cast<std::uint16_t>(i + 1), doc.bins[i].ext)});
   for (int lang = 0; lang < 7; ++lang)
     for (const std::u16string& f : fonts) {
       ByteWriter w;
@@ -88,13 +92,16 @@ std::vector<Record> docinfo_records(const Document& doc) {
       w.wchars(f);
       out.push_back({tag::kFaceName, 1, w.take()});
     }
-  for (const BorderFill& f : doc.border_fills) out.push_back({tag::kBorderFill, 1, encode_border_fill(f)});
-  for (const CharShape& s : doc.char_shapes) out.push_back({tag::kCharShape, 1, encode_char_shape(s)});
+  for (const BorderFill& f : doc.border_fills)
+    out.push_back({tag::kBorderFill, 1, encode_border_fill(f)});
+  for (const CharShape& s : doc.char_shapes)
+    out.push_back({tag::kCharShape, 1, encode_char_shape(s)});
   ByteWriter tab;
   tab.u32(0);
   tab.i32(0);
   out.push_back({tag::kTabDef, 1, tab.take()});
-  for (const ParaShape& s : doc.para_shapes) out.push_back({tag::kParaShape, 1, encode_para_shape(s)});
+  for (const ParaShape& s : doc.para_shapes)
+    out.push_back({tag::kParaShape, 1, encode_para_shape(s)});
   ByteWriter style;
   const std::u16string name = u"바탕글", english = u"Normal";
   style.u16(static_cast<std::uint32_t>(name.size()));
@@ -180,7 +187,8 @@ Bytes export_hwp_source(const HwpSource& src) {
   for (CfbStream& s : streams) {
     if (s.path == "DocInfo" && src.docinfo_dirty) s.data = pack(src.docinfo, compressed);
     for (std::size_t n = 0; n < src.sections.size(); ++n)
-      if (n < src.sections_dirty.size() && src.sections_dirty[n] && s.path == "BodyText/Section" + std::to_string(n))
+      if (n < src.sections_dirty.size() && src.sections_dirty[n] &&
+          s.path == "BodyText/Section" + std::to_string(n))
         s.data = pack(src.sections[n], compressed);
   }
   return write_compound_file(streams);

@@ -7,7 +7,7 @@
 
 namespace norvane::engines::hwp {
 
-std::vector<XmlNode*> hwpx_paras(const XmlNode& list);    // hp:p children of a section or sub-list
+std::vector<XmlNode*> hwpx_paras(const XmlNode& list);     // hp:p children of a section or sub-list
 std::vector<XmlNode*> hwpx_controls(const XmlNode& para);  // in document order
 std::vector<XmlNode*> hwpx_cells(const XmlNode& table);    // hp:tc, row by row
 XmlNode* hwpx_cell_list(const XmlNode& cell);              // the cell's hp:subList
@@ -21,12 +21,13 @@ namespace norvane::engines::hwp {
 
 std::map<std::string, std::uint16_t> hwpx_bin_ids(const XmlNode& content);
 bool parse_hwpx_section(const XmlNode& part, const ReadLimits& limits,
-                        const std::map<std::string, std::uint16_t>& bins, Document& doc, Section& out,
-                        std::string& error);
+                        const std::map<std::string, std::uint16_t>& bins, Document& doc,
+                        Section& out, std::string& error);
 Bytes export_hwpx_source(const HwpxSource& src);
 Bytes export_hwp_source(const HwpSource& src);
 // What an export to `format` left out: "1 control that HWP export does not model".
 std::string unmodelled_note(std::size_t controls, std::string_view format);
-void put_hwpx_line_segs(XmlNode& array, const std::string& prefix, const std::vector<LineSeg>& segs);
+void put_hwpx_line_segs(XmlNode& array, const std::string& prefix,
+                        const std::vector<LineSeg>& segs);
 
 }  // namespace norvane::engines::hwp

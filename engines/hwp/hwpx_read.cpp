@@ -22,7 +22,8 @@ std::int64_t num(const XmlNode* n, std::string_view key, std::int64_t fallback =
 }
 
 std::int32_t i32(const XmlNode* n, std::string_view key, std::int32_t fallback = 0) {
-  return static_cast<std::int32_t>(std::clamp<std::int64_t>(num(n, key, fallback), INT32_MIN, INT32_MAX));
+  return static_cast<std::int32_t>(
+      std::clamp<std::int64_t>(num(n, key, fallback), INT32_MIN, INT32_MAX));
 }
 
 std::uint32_t color_of(const std::string* v) {
@@ -43,11 +44,14 @@ void put_at(std::vector<T>& list, std::int64_t id, T value) {
 std::optional<std::size_t> section_number(std::string_view name) {
   constexpr std::string_view prefix = "contents/section", suffix = ".xml";
   std::string lower(name);
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  if (lower.size() <= prefix.size() + suffix.size() || lower.compare(0, prefix.size(), prefix) != 0 ||
+  std::transform(lower.begin(), lower.end(), lower.begin(),
+                 [](unsigned char c) { return std::tolower(c); });
+  if (lower.size() <= prefix.size() + suffix.size() ||
+      lower.compare(0, prefix.size(), prefix) != 0 ||
       lower.compare(lower.size() - suffix.size(), suffix.size(), suffix) != 0)
     return std::nullopt;
-  const std::string_view digits = std::string_view(lower).substr(prefix.size(), lower.size() - prefix.size() - suffix.size());
+  const std::string_view digits =
+      std::string_view(lower).substr(prefix.size(), lower.size() - prefix.size() - suffix.size());
   std::size_t n = 0;
   auto [end, ec] = std::from_chars(digits.data(), digits.data() + digits.size(), n);
   if (ec != std::errc() || end != digits.data() + digits.size()) return std::nullopt;
@@ -72,9 +76,12 @@ class Reader {
  private:
   void text_of(const XmlNode& t, std::u16string& out) {
     for (const auto& c : t.children) {
-      if (c->kind == XmlNode::Kind::text || c->kind == XmlNode::Kind::cdata) out += utf8_to_utf16(c->text);
-      else if (c->kind == XmlNode::Kind::element && c->local() == "tab") out += u'\t';
-      else if (c->kind == XmlNode::Kind::element && c->local() == "lineBreak") out += u'\n';
+      if (c->kind == XmlNode::Kind::text || c->kind == XmlNode::Kind::cdata)
+        out += utf8_to_utf16(c->text);
+      else if (c->kind == XmlNode::Kind::element && c->local() == "tab")
+        out += u'\t';
+      else if (c->kind == XmlNode::Kind::element && c->local() == "lineBreak")
+        out += u'\n';
     }
   }
 
@@ -86,8 +93,10 @@ class Reader {
       const auto shape = static_cast<std::uint32_t>(num(run, "charPrIDRef"));
       const auto pos = static_cast<std::uint32_t>(para.text.size());
       if (para.runs.empty() || para.runs.back().shape != shape) {
-        if (!para.runs.empty() && para.runs.back().pos == pos) para.runs.back().shape = shape;
-        else para.runs.push_back({pos, shape});
+        if (!para.runs.empty() && para.runs.back().pos == pos)
+          para.runs.back().shape = shape;
+        else
+          para.runs.push_back({pos, shape});
       }
       for (XmlNode* t : run->elements("t")) text_of(*t, para.text);
     }
@@ -164,8 +173,10 @@ class Reader {
           const XmlNode* sz = tc->child("cellSz");
           cell.col = static_cast<std::uint16_t>(num(addr, "colAddr"));
           cell.row = static_cast<std::uint16_t>(num(addr, "rowAddr"));
-          cell.col_span = static_cast<std::uint16_t>(std::max<std::int64_t>(1, num(span, "colSpan", 1)));
-          cell.row_span = static_cast<std::uint16_t>(std::max<std::int64_t>(1, num(span, "rowSpan", 1)));
+          cell.col_span =
+              static_cast<std::uint16_t>(std::max<std::int64_t>(1, num(span, "colSpan", 1)));
+          cell.row_span =
+              static_cast<std::uint16_t>(std::max<std::int64_t>(1, num(span, "rowSpan", 1)));
           cell.width = i32(sz, "width");
           cell.height = i32(sz, "height");
           if (XmlNode* list = hwpx_cell_list(*tc))
@@ -174,7 +185,8 @@ class Reader {
         }
         return true;
       }
-      case Control::Kind::other: return true;
+      case Control::Kind::other:
+        return true;
     }
     return true;
   }
@@ -215,7 +227,8 @@ void read_header(const XmlNode& head, Document& doc) {
       s.color = color_of(c->attr("textColor"));
       s.bold = c->child("bold") != nullptr;
       s.italic = c->child("italic") != nullptr;
-      if (const XmlNode* ref = c->child("fontRef")) s.face = static_cast<std::uint16_t>(num(ref, "hangul"));
+      if (const XmlNode* ref = c->child("fontRef"))
+        s.face = static_cast<std::uint16_t>(num(ref, "hangul"));
       put_at(doc.char_shapes, num(c, "id"), s);
     }
   if (const XmlNode* paras = refs->child("paraProperties"))
@@ -248,7 +261,8 @@ const ZipEntry* find_entry(const std::vector<ZipEntry>& entries, std::string_vie
 }
 
 std::optional<XmlNode> parse_entry(const ZipEntry& e, std::string& error) {
-  auto doc = parse_xml(std::string_view(reinterpret_cast<const char*>(e.data.data()), e.data.size()), error);
+  auto doc = parse_xml(
+      std::string_view(reinterpret_cast<const char*>(e.data.data()), e.data.size()), error);
   if (!doc) error = e.name + ": " + error;
   return doc;
 }
@@ -284,8 +298,9 @@ std::vector<XmlNode*> hwpx_cells(const XmlNode& table) {
 
 XmlNode* hwpx_cell_list(const XmlNode& cell) { return cell.child("subList"); }
 
-bool parse_hwpx_section(const XmlNode& part, const ReadLimits& limits, const std::map<std::string, std::uint16_t>& bins,
-                        Document& doc, Section& out, std::string& error) {
+bool parse_hwpx_section(const XmlNode& part, const ReadLimits& limits,
+                        const std::map<std::string, std::uint16_t>& bins, Document& doc,
+                        Section& out, std::string& error) {
   const XmlNode* root = root_element(part);
   if (!root) {
     error = "HWPX section has no root element";
@@ -359,7 +374,8 @@ std::optional<Document> read_hwpx(ByteView file, std::string& error, const ReadL
       if (!href || href->rfind("BinData/", 0) != 0) continue;
       const ZipEntry* data = find_entry(*entries, *href);
       const std::size_t dot = href->rfind('.');
-      doc.bins.push_back({dot == std::string::npos ? "" : href->substr(dot + 1), data ? data->data : Bytes{}});
+      doc.bins.push_back(
+          {dot == std::string::npos ? "" : href->substr(dot + 1), data ? data->data : Bytes{}});
     }
   src.header = std::move(*head);
   src.content = std::move(*pkg);

@@ -33,7 +33,8 @@ std::string str(std::int64_t v) { return std::to_string(v); }
 
 std::string hex_color(std::uint32_t bgr) {
   char out[8];
-  std::snprintf(out, sizeof out, "#%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  std::snprintf(out, sizeof out, "#%02X%02X%02X", bgr & 0xFF, (bgr >> 8) & 0xFF,
+                (bgr >> 16) & 0xFF);
   return out;
 }
 
@@ -61,7 +62,9 @@ class SectionWriter {
       if (runs[i].pos >= end && !(i == 0 && p.controls.empty())) continue;
       XmlNode& run = i == 0 ? lead : x.append_element("hp:run");
       run.set_attr("charPrIDRef", str(runs[i].shape));
-      text(p.text.substr(std::min<std::size_t>(runs[i].pos, p.text.size()), end - std::min<std::size_t>(runs[i].pos, end)), run);
+      text(p.text.substr(std::min<std::size_t>(runs[i].pos, p.text.size()),
+                         end - std::min<std::size_t>(runs[i].pos, end)),
+           run);
     }
     if (!p.segs.empty()) put_hwpx_line_segs(x.append_element("hp:linesegarray"), "hp:", p.segs);
   }
@@ -164,7 +167,9 @@ class SectionWriter {
         img.set_attr("effect", "REAL_PIC");
         return;
       }
-      case Control::Kind::other: ++others_; return;
+      case Control::Kind::other:
+        ++others_;
+        return;
     }
   }
 
@@ -190,7 +195,8 @@ XmlNode header_xml(const Document& doc) {
   for (const char* lang : {"HANGUL", "LATIN", "HANJA", "JAPANESE", "OTHER", "SYMBOL", "USER"}) {
     XmlNode& face = faces.append_element("hh:fontface");
     face.set_attr("lang", lang);
-    std::vector<std::u16string> fonts = doc.fonts.empty() ? std::vector<std::u16string>{u"함초롬바탕"} : doc.fonts;
+    std::vector<std::u16string> fonts =
+        doc.fonts.empty() ? std::vector<std::u16string>{u"함초롬바탕"} : doc.fonts;
     face.set_attr("fontCnt", str(static_cast<std::int64_t>(fonts.size())));
     for (std::size_t i = 0; i < fonts.size(); ++i) {
       XmlNode& f = face.append_element("hh:font");
@@ -235,8 +241,11 @@ XmlNode header_xml(const Document& doc) {
     align.set_attr("horizontal", aligns[s.align < 6 ? s.align : 0]);
     align.set_attr("vertical", "BASELINE");
     XmlNode& margin = p.append_element("hh:margin");
-    for (auto [name, v] : {std::pair{"hc:intent", s.indent}, {"hc:left", s.left}, {"hc:right", s.right},
-                           {"hc:prev", s.before}, {"hc:next", s.after}}) {
+    for (auto [name, v] : {std::pair{"hc:intent", s.indent},
+                           {"hc:left", s.left},
+                           {"hc:right", s.right},
+                           {"hc:prev", s.before},
+                           {"hc:next", s.after}}) {
       XmlNode& m = margin.append_element(name);
       m.set_attr("value", str(v));
       m.set_attr("unit", "HWPUNIT");
@@ -257,7 +266,8 @@ XmlNode content_xml(const Document& doc) {
   pkg->append_element("opf:metadata");
   XmlNode& manifest = pkg->append_element("opf:manifest");
   XmlNode& spine = pkg->append_element("opf:spine");
-  auto item = [&](const std::string& id, const std::string& href, const std::string& type) -> XmlNode& {
+  auto item = [&](const std::string& id, const std::string& href,
+                  const std::string& type) -> XmlNode& {
     XmlNode& i = manifest.append_element("opf:item");
     i.set_attr("id", id);
     i.set_attr("href", href);
@@ -266,11 +276,13 @@ XmlNode content_xml(const Document& doc) {
   };
   item("header", "Contents/header.xml", "application/xml");
   for (std::size_t s = 0; s < doc.sections.size(); ++s) {
-    item("section" + str(static_cast<std::int64_t>(s)), "Contents/section" + str(static_cast<std::int64_t>(s)) + ".xml", "application/xml");
+    item("section" + str(static_cast<std::int64_t>(s)),
+         "Contents/section" + str(static_cast<std::int64_t>(s)) + ".xml", "application/xml");
   }
   for (std::size_t b = 0; b < doc.bins.size(); ++b)
     item("image" + str(static_cast<std::int64_t>(b + 1)),
-         "BinData/image" + str(static_cast<std::int64_t>(b + 1)) + "." + doc.bins[b].ext, media_type(doc.bins[b].ext))
+         "BinData/image" + str(static_cast<std::int64_t>(b + 1)) + "." + doc.bins[b].ext,
+         media_type(doc.bins[b].ext))
         .set_attr("isEmbeded", "1");
   for (std::size_t s = 0; s <= doc.sections.size(); ++s) {
     XmlNode& ref = spine.append_element("opf:itemref");
@@ -282,7 +294,8 @@ XmlNode content_xml(const Document& doc) {
 
 }  // namespace
 
-void put_hwpx_line_segs(XmlNode& array, const std::string& prefix, const std::vector<LineSeg>& segs) {
+void put_hwpx_line_segs(XmlNode& array, const std::string& prefix,
+                        const std::vector<LineSeg>& segs) {
   array.children.clear();
   for (const LineSeg& s : segs) {
     XmlNode& seg = array.append_element(prefix + "lineseg");
@@ -301,18 +314,20 @@ void put_hwpx_line_segs(XmlNode& array, const std::string& prefix, const std::ve
 Bytes write_hwpx(const Document& doc, std::vector<std::string>* left_out) {
   std::vector<ZipEntry> entries;
   entries.push_back({"mimetype", bytes_of("application/hwp+zip"), false});
-  entries.push_back({"version.xml",
-                     bytes_of("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-                              "<hv:HCFVersion xmlns:hv=\"http://www.hancom.co.kr/hwpml/2011/version\" "
-                              "tagetApplication=\"WORDPROCESSOR\" major=\"5\" minor=\"1\" micro=\"0\" "
-                              "buildNumber=\"0\"/>"),
-                     true});
-  entries.push_back({"META-INF/container.xml",
-                     bytes_of("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
-                              "<ocf:container xmlns:ocf=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
-                              "<ocf:rootfiles><ocf:rootfile full-path=\"Contents/content.hpf\" "
-                              "media-type=\"application/hwpml-package+xml\"/></ocf:rootfiles></ocf:container>"),
-                     true});
+  entries.push_back(
+      {"version.xml",
+       bytes_of("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                "<hv:HCFVersion xmlns:hv=\"http://www.hancom.co.kr/hwpml/2011/version\" "
+                "tagetApplication=\"WORDPROCESSOR\" major=\"5\" minor=\"1\" micro=\"0\" "
+                "buildNumber=\"0\"/>"),
+       true});
+  entries.push_back(
+      {"META-INF/container.xml",
+       bytes_of("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>"
+                "<ocf:container xmlns:ocf=\"urn:oasis:names:tc:opendocument:xmlns:container\">"
+                "<ocf:rootfiles><ocf:rootfile full-path=\"Contents/content.hpf\" "
+                "media-type=\"application/hwpml-package+xml\"/></ocf:rootfiles></ocf:container>"),
+       true});
   entries.push_back({"Contents/content.hpf", bytes_of(write_xml(content_xml(doc))), true});
   entries.push_back({"Contents/header.xml", bytes_of(write_xml(header_xml(doc))), true});
   std::size_t others = 0;
@@ -321,11 +336,13 @@ Bytes write_hwpx(const Document& doc, std::vector<std::string>* left_out) {
     XmlNode part = document_with("hs:sec", sec);
     SectionWriter writer(others);
     for (const Para& p : doc.sections[s].paras) writer.para(p, *sec);
-    entries.push_back({"Contents/section" + str(static_cast<std::int64_t>(s)) + ".xml", bytes_of(write_xml(part)), true});
+    entries.push_back({"Contents/section" + str(static_cast<std::int64_t>(s)) + ".xml",
+                       bytes_of(write_xml(part)), true});
   }
   for (std::size_t b = 0; b < doc.bins.size(); ++b)
-    entries.push_back({"BinData/image" + str(static_cast<std::int64_t>(b + 1)) + "." + doc.bins[b].ext,
-                       doc.bins[b].data, true});
+    entries.push_back(
+        {"BinData/image" + str(static_cast<std::int64_t>(b + 1)) + "." + doc.bins[b].ext,
+         doc.bins[b].data, true});
   if (left_out && others) left_out->push_back(unmodelled_note(others, "HWPX"));
   return write_zip(entries);
 }
@@ -333,10 +350,13 @@ Bytes write_hwpx(const Document& doc, std::vector<std::string>* left_out) {
 Bytes export_hwpx_source(const HwpxSource& src) {
   std::vector<ZipEntry> entries = src.entries;
   for (ZipEntry& e : entries) {
-    if (e.name == "Contents/header.xml" && src.header_dirty) e.data = bytes_of(write_xml(src.header));
-    if (e.name == "Contents/content.hpf" && src.content_dirty) e.data = bytes_of(write_xml(src.content));
+    if (e.name == "Contents/header.xml" && src.header_dirty)
+      e.data = bytes_of(write_xml(src.header));
+    if (e.name == "Contents/content.hpf" && src.content_dirty)
+      e.data = bytes_of(write_xml(src.content));
     for (std::size_t s = 0; s < src.sections.size(); ++s)
-      if (src.sections_dirty[s] && e.name == src.section_names[s]) e.data = bytes_of(write_xml(src.sections[s]));
+      if (src.sections_dirty[s] && e.name == src.section_names[s])
+        e.data = bytes_of(write_xml(src.sections[s]));
     e.deflate = e.name != "mimetype";
   }
   return write_zip(entries);

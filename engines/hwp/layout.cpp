@@ -48,7 +48,8 @@ double char_advance(const Document& doc, const Para& p, std::size_t i, double x)
 
 void finish_line(const Document& doc, const Para& p, Line& line) {
   double h = 0;
-  for (std::size_t i = line.start; i < line.end; ++i) h = std::max<double>(h, char_shape(doc, shape_at(p, i)).height);
+  for (std::size_t i = line.start; i < line.end; ++i)
+    h = std::max<double>(h, char_shape(doc, shape_at(p, i)).height);
   if (h == 0) h = char_shape(doc, shape_at(p, line.start)).height;
   line.height = h;
   line.spacing = h * (para_shape(doc, p.para_shape).line_spacing - 100) / 100.0;
@@ -58,7 +59,8 @@ void finish_line(const Document& doc, const Para& p, Line& line) {
 bool segs_usable(const Para& p) {
   if (p.segs.empty() || p.segs[0].text_start != 0) return false;
   for (std::size_t i = 1; i < p.segs.size(); ++i)
-    if (p.segs[i].text_start <= p.segs[i - 1].text_start || p.segs[i].text_start > p.text.size()) return false;
+    if (p.segs[i].text_start <= p.segs[i - 1].text_start || p.segs[i].text_start > p.text.size())
+      return false;
   return true;
 }
 
@@ -149,8 +151,8 @@ class Layouter {
       } else if (c.kind == Control::Kind::picture) {
         const double top = cur.reserve(c.height);
         if (PageLayout* page = cur.page())
-          page->images.push_back({at.sec, at.para, k, at.path, c.picture.bin_id, px(x + ps.left), px(top),
-                                  px(c.width), px(c.height)});
+          page->images.push_back({at.sec, at.para, k, at.path, c.picture.bin_id, px(x + ps.left),
+                                  px(top), px(c.width), px(c.height)});
       }
     }
     const double text_width = std::max(1.0, width - ps.left - ps.right);
@@ -158,7 +160,8 @@ class Layouter {
     if (!controls_only)
       for (const Line& line : break_lines(doc_, p, text_width)) {
         const double top = cur.reserve(line.height + std::max(0.0, line.spacing));
-        if (PageLayout* page = cur.page()) emit_line(p, at, line, x + ps.left, text_width, top, *page);
+        if (PageLayout* page = cur.page())
+          emit_line(p, at, line, x + ps.left, text_width, top, *page);
       }
     if (ps.after > 0) cur.reserve(ps.after);
   }
@@ -169,8 +172,8 @@ class Layouter {
  private:
   static double px(double units) { return units / kUnitsPerPixel; }
 
-  void emit_line(const Para& p, const Where& at, const Line& line, double x0, double width, double top,
-                 PageLayout& page) {
+  void emit_line(const Para& p, const Where& at, const Line& line, double x0, double width,
+                 double top, PageLayout& page) {
     const ParaShape& ps = para_shape(doc_, p.para_shape);
     double used = 0;
     for (std::size_t i = line.start; i < line.end; ++i) used += char_advance(doc_, p, i, used);
@@ -181,7 +184,9 @@ class Layouter {
     std::size_t i = line.start;
     while (i < line.end) {
       const std::uint32_t shape = shape_at(p, i);
-      TextRun run{at.sec, at.para, at.path, px(x + pen), px(top), 0, px(line.height), px(top + line.baseline), {}, shape};
+      TextRun run{at.sec,  at.para, at.path,         px(x + pen),
+                  px(top), 0,       px(line.height), px(top + line.baseline),
+                  {},      shape};
       const double start = pen;
       while (i < line.end && shape_at(p, i) == shape) {
         pen += char_advance(doc_, p, i, pen);
@@ -199,13 +204,15 @@ class Layouter {
     return measure.y();
   }
 
-  void table(const Control& c, const Where& at, std::size_t control, double x, double avail, Cursor& cur) {
+  void table(const Control& c, const Where& at, std::size_t control, double x, double avail,
+             Cursor& cur) {
     const Table& t = c.table;
     if (t.rows == 0 || t.cols == 0) return;
     std::vector<double> col_w(t.cols, 0), row_h(t.rows, 0);
     const double fallback = (c.width > 0 ? c.width : avail) / t.cols;
     for (const Cell& cell : t.cells)
-      if (cell.col_span == 1 && cell.col < t.cols && cell.width > 0) col_w[cell.col] = std::max<double>(col_w[cell.col], cell.width);
+      if (cell.col_span == 1 && cell.col < t.cols && cell.width > 0)
+        col_w[cell.col] = std::max<double>(col_w[cell.col], cell.width);
     for (double& w : col_w)
       if (w <= 0) w = fallback;
     std::vector<double> col_x(t.cols + 1, 0);
@@ -216,7 +223,9 @@ class Layouter {
     };
     for (const Cell& cell : t.cells) {
       if (cell.row >= t.rows) continue;
-      const double need = std::max<double>(cell.height, content_height(cell, at, span_width(cell) - 2 * kCellMarginX) + 2 * kCellMarginY);
+      const double need = std::max<double>(
+          cell.height,
+          content_height(cell, at, span_width(cell) - 2 * kCellMarginX) + 2 * kCellMarginY);
       const std::size_t last = std::min<std::size_t>(t.rows, cell.row + cell.row_span) - 1;
       double have = 0;
       for (std::size_t r = cell.row; r <= last; ++r) have += row_h[r];
@@ -231,7 +240,18 @@ class Layouter {
       PageLayout* page = cur.page();
       if (!page) continue;
       if (page != box_page) {
-        page->tables.push_back({at.sec, at.para, control, at.path, stable, t.rows, t.cols, px(x), px(top), px(col_x[t.cols]), 0, {}});
+        page->tables.push_back({at.sec,
+                                at.para,
+                                control,
+                                at.path,
+                                stable,
+                                t.rows,
+                                t.cols,
+                                px(x),
+                                px(top),
+                                px(col_x[t.cols]),
+                                0,
+                                {}});
         box = page->tables.size() - 1;
         box_page = page;
       }
@@ -240,10 +260,12 @@ class Layouter {
         const Cell& cell = t.cells[ci];
         if (cell.row != r) continue;
         double h = 0;
-        for (std::size_t k = r; k < std::min<std::size_t>(t.rows, r + cell.row_span); ++k) h += row_h[k];
+        for (std::size_t k = r; k < std::min<std::size_t>(t.rows, r + cell.row_span); ++k)
+          h += row_h[k];
         const double cx = x + col_x[std::min<std::size_t>(cell.col, t.cols)];
-        page->tables[box].cells.push_back({ci, cell.row, cell.col, cell.row_span, cell.col_span, cell.border_fill, px(cx), px(top),
-                              px(span_width(cell)), px(h)});
+        page->tables[box].cells.push_back({ci, cell.row, cell.col, cell.row_span, cell.col_span,
+                                           cell.border_fill, px(cx), px(top), px(span_width(cell)),
+                                           px(h)});
         BoxCursor inside(top + kCellMarginY, page);
         for (std::size_t k = 0; k < cell.paras.size(); ++k) {
           Where in = at;
@@ -259,7 +281,8 @@ class Layouter {
 
 class BodyCursor : public Cursor {
  public:
-  BodyCursor(DocumentLayout& out, std::size_t sec, const PageDef& page) : out_(out), sec_(sec), def_(page) {
+  BodyCursor(DocumentLayout& out, std::size_t sec, const PageDef& page)
+      : out_(out), sec_(sec), def_(page) {
     new_page();
   }
   double reserve(double height) override {
@@ -296,12 +319,14 @@ class BodyCursor : public Cursor {
   bool used_ = false;
 };
 
-const Para* walk(const std::vector<Para>& paras, std::size_t index, const CellPath& path, std::size_t step) {
+const Para* walk(const std::vector<Para>& paras, std::size_t index, const CellPath& path,
+                 std::size_t step) {
   if (index >= paras.size()) return nullptr;
   const Para& p = paras[index];
   if (step == path.size()) return &p;
   const PathStep& s = path[step];
-  if (s.control >= p.controls.size() || p.controls[s.control].kind != Control::Kind::table) return nullptr;
+  if (s.control >= p.controls.size() || p.controls[s.control].kind != Control::Kind::table)
+    return nullptr;
   const Table& t = p.controls[s.control].table;
   if (s.cell >= t.cells.size()) return nullptr;
   return walk(t.cells[s.cell].paras, s.para, path, step + 1);
@@ -365,7 +390,8 @@ const Para* para_at(const Document& doc, std::size_t sec, std::size_t para, cons
   return walk(doc.sections[sec].paras, para, path, 0);
 }
 
-std::int32_t column_width(const Document& doc, std::size_t sec, std::size_t para, const CellPath& path) {
+std::int32_t column_width(const Document& doc, std::size_t sec, std::size_t para,
+                          const CellPath& path) {
   if (sec >= doc.sections.size()) return 0;
   const PageDef& page = doc.sections[sec].page;
   double width = page.width - page.left - page.right - page.gutter;
@@ -380,7 +406,8 @@ std::int32_t column_width(const Document& doc, std::size_t sec, std::size_t para
     const Control& c = p.controls[s.control];
     if (s.cell >= c.table.cells.size()) return 0;
     const Cell& cell = c.table.cells[s.cell];
-    const double fallback = (c.width > 0 ? c.width : width) / std::max<int>(1, c.table.cols) * cell.col_span;
+    const double fallback =
+        (c.width > 0 ? c.width : width) / std::max<int>(1, c.table.cols) * cell.col_span;
     width = (cell.width > 0 ? cell.width : fallback) - 2 * kCellMarginX;
     paras = &cell.paras;
     index = s.para;

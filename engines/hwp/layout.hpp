@@ -64,7 +64,8 @@ std::vector<LineSeg> line_segs_for(const Document& doc, const Para& para, std::i
 // The paragraph a path names, or null.
 const Para* para_at(const Document& doc, std::size_t sec, std::size_t para, const CellPath& path);
 // Width of the text column the paragraph is set in.
-std::int32_t column_width(const Document& doc, std::size_t sec, std::size_t para, const CellPath& path);
+std::int32_t column_width(const Document& doc, std::size_t sec, std::size_t para,
+                          const CellPath& path);
 
 constexpr double kUnitsPerPixel = 75.0;
 

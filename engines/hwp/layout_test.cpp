@@ -1,8 +1,9 @@
 // Pages, text runs and control boxes of our fixtures, the same from HWP and HWPX.
+#include "layout.hpp"
+
 #include <gtest/gtest.h>
 
 #include "fixtures.hpp"
-#include "layout.hpp"
 
 using namespace norvane::engines::hwp;
 
@@ -31,7 +32,8 @@ TEST(HwpLayout, DailyReportIsOneA4PageWithItsLabelTable) {
     EXPECT_EQ(page.width, 794);
     EXPECT_EQ(page.height, 1123);
     const std::string text = page_text(page);
-    for (const char* want : {"공 사 일 보", "공사명", "노르베인 신축공사", "작업내용", "금일 작업은"})
+    for (const char* want :
+         {"공 사 일 보", "공사명", "노르베인 신축공사", "작업내용", "금일 작업은"})
       EXPECT_NE(text.find(want), std::string::npos) << want;
     ASSERT_EQ(page.tables.size(), 1u);
     const TableBox& t = page.tables[0];
@@ -94,5 +96,6 @@ TEST(HwpLayout, LongParagraphsFlowOverPagesAndSectionsStartNewOnes) {
   EXPECT_GE(inner.x, first.tables[0].cells[1].x);
   EXPECT_LE(inner.y + inner.h, first.tables[0].y + first.tables[0].h + 0.01);
   for (const PageLayout& page : layout.pages)
-    for (const TextRun& r : page.runs) EXPECT_LE(r.y + r.h, page.height - (4252 + 4252) / 75.0 + 0.5);
+    for (const TextRun& r : page.runs)
+      EXPECT_LE(r.y + r.h, page.height - (4252 + 4252) / 75.0 + 0.5);
 }

@@ -149,7 +149,8 @@ struct ReadLimits {
 };
 
 // Either format, told apart by its first bytes.
-std::optional<Document> read_document(ByteView file, std::string& error, const ReadLimits& limits = {});
+std::optional<Document> read_document(ByteView file, std::string& error,
+                                      const ReadLimits& limits = {});
 std::optional<Document> read_hwp(ByteView file, std::string& error, const ReadLimits& limits = {});
 std::optional<Document> read_hwpx(ByteView file, std::string& error, const ReadLimits& limits = {});
 

@@ -15,7 +15,8 @@ struct Kind {
   Format format;
   bool compressed;
 };
-const Kind kKinds[] = {{"hwp", Format::hwp, true}, {"hwp-plain", Format::hwp, false}, {"hwpx", Format::hwpx, true}};
+const Kind kKinds[] = {
+    {"hwp", Format::hwp, true}, {"hwp-plain", Format::hwp, false}, {"hwpx", Format::hwpx, true}};
 
 Bytes write(const Document& doc, const Kind& kind) {
   return kind.format == Format::hwp ? write_hwp(doc, kind.compressed) : write_hwpx(doc);
@@ -168,7 +169,8 @@ TEST(HwpModel, RefusesLockedAndDamagedDocuments) {
     stream(streams, "BodyText/Section0") = std::move(section);
     return write_compound_file(streams);
   };
-  EXPECT_EQ(open_error(with_properties(1 | 2)), "password-protected HWP documents cannot be opened");
+  EXPECT_EQ(open_error(with_properties(1 | 2)),
+            "password-protected HWP documents cannot be opened");
   EXPECT_EQ(open_error(with_properties(1 | 4)), "distribution HWP documents cannot be opened");
   EXPECT_EQ(open_error(Bytes(good.begin(), good.begin() + good.size() / 2)).empty(), false);
   EXPECT_EQ(open_error(Bytes{'n', 'o', 'p', 'e'}), "not an HWP or HWPX document");
@@ -185,8 +187,10 @@ TEST(HwpModel, RefusesLockedAndDamagedDocuments) {
   cut.zeros(10);
   EXPECT_EQ(open_error(with_section(deflate_raw(cut.data()))),
             "BodyText/Section0: record runs past the end of its stream");
-  const Bytes deep = write_records({{tag::kParaHeader, 0, Bytes(24, 0)}, {tag::kParaText, 2, Bytes(2, 0)}});
-  EXPECT_EQ(open_error(with_section(deflate_raw(deep))), "BodyText/Section0: records nest too deep");
+  const Bytes deep =
+      write_records({{tag::kParaHeader, 0, Bytes(24, 0)}, {tag::kParaText, 2, Bytes(2, 0)}});
+  EXPECT_EQ(open_error(with_section(deflate_raw(deep))),
+            "BodyText/Section0: records nest too deep");
 
   // Tables nested past the cap.
   Document nested = fixtures::daily_report();
@@ -232,7 +236,8 @@ TEST(HwpModel, ControlsTheModelDoesNotKnowStayAndAreNamedWhenLeftOut) {
   auto again = read_zip(export_same_format(doc), error);
   bool kept = false;
   for (const ZipEntry& e : *again)
-    kept |= std::string(e.data.begin(), e.data.end()).find("<hp:rect id=\"77\" odd=\"kept\"/>") != std::string::npos;
+    kept |= std::string(e.data.begin(), e.data.end()).find("<hp:rect id=\"77\" odd=\"kept\"/>") !=
+            std::string::npos;
   EXPECT_TRUE(kept);
   std::vector<std::string> left_out;
   const Document hwp = open(write_hwp(doc, true, &left_out));

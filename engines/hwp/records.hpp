@@ -11,14 +11,16 @@ namespace norvane::engines::hwp {
 
 namespace tag {
 constexpr std::uint16_t kBegin = 0x10;
-constexpr std::uint16_t kDocumentProperties = kBegin, kIdMappings = kBegin + 1, kBinData = kBegin + 2,
-                        kFaceName = kBegin + 3, kBorderFill = kBegin + 4, kCharShape = kBegin + 5,
-                        kTabDef = kBegin + 6, kNumbering = kBegin + 7, kBullet = kBegin + 8,
-                        kParaShape = kBegin + 9, kStyle = kBegin + 10;
-constexpr std::uint16_t kParaHeader = kBegin + 50, kParaText = kBegin + 51, kParaCharShape = kBegin + 52,
-                        kParaLineSeg = kBegin + 53, kParaRangeTag = kBegin + 54, kCtrlHeader = kBegin + 55,
-                        kListHeader = kBegin + 56, kPageDef = kBegin + 57, kFootnoteShape = kBegin + 58,
-                        kPageBorderFill = kBegin + 59, kShapeComponent = kBegin + 60, kTable = kBegin + 61,
+constexpr std::uint16_t kDocumentProperties = kBegin, kIdMappings = kBegin + 1,
+                        kBinData = kBegin + 2, kFaceName = kBegin + 3, kBorderFill = kBegin + 4,
+                        kCharShape = kBegin + 5, kTabDef = kBegin + 6, kNumbering = kBegin + 7,
+                        kBullet = kBegin + 8, kParaShape = kBegin + 9, kStyle = kBegin + 10;
+constexpr std::uint16_t kParaHeader = kBegin + 50, kParaText = kBegin + 51,
+                        kParaCharShape = kBegin + 52, kParaLineSeg = kBegin + 53,
+                        kParaRangeTag = kBegin + 54, kCtrlHeader = kBegin + 55,
+                        kListHeader = kBegin + 56, kPageDef = kBegin + 57,
+                        kFootnoteShape = kBegin + 58, kPageBorderFill = kBegin + 59,
+                        kShapeComponent = kBegin + 60, kTable = kBegin + 61,
                         kShapePicture = kBegin + 69;
 }  // namespace tag
 

@@ -10,15 +10,27 @@ namespace {
 void escape(std::string& out, std::string_view s) {
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      case '\'': out += "&#39;"; break;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        out += "&quot;";
+        break;
+      case '\'':
+        out += "&#39;";
+        break;
       default:
         // Control characters are not allowed in XML text.
-        if (static_cast<unsigned char>(c) < 0x20) out += ' ';
-        else out += c;
+        if (static_cast<unsigned char>(c) < 0x20)
+          out += ' ';
+        else
+          out += c;
     }
   }
 }
@@ -34,12 +46,15 @@ std::string num(double v) {
 
 std::string color(std::uint32_t bgr) {
   char buf[8];
-  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", bgr & 0xFF, (bgr >> 8) & 0xFF, (bgr >> 16) & 0xFF);
+  std::snprintf(buf, sizeof buf, "#%02x%02x%02x", bgr & 0xFF, (bgr >> 8) & 0xFF,
+                (bgr >> 16) & 0xFF);
   return buf;
 }
 
 const char* image_mime(const Bytes& data) {
-  auto starts = [&](const char* magic, std::size_t n) { return data.size() >= n && std::memcmp(data.data(), magic, n) == 0; };
+  auto starts = [&](const char* magic, std::size_t n) {
+    return data.size() >= n && std::memcmp(data.data(), magic, n) == 0;
+  };
   if (starts("\x89PNG", 4)) return "image/png";
   if (starts("\xFF\xD8\xFF", 3)) return "image/jpeg";
   if (starts("GIF8", 4)) return "image/gif";
@@ -48,18 +63,20 @@ const char* image_mime(const Bytes& data) {
 }
 
 void line(std::string& out, double x1, double y1, double x2, double y2, std::uint32_t stroke) {
-  out += "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" + num(y2) +
-         "\" stroke=\"" + color(stroke) + "\" stroke-width=\"0.5\"/>";
+  out += "<line x1=\"" + num(x1) + "\" y1=\"" + num(y1) + "\" x2=\"" + num(x2) + "\" y2=\"" +
+         num(y2) + "\" stroke=\"" + color(stroke) + "\" stroke-width=\"0.5\"/>";
 }
 
 }  // namespace
 
 std::string base64(ByteView data) {
-  static constexpr char kAlphabet[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  static constexpr char kAlphabet[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
   std::string out;
   out.reserve((data.size() + 2) / 3 * 4);
   for (std::size_t i = 0; i < data.size(); i += 3) {
-    const std::uint32_t n = (std::uint32_t{data[i]} << 16) | (i + 1 < data.size() ? data[i + 1] << 8 : 0) |
+    const std::uint32_t n = (std::uint32_t{data[i]} << 16) |
+                            (i + 1 < data.size() ? data[i + 1] << 8 : 0) |
                             (i + 2 < data.size() ? data[i + 2] : 0);
     out += kAlphabet[(n >> 18) & 63];
     out += kAlphabet[(n >> 12) & 63];
@@ -70,9 +87,11 @@ std::string base64(ByteView data) {
 }
 
 std::string render_page_svg(const Document& doc, const PageLayout& page) {
-  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(page.width) + "\" height=\"" +
-                    num(page.height) + "\" viewBox=\"0 0 " + num(page.width) + " " + num(page.height) + "\">";
-  out += "<rect x=\"0\" y=\"0\" width=\"" + num(page.width) + "\" height=\"" + num(page.height) + "\" fill=\"#ffffff\"/>";
+  std::string out = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + num(page.width) +
+                    "\" height=\"" + num(page.height) + "\" viewBox=\"0 0 " + num(page.width) +
+                    " " + num(page.height) + "\">";
+  out += "<rect x=\"0\" y=\"0\" width=\"" + num(page.width) + "\" height=\"" + num(page.height) +
+         "\" fill=\"#ffffff\"/>";
   for (const TableBox& t : page.tables)
     for (const CellBox& c : t.cells) {
       if (c.border_fill == 0 || c.border_fill > doc.border_fills.size()) continue;
@@ -83,19 +102,22 @@ std::string render_page_svg(const Document& doc, const PageLayout& page) {
       if (f.line[3]) line(out, c.x, c.y + c.h, c.x + c.w, c.y + c.h, f.color);
     }
   for (const ImageBox& img : page.images) {
-    const std::string box = "x=\"" + num(img.x) + "\" y=\"" + num(img.y) + "\" width=\"" + num(img.w) + "\" height=\"" + num(img.h) + "\"";
-    const BinItem* bin = img.bin_id >= 1 && img.bin_id <= doc.bins.size() ? &doc.bins[img.bin_id - 1] : nullptr;
+    const std::string box = "x=\"" + num(img.x) + "\" y=\"" + num(img.y) + "\" width=\"" +
+                            num(img.w) + "\" height=\"" + num(img.h) + "\"";
+    const BinItem* bin =
+        img.bin_id >= 1 && img.bin_id <= doc.bins.size() ? &doc.bins[img.bin_id - 1] : nullptr;
     const char* mime = bin ? image_mime(bin->data) : nullptr;
     if (mime) {
-      out += "<image " + box + " preserveAspectRatio=\"none\" href=\"data:" + mime + ";base64," + base64(bin->data) + "\"/>";
+      out += "<image " + box + " preserveAspectRatio=\"none\" href=\"data:" + mime + ";base64," +
+             base64(bin->data) + "\"/>";
     } else {
       out += "<rect " + box + " fill=\"none\" stroke=\"#999999\" stroke-dasharray=\"4 2\"/>";
     }
   }
   for (const TextRun& r : page.runs) {
     const CharShape& s = doc.char_shapes[r.shape < doc.char_shapes.size() ? r.shape : 0];
-    out += "<text x=\"" + num(r.x) + "\" y=\"" + num(r.baseline) + "\" font-size=\"" + num(s.height / kUnitsPerPixel) +
-           "\" font-family=\"";
+    out += "<text x=\"" + num(r.x) + "\" y=\"" + num(r.baseline) + "\" font-size=\"" +
+           num(s.height / kUnitsPerPixel) + "\" font-family=\"";
     if (s.face < doc.fonts.size()) {
       escape(out, utf16_to_utf8(doc.fonts[s.face]));
       out += ", ";

@@ -1,11 +1,12 @@
 // Pages as SVG: the text, table borders and pictures of a page, and nothing but our own elements.
+#include "svg.hpp"
+
 #include <gtest/gtest.h>
 
 #include <functional>
 #include <set>
 
 #include "fixtures.hpp"
-#include "svg.hpp"
 
 using namespace norvane::engines::hwp;
 
@@ -17,10 +18,27 @@ void check_only_our_elements(const std::string& svg) {
   auto doc = parse_xml(svg, error);
   ASSERT_TRUE(doc) << error;
   const std::set<std::string> elements = {"svg", "rect", "line", "image", "text"};
-  const std::set<std::string> attrs = {"xmlns", "width", "height", "viewBox", "x", "y", "x1", "y1", "x2", "y2",
-                                       "fill", "stroke", "stroke-width", "stroke-dasharray", "href",
-                                       "preserveAspectRatio", "font-size", "font-family", "font-weight",
-                                       "font-style", "xml:space"};
+  const std::set<std::string> attrs = {"xmlns",
+                                       "width",
+                                       "height",
+                                       "viewBox",
+                                       "x",
+                                       "y",
+                                       "x1",
+                                       "y1",
+                                       "x2",
+                                       "y2",
+                                       "fill",
+                                       "stroke",
+                                       "stroke-width",
+                                       "stroke-dasharray",
+                                       "href",
+                                       "preserveAspectRatio",
+                                       "font-size",
+                                       "font-family",
+                                       "font-weight",
+                                       "font-style",
+                                       "xml:space"};
   std::function<void(const XmlNode&)> walk = [&](const XmlNode& n) {
     for (const auto& c : n.children) {
       if (c->kind != XmlNode::Kind::element) continue;
@@ -50,9 +68,11 @@ std::string svg_of(const Document& doc, std::size_t page) {
 TEST(HwpSvg, DailyReportPageShowsItsTextAndTable) {
   const std::string svg = svg_of(fixtures::daily_report(), 0);
   check_only_our_elements(svg);
-  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"794\" height=\"1123\"", 0), 0u);
-  for (const char* want : {">공 사 일 보</text>", ">노르베인 신축공사</text>", "font-weight=\"bold\"",
-                           "font-family=\"맑은 고딕, NanumGothic, sans-serif\"", "fill=\"#ff0000\"", "<line "})
+  EXPECT_EQ(svg.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"794\" height=\"1123\"", 0),
+            0u);
+  for (const char* want :
+       {">공 사 일 보</text>", ">노르베인 신축공사</text>", "font-weight=\"bold\"",
+        "font-family=\"맑은 고딕, NanumGothic, sans-serif\"", "fill=\"#ff0000\"", "<line "})
     EXPECT_NE(svg.find(want), std::string::npos) << want;
 }
 

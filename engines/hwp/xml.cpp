@@ -8,7 +8,8 @@ namespace norvane::engines::hwp {
 
 std::string_view XmlNode::local() const {
   const std::size_t colon = name.find(':');
-  return colon == std::string::npos ? std::string_view(name) : std::string_view(name).substr(colon + 1);
+  return colon == std::string::npos ? std::string_view(name)
+                                    : std::string_view(name).substr(colon + 1);
 }
 
 const std::string* XmlNode::attr(std::string_view key) const {
@@ -35,7 +36,8 @@ XmlNode* XmlNode::child(std::string_view local_name) const {
 std::vector<XmlNode*> XmlNode::elements(std::string_view local_name) const {
   std::vector<XmlNode*> out;
   for (const auto& c : children)
-    if (c->kind == Kind::element && (local_name.empty() || c->local() == local_name)) out.push_back(c.get());
+    if (c->kind == Kind::element && (local_name.empty() || c->local() == local_name))
+      out.push_back(c.get());
   return out;
 }
 
@@ -86,7 +88,8 @@ class Parser {
         if (end == std::string::npos) return fail("XML instruction is not closed");
         std::string_view body = s_.substr(i_ + 2, end - i_ - 2);
         const std::size_t space = std::min(body.find_first_of(" \t\r\n"), body.size());
-        XmlNode& n = add(stack.back(), XmlNode::Kind::instruction, std::string(body.substr(std::min(space + 1, body.size()))));
+        XmlNode& n = add(stack.back(), XmlNode::Kind::instruction,
+                         std::string(body.substr(std::min(space + 1, body.size()))));
         n.name = std::string(body.substr(0, space));
         i_ = end + 2;
       } else if (starts("<!--")) {
@@ -107,7 +110,8 @@ class Parser {
         skip_space();
         if (i_ >= s_.size() || s_[i_] != '>') return fail("XML end tag is malformed");
         ++i_;
-        if (stack.size() == 1 || stack.back()->name != name) return fail("XML end tag does not match");
+        if (stack.size() == 1 || stack.back()->name != name)
+          return fail("XML end tag does not match");
         stack.pop_back();
       } else {
         ++i_;
@@ -122,10 +126,12 @@ class Parser {
           if (s_[i_] == '>' || starts("/>")) break;
           std::string key = read_name();
           skip_space();
-          if (key.empty() || i_ >= s_.size() || s_[i_] != '=') return fail("XML attribute is malformed");
+          if (key.empty() || i_ >= s_.size() || s_[i_] != '=')
+            return fail("XML attribute is malformed");
           ++i_;
           skip_space();
-          if (i_ >= s_.size() || (s_[i_] != '"' && s_[i_] != '\'')) return fail("XML attribute value is not quoted");
+          if (i_ >= s_.size() || (s_[i_] != '"' && s_[i_] != '\''))
+            return fail("XML attribute value is not quoted");
           const char quote = s_[i_++];
           const std::size_t end = s_.find(quote, i_);
           if (end == std::string::npos) return fail("XML attribute value is not closed");
@@ -153,11 +159,14 @@ class Parser {
  private:
   bool starts(std::string_view p) const { return s_.substr(i_, p.size()) == p; }
   void skip_space() {
-    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n')) ++i_;
+    while (i_ < s_.size() && (s_[i_] == ' ' || s_[i_] == '\t' || s_[i_] == '\r' || s_[i_] == '\n'))
+      ++i_;
   }
   std::string read_name() {
     const std::size_t start = i_;
-    while (i_ < s_.size() && std::string_view(" \t\r\n/>=<\"'").find(s_[i_]) == std::string_view::npos) ++i_;
+    while (i_ < s_.size() &&
+           std::string_view(" \t\r\n/>=<\"'").find(s_[i_]) == std::string_view::npos)
+      ++i_;
     return std::string(s_.substr(start, i_ - start));
   }
   XmlNode& add(XmlNode* parent, XmlNode::Kind kind, std::string text) {
@@ -177,13 +186,19 @@ class Parser {
         continue;
       }
       const std::size_t semi = in.find(';', k);
-      if (semi == std::string::npos || semi - k > 12) return fail("XML entity is malformed").has_value();
+      if (semi == std::string::npos || semi - k > 12)
+        return fail("XML entity is malformed").has_value();
       const std::string_view ent = in.substr(k + 1, semi - k - 1);
-      if (ent == "lt") out += '<';
-      else if (ent == "gt") out += '>';
-      else if (ent == "amp") out += '&';
-      else if (ent == "quot") out += '"';
-      else if (ent == "apos") out += '\'';
+      if (ent == "lt")
+        out += '<';
+      else if (ent == "gt")
+        out += '>';
+      else if (ent == "amp")
+        out += '&';
+      else if (ent == "quot")
+        out += '"';
+      else if (ent == "apos")
+        out += '\'';
       else if (ent.size() > 1 && ent[0] == '#') {
         const bool hex = ent[1] == 'x' || ent[1] == 'X';
         std::uint32_t code = 0;
@@ -191,14 +206,18 @@ class Parser {
         if (digits.empty()) return fail("XML character reference is malformed").has_value();
         for (char c : digits) {
           int v = -1;
-          if (c >= '0' && c <= '9') v = c - '0';
-          else if (hex && c >= 'a' && c <= 'f') v = c - 'a' + 10;
-          else if (hex && c >= 'A' && c <= 'F') v = c - 'A' + 10;
+          if (c >= '0' && c <= '9')
+            v = c - '0';
+          else if (hex && c >= 'a' && c <= 'f')
+            v = c - 'a' + 10;
+          else if (hex && c >= 'A' && c <= 'F')
+            v = c - 'A' + 10;
           if (v < 0) return fail("XML character reference is malformed").has_value();
           code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
           if (code > 0x10FFFF) return fail("XML character reference is out of range").has_value();
         }
-        if (code == 0 || (code >= 0xD800 && code < 0xE000)) return fail("XML character reference is out of range").has_value();
+        if (code == 0 || (code >= 0xD800 && code < 0xE000))
+          return fail("XML character reference is out of range").has_value();
         std::u16string u;
         if (code >= 0x10000) {
           u.push_back(static_cast<char16_t>(0xD800 + ((code - 0x10000) >> 10)));
@@ -230,25 +249,49 @@ class Parser {
 void escape(std::string& out, std::string_view s, bool attribute) {
   for (char c : s) {
     switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': attribute ? out += "&quot;" : out += c; break;
-      case '\n': attribute ? out += "&#10;" : out += c; break;
-      case '\r': out += "&#13;"; break;
-      case '\t': attribute ? out += "&#9;" : out += c; break;
-      default: out += c;
+      case '&':
+        out += "&amp;";
+        break;
+      case '<':
+        out += "&lt;";
+        break;
+      case '>':
+        out += "&gt;";
+        break;
+      case '"':
+        attribute ? out += "&quot;" : out += c;
+        break;
+      case '\n':
+        attribute ? out += "&#10;" : out += c;
+        break;
+      case '\r':
+        out += "&#13;";
+        break;
+      case '\t':
+        attribute ? out += "&#9;" : out += c;
+        break;
+      default:
+        out += c;
     }
   }
 }
 
 void write_node(std::string& out, const XmlNode& n) {
   switch (n.kind) {
-    case XmlNode::Kind::text: escape(out, n.text, false); return;
-    case XmlNode::Kind::comment: out += "<!--" + n.text + "-->"; return;
-    case XmlNode::Kind::cdata: out += "<![CDATA[" + n.text + "]]>"; return;
-    case XmlNode::Kind::instruction: out += "<?" + n.name + (n.text.empty() ? "" : " " + n.text) + "?>"; return;
-    case XmlNode::Kind::element: break;
+    case XmlNode::Kind::text:
+      escape(out, n.text, false);
+      return;
+    case XmlNode::Kind::comment:
+      out += "<!--" + n.text + "-->";
+      return;
+    case XmlNode::Kind::cdata:
+      out += "<![CDATA[" + n.text + "]]>";
+      return;
+    case XmlNode::Kind::instruction:
+      out += "<?" + n.name + (n.text.empty() ? "" : " " + n.text) + "?>";
+      return;
+    case XmlNode::Kind::element:
+      break;
   }
   out += '<';
   out += n.name;
@@ -272,7 +315,8 @@ void write_node(std::string& out, const XmlNode& n) {
 
 }  // namespace
 
-std::optional<XmlNode> parse_xml(std::string_view text, std::string& error, const XmlLimits& limits) {
+std::optional<XmlNode> parse_xml(std::string_view text, std::string& error,
+                                 const XmlLimits& limits) {
   return Parser(text, error, limits).run();
 }
 

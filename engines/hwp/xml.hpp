@@ -36,7 +36,8 @@ struct XmlLimits {
 };
 
 // The document node holds the prolog, the root element and anything after it.
-std::optional<XmlNode> parse_xml(std::string_view text, std::string& error, const XmlLimits& limits = {});
+std::optional<XmlNode> parse_xml(std::string_view text, std::string& error,
+                                 const XmlLimits& limits = {});
 std::string write_xml(const XmlNode& document);
 XmlNode* root_element(const XmlNode& document);
 

@@ -54,7 +54,8 @@ std::optional<std::vector<ZipEntry>> read_zip(ByteView file, std::string& error,
   const std::uint32_t dir_size = e.u32(), dir_offset = e.u32();
   if (count == 0xFFFF || dir_offset == 0xFFFFFFFF) return fail("ZIP64 archives are not supported");
   if (count > limits.max_entries) return fail("ZIP archive has too many entries");
-  if (std::size_t{dir_offset} + dir_size > end) return fail("ZIP directory lies outside the archive");
+  if (std::size_t{dir_offset} + dir_size > end)
+    return fail("ZIP directory lies outside the archive");
   ByteReader d(file.subspan(dir_offset, dir_size));
   std::vector<ZipEntry> out;
   std::size_t total = 0;
@@ -88,7 +89,8 @@ std::optional<std::vector<ZipEntry>> read_zip(ByteView file, std::string& error,
     } else {
       return fail("ZIP entry uses an unsupported compression");
     }
-    if (entry.data.size() != size || crc32(entry.data) != crc) return fail("ZIP entry fails its CRC-32 check");
+    if (entry.data.size() != size || crc32(entry.data) != crc)
+      return fail("ZIP entry fails its CRC-32 check");
     total += size;
     out.push_back(std::move(entry));
   }
