@@ -1,84 +1,107 @@
-// The estimate flow in Chromium: analyse, apply the read scale, propose, accept and see the
-// total; and the no-credential state with its retry. The AI proxy is answered by a local fake
-// (Playwright routes) in the proxy's documented shapes.
-import { resolve } from "node:path";
+// The estimate flow in Chromium against the real AI proxy: analyse a drawn plan, apply the
+// scale read from its title block, propose, accept and see the total; and the no-credential
+// state of a server without OCR data. The page is served by the server, so it is the proxy's origin.
+import { mkdtempSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import react from "@vitejs/plugin-react";
-import type { Page, Route } from "playwright-core";
+import type { BrowserContext, Page } from "playwright-core";
+import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { KO_DICTIONARY } from "../../web/text";
-import { openDocumentPage, type DocumentPage } from "../support/document-page";
+import { startServer, type TestServer } from "../contract/harness";
+import { signedUp } from "../contract/projects-fixture";
+import { planImage, type AxPlan } from "../support/axPlan";
+import { launchChromium } from "../support/chromium";
 
 const t = KO_DICTIONARY.ax1;
-let opened: DocumentPage;
-let page: Page;
+const ROOM = { label: "거실", x: 0, y: 0, w: 20000, h: 12000 };
+const WALL_MM = 200;
+const PLAN: AxPlan = { rooms: [ROOM], scale: 100, scaleText: "1:100", wallMm: WALL_MM };
 
-// One 400 × 300 pt room of an 800 × 600 pt page: 14.112 m × 10.584 m at 1:100, 149.36 m²;
-// no dimension texts, so the page's calibration decides the area, not the proxy's 1 m².
-const ROOM = [{ x: 0.125, y: 0.1667 }, { x: 0.625, y: 0.1667 }, { x: 0.625, y: 0.6667 }, { x: 0.125, y: 0.6667 }];
-const ANALYSIS = {
-  analysis: {
-    scale: "SCALE 1:100",
-    scaleConfidence: 0.8,
-    regions: [{ id: "room-1", label: "거실", polygon: ROOM, areaSqm: 1, confidence: 0.9, dimensionsUsed: [] }],
-    primary: { regionId: "room-1", areaSqm: 1, volumeM3: 0.24, thicknessM: 0.2, confidence: 0.9, evidence: "외곽선" },
-  },
-};
+const dist = mkdtempSync(join(tmpdir(), "nv-estimate-web-"));
+const profile = mkdtempSync(join(tmpdir(), "nv-estimate-chromium-"));
+const noTessdata = mkdtempSync(join(tmpdir(), "nv-estimate-no-tessdata-"));
+let server: TestServer;
+let unprovisioned: TestServer;
+let browser: BrowserContext;
+let plan: string;
 
-const requests: { body: Record<string, unknown>; auth: string | undefined }[] = [];
-let answer: (route: Route) => Promise<void>;
+async function open(on: TestServer): Promise<Page> {
+  const person = await signedUp(on, "적산");
+  const token = (await person.client.auth.getSession()).data.session!.access_token;
+  const page = await browser.newPage();
+  page.on("pageerror", (error) => console.error("page error:", error));
+  await page.goto(`${on.webOrigin}/`);
+  await page.waitForFunction(() => document.title === "ready");
+  await page.evaluate(([jpeg, bearer]) => Object.assign(window, { estimatePlanJpeg: jpeg, estimateToken: bearer }), [plan, token] as const);
+  return page;
+}
 
 beforeAll(async () => {
-  opened = await openDocumentPage(resolve(import.meta.dirname, "estimate-page"), { plugins: [react()] });
-  page = opened.page;
-  await page.route("**/api/ax/analyze", async (route) => {
-    requests.push({ body: route.request().postDataJSON() as Record<string, unknown>, auth: route.request().headers().authorization });
-    await answer(route);
+  await build({
+    configFile: false,
+    logLevel: "error",
+    root: resolve(import.meta.dirname, "estimate-page"),
+    plugins: [react()],
+    build: { outDir: dist, emptyOutDir: true, target: "es2022" },
   });
-}, 120_000);
+  [server, unprovisioned] = await Promise.all([
+    startServer({ env: { NORVANE_WEB_DIST: dist } }),
+    startServer({ env: { NORVANE_WEB_DIST: dist, NORVANE_TESSDATA: noTessdata } }),
+  ]);
+  browser = await launchChromium(profile);
+  plan = await planImage(PLAN, 2400);
+}, 180_000);
 
 afterAll(async () => {
-  await opened?.close();
+  await browser?.close();
+  await Promise.all([server?.stop(), unprovisioned?.stop()]);
+  for (const dir of [dist, profile, noTessdata]) rmSync(dir, { recursive: true, force: true });
 });
 
-const violetPixels = () =>
+const paintedPixels = (page: Page) =>
   page.getByTestId("layer").evaluate((canvas: HTMLCanvasElement) => {
     const data = canvas.getContext("2d")!.getImageData(0, 0, canvas.width, canvas.height).data;
     let count = 0;
-    for (let i = 0; i < data.length; i += 4) if (data[i + 3]! > 0) count++;
+    for (let i = 3; i < data.length; i += 4) if (data[i]! > 0) count++;
     return count;
   });
 
+const squareMetres = (text: string | null) => Number((text ?? "").replace(/[^\d.]/g, ""));
+
 describe("the estimate flow in Chromium", () => {
-  it("shows the no-credential steps for a proxy without OCR data, and retries", async () => {
-    answer = (route) => route.fulfill({ status: 503, contentType: "text/plain; charset=utf-8", body: "문자 인식 데이터가 설치되지 않았습니다." });
+  it("shows the operator's setup steps when the proxy has no OCR data", async () => {
+    const page = await open(unprovisioned);
     await page.getByRole("button", { name: t.idleBtn }).click();
     await page.getByText(t.needTokenTitle).waitFor();
     for (const step of [t.needTokenStep1, t.needTokenStep2, t.needTokenStep3]) await page.getByText(step).waitFor();
-
-    answer = (route) => route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(ANALYSIS) });
     await page.getByRole("button", { name: t.retry }).click();
-    await page.getByText(t.ambientTitle).waitFor();
-    const sent = requests.at(-1)!;
-    expect(sent.auth).toBe("Bearer harness-token");
-    expect(sent.body.pageSizePt).toEqual({ width: 800, height: 600 });
-    const image = Buffer.from(String(sent.body.pageImageBase64), "base64");
-    expect([...image.subarray(0, 3)]).toEqual([0xff, 0xd8, 0xff]);
+    await page.getByText(t.needTokenTitle).waitFor();
+    await page.close();
   });
 
-  it("applies the read scale, proposes, accepts and totals the volume", async () => {
-    await page.getByRole("button", { name: t.scaleSuggest("1:100", 80) }).click();
-    await page.getByText(t.detectRooms(1)).waitFor();
-    expect(await violetPixels()).toBeGreaterThan(1000);
+  it("analyses, applies the read scale, proposes, accepts and totals the volume", async () => {
+    const page = await open(server);
+    await page.getByRole("button", { name: t.idleBtn }).click();
+    await page.getByText(t.ambientTitle).waitFor({ timeout: 60_000 });
+    await page.getByRole("button", { name: new RegExp(`^${t.scaleSuggest("1:100", 0).split("(")[0]!.trim()}`) }).click();
+    await page.getByText(t.onCanvas).waitFor();
+    expect(await paintedPixels(page)).toBeGreaterThan(1000);
 
     await page.getByRole("button", { name: t.propose }).click();
-    await page.getByText(`${t.volProposed} · 거실`).waitFor();
-    await page.getByText("149.36 ㎡").waitFor();
-    await page.getByText("0.20 m").waitFor();
+    // The slab is the building's outline, to the outer faces of its walls, measured at 1:100.
+    await page.getByText(`${t.volProposed} · 바닥판 슬래브`).waitFor();
+    const area = squareMetres(await page.locator("dd", { hasText: "㎡" }).textContent());
+    const outline = ((ROOM.w + WALL_MM) * (ROOM.h + WALL_MM)) / 1e6;
+    expect(Math.abs(area - outline) / outline).toBeLessThan(0.02);
+    const volume = await page.getByText(/㎥$/).first().textContent();
 
     await page.getByRole("button", { name: t.accept }).click();
     await page.getByText(t.accepted).waitFor();
-    const total = page.locator("section", { hasText: t.measurements }).getByText("29.87 ㎥");
-    await total.first().waitFor();
-    expect(await page.getByTestId("markups").textContent()).toBe("거실 · 149.36 ㎡ · 29.87 ㎥");
+    const list = page.getByRole("region", { name: t.measurements });
+    expect(await list.getByText(volume!).last().textContent()).toBe(volume);
+    expect(await page.getByTestId("markups").textContent()).toMatch(/^바닥판 슬래브 · [\d,.]+ ㎡ · [\d,.]+ ㎥$/);
+    await page.close();
   });
 });

@@ -1,5 +1,6 @@
 // The estimate panel, its measurement list and the estimate layer on a canvas, with the
-// editor's part (the calibration, the page image and the accepted markups) kept here.
+// editor's part (the calibration, the page image and the accepted markups) kept here. Served
+// by the server under test, so the AI proxy is this page's own origin.
 import { useEffect, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { ANALYSIS_IMAGE_LONGEST_SIDE, canvasCollector } from "../../../web/assistant/collector";
@@ -12,27 +13,30 @@ import { paintAiLayers } from "../../../web/editor/painter/aiLayers";
 import type { Calibration } from "../../../web/markups/calibration";
 import type { Markup } from "../../../web/markups/markup";
 
-const page = { width: 800, height: 600 };
+const page = { width: 2384, height: 1684 };
 
-/** A plan of one walled room, drawn and encoded the way the page image is sent. */
-function planImage(): Promise<string> {
-  const plan = document.createElement("canvas");
-  plan.width = 2 * page.width;
-  plan.height = 2 * page.height;
-  const ctx = plan.getContext("2d")!;
-  ctx.fillStyle = "#ffffff";
-  ctx.fillRect(0, 0, plan.width, plan.height);
-  ctx.strokeStyle = "#000000";
-  ctx.lineWidth = 12;
-  ctx.strokeRect(200, 200, 800, 600);
-  ctx.fillStyle = "#000000";
-  ctx.font = "32px sans-serif";
-  ctx.fillText("SCALE 1:100", 1200, 1100);
-  return canvasCollector.canvasToBase64(plan, ANALYSIS_IMAGE_LONGEST_SIDE);
+declare global {
+  interface Window {
+    /** Set by the test: the signed-in user's access token and the sheet's page as a JPEG. */
+    estimateToken?: string;
+    estimatePlanJpeg?: string;
+  }
+}
+
+/** The sheet's page drawn on a canvas and encoded the way the editor sends it. */
+async function pageImage(): Promise<string> {
+  const image = new Image();
+  image.src = `data:image/jpeg;base64,${window.estimatePlanJpeg ?? ""}`;
+  await image.decode();
+  const canvas = document.createElement("canvas");
+  canvas.width = image.naturalWidth;
+  canvas.height = image.naturalHeight;
+  canvas.getContext("2d")!.drawImage(image, 0, 0);
+  return canvasCollector.canvasToBase64(canvas, ANALYSIS_IMAGE_LONGEST_SIDE);
 }
 
 function EstimatePage() {
-  const ax = useAxClient(location.origin, { getToken: () => "harness-token" });
+  const ax = useAxClient(location.origin, { getToken: () => window.estimateToken });
   const [calibration, setCalibration] = useState<Calibration | null>(null);
   const estimate = useAx1Estimate(page, calibration);
   const [markups, setMarkups] = useState<Markup[]>([]);
@@ -47,12 +51,12 @@ function EstimatePage() {
 
   return (
     <main style={{ display: "flex", gap: 16 }}>
-      <canvas ref={canvas} width={page.width} height={page.height} data-testid="layer" />
+      <canvas ref={canvas} width={page.width} height={page.height} style={{ width: 596, height: 421 }} data-testid="layer" />
       <aside style={{ width: 360 }}>
         <Ax1EstimatePanel
           estimate={estimate}
           imageSheet={false}
-          onAnalyze={() => void estimate.analyze((signal) => planImage().then((pageImageBase64) => ax.analyzeDrawing({ pageImageBase64, pageSizePt: page }, signal)))}
+          onAnalyze={() => void estimate.analyze((signal) => pageImage().then((pageImageBase64) => ax.analyzeDrawing({ pageImageBase64, pageSizePt: page }, signal)))}
           onApplyScale={() => setCalibration(estimate.applyScale())}
           onAccept={() => {
             const accepted = estimate.accept();
