@@ -53,13 +53,15 @@ import type { PrefsBinding } from "../../core/prefs/use-prefs";
 import { EditorIntegrationPanels, type IntegrationPanel } from "../integrations/EditorIntegrationPanels";
 import { IntegrationHeader, PinHintBanner } from "../integrations/IntegrationChrome";
 import { useEditorIntegrations } from "../integrations/useEditorIntegrations";
+import { AiPanelHost } from "../integrations/AiPanelHost";
+import { useEditorAi } from "../integrations/useEditorAi";
 
 export interface DrawingEditorCoreProps extends DrawingEditorProps {
   prefs: PrefsBinding;
 }
 
 /** The panels this editor builds; the toolbar leaves the others out. */
-const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS, "issues", "rfi", "takeoffDiff", "collab"] as const satisfies readonly ToolbarPanel[];
+const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS, "issues", "rfi", "takeoffDiff", "collab", "ai"] as const satisfies readonly ToolbarPanel[];
 const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 /**
  * Open and Add only for local files: an editor with a sheet's storage holds that one file, so a
@@ -371,7 +373,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     onUpdateCalloutBox: (id, topLeft, bottomRight) => commands.calloutBox(id, topLeft, bottomRight),
     onEditAnnotationText: (id, _label, client, fontSize) => setTextInput(commands.openTextEdit(id, client, fontSize)),
     onContextMenu: (hitId, client) => setMenu({ pos: client, entries: hitId ? markupMenu(menuHost, hitId) : paperMenu(menuHost) }),
-    onAIMeasureRegion: () => {},
+    onAIMeasureRegion: (corners) => void ai.measureRegion(corners),
     onStatusHint: setMessage,
     onRenderFailed: () => setMessage(d.status.renderFailed),
     onCursorMove: collab.available ? (point, page) => collab.broadcastCursor(point.x, point.y, page) : undefined,
@@ -418,6 +420,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           "title-block": true,
           takeoffDiff: true,
           collab: true,
+          ai: d.integrations.aiPanel,
           ...(hasIssues && { issues: d.integrations.issuesPanel }),
           ...(hasRfis && { rfi: d.integrations.rfiPanel }),
         },
@@ -451,6 +454,20 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     setStatus: setMessage,
   });
   const [shareOpen, setShareOpen] = useState(false);
+  const imageSheet = !!active && /\.(png|jpe?g|webp|gif|bmp)$/i.test(active.fileName);
+  const ai = useEditorAi({
+    dictionary: d,
+    doc: active?.doc ?? null,
+    pageIndex,
+    fileId: activeFileId,
+    sheetId: props.issuesCtx?.sheetId,
+    imageSheet,
+    calibration,
+    setCalibration: setPageCalibration,
+    addMarkup: (markup) => commands.addAnnotation(markup),
+    setStatus: setMessage,
+    openTab: () => openPanel("ai"),
+  });
   const persistence = !!(props.onPersistMarkups || props.onPersistOfflineMarkups || props.onAutoShareMarkups);
   const { prefs } = props;
   const backButton = props.onBackToProject && (
@@ -594,6 +611,9 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
             onCloseHelp={() => setHelpOpen(false)}
           />
           <LibraryPanels openPanels={openPanels} closePanel={togglePanel} chest={chest} commands={commands} selection={selection} />
+          {active && !localMode && (
+            <AiPanelHost ai={ai} title={d.integrations.aiPanel} open={openPanels.has("ai")} onClose={() => togglePanel("ai")} imageSheet={imageSheet} tablet={tablet} />
+          )}
           {active && activeFileId && (
             <EditorIntegrationPanels
               props={props}

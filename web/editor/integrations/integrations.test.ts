@@ -1,10 +1,11 @@
-import { describe, expect, it } from "vitest";
+import { describe, expect, it, vi } from "vitest";
 import { readFindings } from "../../assistant/answers";
 import recorded from "../../assistant/fixtures/answers.json";
 import { STROKE_PALETTE } from "../library/palette";
 import { addCountSubject, INITIAL_COUNT_SUBJECTS, nextSubjectColor, paletteEntryOfStroke } from "./countSubjects";
 import { clampDockedListHeight, defaultPanelPosition, PANEL_SLOTS } from "./panelLayout";
-import { promotionIssueDraft, promotionPin, promotionRfiDraft, promotionTitle } from "./promotion";
+import { aiPageImage } from "./aiImage";
+import { promoteFinding, promotionIssueDraft, promotionPin, promotionRfiDraft, promotionTitle } from "./promotion";
 
 const texts = { engineerNeeded: "구조기술사 검토 필요", engineerUnknown: "구조기술사 검토 미확인" };
 const place = { projectId: "p1", sheetId: "s1", pageIndex: 1, pageSize: { width: 1000, height: 500 } };
@@ -111,5 +112,46 @@ describe("panel layout", () => {
     [Number.NaN, 1000, 160],
   ])("docked list height %s in a window of %s → %s", (height, windowHeight, clamped) => {
     expect(clampDockedListHeight(height, windowHeight)).toBe(clamped);
+  });
+});
+
+describe("promoting a finding", () => {
+  const deps = () => ({
+    place,
+    texts: { ...texts, promoteNoPin: "no pin", promotedIssue: (n: string) => `issue ${n}`, promotedRfi: (n: string) => `rfi ${n}`, promoteFailed: (m: string) => `failed: ${m}` },
+    createIssue: vi.fn(async () => ({ number: 7 })),
+    createRfi: vi.fn(async () => ({ number: 3 })),
+    reloadIssues: vi.fn(),
+  });
+
+  it("creates nothing for an empty region", async () => {
+    const d = deps();
+    expect(await promoteFinding(unreadable!, "issue", d)).toBe("no pin");
+    expect(await promoteFinding(unreadable!, "rfi", d)).toBe("no pin");
+    expect(d.createIssue).not.toHaveBeenCalled();
+    expect(d.createRfi).not.toHaveBeenCalled();
+  });
+
+  it("creates an issue, reloads the issues, and reports an RFI's number or a failure", async () => {
+    const d = deps();
+    expect(await promoteFinding(mismatch!, "issue", d)).toBe("issue 7");
+    expect(d.reloadIssues).toHaveBeenCalledTimes(1);
+    expect(await promoteFinding(cover!, "rfi", d)).toBe("rfi 3");
+    d.createRfi.mockRejectedValueOnce(new Error("denied"));
+    expect(await promoteFinding(cover!, "rfi", d)).toBe("failed: denied");
+  });
+});
+
+describe("page image for the AI", () => {
+  const doc = (encoded: () => Promise<string>) => ({ getPageSize: () => ({ width: 842, height: 595 }), pageToBase64: vi.fn(encoded) });
+
+  it.each([
+    ["drops a data-URL prefix", async () => "data:image/png;base64,QUJD", "QUJD"],
+    ["keeps plain Base64", async () => "QUJD", "QUJD"],
+    ["sends an empty image when rendering fails", async () => Promise.reject(new Error("render")), ""],
+  ])("%s", async (_name, encoded, image) => {
+    const d = doc(encoded);
+    expect(await aiPageImage(d, 0, 1600)).toEqual({ image, pageSize: { width: 842, height: 595 } });
+    expect(d.pageToBase64).toHaveBeenCalledWith(0, 1600);
   });
 });

@@ -83,3 +83,37 @@ export function promotionRfiDraft(finding: Finding, place: PromotionPlace, texts
   const { pin, title, text } = parts;
   return { projectId: place.projectId, subject: title, question: text, sheetId: place.sheetId, page: place.pageIndex, x: pin.x, y: pin.y };
 }
+
+export interface PromotionDeps {
+  place: PromotionPlace;
+  texts: EngineerTexts & {
+    promoteNoPin: string;
+    promotedIssue(number: string): string;
+    promotedRfi(number: string): string;
+    promoteFailed(message: string): string;
+  };
+  createIssue(draft: IssueDraft): Promise<{ number: number }>;
+  createRfi(draft: RfiDraft): Promise<{ number: number }>;
+  /** After an issue was created. */
+  reloadIssues(): Promise<void> | void;
+}
+
+/** Promotes a finding and gives the status to show; nothing is created without a pin. */
+export async function promoteFinding(finding: Finding, kind: "issue" | "rfi", deps: PromotionDeps): Promise<string> {
+  const { texts } = deps;
+  try {
+    if (kind === "issue") {
+      const draft = promotionIssueDraft(finding, deps.place, texts);
+      if (!draft) return texts.promoteNoPin;
+      const issue = await deps.createIssue(draft);
+      await deps.reloadIssues();
+      return texts.promotedIssue(String(issue.number));
+    }
+    const draft = promotionRfiDraft(finding, deps.place, texts);
+    if (!draft) return texts.promoteNoPin;
+    const rfi = await deps.createRfi(draft);
+    return texts.promotedRfi(String(rfi.number));
+  } catch (error) {
+    return texts.promoteFailed(error instanceof Error ? error.message : String(error));
+  }
+}

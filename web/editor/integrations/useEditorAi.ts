@@ -1,0 +1,159 @@
+// The AI assistant in the editor: region measurement, the estimate analysis, the detected
+// scale, questions and the consistency review, with accepted results added as markups.
+import { useCallback, useEffect, useRef } from "react";
+import { routeAiCommand } from "../../assistant/results";
+import { estimateMarkup, findingMarkup, suggestionMarkup } from "../../assistant/results";
+import { NO_DETECTED_SCALE } from "../../assistant/estimate/estimateStore";
+import { useAx1Estimate } from "../../assistant/estimate/useAx1Estimate";
+import type { Finding, Suggestion } from "../../assistant/types";
+import { useAxClient } from "../../assistant/useAxClient";
+import type { DrawingDocument } from "../../documents/drawingDocument";
+import type { Calibration } from "../../markups/calibration";
+import type { Markup, Point } from "../../markups/markup";
+import type { Dictionary } from "../../text/dictionary";
+import { AI_ESTIMATE_IMAGE_SIDE, AI_IMAGE_SIDE, aiPageImage } from "./aiImage";
+
+export const ANALYZE_DEBOUNCE_MS = 300;
+const MEASURE_PROMPT = "선택된 영역의 면적을 측정해 주세요";
+
+export type AiTab = "estimate" | "review" | "qa" | "calc";
+
+export interface AiHost {
+  dictionary: Dictionary;
+  doc: DrawingDocument | null;
+  pageIndex: number;
+  fileId: string | null;
+  sheetId?: string;
+  imageSheet: boolean;
+  calibration: Calibration | undefined;
+  setCalibration(calibration: Calibration): void;
+  addMarkup(markup: Markup): void;
+  setStatus(text: string): void;
+  openTab(tab: AiTab): void;
+}
+
+export function useEditorAi(host: AiHost) {
+  const text = host.dictionary.integrations;
+  const client = useAxClient();
+  const pageSize = host.doc ? host.doc.getPageSize(host.pageIndex) : null;
+  const estimate = useAx1Estimate(pageSize, host.calibration ?? null);
+  const latest = useRef(host);
+  latest.current = host;
+  const accepted = useRef(new Set<string>());
+
+  const image = (side: number) => {
+    const { doc, pageIndex } = latest.current;
+    return doc ? aiPageImage(doc, pageIndex, side) : null;
+  };
+  const place = () => {
+    const { pageIndex, fileId, sheetId, doc } = latest.current;
+    const size = doc!.getPageSize(pageIndex);
+    return { pageIndex, pageSize: { width: size.width, height: size.height }, ...(fileId ? { fileId } : {}), ...(sheetId ? { sheetId } : {}) };
+  };
+
+  const measureRegion = async (corners: readonly Point[]) => {
+    const shot = image(AI_IMAGE_SIDE);
+    if (!shot) return;
+    host.setStatus(text.aiAnalyzing);
+    const { image: pageImageBase64, pageSize: size } = await shot;
+    const regionPolygon = corners.map((p) => ({ x: p.x / size.width, y: p.y / size.height }));
+    try {
+      await client.requestMeasurement({ pageImageBase64, regionPolygon, pageSizePt: size, userPrompt: MEASURE_PROMPT });
+      latest.current.setStatus(text.aiMeasureDone);
+    } catch {
+      latest.current.setStatus(text.aiMeasureFailed);
+    }
+  };
+
+  // The analysis waits 300 ms after the last request; a new document cancels a pending run.
+  const pendingAnalysis = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
+  useEffect(() => () => clearTimeout(pendingAnalysis.current), [host.doc]);
+  const analyze = () => {
+    clearTimeout(pendingAnalysis.current);
+    pendingAnalysis.current = setTimeout(() => {
+      const shot = image(AI_ESTIMATE_IMAGE_SIDE);
+      if (!shot) return;
+      void estimate.analyze(async (signal) => {
+        const { image: pageImageBase64, pageSize: size } = await shot;
+        const kb = Math.round((pageImageBase64.length * 3) / 4 / 1024);
+        console.info(`[AX-1] analyze → /api/ax/analyze  image=${kb}KB  page=${size.width}×${size.height}pt`);
+        return client.analyzeDrawing({ pageImageBase64, pageSizePt: size }, signal);
+      });
+    }, ANALYZE_DEBOUNCE_MS);
+  };
+
+  const applyScale = () => {
+    if (host.imageSheet) return host.setStatus(text.imageNoAutoScale);
+    try {
+      host.setCalibration(estimate.applyScale());
+      host.setStatus(text.aiScaleApplied);
+    } catch (error) {
+      host.setStatus(error instanceof Error && error.message === NO_DETECTED_SCALE ? text.aiScaleFailed : text.scaleApplyFailed);
+    }
+  };
+
+  const ask = async (question: string) => {
+    const shot = image(AI_IMAGE_SIDE);
+    if (!shot) return;
+    host.setStatus(text.aiReading);
+    const { image: pageImageBase64, pageSize: size } = await shot;
+    if (await client.askQuestion(question, pageImageBase64, size)) latest.current.setStatus(text.aiAnswerShown);
+  };
+
+  const review = async () => {
+    const shot = image(AI_IMAGE_SIDE);
+    if (!shot) return;
+    host.setStatus(text.aiReviewing);
+    const { image: pageImageBase64, pageSize: size } = await shot;
+    if (await client.reviewDrawing("consistency", pageImageBase64, null, size)) latest.current.setStatus(text.aiReviewDone);
+  };
+
+  const command = (typed: string) => {
+    const route = routeAiCommand(typed, !!host.calibration);
+    if (route === "review") {
+      host.openTab("review");
+      void review();
+    } else if (route === "calc") host.openTab("calc");
+    else if (route === "scale") applyScale();
+    else if (route === "qa") {
+      host.openTab("qa");
+      void ask(typed.trim());
+    }
+  };
+
+  const acceptSuggestion = useCallback(
+    (suggestion: Suggestion) => {
+      if (accepted.current.has(suggestion.id) || !latest.current.doc) return;
+      client.accept(suggestion.id);
+      const markup = suggestionMarkup(suggestion, place());
+      if (!markup) return;
+      accepted.current.add(suggestion.id);
+      latest.current.addMarkup(markup);
+      latest.current.setStatus(text.aiMeasureSaved);
+    },
+    [client, text], // eslint-disable-line react-hooks/exhaustive-deps -- place reads the latest host
+  );
+
+  const acceptFinding = (finding: Finding) => {
+    if (!host.doc) return;
+    client.acceptFinding(finding.id);
+    const markup = findingMarkup(finding, place());
+    if (!markup) return;
+    host.addMarkup(markup);
+    host.setStatus(text.aiReviewAdded);
+  };
+
+  const acceptEstimate = () => {
+    const measurement = estimate.accept();
+    if (!measurement) return;
+    const { pageIndex, fileId, sheetId } = place();
+    const markup = estimateMarkup(measurement, { pageIndex, ...(fileId ? { fileId } : {}), ...(sheetId ? { sheetId } : {}) });
+    if (!markup) return;
+    host.addMarkup(markup);
+    host.setStatus(text.aiMeasureAccepted);
+  };
+
+  return { client, estimate, measureRegion, analyze, applyScale, ask, review, command, acceptSuggestion, acceptFinding, acceptEstimate };
+}
+
+export type EditorAi = ReturnType<typeof useEditorAi>;
