@@ -84,4 +84,17 @@ describe("tool chest and title block in Chromium", () => {
     const rows = await panel.locator("dl dt, dl dd").allInnerTexts();
     expect(rows.slice(0, 10)).toEqual(["공사명", "노르베인 신축공사", "도면명", "1층 평면도", "도면번호", "A-101", "축척", "1:100", "분야", "전기"]);
   });
+
+  it("finds the three cloud templates by their English names once the page is in English", async () => {
+    await page.getByRole("radiogroup", { name: "Language" }).getByRole("radio", { name: "EN" }).click();
+    const chest = page.getByRole("dialog", { name: "Tool chest" });
+    const search = chest.getByRole("searchbox", { name: "Search tools…" });
+    await search.fill("");
+    await search.fill("cloud");
+    await expect.poll(() => chest.locator("button[aria-pressed]").evaluateAll((tiles) => tiles.map((t) => t.getAttribute("title")))).toEqual([
+      "Revision cloud",
+      "Structural cloud",
+      "Construction cloud",
+    ]);
+  });
 });
