@@ -133,6 +133,16 @@ describe("proposals", () => {
     expect(proposal.evidence).toBe(`영역 — 치수 미상 기준 면적 ${expected.toFixed(1)}㎡`);
   });
 
+  it("does not show the proxy's text for a primary outline whose area was recomputed", async () => {
+    const a = analysis();
+    const s = await ready(store(), { ...a, primary: { ...a.primary!, regionId: "r2", evidence: "외곽선 · 면적 99㎡" } });
+    s.propose("deck");
+    vi.advanceTimersByTime(MEASURING_DELAY_MS);
+    const proposal = s.getState().suggestion!;
+    expect(proposal.evidence).toBe(`영역 — 치수 미상 기준 면적 ${proposal.area.toFixed(1)}㎡`);
+    expect(proposal.conf).toBe(0.7);
+  });
+
   it("falls back to the band with finite numbers when the analysis has no regions", async () => {
     const s = await ready(store(), { scale: "1:100", scaleConfidence: 0.5, regions: [] });
     s.propose("deck");

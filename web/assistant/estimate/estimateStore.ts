@@ -122,8 +122,9 @@ export function createAx1EstimateStore(initialInputs: Ax1Inputs) {
     const area = fromDimensions && proxyArea !== undefined ? proxyArea : areaSqmOf(poly, inputs.calibration);
     const vol = fromDimensions && isPrimary && primary ? primary.volumeM3 : area * thickness;
     const label = region?.label || main?.label || DEFAULT_LABEL;
+    // The proxy's own text names its area; once the area is recomputed it would contradict it.
     const evidence =
-      isPrimary && primary
+      isPrimary && primary && fromDimensions
         ? primary.evidence
         : `${region?.label || "영역"} — 치수 ${region?.dimensionsUsed.join(", ") || "미상"} 기준 면적 ${area.toFixed(1)}㎡`;
     const conf = isPrimary && primary ? primary.confidence : (region?.confidence ?? 0);
