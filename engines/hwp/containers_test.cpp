@@ -166,6 +166,8 @@ TEST(HwpXml, RefusesWhatItCannotReadSafely) {
       {"<x a=\"1\" a=\"2\"/>", "XML attribute appears twice"},
       {"<x>", "XML ends inside an element"},
       {"<x>&#0;</x>", "XML character reference is out of range"},
+      {"<x>&#x1B;</x>", "XML character reference is out of range"},
+      {"<x>a\x01b</x>", "XML has a control character"},
       {std::string(200, '<'), "XML element has no name"},
   };
   for (const Case& c : cases) {

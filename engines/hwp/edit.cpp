@@ -182,19 +182,6 @@ XmlNode* hwpx_para_node(Document& doc, const ParaAddress& at) {
   return p;
 }
 
-std::u16string t_text(const XmlNode& t) {
-  std::u16string out;
-  for (const auto& c : t.children) {
-    if (c->kind == XmlNode::Kind::text || c->kind == XmlNode::Kind::cdata)
-      out += utf8_to_utf16(c->text);
-    else if (c->kind == XmlNode::Kind::element && c->local() == "tab")
-      out += u'\t';
-    else if (c->kind == XmlNode::Kind::element && c->local() == "lineBreak")
-      out += u'\n';
-  }
-  return out;
-}
-
 void set_t_text(XmlNode& t, std::u16string_view text) {
   const std::string prefix = t.name.substr(0, t.name.size() - t.local().size());
   std::vector<std::unique_ptr<XmlNode>> kept;
@@ -231,12 +218,12 @@ bool hwpx_edit_text(Document& doc, const ParaAddress& at, std::size_t vstart, st
   for (XmlNode* run : p->elements("run"))
     for (XmlNode* t : run->elements("t")) ts.push_back(t);
   std::size_t total = 0;
-  for (XmlNode* t : ts) total += t_text(*t).size();
+  for (XmlNode* t : ts) total += hwpx_t_text(*t).size();
   vstart = std::min(vstart, total);
   std::size_t pos = 0;
   bool inserted = insert.empty();
   for (XmlNode* t : ts) {
-    std::u16string s = t_text(*t);
+    std::u16string s = hwpx_t_text(*t);
     const std::size_t begin = pos, end = pos + s.size();
     pos = end;
     const std::size_t del_from = std::clamp(vstart, begin, end),

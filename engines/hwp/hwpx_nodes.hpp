@@ -10,7 +10,9 @@ namespace norvane::engines::hwp {
 std::vector<XmlNode*> hwpx_paras(const XmlNode& list);     // hp:p children of a section or sub-list
 std::vector<XmlNode*> hwpx_controls(const XmlNode& para);  // in document order
 std::vector<XmlNode*> hwpx_cells(const XmlNode& table);    // hp:tc, row by row
-XmlNode* hwpx_cell_list(const XmlNode& cell);              // the cell's hp:subList
+XmlNode* hwpx_cell_list(const XmlNode& cell);
+// The text of an hp:t, its tabs and line breaks as \t and \n.
+std::u16string hwpx_t_text(const XmlNode& t);  // the cell's hp:subList
 Control::Kind hwpx_control_kind(const XmlNode& node);
 
 }  // namespace norvane::engines::hwp

@@ -74,17 +74,6 @@ class Reader {
   }
 
  private:
-  void text_of(const XmlNode& t, std::u16string& out) {
-    for (const auto& c : t.children) {
-      if (c->kind == XmlNode::Kind::text || c->kind == XmlNode::Kind::cdata)
-        out += utf8_to_utf16(c->text);
-      else if (c->kind == XmlNode::Kind::element && c->local() == "tab")
-        out += u'\t';
-      else if (c->kind == XmlNode::Kind::element && c->local() == "lineBreak")
-        out += u'\n';
-    }
-  }
-
   bool read_para(const XmlNode& p, std::size_t depth, Para& para, PageDef* page) {
     para.para_shape = static_cast<std::uint16_t>(num(&p, "paraPrIDRef"));
     para.style = static_cast<std::uint8_t>(num(&p, "styleIDRef"));
@@ -98,7 +87,7 @@ class Reader {
         else
           para.runs.push_back({pos, shape});
       }
-      for (XmlNode* t : run->elements("t")) text_of(*t, para.text);
+      for (XmlNode* t : run->elements("t")) para.text += hwpx_t_text(*t);
     }
     for (XmlNode* node : hwpx_controls(p)) {
       Control c;
@@ -270,6 +259,19 @@ std::optional<XmlNode> parse_entry(const ZipEntry& e, std::string& error) {
 }  // namespace
 
 std::vector<XmlNode*> hwpx_paras(const XmlNode& list) { return list.elements("p"); }
+
+std::u16string hwpx_t_text(const XmlNode& t) {
+  std::u16string out;
+  for (const auto& c : t.children) {
+    if (c->kind == XmlNode::Kind::text || c->kind == XmlNode::Kind::cdata)
+      out += utf8_to_utf16(c->text);
+    else if (c->kind == XmlNode::Kind::element && c->local() == "tab")
+      out += u'\t';
+    else if (c->kind == XmlNode::Kind::element && c->local() == "lineBreak")
+      out += u'\n';
+  }
+  return out;
+}
 
 Control::Kind hwpx_control_kind(const XmlNode& n) {
   const std::string_view name = n.local();

@@ -7,34 +7,6 @@ namespace norvane::engines::hwp {
 
 namespace {
 
-void escape(std::string& out, std::string_view s) {
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        out += "&quot;";
-        break;
-      case '\'':
-        out += "&#39;";
-        break;
-      default:
-        // Control characters are not allowed in XML text.
-        if (static_cast<unsigned char>(c) < 0x20)
-          out += ' ';
-        else
-          out += c;
-    }
-  }
-}
-
 std::string num(double v) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%.2f", v);
@@ -119,14 +91,14 @@ std::string render_page_svg(const Document& doc, const PageLayout& page) {
     out += "<text x=\"" + num(r.x) + "\" y=\"" + num(r.baseline) + "\" font-size=\"" +
            num(s.height / kUnitsPerPixel) + "\" font-family=\"";
     if (s.face < doc.fonts.size()) {
-      escape(out, utf16_to_utf8(doc.fonts[s.face]));
+      append_escaped(out, utf16_to_utf8(doc.fonts[s.face]), true);
       out += ", ";
     }
     out += "NanumGothic, sans-serif\" fill=\"" + color(s.color) + "\"";
     if (s.bold) out += " font-weight=\"bold\"";
     if (s.italic) out += " font-style=\"italic\"";
     out += " xml:space=\"preserve\">";
-    escape(out, utf16_to_utf8(r.text));
+    append_escaped(out, utf16_to_utf8(r.text), true);
     out += "</text>";
   }
   out += "</svg>";

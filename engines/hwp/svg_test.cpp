@@ -96,5 +96,6 @@ TEST(HwpSvg, HostileTextStaysText) {
   check_only_our_elements(svg);
   EXPECT_EQ(svg.find("<script"), std::string::npos);
   EXPECT_EQ(svg.find("<foreignObject"), std::string::npos);
-  EXPECT_NE(svg.find("&lt;script&gt;alert(&#39;x&#39;)"), std::string::npos);
+  EXPECT_NE(svg.find("&lt;script&gt;alert('x')&lt;/script&gt; &amp; &quot;onload=&quot;"),
+            std::string::npos);
 }

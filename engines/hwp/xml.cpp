@@ -71,6 +71,10 @@ class Parser {
 
   std::optional<XmlNode> run() {
     XmlNode doc;
+    // XML allows no control characters but tab and line ends, raw or as references.
+    for (char c : s_)
+      if (static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r')
+        return fail("XML has a control character");
     if (s_.substr(0, 3) == "\xEF\xBB\xBF") i_ = 3;
     std::vector<XmlNode*> stack{&doc};
     bool root_seen = false;
@@ -216,7 +220,8 @@ class Parser {
           code = code * (hex ? 16 : 10) + static_cast<std::uint32_t>(v);
           if (code > 0x10FFFF) return fail("XML character reference is out of range").has_value();
         }
-        if (code == 0 || (code >= 0xD800 && code < 0xE000))
+        if ((code < 0x20 && code != 9 && code != 10 && code != 13) ||
+            (code >= 0xD800 && code < 0xE000) || code == 0xFFFE || code == 0xFFFF)
           return fail("XML character reference is out of range").has_value();
         std::u16string u;
         if (code >= 0x10000) {
@@ -246,40 +251,10 @@ class Parser {
   const XmlLimits& limits_;
 };
 
-void escape(std::string& out, std::string_view s, bool attribute) {
-  for (char c : s) {
-    switch (c) {
-      case '&':
-        out += "&amp;";
-        break;
-      case '<':
-        out += "&lt;";
-        break;
-      case '>':
-        out += "&gt;";
-        break;
-      case '"':
-        attribute ? out += "&quot;" : out += c;
-        break;
-      case '\n':
-        attribute ? out += "&#10;" : out += c;
-        break;
-      case '\r':
-        out += "&#13;";
-        break;
-      case '\t':
-        attribute ? out += "&#9;" : out += c;
-        break;
-      default:
-        out += c;
-    }
-  }
-}
-
 void write_node(std::string& out, const XmlNode& n) {
   switch (n.kind) {
     case XmlNode::Kind::text:
-      escape(out, n.text, false);
+      append_escaped(out, n.text, false);
       return;
     case XmlNode::Kind::comment:
       out += "<!--" + n.text + "-->";
@@ -299,7 +274,7 @@ void write_node(std::string& out, const XmlNode& n) {
     out += ' ';
     out += k;
     out += "=\"";
-    escape(out, v, true);
+    append_escaped(out, v, true);
     out += '"';
   }
   if (n.children.empty()) {
@@ -314,6 +289,41 @@ void write_node(std::string& out, const XmlNode& n) {
 }
 
 }  // namespace
+
+void append_escaped(std::string& out, std::string_view s, bool attribute) {
+  for (char c : s) {
+    const char* entity = nullptr;
+    switch (c) {
+      case '&':
+        entity = "&amp;";
+        break;
+      case '<':
+        entity = "&lt;";
+        break;
+      case '>':
+        entity = "&gt;";
+        break;
+      case '\r':
+        entity = "&#13;";
+        break;
+      case '"':
+        entity = attribute ? "&quot;" : nullptr;
+        break;
+      case '\n':
+        entity = attribute ? "&#10;" : nullptr;
+        break;
+      case '\t':
+        entity = attribute ? "&#9;" : nullptr;
+        break;
+      default:
+        break;
+    }
+    if (entity)
+      out += entity;
+    else
+      out += c;
+  }
+}
 
 std::optional<XmlNode> parse_xml(std::string_view text, std::string& error,
                                  const XmlLimits& limits) {

@@ -39,6 +39,8 @@ struct XmlLimits {
 std::optional<XmlNode> parse_xml(std::string_view text, std::string& error,
                                  const XmlLimits& limits = {});
 std::string write_xml(const XmlNode& document);
+// Text escaped for an element (`attribute` false) or a double-quoted attribute value.
+void append_escaped(std::string& out, std::string_view text, bool attribute);
 XmlNode* root_element(const XmlNode& document);
 
 }  // namespace norvane::engines::hwp
