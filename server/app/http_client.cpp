@@ -15,13 +15,14 @@ std::size_t collect(char* data, std::size_t size, std::size_t count, void* user)
   return size * count;
 }
 
-OutgoingResponse perform(const std::string& url, curl_slist* headers, const std::string* form) {
+OutgoingResponse perform(const std::string& url, curl_slist* headers, const std::string* form,
+                         long timeout_seconds = 15) {
   OutgoingResponse response;
   std::unique_ptr<CURL, void (*)(CURL*)> curl(curl_easy_init(), curl_easy_cleanup);
   if (!curl) return {0, {}, "curl failed to initialise"};
   curl_easy_setopt(curl.get(), CURLOPT_URL, url.c_str());
   curl_easy_setopt(curl.get(), CURLOPT_PROTOCOLS_STR, "http,https");
-  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, 15L);
+  curl_easy_setopt(curl.get(), CURLOPT_TIMEOUT, timeout_seconds);
   curl_easy_setopt(curl.get(), CURLOPT_NOSIGNAL, 1L);
   curl_easy_setopt(curl.get(), CURLOPT_HTTPHEADER, headers);
   curl_easy_setopt(curl.get(), CURLOPT_WRITEFUNCTION, collect);
@@ -53,6 +54,16 @@ OutgoingResponse get_with_bearer(const std::string& url, const std::string& toke
   curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
   headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
   auto response = perform(url, headers, nullptr);
+  curl_slist_free_all(headers);
+  return response;
+}
+
+OutgoingResponse post_json_with_bearer(const std::string& url, const std::string& token,
+                                       const std::string& json, long timeout_seconds) {
+  curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
+  headers = curl_slist_append(headers, "Content-Type: application/json");
+  headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
+  auto response = perform(url, headers, &json, timeout_seconds);
   curl_slist_free_all(headers);
   return response;
 }

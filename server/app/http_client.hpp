@@ -1,5 +1,5 @@
 #pragma once
-// Outgoing HTTPS requests (OAuth providers).
+// Outgoing HTTPS requests (OAuth providers, the AI proxy's outside model).
 #include <string>
 #include <utility>
 #include <vector>
@@ -15,5 +15,8 @@ struct OutgoingResponse {
 OutgoingResponse post_form(const std::string& url,
                            const std::vector<std::pair<std::string, std::string>>& fields);
 OutgoingResponse get_with_bearer(const std::string& url, const std::string& token);
+// A JSON POST with a Bearer token, given up after timeout_seconds.
+OutgoingResponse post_json_with_bearer(const std::string& url, const std::string& token,
+                                       const std::string& json, long timeout_seconds);
 
 }  // namespace norvane::server

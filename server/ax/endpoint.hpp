@@ -3,6 +3,7 @@
 // work run later on a worker with its engine and time budget.
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <nlohmann/json.hpp>
 #include <opencv2/core.hpp>
 #include <string>
@@ -10,6 +11,7 @@
 
 #include "ax/format.hpp"
 #include "ax/ocr.hpp"
+#include "ax/outside_model.hpp"
 #include "app/services.hpp"
 #include "auth/caller.hpp"
 
@@ -27,7 +29,7 @@ using Prepare = std::function<Prepared(const nlohmann::json& body, const auth::C
 
 Prepare prepare_measure();
 Prepare prepare_analyze();
-Prepare prepare_question();
+Prepare prepare_question(std::optional<OutsideModel> model);
 Prepare prepare_review();
 Prepare prepare_floor_suggest(Services& services);
 

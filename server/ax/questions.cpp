@@ -6,6 +6,7 @@
 
 #include "ax/endpoint.hpp"
 #include "ax/errors.hpp"
+#include "ax/outside_model.hpp"
 #include "ax/plan_reading.hpp"
 #include "ax/request_fields.hpp"
 #include "ax/text_keys.hpp"
@@ -173,10 +174,24 @@ const char* const kNeedsModel =
     "이 질문에는 언어 모델이 필요합니다. 이 서버는 모델 없이 도면을 읽으며 다음을 물어볼 수 있습니다: 축척, 면적(예: 거실 면적), "
     "개수(예: 방이 몇 개), 위치(예: 화장실은 어디), 표제란(도면명, 도면번호).";
 
-nlohmann::json ask(const PageImage& image, const std::string& question, cv::Size2d page_size_pt, OcrEngine& engine,
-                   const Deadline& deadline) {
+// What an outside model gets to answer from: the page's texts, scale and rooms, never its image.
+nlohmann::json model_context(const std::string& question, const PlanReading& page) {
+  auto words = nlohmann::json::array();
+  for (const auto& line : page.text.lines) words.push_back(line.text);
+  auto regions = nlohmann::json::array();
+  for (const auto& room : rooms_of(page))
+    regions.push_back({{"label", room.label}, {"areaSqm", std::round(area_of(page, room.region, std::nullopt).sqm * 100) / 100}});
+  return {{"question", question}, {"words", words}, {"scale", page.scale ? page.scale->text : ""}, {"regions", regions}};
+}
+
+nlohmann::json ask(const PageImage& image, const std::string& question, cv::Size2d page_size_pt,
+                   const std::optional<OutsideModel>& model, OcrEngine& engine, const Deadline& deadline) {
   auto intent = intent_of(lower_ascii(question));
   Reply reply{kNeedsModel, 0};
+  if (intent == Intent::other && model) {
+    auto page = read_plan_page(engine, decode_page(image), page_size_pt.width, TextDepth::horizontal, deadline);
+    if (auto answer = ask_outside_model(*model, model_context(question, page))) reply = {answer->answer, answer->confidence};
+  }
   if (intent != Intent::other) {
     auto page = read_plan_page(engine, decode_page(image), page_size_pt.width, TextDepth::horizontal, deadline);
     auto subject = subject_of(question);
@@ -200,12 +215,12 @@ nlohmann::json ask(const PageImage& image, const std::string& question, cv::Size
 
 }  // namespace
 
-Prepare prepare_question() {
-  return [](const nlohmann::json& body, const auth::Caller&) {
+Prepare prepare_question(std::optional<OutsideModel> model) {
+  return [model](const nlohmann::json& body, const auth::Caller&) {
     auto image = std::make_shared<PageImage>(page_image(body, "pageImageBase64"));
     auto question = question_text(body);
     auto page = page_size(body);
-    return Prepared{[=](OcrEngine& engine, const Deadline& deadline) { return ask(*image, question, page, engine, deadline); }};
+    return Prepared{[=](OcrEngine& engine, const Deadline& deadline) { return ask(*image, question, page, model, engine, deadline); }};
   };
 }
 

@@ -146,7 +146,7 @@ void register_routes(Services& services) {
   const std::vector<Endpoint> endpoints = {
       {"measure", ErrorStyle::text, kMaxBody, prepare_measure()},
       {"analyze", ErrorStyle::text, kMaxBody, prepare_analyze()},
-      {"qa", ErrorStyle::text, kMaxBody, prepare_question()},
+      {"qa", ErrorStyle::text, kMaxBody, prepare_question(outside_model_from(env))},
       {"review", ErrorStyle::text, kMaxBody, prepare_review()},
       {"floor-suggest", ErrorStyle::json, kMaxFloorSuggestBody, prepare_floor_suggest(services)},
       // Their tables belong to the report-template, meeting and reports work.
