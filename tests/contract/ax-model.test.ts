@@ -59,8 +59,9 @@ it("sends out-of-table questions with the page's texts, keeps its rules for the 
   expect((await ask("축척이 뭐야?")).answer).toContain("1:50");
   expect(seen.length).toBe(asked); // answered by the rules, not sent
 
-  for (const failure of [() => [500, "{}"], () => [200, "not json"], () => [200, JSON.stringify({ answer: 42 })]] as const) {
-    reply = failure as typeof reply;
+  const failures: [number, string][] = [[500, "{}"], [200, "not json"], [200, JSON.stringify({ answer: 42 })]];
+  for (const failure of failures) {
+    reply = () => failure;
     const fallback = await ask("이 설계의 장단점은?");
     expect(fallback.confidence).toBe(0);
     expect(fallback.answer).toContain("언어 모델");
