@@ -55,13 +55,14 @@ import { IntegrationHeader, PinHintBanner } from "../integrations/IntegrationChr
 import { useEditorIntegrations } from "../integrations/useEditorIntegrations";
 import { AiPanelHost } from "../integrations/AiPanelHost";
 import { useEditorAi } from "../integrations/useEditorAi";
+import { MarkupListDock } from "../integrations/MarkupListDock";
 
 export interface DrawingEditorCoreProps extends DrawingEditorProps {
   prefs: PrefsBinding;
 }
 
 /** The panels this editor builds; the toolbar leaves the others out. */
-const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS, "issues", "rfi", "takeoffDiff", "collab", "ai"] as const satisfies readonly ToolbarPanel[];
+const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS, "issues", "rfi", "takeoffDiff", "collab", "ai", "markups-list"] as const satisfies readonly ToolbarPanel[];
 const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 /**
  * Open and Add only for local files: an editor with a sheet's storage holds that one file, so a
@@ -421,6 +422,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           takeoffDiff: true,
           collab: true,
           ai: d.integrations.aiPanel,
+          "markups-list": d.integrations.markupListTitle,
           ...(hasIssues && { issues: d.integrations.issuesPanel }),
           ...(hasRfis && { rfi: d.integrations.rfiPanel }),
         },
@@ -454,6 +456,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     setStatus: setMessage,
   });
   const [shareOpen, setShareOpen] = useState(false);
+  const authorNames = useMemo(() => Object.fromEntries(collab.participants.map((p) => [p.userId, p.name])), [collab.participants]);
   const imageSheet = !!active && /\.(png|jpe?g|webp|gif|bmp)$/i.test(active.fileName);
   const ai = useEditorAi({
     dictionary: d,
@@ -591,6 +594,24 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
       }
       statusBar={
         <>
+          {active && activeFileId && openPanels.has("markups-list") && (
+            <MarkupListDock
+              dictionary={d}
+              shown={shown}
+              calibrationOf={calibrationOf}
+              selection={selection}
+              commands={commands}
+              onCenter={(point) => controls.current?.centerOn(point)}
+              pageIndex={pageIndex}
+              fileId={activeFileId}
+              authorNames={authorNames}
+              currentUserId={props.currentUserId}
+              role={props.myRole}
+              onPublish={props.onPublishMarkups && ((ids, publish) => void commands.publish(ids, publish))}
+              onDelete={props.onDeleteMarkups && ((ids) => void commands.delete(ids))}
+              onClose={() => togglePanel("markups-list")}
+            />
+          )}
           <footer className={styles.statusLine} role="status">
             {parts.map((part, i) => (
               <span key={i}>{part}</span>
