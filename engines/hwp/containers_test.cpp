@@ -168,6 +168,9 @@ TEST(HwpXml, RefusesWhatItCannotReadSafely) {
       {"<x>&#0;</x>", "XML character reference is out of range"},
       {"<x>&#x1B;</x>", "XML character reference is out of range"},
       {"<x>a\x01b</x>", "XML has a control character"},
+      {"<? ?><x/>", "XML instruction has no target"},
+      {"<?><x/>", "XML instruction is not closed"},
+      {"<!--><x/>", "XML comment is not closed"},
       {std::string(200, '<'), "XML element has no name"},
   };
   for (const Case& c : cases) {

@@ -88,21 +88,22 @@ class Parser {
           return fail("XML has text outside its root element");
         add(stack.back(), XmlNode::Kind::text, std::move(text));
       } else if (starts("<?")) {
-        const std::size_t end = s_.find("?>", i_);
+        const std::size_t end = s_.find("?>", i_ + 2);
         if (end == std::string::npos) return fail("XML instruction is not closed");
         std::string_view body = s_.substr(i_ + 2, end - i_ - 2);
         const std::size_t space = std::min(body.find_first_of(" \t\r\n"), body.size());
         XmlNode& n = add(stack.back(), XmlNode::Kind::instruction,
                          std::string(body.substr(std::min(space + 1, body.size()))));
         n.name = std::string(body.substr(0, space));
+        if (n.name.empty()) return fail("XML instruction has no target");
         i_ = end + 2;
       } else if (starts("<!--")) {
-        const std::size_t end = s_.find("-->", i_);
+        const std::size_t end = s_.find("-->", i_ + 4);
         if (end == std::string::npos) return fail("XML comment is not closed");
         add(stack.back(), XmlNode::Kind::comment, std::string(s_.substr(i_ + 4, end - i_ - 4)));
         i_ = end + 3;
       } else if (starts("<![CDATA[")) {
-        const std::size_t end = s_.find("]]>", i_);
+        const std::size_t end = s_.find("]]>", i_ + 9);
         if (end == std::string::npos) return fail("XML CDATA section is not closed");
         add(stack.back(), XmlNode::Kind::cdata, std::string(s_.substr(i_ + 9, end - i_ - 9)));
         i_ = end + 3;
