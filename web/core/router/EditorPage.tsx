@@ -1,6 +1,9 @@
 // The editor route: the drawing editor with the persistence callbacks of the open sheet.
 import { useMemo } from "react";
-import type { DrawingEditorProps } from "../../editor/contract";
+import type { DrawingEditorProps, IssuesContext, RfiContext } from "../../editor/contract";
+import { createInvitation } from "../../projects/service/members";
+import { listIssues } from "../../workflows/issues/service";
+import { listRfis } from "../../workflows/rfis/service";
 import type { Calibration } from "../../markups/calibration";
 import type { MarkupCallbacks } from "../../markups/callbacks";
 import { saveSheetPdf, setSheetCalibration, type ProjectView } from "../../projects/service";
@@ -28,6 +31,32 @@ export interface EditorPageProps {
   setError: (text: string) => void;
 }
 
+/** The sheet's project context; with it the editor joins the sheet's live session. */
+function issuesContextOf(project: ProjectView | null, state: EditorState): IssuesContext | undefined {
+  if (!supabase || !project || !state.viewedSheetId) return undefined;
+  return {
+    projectId: project.id,
+    sheetId: state.viewedSheetId,
+    sheetNo: state.sheetNo ?? undefined,
+    members: project.members
+      .filter((m) => m.status === "active")
+      .map((m) => ({ id: m.id, name: m.name, color: m.color, role: m.role as IssuesContext["role"] })),
+    role: project.myRole as IssuesContext["role"],
+    focusIssueId: state.focus.issueId,
+    focusMarkupId: state.focus.markupId,
+    ...(state.chainId ? { chainId: state.chainId } : {}),
+    onLoadIssues: () => listIssues(supabase, project.id),
+    onInvite: async (email, role) => (await createInvitation(supabase, project.id, email, role)).token,
+  };
+}
+
+/** The sheet's RFI context: its RFIs, and the one to focus. */
+function rfiContextOf(issues: IssuesContext | undefined, state: EditorState): RfiContext | undefined {
+  if (!issues) return undefined;
+  const { projectId, sheetId, chainId, members, role } = issues;
+  return { projectId, sheetId, chainId, members, role, onLoadRfis: () => listRfis(supabase, projectId), focusRfiId: state.focus.rfiId };
+}
+
 function errorMessage(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
@@ -43,6 +72,7 @@ export function EditorPage({ t, state, user, online, project, callbacks, account
     [callbacks, currentSheetId, state.viewedSheetId, project?.id, user?.id],
   );
   const props = useMemo((): DrawingEditorProps => {
+    const issuesCtx = issuesContextOf(project, state);
     const viewed = project?.sheets.find((s) => s.id === state.viewedSheetId);
     const calibrations = (current ?? viewed)?.calibration as Record<string, Calibration> | undefined;
     const fromShell = readShellStore().fromShell === true;
@@ -60,6 +90,8 @@ export function EditorPage({ t, state, user, online, project, callbacks, account
         project && state.sheetNo && state.viewedSheetId
           ? { projectId: project.id, sheetNo: state.sheetNo, currentSheetId: state.viewedSheetId }
           : undefined,
+      issuesCtx,
+      rfiCtx: rfiContextOf(issuesCtx, state),
       armDrawingPinNonce: undefined,
       focusDrawingPin: state.focus.drawingPin,
       headerAccessory: user ? <AccountMenu t={t} user={user} {...account} /> : undefined,
