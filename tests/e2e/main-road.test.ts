@@ -1,86 +1,27 @@
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import { PDFDocument, rgb } from "pdf-lib";
-import type { BrowserContext, Page } from "playwright-core";
-import { build } from "vite";
+import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startServer, type TestServer } from "../contract/harness";
-import { launchChromium } from "../support/chromium";
+import { createProject, drawRectangle, logIn, PASSWORD as password, repo, samplePdf, signUp, startAppRoad, UUID, type AppRoad } from "../support/app-road";
 
 // The product end to end in real Chromium against the real server, whose web origin serves
 // a build made with that server's settings: sign up, create a project, upload a drawing,
-// open it, draw, save, reload and find the markup; a second user sees nothing of it.
+// open it, draw, save, reload and find the markup; a second user sees nothing of it; the
+// editor's autosave, undo, leaving, a failed save and the live session through the router.
 
-const repo = resolve(import.meta.dirname, "../..");
 const dist = resolve(repo, process.env.NORVANE_ROUTER_WEB_DIST ?? "build/web-router");
-const password = "long enough 1";
-const UUID = "[0-9a-f-]{36}";
 
-let server: TestServer;
-const contexts: BrowserContext[] = [];
-const profiles: string[] = [];
+let road: AppRoad;
+let server: AppRoad["server"];
 
 beforeAll(async () => {
-  server = await startServer({ env: { NORVANE_WEB_DIST: dist } });
-  const settingsFile = join(server.dataDir, "router-client-settings.json");
-  writeFileSync(
-    settingsFile,
-    JSON.stringify({ backendUrl: server.apiUrl, publishableKey: server.publishableKey, webOrigin: server.webOrigin, homepageOrigin: server.webOrigin }),
-  );
-  const previous = process.env.NORVANE_CLIENT_SETTINGS;
-  process.env.NORVANE_CLIENT_SETTINGS = settingsFile;
-  try {
-    await build({ configFile: resolve(repo, "vite.config.ts"), logLevel: "error", build: { outDir: dist, emptyOutDir: true } });
-  } finally {
-    if (previous === undefined) delete process.env.NORVANE_CLIENT_SETTINGS;
-    else process.env.NORVANE_CLIENT_SETTINGS = previous;
-  }
+  road = await startAppRoad(dist);
+  server = road.server;
 });
 
 afterAll(async () => {
-  for (const context of contexts) await context.close().catch(() => undefined);
-  for (const dir of profiles) rmSync(dir, { recursive: true, force: true });
-  await server?.stop();
+  await road?.stop();
 });
 
-/** A fresh browser profile in English, opened on a path with the sign-in screen in a mode. */
-async function visitor(path: string, authMode: "login" | "signup"): Promise<Page> {
-  const dir = mkdtempSync(join(tmpdir(), "nv-road-"));
-  profiles.push(dir);
-  const context = await launchChromium(dir);
-  contexts.push(context);
-  const page = context.pages()[0] ?? (await context.newPage());
-  page.on("pageerror", (error) => console.error("page error:", error));
-  await page.goto(server.webOrigin + "/editor");
-  await page.evaluate((mode) => {
-    localStorage.setItem("norvane.prefs.v1", JSON.stringify({ lang: "en" }));
-    localStorage.setItem("norvane.shellnav.v1", JSON.stringify({ authMode: mode, route: "auth" }));
-  }, authMode);
-  await page.goto(server.webOrigin + path);
-  return page;
-}
-
-async function signUp(page: Page, email: string) {
-  await page.getByRole("textbox", { name: "Email" }).fill(email);
-  await page.getByLabel("Password", { exact: true }).fill(password);
-  await page.getByLabel("Confirm password").fill(password);
-  await page.getByLabel("Agree to all").check();
-  await page.getByRole("button", { name: "Sign up", exact: true }).click();
-}
-
-async function logIn(page: Page, email: string) {
-  await page.getByRole("textbox", { name: "Email" }).fill(email);
-  await page.getByLabel("Password", { exact: true }).fill(password);
-  await page.getByRole("button", { name: "Log in", exact: true }).click();
-}
-
-async function samplePdf(): Promise<Buffer> {
-  const pdf = await PDFDocument.create();
-  const sheet = pdf.addPage([842, 595]);
-  sheet.drawRectangle({ x: 80, y: 80, width: 300, height: 200, borderColor: rgb(0, 0, 0), borderWidth: 2 });
-  return Buffer.from(await pdf.save());
-}
+const visitor = (path: string, authMode: "login" | "signup") => road.visitor(path, authMode);
 
 describe("the main road in Chromium", () => {
   const stamp = Date.now();
@@ -93,11 +34,7 @@ describe("the main road in Chromium", () => {
   it("signs up, creates a project, uploads a PDF, opens it, and finds a saved rectangle after a reload", async () => {
     const page = await visitor("/", "signup");
     await signUp(page, emailA);
-    await page.getByRole("button", { name: "New project" }).first().click();
-    await page.getByLabel("Project name").fill("Main road tower");
-    await page.getByRole("button", { name: "Create", exact: true }).click();
-    await page.waitForURL(new RegExp(`/projects/${UUID}/sheets$`));
-    projectPath = new URL(page.url()).pathname.replace(/\/sheets$/, "");
+    projectPath = await createProject(page, "Main road tower");
 
     await page.getByRole("button", { name: "Upload drawings" }).click();
     const uploaded = await samplePdf();
@@ -123,14 +60,8 @@ describe("the main road in Chromium", () => {
     expect(storagePath).toMatch(new RegExp(`^${UUID}/${UUID}__v1\\.pdf$`));
 
     // Draw a rectangle, save, reload and find it, on the page and through the client.
-    const canvas = page.locator("canvas[data-editor-canvas]");
     await page.getByText("0 markups").first().waitFor();
-    await page.keyboard.press("r");
-    const box = (await canvas.boundingBox())!;
-    await page.mouse.move(box.x + box.width * 0.3, box.y + box.height * 0.3);
-    await page.mouse.down();
-    await page.mouse.move(box.x + box.width * 0.55, box.y + box.height * 0.5, { steps: 10 });
-    await page.mouse.up();
+    await drawRectangle(page);
     await page.getByText("1 markup").first().waitFor();
     await page.keyboard.press("Control+s");
     const owner = server.client();
@@ -164,6 +95,74 @@ describe("the main road in Chromium", () => {
     const refused = await client.storage.from("drawings").download(storagePath);
     expect(refused.data).toBeNull();
     expect(refused.error).not.toBeNull();
+  });
+
+  // The editor's saves through the router's callbacks: autosave, undo, leaving, failures.
+  const liveRows = async () =>
+    (await server.sql(`select count(*) from public.markups where sheet_id = '${sheetPath.split("/").pop()}' and deleted_at is null`)).trim();
+  const openSheetAs = async (email: string) => {
+    const page = await visitor(sheetPath, "login");
+    await logIn(page, email);
+    await page.waitForURL((url) => url.pathname === sheetPath, { timeout: 30_000 });
+    await page.locator("canvas[data-editor-canvas]").waitFor();
+    return page;
+  };
+
+  it("autosaves a new markup, soft-deletes it on undo, and saves an edit made just before leaving the editor", async () => {
+    const page = await openSheetAs(emailA);
+    await page.getByText("1 markup").first().waitFor();
+    await drawRectangle(page, 0.6, 0.7);
+    await expect.poll(liveRows, { timeout: 30_000 }).toBe("2");
+    await page.keyboard.press("Control+z");
+    await expect.poll(liveRows, { timeout: 30_000 }).toBe("1");
+    const sheetId = sheetPath.split("/").pop();
+    expect((await server.sql(`select count(*) from public.markups where sheet_id = '${sheetId}' and deleted_at is not null`)).trim()).toBe("1");
+
+    // Leaving unmounts the editor before its autosave is due: the flush finishes without it.
+    await drawRectangle(page, 0.62, 0.72);
+    await page.waitForTimeout(200);
+    await page.locator("button.sh-crumb", { hasText: "Projects" }).click();
+    await expect.poll(liveRows, { timeout: 30_000 }).toBe("2");
+  });
+
+  it("shows a failed save, keeps the edit, and saves it when the user retries", async () => {
+    const page = await openSheetAs(emailA);
+    await page.getByText("2 markups").first().waitFor();
+    await page.route(/\/rest\/v1\/markups/, (route) => (route.request().method() === "GET" ? route.continue() : route.abort()));
+    await drawRectangle(page, 0.1, 0.2);
+    const retry = page.getByRole("button", { name: "Save failed · Retry" });
+    await retry.waitFor({ timeout: 30_000 });
+    expect(await liveRows()).toBe("2");
+    await page.getByText("3 markups").first().waitFor();
+    await page.unroute(/\/rest\/v1\/markups/);
+    await retry.click();
+    await expect.poll(liveRows, { timeout: 30_000 }).toBe("3");
+  });
+
+  it("shares A's new markup live with a member in the session and never saves it as the member's", async () => {
+    const sheetId = sheetPath.split("/").pop();
+    const projectId = projectPath.split("/")[2]!;
+    await server.sql(
+      `insert into public.project_members (project_id, user_id, role) select '${projectId}', id, 'editor' from auth.users where email = '${emailB}'`,
+    );
+    // A member sees what A's sessions shared, never A's private markups.
+    const shared = async () =>
+      Number(await server.sql(`select count(*) from public.markups where sheet_id = '${sheetId}' and deleted_at is null and visibility = 'published'`));
+    const markups = (n: number) => `${n} markup${n === 1 ? "" : "s"}`;
+    const before = await shared();
+    expect(Number(await liveRows())).toBeGreaterThan(before);
+    const member = await openSheetAs(emailB);
+    await member.getByText(markups(before)).first().waitFor();
+    const author = await openSheetAs(emailA);
+    await member.getByText("Collaborating · 2 online").first().waitFor({ timeout: 30_000 });
+    await drawRectangle(author, 0.3, 0.4);
+    await member.getByText(markups(before + 1)).first().waitFor({ timeout: 30_000 });
+    await expect.poll(shared, { timeout: 30_000 }).toBe(before + 1);
+    await member.waitForTimeout(1500); // past the member's autosave delay
+    const byMember = await server.sql(
+      `select count(*) from public.markups m join auth.users u on u.id = m.author where m.sheet_id = '${sheetId}' and u.email = '${emailB}'`,
+    );
+    expect(byMember.trim()).toBe("0");
   });
 
   it("takes a signed-out deep link to the sheet after sign-in", async () => {

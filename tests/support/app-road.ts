@@ -114,13 +114,13 @@ export async function uploadDrawing(page: Page, fileName: string, bytes: Buffer)
   await page.locator("article.pj-sheet-card").or(page.locator(".rt-status__error")).first().waitFor({ timeout: 60_000 });
 }
 
-/** Draws a rectangle with the rectangle tool across the middle of the editor's canvas. */
-export async function drawRectangle(page: Page): Promise<void> {
+/** Draws a rectangle with the rectangle tool between two fractions of the editor's canvas. */
+export async function drawRectangle(page: Page, from = 0.3, to = 0.5): Promise<void> {
   const canvas = page.locator("canvas[data-editor-canvas]");
   await page.keyboard.press("r");
   const box = (await canvas.boundingBox())!;
-  await page.mouse.move(box.x + box.width * 0.3, box.y + box.height * 0.3);
+  await page.mouse.move(box.x + box.width * from, box.y + box.height * from);
   await page.mouse.down();
-  await page.mouse.move(box.x + box.width * 0.55, box.y + box.height * 0.5, { steps: 10 });
+  await page.mouse.move(box.x + box.width * to, box.y + box.height * to, { steps: 10 });
   await page.mouse.up();
 }
