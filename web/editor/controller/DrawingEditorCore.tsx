@@ -56,6 +56,7 @@ import { useEditorIntegrations } from "../integrations/useEditorIntegrations";
 import { AiPanelHost } from "../integrations/AiPanelHost";
 import { useEditorAi } from "../integrations/useEditorAi";
 import { MarkupListDock } from "../integrations/MarkupListDock";
+import { editorRoleFlags } from "../../markups/roleFlags";
 
 export interface DrawingEditorCoreProps extends DrawingEditorProps {
   prefs: PrefsBinding;
@@ -470,6 +471,9 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     addMarkup: (markup) => commands.addAnnotation(markup),
     setStatus: setMessage,
     openTab: () => openPanel("ai"),
+    issuesCtx: props.issuesCtx,
+    canComment: collab.available ? collab.permission.canComment : editorRoleFlags(props.myRole ?? props.issuesCtx?.role).canComment,
+    reloadIssues: integrations.records.reloadIssues,
   });
   const persistence = !!(props.onPersistMarkups || props.onPersistOfflineMarkups || props.onAutoShareMarkups);
   const { prefs } = props;

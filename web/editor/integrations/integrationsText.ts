@@ -34,6 +34,7 @@ export const integrations = defineNamespace(
     aiAnswerShown: "AI 답변이 도면 위에 표시되었습니다",
     aiReviewing: "AI가 도면을 검토하는 중...",
     aiReviewDone: "AI 검토 완료 — 발견 사항을 검토하세요",
+    answersOnSheet: (count: string) => `도면 위 ${count}곳에 답변이 표시되어 있습니다`,
   },
   {
     pinHint: "Click the spot on the drawing to share · Esc to cancel",
@@ -67,5 +68,6 @@ export const integrations = defineNamespace(
     aiAnswerShown: "The AI's answer is shown on the drawing",
     aiReviewing: "The AI is reviewing the drawing...",
     aiReviewDone: "AI review done — go through the findings",
+    answersOnSheet: (count: string) => `The answer is shown at ${count} ${count === "1" ? "place" : "places"} on the drawing`,
   },
 );

@@ -5,7 +5,13 @@ import { routeAiCommand } from "../../assistant/results";
 import { estimateMarkup, findingMarkup, suggestionMarkup } from "../../assistant/results";
 import { NO_DETECTED_SCALE } from "../../assistant/estimate/estimateStore";
 import { useAx1Estimate } from "../../assistant/estimate/useAx1Estimate";
-import type { Finding, Suggestion } from "../../assistant/types";
+import type { Answer, Finding, Suggestion } from "../../assistant/types";
+import { supabase } from "../../core/backend/client";
+import { formatCount } from "../../text/language";
+import { createIssue } from "../../workflows/issues/service";
+import { createRfi } from "../../workflows/rfis/service";
+import type { IssuesContext } from "../contract";
+import { promoteFinding } from "./promotion";
 import { useAxClient } from "../../assistant/useAxClient";
 import type { DrawingDocument } from "../../documents/drawingDocument";
 import type { Calibration } from "../../markups/calibration";
@@ -30,6 +36,10 @@ export interface AiHost {
   addMarkup(markup: Markup): void;
   setStatus(text: string): void;
   openTab(tab: AiTab): void;
+  /** Findings may become issues or RFIs only with a project and the comment right. */
+  issuesCtx?: IssuesContext;
+  canComment: boolean;
+  reloadIssues(): Promise<void> | void;
 }
 
 export function useEditorAi(host: AiHost) {
@@ -153,7 +163,24 @@ export function useEditorAi(host: AiHost) {
     host.setStatus(text.aiMeasureAccepted);
   };
 
-  return { client, estimate, measureRegion, analyze, applyScale, ask, review, command, acceptSuggestion, acceptFinding, acceptEstimate };
+  const canPromote = !!host.issuesCtx && host.canComment;
+  const promote = async (finding: Finding, kind: "issue" | "rfi") => {
+    const { issuesCtx, doc, pageIndex } = latest.current;
+    if (!issuesCtx || !doc || !latest.current.canComment) return;
+    const size = doc.getPageSize(pageIndex);
+    const status = await promoteFinding(finding, kind, {
+      place: { projectId: issuesCtx.projectId, sheetId: issuesCtx.sheetId, pageIndex, pageSize: { width: size.width, height: size.height } },
+      texts: text,
+      createIssue: (draft) => createIssue(supabase, draft),
+      createRfi: (draft) => createRfi(supabase, draft),
+      reloadIssues: latest.current.reloadIssues,
+    });
+    latest.current.setStatus(status);
+  };
+
+  const locateAnswer = (answer: Answer) => host.setStatus(text.answersOnSheet(formatCount(answer.locations.length)));
+
+  return { client, estimate, canPromote, promote, locateAnswer, measureRegion, analyze, applyScale, ask, review, command, acceptSuggestion, acceptFinding, acceptEstimate };
 }
 
 export type EditorAi = ReturnType<typeof useEditorAi>;
