@@ -79,6 +79,23 @@ describe("editor integrations in Chromium", () => {
     await expect.poll(() => flashed.count(), { timeout: 5_000 }).toBe(0);
   });
 
+  it("places an RFI pin and creates the RFI there, focusing it from the panel", async () => {
+    await owner.getByRole("button", { name: "RFIs", exact: true }).first().click();
+    // The focus centred the view on its pin; back to the fitted page.
+    await owner.keyboard.press("Control+0");
+    await owner.getByRole("button", { name: "New RFI (pin)" }).click();
+    await clickAt(owner, { x: 450, y: 250 });
+    await owner.getByLabel("Subject").fill("Beam depth at grid 4");
+    await owner.getByRole("button", { name: "Create", exact: true }).click();
+    await waitForStatus(owner, "RFI #1 created");
+    await expect
+      .poll(() => road.server.sql("select subject, page_index, abs(pin_x - 450) < 3 and abs(pin_y - 250) < 3 from public.rfis"), { timeout: 15_000 })
+      .toBe("Beam depth at grid 4\t0\tt");
+    await owner.getByRole("button", { name: /Beam depth at grid 4/ }).click();
+    await waitForStatus(owner, "RFI #1");
+    await owner.locator("button[title='R1'][class*=pinMarkerFocus]").waitFor();
+  });
+
   it("keeps a manual material of 1,200 won across a reload", async () => {
     await owner.goto(road.server.webOrigin + sheetPath);
     await waitForStatus(owner, "markup");
