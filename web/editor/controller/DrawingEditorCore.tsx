@@ -549,6 +549,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
               regionEngine={regionEngine}
               onViewportControls={onViewportControls}
               {...integrations.canvas}
+              ai={localMode ? undefined : ai.layer}
             />
           )}
           {integrations.placement.chatArmed && <PinHintBanner text={d.integrations.pinHint} />}

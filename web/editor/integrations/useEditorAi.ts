@@ -1,6 +1,6 @@
 // The AI assistant in the editor: region measurement, the estimate analysis, the detected
 // scale, questions and the consistency review, with accepted results added as markups.
-import { useCallback, useEffect, useRef } from "react";
+import { useCallback, useEffect, useMemo, useRef } from "react";
 import { routeAiCommand } from "../../assistant/results";
 import { estimateMarkup, findingMarkup, suggestionMarkup } from "../../assistant/results";
 import { NO_DETECTED_SCALE } from "../../assistant/estimate/estimateStore";
@@ -11,6 +11,7 @@ import { formatCount } from "../../text/language";
 import { createIssue } from "../../workflows/issues/service";
 import { createRfi } from "../../workflows/rfis/service";
 import type { IssuesContext } from "../contract";
+import type { AiLayerInput } from "../painter/aiLayers";
 import { promoteFinding } from "./promotion";
 import { useAxClient } from "../../assistant/useAxClient";
 import type { DrawingDocument } from "../../documents/drawingDocument";
@@ -180,7 +181,15 @@ export function useEditorAi(host: AiHost) {
 
   const locateAnswer = (answer: Answer) => host.setStatus(text.answersOnSheet(formatCount(answer.locations.length)));
 
-  return { client, estimate, canPromote, promote, locateAnswer, measureRegion, analyze, applyScale, ask, review, command, acceptSuggestion, acceptFinding, acceptEstimate };
+  const { suggestions, findings, answers } = client;
+  const { detectedRegions, measurements, suggestion } = estimate;
+  /** What the canvas paints over the markups: pending suggestions, findings, answers and the estimate. */
+  const layer = useMemo<AiLayerInput>(
+    () => ({ suggestions: suggestions.filter((s) => s.status === "pending"), findings, answers, estimate: { detectedRegions, measurements, suggestion } }),
+    [suggestions, findings, answers, detectedRegions, measurements, suggestion],
+  );
+
+  return { client, estimate, layer, canPromote, promote, locateAnswer, measureRegion, analyze, applyScale, ask, review, command, acceptSuggestion, acceptFinding, acceptEstimate };
 }
 
 export type EditorAi = ReturnType<typeof useEditorAi>;
