@@ -4,7 +4,6 @@ import recorded from "../../assistant/fixtures/answers.json";
 import { STROKE_PALETTE } from "../library/palette";
 import { addCountSubject, INITIAL_COUNT_SUBJECTS, nextSubjectColor, paletteEntryOfStroke } from "./countSubjects";
 import { clampDockedListHeight, defaultPanelPosition, PANEL_SLOTS } from "./panelLayout";
-import { aiPageImage } from "./aiImage";
 import { promoteFinding, promotionIssueDraft, promotionPin, promotionRfiDraft, promotionTitle } from "./promotion";
 
 const texts = { engineerNeeded: "구조기술사 검토 필요", engineerUnknown: "구조기술사 검토 미확인" };
@@ -139,19 +138,5 @@ describe("promoting a finding", () => {
     expect(await promoteFinding(cover!, "rfi", d)).toBe("rfi 3");
     d.createRfi.mockRejectedValueOnce(new Error("denied"));
     expect(await promoteFinding(cover!, "rfi", d)).toBe("failed: denied");
-  });
-});
-
-describe("page image for the AI", () => {
-  const doc = (encoded: () => Promise<string>) => ({ getPageSize: () => ({ width: 842, height: 595 }), pageToBase64: vi.fn(encoded) });
-
-  it.each([
-    ["drops a data-URL prefix", async () => "data:image/png;base64,QUJD", "QUJD"],
-    ["keeps plain Base64", async () => "QUJD", "QUJD"],
-    ["sends an empty image when rendering fails", async () => Promise.reject(new Error("render")), ""],
-  ])("%s", async (_name, encoded, image) => {
-    const d = doc(encoded);
-    expect(await aiPageImage(d, 0, 1600)).toEqual({ image, pageSize: { width: 842, height: 595 } });
-    expect(d.pageToBase64).toHaveBeenCalledWith(0, 1600);
   });
 });

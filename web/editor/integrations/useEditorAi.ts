@@ -18,7 +18,7 @@ import type { DrawingDocument } from "../../documents/drawingDocument";
 import type { Calibration } from "../../markups/calibration";
 import type { Markup, Point } from "../../markups/markup";
 import type { Dictionary } from "../../text/dictionary";
-import { AI_ESTIMATE_IMAGE_SIDE, AI_IMAGE_SIDE, aiPageImage } from "./aiImage";
+import { analysisRequestFor, pageImageForAi } from "../../assistant/collector";
 
 export const ANALYZE_DEBOUNCE_MS = 300;
 const MEASURE_PROMPT = "선택된 영역의 면적을 측정해 주세요";
@@ -52,9 +52,12 @@ export function useEditorAi(host: AiHost) {
   latest.current = host;
   const accepted = useRef(new Set<string>());
 
-  const image = (side: number) => {
+  // The page the request is about, fixed when it starts: its image and its size.
+  const shot = () => {
     const { doc, pageIndex } = latest.current;
-    return doc ? aiPageImage(doc, pageIndex, side) : null;
+    if (!doc) return null;
+    const { width, height } = doc.getPageSize(pageIndex);
+    return { image: pageImageForAi(doc, pageIndex), size: { width, height } };
   };
   const place = () => {
     const { pageIndex, fileId, sheetId, doc } = latest.current;
@@ -63,13 +66,21 @@ export function useEditorAi(host: AiHost) {
   };
 
   const measureRegion = async (corners: readonly Point[]) => {
-    const shot = image(AI_IMAGE_SIDE);
-    if (!shot) return;
+    const page = shot();
+    if (!page) return;
     host.setStatus(text.aiAnalyzing);
-    const { image: pageImageBase64, pageSize: size } = await shot;
+    const { size } = page;
     const regionPolygon = corners.map((p) => ({ x: p.x / size.width, y: p.y / size.height }));
+    // A page calibrated by hand has no scale text for the proxy to read: it measures at ours.
+    const pointsPerMm = latest.current.calibration?.pdfPointsPerMm;
     try {
-      await client.requestMeasurement({ pageImageBase64, regionPolygon, pageSizePt: size, userPrompt: MEASURE_PROMPT });
+      await client.requestMeasurement({
+        pageImageBase64: await page.image,
+        regionPolygon,
+        pageSizePt: size,
+        userPrompt: MEASURE_PROMPT,
+        ...(pointsPerMm && pointsPerMm > 0 ? { pdfPointsPerMm: pointsPerMm } : {}),
+      });
       latest.current.setStatus(text.aiMeasureDone);
     } catch {
       latest.current.setStatus(text.aiMeasureFailed);
@@ -82,14 +93,10 @@ export function useEditorAi(host: AiHost) {
   const analyze = () => {
     clearTimeout(pendingAnalysis.current);
     pendingAnalysis.current = setTimeout(() => {
-      const shot = image(AI_ESTIMATE_IMAGE_SIDE);
-      if (!shot) return;
-      void estimate.analyze(async (signal) => {
-        const { image: pageImageBase64, pageSize: size } = await shot;
-        const kb = Math.round((pageImageBase64.length * 3) / 4 / 1024);
-        console.info(`[AX-1] analyze → /api/ax/analyze  image=${kb}KB  page=${size.width}×${size.height}pt`);
-        return client.analyzeDrawing({ pageImageBase64, pageSizePt: size }, signal);
-      });
+      const { doc, pageIndex, calibration } = latest.current;
+      if (!doc) return;
+      const request = analysisRequestFor(doc, pageIndex, calibration);
+      void estimate.analyze(async (signal) => client.analyzeDrawing(await request, signal));
     }, ANALYZE_DEBOUNCE_MS);
   };
 
@@ -104,19 +111,17 @@ export function useEditorAi(host: AiHost) {
   };
 
   const ask = async (question: string) => {
-    const shot = image(AI_IMAGE_SIDE);
-    if (!shot) return;
+    const page = shot();
+    if (!page) return;
     host.setStatus(text.aiReading);
-    const { image: pageImageBase64, pageSize: size } = await shot;
-    if (await client.askQuestion(question, pageImageBase64, size)) latest.current.setStatus(text.aiAnswerShown);
+    if (await client.askQuestion(question, await page.image, page.size)) latest.current.setStatus(text.aiAnswerShown);
   };
 
   const review = async () => {
-    const shot = image(AI_IMAGE_SIDE);
-    if (!shot) return;
+    const page = shot();
+    if (!page) return;
     host.setStatus(text.aiReviewing);
-    const { image: pageImageBase64, pageSize: size } = await shot;
-    if (await client.reviewDrawing("consistency", pageImageBase64, null, size)) latest.current.setStatus(text.aiReviewDone);
+    if (await client.reviewDrawing("consistency", await page.image, null, page.size)) latest.current.setStatus(text.aiReviewDone);
   };
 
   const command = (typed: string) => {

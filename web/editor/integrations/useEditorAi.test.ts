@@ -1,0 +1,50 @@
+import { act, cleanup, renderHook } from "@testing-library/react";
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { calibrateFromScale } from "../../markups/calibration";
+import { dictionaryFor } from "../../text/dictionary";
+import type { DrawingDocument } from "../../documents/drawingDocument";
+import { useEditorAi, type AiHost } from "./useEditorAi";
+
+const requestMeasurement = vi.fn(async () => undefined);
+vi.mock("../../assistant/useAxClient", () => ({ useAxClient: () => ({ requestMeasurement, suggestions: [], findings: [], answers: [] }) }));
+
+afterEach(() => {
+  cleanup();
+  requestMeasurement.mockClear();
+});
+
+const doc = {
+  getPageSize: () => ({ width: 1000, height: 500 }),
+  pageToBase64: async () => "data:image/jpeg;base64,QUJD",
+} as unknown as DrawingDocument;
+
+function host(calibration: AiHost["calibration"]): AiHost {
+  return {
+    dictionary: dictionaryFor("ko"),
+    doc,
+    pageIndex: 0,
+    fileId: "f0",
+    imageSheet: false,
+    calibration,
+    setCalibration: vi.fn(),
+    addMarkup: vi.fn(),
+    setStatus: vi.fn(),
+    openTab: vi.fn(),
+    canComment: true,
+    reloadIssues: vi.fn(),
+  };
+}
+
+describe("the editor's region measurement", () => {
+  it.each([
+    ["sends the page's own scale when it is calibrated", calibrateFromScale("1:100"), true],
+    ["leaves the scale to the proxy on an uncalibrated page", undefined, false],
+  ])("%s", async (_name, calibration, sent) => {
+    const { result } = renderHook(() => useEditorAi(host(calibration)));
+    await act(() => result.current.measureRegion([{ x: 100, y: 50 }, { x: 500, y: 50 }, { x: 500, y: 250 }, { x: 100, y: 250 }]));
+    const [request] = requestMeasurement.mock.calls[0] as unknown as [Record<string, unknown>];
+    expect(request).toMatchObject({ pageImageBase64: "QUJD", pageSizePt: { width: 1000, height: 500 } });
+    expect(request.regionPolygon).toEqual([{ x: 0.1, y: 0.1 }, { x: 0.5, y: 0.1 }, { x: 0.5, y: 0.5 }, { x: 0.1, y: 0.5 }]);
+    expect(request.pdfPointsPerMm).toBe(sent ? calibration!.pdfPointsPerMm : undefined);
+  });
+});
