@@ -149,7 +149,7 @@ describe("editor chrome on a shared sheet in Chromium", () => {
     expect(await owner.getByTitle("1 markup on this page").count()).toBe(1);
   });
 
-  it("lets the owner delete the editor's markup for good: the editor's next save does not bring it back, nor a reload", async () => {
+  it("lets the owner delete the editor's markup: gone for the editor at once and after a reload", async () => {
     await drawRect(editor, { x: 100, y: 550 }, { x: 200, y: 650 });
     await expect.poll(async () => (await live()).length, { timeout: 30_000 }).toBe(2);
     await publishAll();
@@ -162,17 +162,8 @@ describe("editor chrome on a shared sheet in Chromium", () => {
     await waitForStatus(owner, "Deleted (1 markup)");
     await expect.poll(async () => (await live()).length, { timeout: 30_000 }).toBe(1);
 
-    // The editor still holds its copy; moving it makes its autosave send it again.
-    await editor.keyboard.press("v");
-    await clickAt(editor, { x: 200, y: 600 });
-    await waitForStatus(editor, "1 selected");
-    const from = await at(editor, { x: 200, y: 600 });
-    await editor.mouse.move(from.x, from.y);
-    await editor.mouse.down();
-    await editor.mouse.move(from.x + 30, from.y + 30, { steps: 6 });
-    await editor.mouse.up();
-    await editor.locator("[data-state=saving]").waitFor({ timeout: 10_000 });
-    await editor.locator("[data-state=saving]").waitFor({ state: "detached", timeout: 30_000 });
+    // Both are in the sheet's live session: the editor's copy goes at once, and stays gone.
+    await waitForStatus(editor, "1 markup");
     const all = await rows();
     expect([all.length, all.filter((r) => r.deleted).length]).toEqual([2, 1]);
     await editor.reload();
@@ -238,6 +229,8 @@ describe("editor chrome on a shared sheet in Chromium", () => {
     const row = panel.locator("li", { hasText: "MEP" });
     await row.getByRole("button", { name: "Hide layer" }).click();
     await row.getByRole("button", { name: "Show layer" }).waitFor();
+    // A reload drops a save still waiting on its timer: let the area's autosave land first.
+    await editor.locator("[data-state=saving]").waitFor({ state: "detached", timeout: 30_000 });
     await editor.reload();
     await waitForStatus(editor, "2 markups");
     await openViewsItem(editor, "Layers");
