@@ -1,37 +1,20 @@
-import { mkdtempSync, rmSync } from "node:fs";
-import type { Server } from "node:http";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
-import type { BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { launchChromium } from "../support/chromium";
+import { startLocalEditorBrowser, type LocalEditorBrowser } from "../support/localEditorBrowser";
 import { editorSheetPdf } from "../support/editorSheet";
-import { serveDist } from "../support/serve-dist";
 
 // The tool chest and the title block panel of the local-only editor in real Chromium.
 
-const dist = resolve(process.env.NORVANE_WEB_DIST ?? "build/web");
-
-let server: Server;
+let browser: LocalEditorBrowser;
 let origin: string;
-let profileDir: string;
-let context: BrowserContext;
 let page: Page;
 
 beforeAll(async () => {
-  ({ server, origin } = await serveDist(dist));
-  profileDir = mkdtempSync(join(tmpdir(), "nv-editor-library-"));
-  context = await launchChromium(profileDir);
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1400, height: 900 });
-  page.on("pageerror", (error) => console.error("page error:", error));
+  browser = await startLocalEditorBrowser("editor-library");
+  ({ origin, page } = browser);
 });
 
-afterAll(async () => {
-  await context?.close();
-  await new Promise<void>((done) => (server ? server.close(() => done()) : done()));
-  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
-});
+afterAll(() => browser?.close());
 
 const statusLine = () => page.locator("footer[role=status]").innerText();
 const waitFor = (text: string) => expect.poll(statusLine, { timeout: 20_000 }).toContain(text);

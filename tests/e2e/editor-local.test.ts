@@ -1,40 +1,24 @@
-import { mkdtempSync, readFileSync, rmSync } from "node:fs";
-import type { Server } from "node:http";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { readFileSync } from "node:fs";
 import { PDFDocument } from "pdf-lib";
-import type { BrowserContext, Page } from "playwright-core";
+import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startLocalEditorBrowser, type LocalEditorBrowser } from "../support/localEditorBrowser";
 import { readMarkupData } from "../../web/markups/pdf/markupData";
-import { launchChromium } from "../support/chromium";
 import { editorSheetPdf, fitScreenPoint, fitZoom, LINE, ROOM } from "../support/editorSheet";
-import { serveDist } from "../support/serve-dist";
 
 // The local-only editor ("/local") in real Chromium: a PDF through the file chooser, drawing,
 // history, zoom and pan, calibration and an area on the drawing's corners, and Ctrl+S.
 
-const dist = resolve(process.env.NORVANE_WEB_DIST ?? "build/web");
-
-let server: Server;
+let browser: LocalEditorBrowser;
 let origin: string;
-let profileDir: string;
-let context: BrowserContext;
 let page: Page;
 
 beforeAll(async () => {
-  ({ server, origin } = await serveDist(dist));
-  profileDir = mkdtempSync(join(tmpdir(), "nv-editor-chromium-"));
-  context = await launchChromium(profileDir);
-  page = await context.newPage();
-  await page.setViewportSize({ width: 1400, height: 900 });
-  page.on("pageerror", (error) => console.error("page error:", error));
+  browser = await startLocalEditorBrowser("editor-chromium");
+  ({ origin, page } = browser);
 });
 
-afterAll(async () => {
-  await context?.close();
-  await new Promise<void>((done) => (server ? server.close(() => done()) : done()));
-  if (profileDir) rmSync(profileDir, { recursive: true, force: true });
-});
+afterAll(() => browser?.close());
 
 const statusLine = () => page.locator("footer[role=status]").innerText();
 
