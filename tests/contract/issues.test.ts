@@ -12,7 +12,7 @@ import {
 } from "../../web/workflows/issues/service";
 import { uploadIssuePhoto } from "../../web/workflows/issues/photo-upload";
 import { startServer, type TestServer } from "./harness";
-import { createProject, createSheet, signedUp, type MarkupPerson } from "./markups-fixture";
+import { castOfRoles, createProject, createSheet, type MarkupPerson } from "./markups-fixture";
 
 let server: TestServer;
 let owner: MarkupPerson;
@@ -27,17 +27,7 @@ let otherSheetId: string;
 
 beforeAll(async () => {
   server = await startServer();
-  [owner, editor, reviewer, viewer, stranger] = await Promise.all([
-    signedUp(server, "owner"),
-    signedUp(server, "editor"),
-    signedUp(server, "reviewer"),
-    signedUp(server, "viewer"),
-    signedUp(server, "stranger"),
-  ]);
-  projectId = await createProject(owner, [[editor, "editor"], [reviewer, "reviewer"], [viewer, "viewer"]], server);
-  otherProjectId = await createProject(stranger, [], server);
-  sheetId = await createSheet(owner, projectId);
-  otherSheetId = await createSheet(stranger, otherProjectId);
+  ({ owner, editor, reviewer, viewer, stranger, projectId, otherProjectId, sheetId, otherSheetId } = await castOfRoles(server));
 }, 60_000);
 afterAll(async () => server?.stop());
 

@@ -65,3 +65,28 @@ export async function rowsOf(server: TestServer, sheetId: string): Promise<Recor
   );
   return JSON.parse(out) as Record<string, string>[];
 }
+
+/** Everyone a refusal table needs: an owner's project with an editor, a reviewer and a
+ *  viewer, and a stranger with a project and sheet of their own. */
+export interface RoleCast {
+  owner: MarkupPerson;
+  editor: MarkupPerson;
+  reviewer: MarkupPerson;
+  viewer: MarkupPerson;
+  stranger: MarkupPerson;
+  projectId: string;
+  otherProjectId: string;
+  sheetId: string;
+  otherSheetId: string;
+}
+
+export async function castOfRoles(server: TestServer): Promise<RoleCast> {
+  const [owner, editor, reviewer, viewer, stranger] = await Promise.all(
+    ["owner", "editor", "reviewer", "viewer", "stranger"].map((name) => signedUp(server, name)),
+  );
+  const projectId = await createProject(owner!, [[editor!, "editor"], [reviewer!, "reviewer"], [viewer!, "viewer"]], server);
+  const otherProjectId = await createProject(stranger!, [], server);
+  const sheetId = await createSheet(owner!, projectId);
+  const otherSheetId = await createSheet(stranger!, otherProjectId);
+  return { owner: owner!, editor: editor!, reviewer: reviewer!, viewer: viewer!, stranger: stranger!, projectId, otherProjectId, sheetId, otherSheetId };
+}

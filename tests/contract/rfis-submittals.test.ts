@@ -7,7 +7,7 @@ import { RECORD_WRITE_REFUSED } from "../../web/workflows/rfis/records";
 import { createIssueFromRfi, createRfi, deleteRfi, updateRfi, uploadRfiAttachment } from "../../web/workflows/rfis/service";
 import { currentRoundReviews, listSubmittalReviews } from "../../web/workflows/submittals/service";
 import { startServer, type TestServer } from "./harness";
-import { createProject, createSheet, rect, signedUp, type MarkupPerson } from "./markups-fixture";
+import { castOfRoles, rect, type MarkupPerson } from "./markups-fixture";
 
 let server: TestServer;
 let owner: MarkupPerson;
@@ -22,17 +22,7 @@ let otherSheetId: string;
 
 beforeAll(async () => {
   server = await startServer();
-  [owner, editor, reviewer, viewer, stranger] = await Promise.all([
-    signedUp(server, "owner"),
-    signedUp(server, "editor"),
-    signedUp(server, "reviewer"),
-    signedUp(server, "viewer"),
-    signedUp(server, "stranger"),
-  ]);
-  projectId = await createProject(owner, [[editor, "editor"], [reviewer, "reviewer"], [viewer, "viewer"]], server);
-  otherProjectId = await createProject(stranger, [], server);
-  sheetId = await createSheet(owner, projectId);
-  otherSheetId = await createSheet(stranger, otherProjectId);
+  ({ owner, editor, reviewer, viewer, stranger, projectId, otherProjectId, sheetId, otherSheetId } = await castOfRoles(server));
 }, 60_000);
 afterAll(async () => server?.stop());
 
