@@ -271,8 +271,12 @@ struct Server::State {
             ++listener.sessions;
             ++listener.sessions_by_address[address];
           }
-          std::thread([this, &listener, site, address, socket = std::move(socket)]() mutable {
-            serve(std::move(socket), *site);
+          // A socket keeps its strand, whose service lives in `io`: it must be gone before
+          // session_ended lets stop() finish and the server destroy `io`.
+          auto connection = std::make_unique<tcp::socket>(std::move(socket));
+          std::thread([this, &listener, site, address, connection = std::move(connection)]() mutable {
+            serve(std::move(*connection), *site);
+            connection.reset();
             session_ended(listener, address);
           }).detach();
           accept(listener, site);
