@@ -20,7 +20,7 @@ describe("submittal register", () => {
 });
 
 describe("submittal filters", () => {
-  it("overdue leaves out approved, closed and void; search covers the spec section", () => {
+  it("overdue leaves out approved, closed and void; search covers the 시방 clause number", () => {
     const rows = [
       item({ id: "a", status: "approved", due_date: "2026-12-01" }),
       item({ id: "b", number: 2, status: "revise", due_date: "2026-12-01", spec_section: "KCS 14 31 10" }),
