@@ -25,6 +25,7 @@ export { rfi } from "./rfi";
 export { submittal } from "./submittal";
 export { changeOrder } from "./changeOrder";
 export { external } from "../../workflows/guest/external-text";
+export { mention } from "../../communication/mentions/mention-text";
 export { globalSearch } from "./globalSearch";
 export { home } from "./home";
 export { editorChrome } from "../../editor/chrome/chromeText";
