@@ -6,6 +6,9 @@ import { useConfirm } from "../../core/feedback/confirm";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { Field, ShellSelect } from "../../core/ui/shell/ShellForm";
 import { useDictionary } from "../../text/lang";
+import { CommentThread } from "../comments/CommentThread";
+import { ExternalShareSection, RECORD_LINK_COLORS } from "../guest/ExternalShareSection";
+import { createIssueExternalToken, listIssueExternalTokens, revokeExternalToken } from "../guest/links";
 import {
   errorText,
   issueNextStatuses,
@@ -21,11 +24,12 @@ import {
 import { IssueStatusChip, PriorityChip } from "./chips";
 import { IssueImpactFields } from "./IssueImpactFields";
 import { IssuePhotos } from "./IssuePhotos";
-import { IssueActivityLog, IssueComments } from "./IssueTimeline";
+import { IssueActivityLog } from "./IssueActivityLog";
 import { IssueWatchers } from "./IssueWatchers";
 import { activeMembers, personName, type IssueMember, type PeopleBook } from "./people";
 import { issueRights, type IssueRights } from "./rights";
 import {
+  addIssueComment,
   assignIssue,
   deleteIssue,
   listIssueActivity,
@@ -144,6 +148,7 @@ export function IssueDetail(props: IssueDetailProps) {
     }
   };
   const assignable = activeMembers(members);
+  const listLinks = useCallback(() => listIssueExternalTokens(supabase, issue.id), [issue.id]);
 
   return (
     <div className="iss-detail" aria-busy={busy || undefined}>
@@ -292,10 +297,38 @@ export function IssueDetail(props: IssueDetailProps) {
             onError={onError}
           />
           <IssuePhotos projectId={issue.project_id} issueId={issue.id} photos={lists.photos} canUpload={rights.comment} onChanged={reload} onError={onError} />
-          <IssueComments issueId={issue.id} comments={lists.comments} canComment={rights.comment} people={people} onChanged={reload} onError={onError} />
+          <CommentThread
+            className="iss-section"
+            texts={{
+              heading: detail.commentsSection,
+              empty: detail.noComments,
+              placeholder: detail.commentPlaceholder,
+              send: detail.commentSend,
+              noRightsNote: `${detail.noComment} — ${detail.noCommentRemedy}`,
+            }}
+            comments={lists.comments}
+            authorName={(id) => personName(id, people)}
+            projectId={issue.project_id}
+            members={members}
+            meId={props.meId}
+            meLabel={text.me}
+            canComment={rights.comment}
+            onSend={(body) => addIssueComment(supabase, issue.id, body)}
+            onSent={reload}
+            onError={onError}
+          />
           <IssueActivityLog activity={lists.activity} people={people} />
         </>
       )}
+
+      <ExternalShareSection
+        canManage={rights.editor}
+        texts={text.share}
+        colors={RECORD_LINK_COLORS}
+        list={listLinks}
+        create={(scope, ttlHours) => createIssueExternalToken(supabase, { targetId: issue.id, scope, ttlHours })}
+        revoke={(id) => revokeExternalToken(supabase, id)}
+      />
 
       {rights.editor && (
         <div className="iss-section">

@@ -5,6 +5,8 @@ export interface IssueMember {
   readonly id: string;
   readonly name: string;
   readonly status?: string;
+  /** Offered and shown with mentions when known. */
+  readonly email?: string | null;
 }
 
 export const activeMembers = <M extends IssueMember>(members: readonly M[]): M[] =>
