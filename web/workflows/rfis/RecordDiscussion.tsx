@@ -1,12 +1,16 @@
 // Comments, activity and watchers of an RFI or a submittal.
-import { useState, type KeyboardEvent } from "react";
+import { useState } from "react";
+import type { MentionMember } from "../../communication/mentions/candidates";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
+import { CommentThread } from "../comments/CommentThread";
+import { activityTime } from "../issues/activity-text";
 import { errorText } from "../status";
 
 export interface DiscussionTexts {
   readonly comments: string;
   readonly addComment: string;
   readonly commentPh: string;
+  readonly noComments: string;
   readonly activity: string;
   readonly watchers: string;
   readonly addWatcher: string;
@@ -19,9 +23,12 @@ export interface RecordDiscussionProps {
   comments: readonly { id: string; author: string | null; body: string; created_at: string }[];
   activity: readonly { id: string; actor: string | null; created_at: string; text: string }[];
   watchers: readonly { user_id: string }[];
-  members: readonly { id: string; name: string }[];
+  projectId: string;
+  /** Active members: watcher choices and mention candidates. */
+  members: readonly (MentionMember & { id: string; name: string })[];
   nameOf: (userId: string | null) => string;
   meId: string;
+  meLabel: string;
   canComment: boolean;
   canManage: boolean;
   actions: {
@@ -34,11 +41,8 @@ export interface RecordDiscussionProps {
   onError: (message: string) => void;
 }
 
-const timeOf = (iso: string) => iso.slice(0, 16).replace("T", " ");
-
 export function RecordDiscussion(props: RecordDiscussionProps) {
   const { texts, nameOf } = props;
-  const [body, setBody] = useState("");
   const [busy, setBusy] = useState(false);
   const [watcher, setWatcher] = useState("");
   const run = async (action: () => Promise<unknown>) => {
@@ -52,45 +56,30 @@ export function RecordDiscussion(props: RecordDiscussionProps) {
       setBusy(false);
     }
   };
-  const send = () => {
-    if (!body.trim() || busy) return;
-    void run(async () => {
-      await props.actions.comment(body.trim());
-      setBody("");
-    });
-  };
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
-      event.preventDefault();
-      send();
-    }
-  };
   const watching = new Set(props.watchers.map((w) => w.user_id));
   const candidates = props.members.filter((member) => !watching.has(member.id));
   return (
     <>
-      <section className="rec-section">
-        <h3>{texts.comments}</h3>
-        {props.comments.map((comment) => (
-          <p key={comment.id} className="rec-text">
-            <strong>{nameOf(comment.author)}</strong> <span className="rec-muted">{timeOf(comment.created_at)}</span>
-            <br />
-            {comment.body}
-          </p>
-        ))}
-        {props.canComment && (
-          <div className="rec-row">
-            <textarea rows={2} value={body} placeholder={texts.commentPh} onChange={(e) => setBody(e.target.value)} onKeyDown={onKeyDown} />
-            <ShellButton size="sm" onClick={send} disabled={busy || !body.trim()}>{texts.addComment}</ShellButton>
-          </div>
-        )}
-      </section>
+      <CommentThread
+        className="rec-section"
+        texts={{ heading: texts.comments, empty: texts.noComments, placeholder: texts.commentPh, send: texts.addComment }}
+        comments={props.comments}
+        authorName={nameOf}
+        projectId={props.projectId}
+        members={props.members}
+        meId={props.meId}
+        meLabel={props.meLabel}
+        canComment={props.canComment}
+        onSend={props.actions.comment}
+        onSent={props.onChanged}
+        onError={props.onError}
+      />
       <section className="rec-section">
         <h3>{texts.activity}</h3>
         <ul className="rec-list">
           {props.activity.map((entry) => (
             <li key={entry.id} className="rec-muted">
-              {nameOf(entry.actor)} · {entry.text} <span>{timeOf(entry.created_at)}</span>
+              {nameOf(entry.actor)} · {entry.text} <span>{activityTime(entry.created_at)}</span>
             </li>
           ))}
         </ul>

@@ -76,6 +76,7 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
   const [createdIssue, setCreatedIssue] = useState<{ id: string; number: number } | null>(null);
 
   const members = project.members.filter((m) => m.status === "active");
+  const meLabel = dictionary.issues.me;
   const nameOf = useCallback(
     (id: string | null) => (id ? project.members.find((m) => m.id === id)?.name || id.slice(0, 8) : text.external),
     [project.members, text.external],
@@ -290,9 +291,11 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
         comments={children.comments}
         activity={children.activity.map((entry) => ({ ...entry, text: rfiActivityText(entry, text, nameOf) }))}
         watchers={children.watchers}
+        projectId={project.id}
         members={members}
         nameOf={nameOf}
         meId={meId}
+        meLabel={meLabel}
         canComment={canCollaborate}
         canManage={canManage}
         actions={{

@@ -51,7 +51,8 @@ interface Children {
 const colorVar = (color: string) => ({ "--status-color": color }) as CSSProperties;
 
 export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpenSheet }: SubmittalDetailProps) {
-  const text = useDictionary().submittal;
+  const dictionary = useDictionary();
+  const text = dictionary.submittal;
   const detail = text.detail;
   const confirm = useConfirm();
   const role = project.myRole;
@@ -75,6 +76,7 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
   });
 
   const members = project.members.filter((m) => m.status === "active");
+  const meLabel = dictionary.issues.me;
   const nameOf = useCallback(
     (id: string | null) => (id ? project.members.find((m) => m.id === id)?.name || id.slice(0, 8) : text.external),
     [project.members, text.external],
@@ -229,9 +231,11 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
         comments={children.comments}
         activity={children.activity.map((entry) => ({ ...entry, text: submittalActivityText(entry, text, nameOf) }))}
         watchers={children.watchers}
+        projectId={project.id}
         members={members}
         nameOf={nameOf}
         meId={meId}
+        meLabel={meLabel}
         canComment={canCollaborate}
         canManage={canManage}
         actions={{
