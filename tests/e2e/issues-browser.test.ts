@@ -207,4 +207,65 @@ describe("punch-list issues in Chromium", () => {
     await myWork.getByRole("row").filter({ hasText: "#1" }).click();
     await page.waitForURL((url) => url.pathname.startsWith(projectPath));
   });
+
+  const openIssueInPanel = async (members: object[]) => {
+    const client = await owner();
+    const sheet = (await client.from("sheets").select("id").eq("project_id", projectId).single()).data!;
+    const list = encodeURIComponent(JSON.stringify(members));
+    await page.goto(`${road.server.webOrigin}/${panelFolder}/index.html?project=${projectId}&sheet=${sheet.id}&sheetNo=A-101&members=${list}`);
+    await page.waitForFunction(() => document.title === "ready");
+    await page.getByRole("option").filter({ hasText: title }).press("Enter");
+    return client;
+  };
+
+  it("mentions another member in a comment through the composer; the chip is there after a reload", async () => {
+    const peerEmail = `issues-b-${Date.now()}@example.com`;
+    const { data } = await road.server.client().auth.signUp({ email: peerEmail, password: PASSWORD, options: { data: { name: "Road B" } } });
+    const peerId = data.user!.id;
+    await road.server.sql(`insert into public.project_members (project_id, user_id, role, status) values ('${projectId}', '${peerId}', 'editor', 'active')`);
+    const members = [{ id: peerId, name: "Road B", email: peerEmail }];
+    const client = await openIssueInPanel(members);
+
+    const composer = page.getByRole("textbox", { name: "Write a comment (Ctrl+Enter sends)" });
+    await composer.click();
+    await page.keyboard.type("Please check @road");
+    // The writer is never offered; the other member is.
+    const offered = page.getByRole("listbox", { name: "Members to mention" }).getByRole("option");
+    await expect.poll(() => offered.allInnerTexts()).toEqual([expect.stringContaining("@Road B")]);
+    await page.keyboard.press("Enter");
+    await page.keyboard.type("today");
+    await page.keyboard.press("Control+Enter");
+    const bodies = async () => (await client.from("issue_comments").select("body").eq("project_id", projectId)).data;
+    await expect.poll(bodies).toEqual([{ body: `Please check @[Road B](${peerId}) today` }]);
+
+    await openIssueInPanel(members);
+    const chip = page.locator(".cm-comment .mn-chip");
+    await chip.waitFor();
+    expect([await chip.innerText(), await chip.getAttribute("title")]).toEqual(["@Road B", peerEmail]);
+  });
+
+  it("issues a guest link from the issue detail that opens the issue, and cancels it", async () => {
+    const client = await openIssueInPanel([]);
+    const share = page.locator(".gst-share");
+    await share.getByRole("button", { name: "Create link" }).click();
+    const field = share.getByRole("textbox", { name: "Guest links" });
+    await field.waitFor();
+    const link = await field.inputValue();
+    expect(link).toMatch(new RegExp(`^${road.server.webOrigin}/external/[A-Za-z0-9_-]{43}$`));
+    const row = share.locator(".gst-share__row");
+    await row.getByText("Active", { exact: true }).waitFor();
+    await row.getByText("Can report the result").waitFor();
+
+    const guest = await road.visitor(new URL(link).pathname, "login");
+    await guest.getByText(title).first().waitFor();
+
+    await row.getByRole("button", { name: "Cancel link" }).click();
+    await page.getByRole("dialog").getByRole("button", { name: "Cancel link" }).click();
+    await row.getByText("Cancelled", { exact: true }).waitFor();
+    expect(await row.getByRole("button", { name: "Cancel link" }).count()).toBe(0);
+    const tokens = (await client.from("external_tokens").select("target_kind, scope, revoked_at").eq("project_id", projectId)).data;
+    expect(tokens).toEqual([{ target_kind: "issue", scope: "respond", revoked_at: expect.any(String) }]);
+    await guest.reload();
+    await guest.getByText("This link is invalid or has expired.").waitFor();
+  });
 });

@@ -10,11 +10,14 @@ import "../../../web/core/ui/tokens.css";
 import { LangContext } from "../../../web/text/lang";
 import { EditorIssuePanel } from "../../../web/workflows/issues/EditorIssuePanel";
 import type { PendingPin } from "../../../web/workflows/issues/IssueCreateForm";
+import type { IssueMember } from "../../../web/workflows/issues/people";
 import { listIssues, listIssueStamps } from "../../../web/workflows/issues/service";
 import type { Issue, IssueStamp } from "../../../web/workflows/issues/types";
 
 const params = new URLSearchParams(location.search);
 const projectId = params.get("project")!;
+// More members of the project, as JSON [{id, name, email}], for mentions.
+const otherMembers: IssueMember[] = JSON.parse(params.get("members") ?? "[]");
 const centred: { x: number; y: number }[] = [];
 const hook: { placePin?: (pin: PendingPin) => void; centred: typeof centred } = { centred };
 (window as unknown as { __nvPanel: typeof hook }).__nvPanel = hook;
@@ -36,7 +39,7 @@ function Host({ meId }: { meId: string }) {
       sheetId={params.get("sheet")}
       chainId={params.get("sheet")}
       sheetNumber={params.get("sheetNo")}
-      members={[{ id: meId, name: "Road A", status: "active" }]}
+      members={[{ id: meId, name: "Road A", status: "active" }, ...otherMembers]}
       role={params.get("role") ?? "owner"}
       meId={meId}
       issues={issues}
