@@ -47,7 +47,7 @@ const optionNames = () => screen.queryAllByRole("option").map((option) => option
 const highlighted = () => screen.getAllByRole("option").find((option) => option.getAttribute("aria-selected") === "true")?.textContent;
 
 describe("MentionInput", () => {
-  it("offers members after @, moves cyclically, picks with Enter and sends the encoded body on Ctrl+Enter", () => {
+  it("offers members after @, moves cyclically, picks with Enter (not one ending a composition) and sends the encoded body on Ctrl+Enter", () => {
     const onSubmit = vi.fn();
     render(<Composer onSubmit={onSubmit} />);
     const field = screen.getByRole("textbox", { name: "Comment" }) as HTMLTextAreaElement;
@@ -60,6 +60,8 @@ describe("MentionInput", () => {
     fireEvent.keyDown(field, { key: "ArrowDown" });
     expect(highlighted()).toContain("Kim");
     fireEvent.keyDown(field, { key: "ArrowDown" });
+    fireEvent.keyDown(field, { key: "Enter", isComposing: true });
+    expect(field.value).toBe("see @k");
     fireEvent.keyDown(field, { key: "Enter" });
     expect(field.value).toBe("see @Kang ");
     expect(field.selectionStart).toBe("see @Kang ".length);

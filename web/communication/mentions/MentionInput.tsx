@@ -79,6 +79,8 @@ export function MentionInput(props: MentionInputProps) {
     onPicksChange(withPick(picks, { name, uuid: candidate.id }));
   };
   const onKeyDown = (event: KeyboardEvent<HTMLTextAreaElement>) => {
+    // Enter that ends a Hangul composition belongs to the input method, not to us.
+    if (event.nativeEvent.isComposing) return;
     if (event.key === "Enter" && (event.ctrlKey || event.metaKey)) {
       event.preventDefault();
       onSubmitShortcut?.();
