@@ -5,7 +5,8 @@ import { createProject, drawRectangle, logIn, PASSWORD as password, repo, sample
 // The product end to end in real Chromium against the real server, whose web origin serves
 // a build made with that server's settings: sign up, create a project, upload a drawing,
 // open it, draw, save, reload and find the markup; a second user sees nothing of it; the
-// editor's autosave, undo, leaving, a failed save and the live session through the router.
+// editor's autosave, undo, leaving, a failed save, a closed tab and the live session through
+// the router.
 
 const dist = resolve(repo, process.env.NORVANE_ROUTER_WEB_DIST ?? "build/web-router");
 
@@ -137,6 +138,28 @@ describe("the main road in Chromium", () => {
     await page.unroute(/\/rest\/v1\/markups/);
     await retry.click();
     await expect.poll(liveRows, { timeout: 30_000 }).toBe("3");
+  });
+
+  it("keeps an edit made just before the tab closes and saves it when the sheet next opens", async () => {
+    const page = await openSheetAs(emailA);
+    await page.getByText("3 markups").first().waitFor();
+    // The save is still on its way when the tab goes: the server never gets it from this page.
+    await page.route(/\/rest\/v1\/markups/, (route) => (route.request().method() === "GET" ? route.continue() : new Promise<void>(() => undefined)));
+    await drawRectangle(page, 0.12, 0.22);
+    await page.waitForTimeout(200);
+    const context = page.context();
+    const closed = new Promise((done) => page.once("close", done));
+    await page.close({ runBeforeUnload: true });
+    await closed;
+    expect(await liveRows()).toBe("3");
+
+    const reopened = await context.newPage();
+    await reopened.goto(server.webOrigin + sheetPath);
+    const email = reopened.getByRole("textbox", { name: "Email" });
+    await email.or(reopened.locator("canvas[data-editor-canvas]")).first().waitFor({ timeout: 30_000 });
+    if (await email.isVisible()) await logIn(reopened, emailA);
+    await reopened.getByText("4 markups").first().waitFor({ timeout: 30_000 });
+    expect(await liveRows()).toBe("4");
   });
 
   it("shares A's new markup live with a member in the session and never saves it as the member's", async () => {

@@ -18,6 +18,13 @@ export type ReadOnlyReason = "version" | "offline" | "share";
 /** Own markups and the client ids of the last successful save of own markups. */
 export type PersistMarkups = (own: Markup[], lastSavedIds: string[]) => Promise<unknown>;
 
+/**
+ * Synchronous, as the page goes: keeps what a save of own markups would still send, for the
+ * next open of the sheet should the page be gone before that save ends. `share` when the save
+ * would go to the live session.
+ */
+export type JournalMarkups = (own: Markup[], lastSavedIds: string[], share: boolean) => void;
+
 export interface EditorMember {
   id: string;
   name: string;
@@ -80,6 +87,7 @@ export interface DrawingEditorProps {
   onPersistMarkups?: PersistMarkups;
   onPersistOfflineMarkups?: PersistMarkups;
   onAutoShareMarkups?: PersistMarkups;
+  onJournalMarkups?: JournalMarkups;
   /** Resolves with the number of rows changed. */
   onPublishMarkups?: (ids: string[], publish: boolean) => Promise<number>;
   onDeleteMarkups?: (ids: string[]) => Promise<unknown>;

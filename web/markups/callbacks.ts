@@ -2,9 +2,10 @@
 // Every online save runs under the sheet's flushLock and sends only what differs from what
 // this page last loaded or wrote, so peers get one change per edited markup and a stale copy
 // in another tab never overwrites a newer edit.
-import type { PersistMarkups } from "../editor/contract";
+import type { JournalMarkups, PersistMarkups } from "../editor/contract";
 import { buildMarkupBaseline } from "./baseline";
 import { flushLock } from "./flushLock";
+import { readLeaveJournals, removeLeaveJournal, replayPlan, writeLeaveJournal } from "./leaveJournal";
 import type { Markup } from "./markup";
 import type { FlushResult } from "./offline/flush";
 import type { ReviewStatus } from "./reviewStatus";
@@ -44,6 +45,8 @@ export interface MarkupCallbackDeps {
   locks?: unknown;
   /** Told of a flush before an online load that kept the sheet's edits on the device. */
   onFlushPreserved?: (result: FlushResult) => void;
+  /** Local storage for the leave journal; the page's own by default. */
+  journalStore?: Storage;
 }
 
 export interface BackfillSheetRef {
@@ -56,6 +59,7 @@ export interface MarkupCallbacks {
   onPersistMarkups: PersistMarkups;
   onAutoShareMarkups: PersistMarkups;
   onPersistOfflineMarkups: PersistMarkups;
+  onJournalMarkups: JournalMarkups;
   onDeleteMarkups(ids: string[]): Promise<number>;
   onPublishMarkups(ids: string[], publish: boolean): Promise<number>;
   onSetReview(ids: string[], status: ReviewStatus): Promise<number>;
@@ -75,6 +79,8 @@ interface SheetMemory {
   seen: Map<string, Set<number>>;
   /** Every id the editor held as its own here: a save deletes those that are gone. */
   held: Set<string>;
+  /** Edit times sent in saves that may or may not have landed. */
+  sent: Map<string, Set<number>>;
   loaded: boolean;
 }
 
@@ -82,18 +88,23 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
   const service = deps.service ?? markupService;
   const memories = new Map<string, SheetMemory>();
   const backfills = new Map<string, Promise<unknown>>();
+  const page = randomPageId();
+  let journalSeq = 0;
+  /** The sequence of this page's latest journal entry per sheet. */
+  const journaled = new Map<string, number>();
 
   const memoryOf = (sheetId: string): SheetMemory => {
     let memory = memories.get(sheetId);
-    if (!memory) memories.set(sheetId, (memory = { seen: new Map(), held: new Set(), loaded: false }));
+    if (!memory) memories.set(sheetId, (memory = { seen: new Map(), held: new Set(), sent: new Map(), loaded: false }));
     return memory;
   };
 
-  const see = (memory: SheetMemory, id: string, ms: number) => {
-    const times = memory.seen.get(id) ?? new Set<number>();
+  const addStamp = (map: Map<string, Set<number>>, id: string, ms: number) => {
+    const times = map.get(id) ?? new Set<number>();
     times.add(ms);
-    memory.seen.set(id, times);
+    map.set(id, times);
   };
+  const see = (memory: SheetMemory, id: string, ms: number) => addStamp(memory.seen, id, ms);
 
   // A load never makes a save delete: ids another tab made stay unknown here, except on the
   // first load, which is what the editor opens with.
@@ -107,6 +118,16 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
     memory.loaded = true;
   }
 
+  /** What a save of `own` would send: own markups not seen at their edit time, held ids gone. */
+  function differenceOf(memory: SheetMemory, own: readonly Markup[], lastSavedIds: readonly string[]) {
+    const present = new Set(own.map((m) => m.id));
+    const held = new Set([...memory.held, ...lastSavedIds]);
+    const gone = [...held].filter((id) => !present.has(id));
+    const stamps = buildMarkupBaseline(own);
+    const changed = own.filter((m) => !memory.seen.get(m.id)?.has(stamps.get(m.id)!));
+    return { gone, stamps, changed };
+  }
+
   // Runs inside the sheet's lock: a markup an earlier save sent and the user then deleted is
   // in `held` by now, so it is deleted on the server too.
   async function saveDifference(
@@ -117,11 +138,8 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
     lastSavedIds: readonly string[],
   ): Promise<SaveResult> {
     const memory = memoryOf(sheetId);
-    const present = new Set(own.map((m) => m.id));
     for (const id of lastSavedIds) memory.held.add(id);
-    const gone = [...memory.held].filter((id) => !present.has(id));
-    const stamps = buildMarkupBaseline(own);
-    const changed = own.filter((m) => !memory.seen.get(m.id)?.has(stamps.get(m.id)!));
+    const { gone, stamps, changed } = differenceOf(memory, own, lastSavedIds);
     for (const markup of changed) memory.held.add(markup.id);
     const result = await service.persistMarkups(sheetId, projectId, changed, userId, gone);
     // Rows the backend refused are not known one by one: they are sent again next time.
@@ -133,6 +151,40 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
       memory.seen.delete(id);
     }
     return result;
+  }
+
+  function journal(sheetId: string, projectId: string, userId: string, own: readonly Markup[], lastSavedIds: readonly string[], share: boolean) {
+    const memory = memoryOf(sheetId);
+    const { gone, changed } = differenceOf(memory, own, lastSavedIds);
+    if (!changed.length && !gone.length) return;
+    const ids = [...changed.map((m) => m.id), ...gone];
+    const known: Record<string, number[]> = {};
+    for (const id of ids) known[id] = [...(memory.seen.get(id) ?? []), ...(memory.sent.get(id) ?? [])];
+    const seq = ++journalSeq;
+    const entry = { page, seq, projectId, share, upserts: changed, deletes: gone, known, confirmed: ids.filter((id) => memory.seen.has(id)) };
+    if (writeLeaveJournal(userId, sheetId, entry, deps.journalStore)) journaled.set(sheetId, seq);
+  }
+
+  // Inside the sheet's lock, before the list: what closed pages left unsent goes first.
+  function replayJournals(sheetId: string, projectId: string, userId: string): Promise<unknown> {
+    if (!readLeaveJournals(userId, sheetId, deps.journalStore).length) return Promise.resolve();
+    return flushLock(
+      sheetId,
+      async () => {
+        for (const entry of readLeaveJournals(userId, sheetId, deps.journalStore)) {
+          if (entry.projectId === projectId) {
+            const rows = await service.rowStamps(sheetId, [...entry.upserts.map((m) => m.id), ...entry.deletes], userId);
+            const plan = replayPlan(entry, rows);
+            if (plan.upserts.length || plan.deletes.length) {
+              const result = await service.persistMarkups(sheetId, projectId, plan.upserts, userId, plan.deletes);
+              if (entry.share && result.upsertedIds.length) await service.publishMarkups(result.upsertedIds, true);
+            }
+          }
+          removeLeaveJournal(userId, sheetId, entry.page, entry.seq, deps.journalStore);
+        }
+      },
+      deps.locks,
+    );
   }
 
   function callbacksFor(getContext: () => MarkupSheetContext): MarkupCallbacks {
@@ -147,6 +199,9 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
         const flushed = await deps.offline.flushIfDirty(sheetId, context.userId, service);
         if (flushed?.preserved) deps.onFlushPreserved?.(flushed);
       }
+      if (context.currentSheetId && context.projectId && context.userId) {
+        await replayJournals(context.currentSheetId, context.projectId, context.userId);
+      }
       const markups = await service.listMarkups(sheetId);
       if (context.userId) rememberLoad(sheetId, markups, context.userId);
       void deps.offline?.rememberLoaded?.(sheetId, markups, context.userId).catch(() => undefined);
@@ -158,11 +213,17 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
       return async (own, lastSavedIds) => {
         const { currentSheetId: sheetId, projectId, userId } = getContext();
         if (!sheetId || !projectId) return null;
+        // A save that starts after this page's journal entry sends all of it.
+        const coveredEntry = journaled.get(sheetId);
+        // From the call on, the server may hold these versions, whenever the lock lets the save go.
+        const memory = memoryOf(sheetId);
+        for (const [id, ms] of buildMarkupBaseline(own)) addStamp(memory.sent, id, ms);
         return flushLock(
           sheetId,
           async () => {
             const result = await saveDifference(sheetId, projectId, userId, own, lastSavedIds);
             await afterSave?.(result);
+            if (coveredEntry !== undefined && userId) removeLeaveJournal(userId, sheetId, page, coveredEntry, deps.journalStore);
             return result;
           },
           deps.locks,
@@ -182,6 +243,11 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
       return deps.offline.persistMarkups(sheetId, projectId, userId, own);
     };
 
+    const onJournalMarkups: JournalMarkups = (own, lastSavedIds, share) => {
+      const { currentSheetId: sheetId, projectId, userId, online } = getContext();
+      if (sheetId && projectId && userId && online) journal(sheetId, projectId, userId, own, lastSavedIds, share);
+    };
+
     const sheetOrNothing = () => getContext().currentSheetId;
 
     return {
@@ -189,6 +255,7 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
       onPersistMarkups,
       onAutoShareMarkups,
       onPersistOfflineMarkups,
+      onJournalMarkups,
       onDeleteMarkups: async (ids) => {
         const sheetId = sheetOrNothing();
         return sheetId ? service.softDeleteMarkupsByAnn(sheetId, ids) : 0;
@@ -219,4 +286,9 @@ export function createMarkupCallbacks(deps: MarkupCallbackDeps): MarkupCallbacks
   }
 
   return callbacksFor(deps.getContext);
+}
+
+function randomPageId(): string {
+  const crypto = globalThis.crypto;
+  return typeof crypto?.randomUUID === "function" ? crypto.randomUUID() : `${Date.now()}-${Math.random().toString(36).slice(2)}`;
 }

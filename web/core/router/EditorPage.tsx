@@ -113,6 +113,7 @@ export function EditorPage({ t, state, user, online, project, callbacks, account
       onPersistOfflineMarkups: sheetCallbacks.onPersistOfflineMarkups,
       onSetReview: sheetCallbacks.onSetReview,
       onAutoShareMarkups: sheetCallbacks.onAutoShareMarkups,
+      onJournalMarkups: sheetCallbacks.onJournalMarkups,
       onOwnerEditMarkup: sheetCallbacks.onOwnerEditMarkup,
     };
   }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, setError, t]);

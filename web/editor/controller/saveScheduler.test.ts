@@ -37,17 +37,19 @@ function harness() {
   let guard: PendingSave | null | "open" = "open";
   const statuses: AutosaveStatus[] = [];
   const failures: string[] = [];
+  const journaled: { ids: string[]; lastSaved: string[] }[] = [];
   const scheduler = new SaveScheduler({
     current: () => (guard === "open" ? { target, own } : guard),
     setStatus: (s) => statuses.push(s),
     onSaved: vi.fn(),
     onFailed: (kind) => failures.push(kind),
+    journal: (pending, lastSaved) => journaled.push({ ids: pending.own.map((x) => x.id), lastSaved }),
   });
   const edit = (next: Markup[]) => {
     own = next;
     scheduler.changed();
   };
-  return { scheduler, calls, target, statuses, failures, edit, close: () => (guard = null) };
+  return { scheduler, calls, target, statuses, failures, journaled, edit, close: () => (guard = null) };
 }
 
 const m = (id: string, ms = 1) => testMarkup({ id, updatedAt: new Date(ms) });
@@ -152,6 +154,26 @@ describe("SaveScheduler", () => {
     expect(h.calls).toHaveLength(1);
   });
 
+  it("journals what is unsaved as it flushes, also while a save is still running, and nothing once saved", async () => {
+    const h = harness();
+    h.edit([m("a")]);
+    await vi.advanceTimersByTimeAsync(700);
+    expect(h.calls).toHaveLength(1);
+    // The save of "a" is in flight: leaving now must keep it too.
+    h.scheduler.flush();
+    expect(h.journaled).toEqual([{ ids: ["a"], lastSaved: [] }]);
+    h.calls[0]!.settle();
+    await vi.advanceTimersByTimeAsync(0);
+    h.edit([m("a"), m("b")]);
+    h.scheduler.flush();
+    expect(h.journaled[1]).toEqual({ ids: ["a", "b"], lastSaved: ["a"] });
+    await vi.advanceTimersByTimeAsync(0);
+    h.calls[1]!.settle();
+    await vi.advanceTimersByTimeAsync(0);
+    h.scheduler.flush();
+    expect(h.journaled).toHaveLength(2);
+  });
+
   it("does nothing while a guard holds and nothing without a pending change", async () => {
     const h = harness();
     h.scheduler.flush();
@@ -160,5 +182,6 @@ describe("SaveScheduler", () => {
     await vi.advanceTimersByTimeAsync(5000);
     expect(h.target).not.toHaveBeenCalled();
     expect(h.statuses).toEqual([]);
+    expect(h.journaled).toEqual([]);
   });
 });

@@ -43,6 +43,8 @@ export interface SaveSchedulerDeps {
   onStart?(kind: SaveKind, own: readonly Markup[]): void;
   onSaved(kind: SaveKind, own: readonly Markup[]): void;
   onFailed(kind: SaveKind, error: unknown): void;
+  /** Synchronous: keeps what the leave flush (or a save still running) has to send, should the page go first. */
+  journal?(pending: PendingSave, lastSavedIds: string[]): void;
   delayMs?: number;
 }
 
@@ -111,10 +113,12 @@ export class SaveScheduler {
 
   /** On leaving: starts the pending save without waiting for the timer; callers need not await it. */
   flush(): void {
+    if (!this.pending && !this.busy) return;
+    const next = this.deps.current();
+    if (next && markupsDifferFromBaseline(next.own, this.baseline)) this.deps.journal?.(next, this.lastSavedIds());
     if (!this.pending) return;
     this.cancelTimer();
     this.changedWhileBusy = false;
-    const next = this.deps.current();
     if (!next) return;
     void this.enqueue(async () => {
       if (markupsDifferFromBaseline(next.own, this.baseline)) await this.persist("flush", next);

@@ -49,6 +49,11 @@ export function useEditorSaves(store: AnnotationStore, inputs: SaveInputs) {
           if (kind !== "flush" && latest.current.sessionActive) latest.current.notifyLocalMarkupsChanged?.();
         },
         onFailed: (kind, error) => diagWarn("markup", FAILURE_LOG[kind], { err: String(error) }),
+        journal: ({ target, own }, lastSavedIds) => {
+          const { props } = latest.current;
+          if (props.online === false) return;
+          props.onJournalMarkups?.(own, lastSavedIds, target === props.onAutoShareMarkups);
+        },
       }),
     [store],
   );

@@ -6,6 +6,8 @@ import { requireClient } from "../../core/backend/client";
 import { readAllPages } from "../../core/backend/pages";
 import { sortMarkups, type Markup } from "../markup";
 import type { ReviewStatus } from "../reviewStatus";
+import { isRecord } from "../json";
+import type { ServerRowStamp } from "../leaveJournal";
 import { markupToRow, rowToMarkup, type MarkupRow } from "../row";
 import { MarkupReviewFailed } from "./errors";
 import { affectedCount, chunks, DEFAULT_REQUEST_TIMEOUT_MS, send, type Abortable } from "./requests";
@@ -117,6 +119,27 @@ export function createMarkupService(client: SupabaseClient | null, options: Mark
     return gone.length ? liveRowsByAnn(sheetId, gone, author ?? undefined) : [];
   }
 
+  /** The author's rows of those ids, deleted ones too, with their update and edit times. */
+  async function rowStamps(sheetId: string, annIds: readonly string[], author: string): Promise<ServerRowStamp[]> {
+    if (!client) return [];
+    const stamps: ServerRowStamp[] = [];
+    for (const part of chunks([...new Set(annIds)])) {
+      const rows = await readRows<MarkupRow>("id, ann_id, updated_at, deleted_at, payload", (q) =>
+        q.eq("sheet_id", sheetId).eq("author", author).in("ann_id", part),
+      );
+      for (const row of rows) {
+        const edited = isRecord(row.payload) && typeof row.payload.updatedAt === "string" ? Date.parse(row.payload.updatedAt) : NaN;
+        stamps.push({
+          annId: String(row.ann_id),
+          updatedAt: Date.parse(String(row.updated_at)),
+          editedAt: Number.isFinite(edited) ? edited : null,
+          deleted: row.deleted_at !== null && row.deleted_at !== undefined,
+        });
+      }
+    }
+    return stamps;
+  }
+
   /** Revive, upsert, then soft-delete what the user removed; see the mode and scope rules. */
   async function persistMarkups(
     sheetId: string,
@@ -200,6 +223,7 @@ export function createMarkupService(client: SupabaseClient | null, options: Mark
     listProjectMarkupRows,
     updateMarkupContentByAnn,
     persistMarkups,
+    rowStamps,
     publishMarkups,
     publishMarkupsByAnn,
     setMarkupReview,
