@@ -205,6 +205,9 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   count("NORVANE_AUTH_METADATA_MAX_BYTES", limits.metadata_max_bytes);
   count("NORVANE_GUEST_CALLS_PER_MINUTE", s.guest_limits.calls_per_minute);
   count("NORVANE_GUEST_FAILURES_PER_10_MINUTES", s.guest_limits.failures_per_10_minutes);
+  if (auto bytes = get("NORVANE_GUEST_SUBMITTAL_MAX_BYTES"))
+    s.guest_limits.submittal_file_bytes =
+        parse_byte_count("NORVANE_GUEST_SUBMITTAL_MAX_BYTES", *bytes);
   auto& database = s.database_limits;
   count("NORVANE_DB_POOL_SIZE", database.pool_size);
   database.pool_size = std::max(2, database.pool_size);

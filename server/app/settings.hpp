@@ -35,6 +35,8 @@ struct AuthLimits {
 struct GuestLinkLimits {
   int calls_per_minute = 60;
   int failures_per_10_minutes = 10;
+  // The largest file a guest may attach to a submittal (issue photos have their own 10 MiB).
+  std::uint64_t submittal_file_bytes = 100ull << 20;
 };
 
 // How requests use the database: pool size, the longest wait for a connection (then 503) and

@@ -86,7 +86,7 @@ http::Response authorize(UploadScanContext& context, const auth::Caller& caller,
   });
   context.store.sweep_retired_files();
   const storage::TokenClaims claims{storage::TokenPurpose::upload,  kBucket,        quarantine_path,
-                                    unix_now() + kUploadUrlSeconds, caller.user_id, false};
+                                    unix_now() + kUploadUrlSeconds, caller.user_id, false, 0, {}};
   const std::string token = storage::sign_token(context.signing_key, claims);
   return http::json_response(
       200, json{{"signedUrl", context.public_api_url + "/storage/v1/object/upload/sign/" + kBucket +

@@ -21,4 +21,9 @@ std::optional<long long> GuestLimits::admit(const std::string& address) {
 
 void GuestLimits::record_failure(const std::string& address) { failures_.record(address); }
 
+GuestLimits& shared_guest_limits(const GuestLinkLimits& limits) {
+  static GuestLimits guests(limits);
+  return guests;
+}
+
 }  // namespace norvane::server::rest

@@ -25,4 +25,8 @@ class GuestLimits {
   auth::RateLimiter calls_, failures_;
 };
 
+// The process's one set of guest counters, shared by the procedures and the guest upload
+// function; made from the settings on first use (when the routes are registered).
+GuestLimits& shared_guest_limits(const GuestLinkLimits& limits);
+
 }  // namespace norvane::server::rest

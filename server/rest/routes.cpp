@@ -45,7 +45,7 @@ void register_routes(Services& services) {
   services.pool.with_connection([&](PGconn* connection) { cache->load(connection); });
   http::RouteOptions options;
   options.max_body = kMaxBody;
-  auto guests = std::make_shared<GuestLimits>(services.settings.guest_limits);
+  GuestLimits* guests = &shared_guest_limits(services.settings.guest_limits);
   services.api.add(
       "/rest/v1",
       [cache, guests, &pool = services.pool](const http::Request& request,

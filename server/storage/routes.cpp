@@ -5,6 +5,7 @@
 #include <nlohmann/json.hpp>
 
 #include "auth/caller.hpp"
+#include "functions/external_upload.hpp"
 #include "storage/atomic_file.hpp"
 #include "storage/errors.hpp"
 #include "storage/stored_headers.hpp"
@@ -245,7 +246,8 @@ class Handler {
   }
 
   Response store_upload(const std::string& bucket, const std::string& name, bool upsert,
-                        const auth::Caller& writer, std::optional<std::string> owner) {
+                        const auth::Caller& writer, std::optional<std::string> owner,
+                        const UploadRules& rules = {}) {
     // Decided before a byte of the body is read, so refused uploads never reach the disk.
     if (auto refused = refuse_write(writer, bucket, name, owner, upsert)) return *refused;
     const UploadReservation reservation(
@@ -259,7 +261,11 @@ class Handler {
     }
     ReceivedFile file;
     try {
-      file = receive_file(request_, body_, context_.store, bucket);
+      file = receive_file(request_, body_, context_.store, bucket, rules);
+    } catch (const UploadTooLarge& error) {
+      return storage_error(413, "Payload too large", error.what());
+    } catch (const UploadWrongType& error) {
+      return storage_error(415, "invalid_mime_type", error.what());
     } catch (const UploadError& error) {
       return invalid(error.what());
     }
@@ -366,7 +372,7 @@ class Handler {
 
   std::string signed_path(const std::string& bucket, const std::string& name,
                           std::int64_t lifetime) {
-    TokenClaims claims{TokenPurpose::download, bucket, name, unix_now() + lifetime, {}, false};
+    TokenClaims claims{TokenPurpose::download, bucket, name, unix_now() + lifetime, {}, false, 0, {}};
     return "/object/sign/" + bucket + "/" + name +
            "?token=" + sign_token(context_.signing_key, claims);
   }
@@ -440,7 +446,7 @@ class Handler {
             caller().user_id.empty() ? std::nullopt : std::optional(caller().user_id), upsert))
       return *refused;
     TokenClaims claims{TokenPurpose::upload, bucket, name, unix_now() + kSignedUploadLifetime,
-                       caller().user_id,     upsert};
+                       caller().user_id,     upsert, 0, {}};
     const std::string token = sign_token(context_.signing_key, claims);
     return http::json_response(
         200, json{{"url", "/object/upload/sign/" + bucket + "/" + name + "?token=" + token},
@@ -457,7 +463,8 @@ class Handler {
     service.role = "service_role";
     return store_upload(
         bucket, name, check.claims->upsert, service,
-        check.claims->owner.empty() ? std::nullopt : std::optional(check.claims->owner));
+        check.claims->owner.empty() ? std::nullopt : std::optional(check.claims->owner),
+        UploadRules{check.claims->max_bytes, check.claims->content_type});
   }
 
   Context& context_;
@@ -492,6 +499,8 @@ void register_routes(Services& services) {
   for (const char* open : {"/object/sign", "/object/upload/sign", "/object/public"}) {
     services.api.add_streaming(std::string(kPrefix) + open, route(true), options);
   }
+  // Its grants are the signed uploads above, bounded by their claims.
+  functions::add_function(services, functions::external_upload(services));
 }
 
 }  // namespace norvane::server::storage

@@ -41,6 +41,9 @@ std::string sign_token(std::string_view secret, const TokenClaims& claims) {
   if (claims.purpose == TokenPurpose::upload) {
     body["o"] = claims.owner;
     body["u"] = claims.upsert;
+    // Written only when set, so tokens without them stay as they were.
+    if (claims.max_bytes > 0) body["s"] = claims.max_bytes;
+    if (!claims.content_type.empty()) body["t"] = claims.content_type;
   }
   const std::string encoded = base64url_encode(body.dump());
   return encoded + "." + base64url_encode(hmac_sha256(secret, encoded));
@@ -60,7 +63,9 @@ TokenCheck verify_token(std::string_view secret, std::string_view token, TokenPu
   const auto decoded = base64url_decode(encoded);
   const nlohmann::json body =
       decoded ? http::parse_client_json(*decoded) : nlohmann::json();
-  if (!body.is_object() || !body.value("p", "").size() || !body["e"].is_number_integer()) {
+  if (!body.is_object() || !body.value("p", "").size() || !body["e"].is_number_integer() ||
+      (body.contains("s") && !body["s"].is_number_unsigned()) ||
+      (body.contains("t") && !body["t"].is_string())) {
     return {std::nullopt, "malformed token"};
   }
   TokenClaims claims;
@@ -70,6 +75,8 @@ TokenCheck verify_token(std::string_view secret, std::string_view token, TokenPu
   claims.expires_at = body["e"].get<std::int64_t>();
   claims.owner = body.value("o", "");
   claims.upsert = body.value("u", false);
+  claims.max_bytes = body.value("s", std::uint64_t{0});
+  claims.content_type = body.value("t", "");
   if (claims.purpose != purpose || claims.bucket != bucket || claims.name != name) {
     return {std::nullopt, "token does not match this object"};
   }

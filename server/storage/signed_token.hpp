@@ -17,6 +17,10 @@ struct TokenClaims {
   std::int64_t expires_at = 0;  // unix seconds
   std::string owner;            // upload: the user the object will belong to
   bool upsert = false;          // upload: may replace an existing object
+  // upload: the most bytes the object may have (0: only the route's limit), and the one media
+  // type it may be (empty: any), which its first bytes must match as well.
+  std::uint64_t max_bytes = 0;
+  std::string content_type;
 };
 
 std::string hmac_sha256(std::string_view key, std::string_view message);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "auth/jwt.hpp"
+
 namespace norvane::server::storage {
 namespace {
 
@@ -61,11 +63,38 @@ TEST(SignedToken, UploadTokensCarryOwnerAndUpsert) {
   claims.purpose = TokenPurpose::upload;
   claims.owner = "user-1";
   claims.upsert = true;
-  const auto check = verify_token(kSecret, sign_token(kSecret, claims), TokenPurpose::upload,
-                                  "drawings", "p1/a.pdf", 5);
+  const std::string token = sign_token(kSecret, claims);
+  const auto check = verify_token(kSecret, token, TokenPurpose::upload, "drawings", "p1/a.pdf", 5);
   ASSERT_TRUE(check.claims);
   EXPECT_EQ(check.claims->owner, "user-1");
   EXPECT_TRUE(check.claims->upsert);
+  // Without a size or type the token is what it was before either existed.
+  EXPECT_EQ(check.claims->max_bytes, 0u);
+  EXPECT_EQ(check.claims->content_type, "");
+  EXPECT_EQ(token.substr(0, token.find('.')),
+            auth::base64url_encode(
+                R"({"b":"drawings","e":1000,"n":"p1/a.pdf","o":"user-1","p":"upload","u":true})"));
+}
+
+TEST(SignedToken, UploadTokensCarrySizeAndType) {
+  TokenClaims claims = download_claims();
+  claims.purpose = TokenPurpose::upload;
+  claims.max_bytes = 100ull << 20;
+  claims.content_type = "application/pdf";
+  const auto check = verify_token(kSecret, sign_token(kSecret, claims), TokenPurpose::upload,
+                                  "drawings", "p1/a.pdf", 5);
+  ASSERT_TRUE(check.claims) << check.error;
+  EXPECT_EQ(check.claims->max_bytes, 100ull << 20);
+  EXPECT_EQ(check.claims->content_type, "application/pdf");
+
+  // A sealed body whose size is not a byte count is refused, not read as no limit.
+  const std::string bad = auth::base64url_encode(
+      R"({"b":"drawings","e":1000,"n":"p1/a.pdf","o":"","p":"upload","s":-1,"u":false})");
+  const auto refused =
+      verify_token(kSecret, bad + "." + auth::base64url_encode(hmac_sha256(kSecret, bad)),
+                   TokenPurpose::upload, "drawings", "p1/a.pdf", 5);
+  EXPECT_FALSE(refused.claims);
+  EXPECT_EQ(refused.error, "malformed token");
 }
 
 }  // namespace

@@ -1,7 +1,10 @@
 #include "storage/upload.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
+#include "scan/file_signature.hpp"
 #include "storage/atomic_file.hpp"
 #include "storage/multipart.hpp"
 #include "storage/stored_headers.hpp"
@@ -40,13 +43,76 @@ std::string content_type_value(const std::string& value) {
   return value;
 }
 
+// Holds the file's bytes to the upload's rules as they pass to the writer; the first bytes
+// are kept for the type check at the end.
+class RuledWriter {
+ public:
+  RuledWriter(AtomicFileWriter& writer, const UploadRules& rules)
+      : writer_(writer), rules_(rules) {}
+
+  void declared(const std::string& content_type) const {
+    if (!rules_.content_type.empty() &&
+        bare_media_type(content_type) != bare_media_type(rules_.content_type))
+      throw UploadWrongType("this upload must be of type " + rules_.content_type);
+  }
+  void expect_length(std::optional<std::uint64_t> length) const {
+    if (length) check_total(*length);
+  }
+  void write(std::string_view data) {
+    check_total(writer_.size() + data.size());
+    if (head_.size() < scan::kSignatureBytes)
+      head_.append(data.substr(0, scan::kSignatureBytes - head_.size()));
+    writer_.write(data);
+  }
+  void finish() const {
+    if (rules_.content_type.empty()) return;
+    const auto type = checked_file_type(rules_.content_type);
+    if (!type || !scan::matches_file_type(head_, *type))
+      throw UploadWrongType("the file is not of type " + rules_.content_type);
+  }
+
+ private:
+  void check_total(std::uint64_t bytes) const {
+    if (rules_.max_bytes > 0 && bytes > rules_.max_bytes)
+      throw UploadTooLarge("this upload may have at most " + std::to_string(rules_.max_bytes) +
+                           " bytes");
+  }
+
+  AtomicFileWriter& writer_;
+  const UploadRules& rules_;
+  std::string head_;
+};
+
 }  // namespace
 
+std::string bare_media_type(std::string_view value) {
+  value = value.substr(0, value.find(';'));
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.back())))
+    value.remove_suffix(1);
+  while (!value.empty() && std::isspace(static_cast<unsigned char>(value.front())))
+    value.remove_prefix(1);
+  std::string out(value);
+  std::transform(out.begin(), out.end(), out.begin(),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return out;
+}
+
+std::optional<std::string> checked_file_type(std::string_view media_type) {
+  const std::string type = bare_media_type(media_type);
+  if (type == "application/pdf") return "pdf";
+  if (type == "image/png") return "png";
+  if (type == "image/jpeg") return "jpg";
+  if (type == "image/webp") return "webp";
+  return std::nullopt;
+}
+
 ReceivedFile receive_file(const http::Request& request, http::BodyReader& body,
-                          const ObjectStore& store, const std::string& bucket) {
+                          const ObjectStore& store, const std::string& bucket,
+                          const UploadRules& rules) {
   ReceivedFile received;
   received.version = store.new_version(bucket);
-  AtomicFileWriter writer(store.file_of(bucket, received.version));
+  AtomicFileWriter file_writer(store.file_of(bucket, received.version));
+  RuledWriter writer(file_writer, rules);
   const std::string content_type = request.headers.value_or("content-type");
 
   if (const auto boundary = multipart_boundary(content_type)) {
@@ -63,6 +129,7 @@ ReceivedFile receive_file(const http::Request& request, http::BodyReader& body,
                         const auto type = part.headers.find("content-type");
                         received.content_type =
                             content_type_value(type == part.headers.end() ? "" : type->second);
+                        writer.declared(received.content_type);
                       } else if (part.field_name == "cacheControl") {
                         target = Target::cache_control;
                       } else if (part.field_name == "metadata") {
@@ -99,12 +166,15 @@ ReceivedFile receive_file(const http::Request& request, http::BodyReader& body,
     if (!file_seen) throw UploadError("the form has no file part");
   } else {
     received.content_type = content_type_value(content_type);
+    writer.declared(received.content_type);
+    writer.expect_length(body.content_length());
     received.cache_control = cache_control_value(request.headers.value_or("cache-control"));
     pump(body, [&](std::string_view chunk) { writer.write(chunk); });
   }
+  writer.finish();
   if (received.cache_control.empty()) received.cache_control = "max-age=3600";
-  received.size = writer.size();
-  writer.commit();
+  received.size = file_writer.size();
+  file_writer.commit();
   return received;
 }
 

@@ -17,6 +17,8 @@ const ANON_EXECUTABLE = [
   "auth.role()",
   "auth.uid()",
   // Guest links: each takes the link's token and refuses anything else.
+  "external_attach_issue_photo(text,text,text)",
+  "external_attach_submittal(text,text,text)",
   "external_respond_issue(text,text)",
   "external_respond_rfi(text,text)",
   "external_respond_submittal(text,text,text)",
