@@ -24,7 +24,7 @@ async function callScan(client: SupabaseClient, body: Record<string, string>): P
 }
 
 // A function's refusal carries its own message in the answer body.
-async function functionErrorMessage(error: { message: string; context?: unknown }): Promise<string> {
+export async function functionErrorMessage(error: { message: string; context?: unknown }): Promise<string> {
   const context = error.context;
   if (context instanceof Response) {
     try {
@@ -38,7 +38,8 @@ async function functionErrorMessage(error: { message: string; context?: unknown 
   return error.message;
 }
 
-function httpFailureDetail(text: string): string | undefined {
+/** The message of a storage refusal's JSON body. */
+export function httpFailureDetail(text: string): string | undefined {
   try {
     const body = JSON.parse(text) as { message?: unknown; error?: unknown };
     const detail = body.message ?? body.error;

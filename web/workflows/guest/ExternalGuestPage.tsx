@@ -22,12 +22,12 @@ import {
   externalRespondIssue,
   externalRespondRfi,
   externalRespondSubmittal,
-  guestErrorKind,
   guestViewKind,
   redeemExternalToken,
   type GuestView,
   type GuestViewKind,
 } from "./guest-service";
+import { GuestAttachments, guestFailureText } from "./GuestAttachments";
 import "./guest.css";
 
 type PageState = { kind: "loading" } | { kind: "error" } | { kind: "ready"; view: GuestView; submitted: boolean };
@@ -53,6 +53,7 @@ export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: Tok
   const [body, setBody] = useState("");
   const [disposition, setDisposition] = useState("");
   const [sending, setSending] = useState(false);
+  const [attaching, setAttaching] = useState(false);
   const [failure, setFailure] = useState("");
 
   // The token is in the address: no request from this page may carry it as a referrer.
@@ -78,7 +79,7 @@ export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: Tok
 
   const send = async (kind: GuestViewKind) => {
     const answer = body.trim();
-    if (!answer || sending) return;
+    if (!answer || sending || attaching) return;
     setSending(true);
     setFailure("");
     try {
@@ -92,8 +93,7 @@ export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: Tok
       setBody("");
     } catch (error) {
       diagLog("error", "external", "의견 제출 실패", errorText(error));
-      const failureKind = guestErrorKind(error);
-      setFailure(failureKind === "already" ? text.alreadySent : failureKind === "denied" ? text.denied : text.sendFailed);
+      setFailure(guestFailureText(error, text, text.sendFailed));
     } finally {
       setSending(false);
     }
@@ -154,7 +154,8 @@ export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: Tok
                   )}
                   <textarea rows={5} value={body} onChange={(event) => setBody(event.target.value)} disabled={sending} aria-label={text.formTitle[kind]} />
                   {failure && <p className="gst-error" role="alert">{failure}</p>}
-                  <ShellButton variant="primary" type="submit" disabled={sending || body.trim() === ""}>
+                  {kind !== "rfi" && <GuestAttachments kind={kind} token={token} text={text} sending={sending} onBusyChange={setAttaching} />}
+                  <ShellButton variant="primary" type="submit" disabled={sending || attaching || body.trim() === ""}>
                     {sending ? text.sending : text.send}
                   </ShellButton>
                 </form>
