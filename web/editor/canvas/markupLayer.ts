@@ -87,7 +87,7 @@ export class MarkupLayer {
     const pan = { x: view.panX, y: view.panY };
     this.sprites.useRatio(ratio);
     paintMarkups(ctx, { markups, zoom: view.zoom, pan, symbols: input.symbols, repaint: input.repaint, theme: input.theme, layerColorOf: input.layerColorOf, sprites: this.sprites });
-    paintReviewBadges(ctx, markups, view.zoom, pan);
+    paintReviewBadges(ctx, markups, view.zoom, pan, this.sprites);
     this.painted = { markups: input.markups, size: { ...size }, ratio, theme: input.theme, layerColorOf: input.layerColorOf, zoom: view.zoom, panX: view.panX, panY: view.panY };
   }
 }

@@ -2,13 +2,14 @@
 // transformed, line widths, fonts and badges keep their screen size at every zoom.
 import type { Markup, Point } from "../../markups/markup";
 import { hasReviewStatus, REVIEW_STATUS_STYLES } from "../../markups/reviewStatus";
-import { markupScreenPaint, type LayerColorOf } from "./colors";
+import { markupScreenPaint, type LayerColorOf, type ScreenPaint } from "./colors";
 import { CALLOUT_INSET, cssFamilyOf, cssFont, LINE_HEIGHT, TEXT_SIZE } from "./fonts";
+import { Pen } from "./pen";
 import { drawPill, withShadow } from "./pill";
 import { drawArrowhead, traceRevisionCloud } from "./shapes";
 import { stampOrDraw, type SpriteBox, type SpriteCache } from "./sprites";
 import { symbolImage, type SymbolImageCache } from "./symbols";
-import { calloutTextWidth, wrappedLines } from "./text";
+import { calloutTextWidth, wrappedBlock, type TextBlock } from "./text";
 import type { PaintTheme } from "./theme";
 
 export type Ctx = CanvasRenderingContext2D;
@@ -74,32 +75,36 @@ export interface MarkupPaintInput {
   sprites?: SpriteCache;
 }
 
+const SYMBOL_DASH: readonly number[] = [3, 2];
+const NO_TEXT: TextBlock = { lines: [], widest: 0 };
+
 const MARKER_BOX: SpriteBox = { left: -17, top: -17, width: 34, height: 36 };
 const markerBox = () => MARKER_BOX;
 
 export function paintMarkups(ctx: Ctx, input: MarkupPaintInput): void {
+  ctx.save();
+  const pen = new Pen(ctx);
+  ctx.lineJoin = "round";
   for (const markup of input.markups) {
     if (markup.status === "rejected" || !markup.geometry?.points?.length) continue;
-    ctx.save();
-    paintOne(ctx, markup, input);
-    ctx.restore();
+    paintOne(pen, markup, input);
   }
+  ctx.restore();
 }
 
-function paintOne(ctx: Ctx, m: Markup, input: MarkupPaintInput): void {
+function paintOne(pen: Pen, m: Markup, input: MarkupPaintInput): void {
+  const { ctx } = pen;
   const { zoom, pan, theme } = input;
   const pts = toScreenPoints(m.geometry.points, zoom, pan);
   const paint = markupScreenPaint(m, input.layerColorOf?.(m));
-  ctx.strokeStyle = paint.stroke;
-  ctx.fillStyle = paint.fill ?? "transparent";
-  ctx.lineWidth = paint.lineWidth;
-  ctx.lineJoin = "round";
-  ctx.setLineDash(m.style?.dashPattern ?? []);
+  pen.strokeStyle(paint.stroke);
+  pen.lineWidth(paint.lineWidth);
+  pen.dash(m.style?.dashPattern);
 
   if (isSymbol(m)) {
     const box = boundingBox(pts);
-    ctx.setLineDash([3, 2]);
-    ctx.lineWidth = m.style?.strokeWidth ?? 1;
+    pen.dash(SYMBOL_DASH);
+    pen.lineWidth(m.style?.strokeWidth ?? 1);
     ctx.strokeRect(box.x, box.y, box.width, box.height);
     const key = typeof m.payload?.symbolId === "string" ? m.payload.symbolId : m.id;
     const image = symbolImage(input.symbols, key, m.payload!.svgBody as string, theme.paperInk, input.repaint);
@@ -109,9 +114,10 @@ function paintOne(ctx: Ctx, m: Markup, input: MarkupPaintInput): void {
 
   switch (m.type) {
     case "cloud":
-      ctx.lineWidth = Math.max(1, paint.lineWidth);
-      ctx.setLineDash([]);
+      pen.lineWidth(Math.max(1, paint.lineWidth));
+      pen.dash();
       if (paint.fill && pts.length > 2) {
+        pen.fillStyle(paint.fill);
         tracePolygon(ctx, pts, true);
         ctx.fill();
       }
@@ -119,57 +125,79 @@ function paintOne(ctx: Ctx, m: Markup, input: MarkupPaintInput): void {
       return;
     case "arrow": {
       const [from, to] = [pts[0]!, pts[pts.length - 1]!];
-      ctx.lineWidth = Math.max(1, paint.lineWidth);
+      pen.lineWidth(Math.max(1, paint.lineWidth));
       ctx.beginPath();
       ctx.moveTo(from.x, from.y);
       ctx.lineTo(to.x, to.y);
       ctx.stroke();
-      ctx.fillStyle = paint.stroke;
+      pen.fillStyle(paint.stroke);
       drawArrowhead(ctx, from, to, 12);
       return;
     }
     case "highlight": {
       const box = boundingBox(pts);
-      if (paint.fill) ctx.fillRect(box.x, box.y, box.width, box.height);
+      if (paint.fill) {
+        pen.fillStyle(paint.fill);
+        ctx.fillRect(box.x, box.y, box.width, box.height);
+      }
       return;
     }
     case "oval": {
       const box = boundingBox(pts);
       ctx.beginPath();
       ctx.ellipse(box.x + box.width / 2, box.y + box.height / 2, box.width / 2, box.height / 2, 0, 0, Math.PI * 2);
-      if (paint.fill) ctx.fill();
+      if (paint.fill) {
+        pen.fillStyle(paint.fill);
+        ctx.fill();
+      }
       ctx.stroke();
       return;
     }
     case "callout":
       if (pts.length >= 3) {
-        paintCallout(ctx, m, pts, paint.stroke, theme);
+        paintCallout(pen, m, pts, paint, theme);
         return;
       }
       break;
     case "measurement":
       if (m.geometry.type === "point") {
         const ordinal = m.payload?.countOrdinal;
-        stampOrDraw(ctx, input.sprites, `count|${paint.stroke}|${ordinal}`, pts[0]!, markerBox, (c, at) => paintCountMarker(c, at, paint.stroke, ordinal));
+        if (stampOrDraw(ctx, input.sprites, `count|${paint.stroke}|${ordinal}`, pts[0]!, markerBox, (c, at) => paintCountMarker(c, at, paint.stroke, ordinal))) pen.forget();
         return;
       }
       break;
     case "material-pin":
       if (m.geometry.type === "point") {
-        paintMaterialPin(ctx, pts[0]!, zoom, theme, m.payload?.materialName, input.sprites);
+        paintMaterialPin(pen, pts[0]!, zoom, theme, m.payload?.materialName, input.sprites);
         return;
       }
       break;
   }
-  paintGeometry(ctx, m, pts, paint.fill);
-  paintLabel(ctx, m, pts, theme, paint.stroke, input.sprites);
+  paintGeometry(pen, m, pts, paint);
+  paintLabel(pen, m, pts, theme, paint.stroke, input.sprites);
 }
 
-function paintGeometry(ctx: Ctx, m: Markup, pts: Point[], fill: string | null): void {
+/** Four corners on the axes, as rect markups are drawn: stroked as a rectangle, not a path. */
+function axisBox(pts: readonly Point[]): ScreenBox | null {
+  if (pts.length !== 4) return null;
+  const [a, b, c, d] = pts as [Point, Point, Point, Point];
+  const aligned = (a.y === b.y && b.x === c.x && c.y === d.y && d.x === a.x) || (a.x === b.x && b.y === c.y && c.x === d.x && d.y === a.y);
+  return aligned ? boundingBox(pts) : null;
+}
+
+function paintGeometry(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint): void {
+  const { ctx } = pen;
   const type = m.geometry.type;
   if (type === "polygon" || type === "rect" || type === "ellipse") {
+    const box = type === "rect" ? axisBox(pts) : null;
+    if (paint.fill) pen.fillStyle(paint.fill);
+    if (box) {
+      if (paint.fill) ctx.fillRect(box.x, box.y, box.width, box.height);
+      ctx.strokeRect(box.x, box.y, box.width, box.height);
+      return;
+    }
     tracePolygon(ctx, pts, true);
-    if (fill) ctx.fill();
+    if (paint.fill) ctx.fill();
     ctx.stroke();
   } else if (type === "line") {
     tracePolygon(ctx, pts, false);
@@ -177,44 +205,51 @@ function paintGeometry(ctx: Ctx, m: Markup, pts: Point[], fill: string | null): 
   } else if (type === "point" && m.type !== "text") {
     ctx.beginPath();
     ctx.arc(pts[0]!.x, pts[0]!.y, 4, 0, Math.PI * 2);
-    ctx.fillStyle = fill ?? ctx.strokeStyle;
+    pen.fillStyle(paint.fill ?? paint.stroke);
     ctx.fill();
   }
 }
 
-function paintCallout(ctx: Ctx, m: Markup, pts: Point[], stroke: string, theme: PaintTheme): void {
+function paintCallout(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint, theme: PaintTheme): void {
+  const { ctx } = pen;
   const tip = pts[0]!;
   const box = calloutBox(pts);
   const size = m.style?.fontSize ?? TEXT_SIZE.default;
   const lineHeight = LINE_HEIGHT * size;
-  ctx.font = cssFont(size, m.style?.fontFamily);
-  const lines = m.label ? wrappedLines(ctx, m.label, calloutTextWidth(box.width)) : [];
-  const contentHeight = 2 * CALLOUT_INSET.y + lines.length * lineHeight;
+  pen.font(cssFont(size, m.style?.fontFamily));
+  const block = m.label ? wrappedBlock(ctx, m.label, calloutTextWidth(box.width)) : NO_TEXT;
+  const contentHeight = 2 * CALLOUT_INSET.y + block.lines.length * lineHeight;
   const height = m.style?.autoFit === false ? box.height : Math.max(box.height, contentHeight);
   const leftOfBox = tip.x < box.x;
   const anchor = { x: leftOfBox ? box.x : box.x + box.width, y: box.y + height / 2 };
-  ctx.lineWidth = Math.max(1, ctx.lineWidth);
+  pen.lineWidth(Math.max(1, paint.lineWidth));
   ctx.beginPath();
   ctx.moveTo(anchor.x, anchor.y);
   ctx.lineTo(tip.x, tip.y);
   ctx.stroke();
-  ctx.fillStyle = stroke;
+  pen.fillStyle(paint.stroke);
   drawArrowhead(ctx, anchor, tip, 11);
-  ctx.save();
-  ctx.globalAlpha *= 0.92;
-  ctx.fillStyle = theme.paper;
+  pen.globalAlpha(0.92);
+  pen.fillStyle(theme.paper);
   ctx.fillRect(box.x, box.y, box.width, height);
-  ctx.restore();
+  pen.globalAlpha(1);
   ctx.strokeRect(box.x, box.y, box.width, height);
-  ctx.save();
-  ctx.beginPath();
-  ctx.rect(box.x, box.y, box.width, height);
-  ctx.clip();
-  ctx.fillStyle = m.style?.fontColor ?? theme.paperInk;
-  ctx.textAlign = "left";
-  ctx.textBaseline = "top";
-  lines.forEach((line, i) => ctx.fillText(line, box.x + CALLOUT_INSET.x, box.y + CALLOUT_INSET.y + i * lineHeight));
-  ctx.restore();
+  if (!block.lines.length) return;
+  // The clip is only needed when the text runs past the box.
+  const overflows = contentHeight - CALLOUT_INSET.y > height || block.widest > box.width - CALLOUT_INSET.x;
+  if (overflows) {
+    ctx.save();
+    ctx.beginPath();
+    ctx.rect(box.x, box.y, box.width, height);
+    ctx.clip();
+  }
+  pen.fillStyle(m.style?.fontColor ?? theme.paperInk);
+  pen.text("left", "top");
+  block.lines.forEach((line, i) => ctx.fillText(line, box.x + CALLOUT_INSET.x, box.y + CALLOUT_INSET.y + i * lineHeight));
+  if (overflows) {
+    ctx.restore();
+    pen.forget();
+  }
 }
 
 function markerDisc(ctx: Ctx, at: Point, color: string): void {
@@ -240,29 +275,31 @@ function paintCountMarker(ctx: Ctx, at: Point, color: string, ordinal: unknown):
   ctx.fillText(String(ordinal), at.x, at.y);
 }
 
-function paintMaterialPin(ctx: Ctx, at: Point, zoom: number, theme: PaintTheme, name: unknown, sprites: SpriteCache | undefined): void {
-  stampOrDraw(ctx, sprites, `pin|${theme.accent}`, at, markerBox, (c, o) => {
+function paintMaterialPin(pen: Pen, at: Point, zoom: number, theme: PaintTheme, name: unknown, sprites: SpriteCache | undefined): void {
+  const { ctx } = pen;
+  const direct = stampOrDraw(ctx, sprites, `pin|${theme.accent}`, at, markerBox, (c, o) => {
     markerDisc(c, o, theme.accent);
     c.font = `700 12px ${UI_FONT}`;
     c.fillText("M", o.x, o.y);
   });
+  if (direct) pen.forget();
   if (zoom <= 0.4 || typeof name !== "string" || !name) return;
-  ctx.font = `600 12px ${UI_FONT}`;
+  pen.font(`600 12px ${UI_FONT}`);
   const x = at.x + 17;
   const width = ctx.measureText(name).width + 8;
-  ctx.save();
-  ctx.globalAlpha *= 0.85;
-  ctx.fillStyle = theme.paper;
+  pen.globalAlpha(0.85);
+  pen.fillStyle(theme.paper);
   ctx.fillRect(x, at.y - 9, width, 18);
-  ctx.restore();
-  ctx.fillStyle = theme.paperInk;
-  ctx.textAlign = "left";
+  pen.globalAlpha(1);
+  pen.fillStyle(theme.paperInk);
+  pen.text("left", "middle");
   ctx.fillText(name, x + 4, at.y);
 }
 
 const AREA_FONT = `600 13px ${UI_FONT}`;
 
-function paintLabel(ctx: Ctx, m: Markup, pts: Point[], theme: PaintTheme, stroke: string, sprites: SpriteCache | undefined): void {
+function paintLabel(pen: Pen, m: Markup, pts: Point[], theme: PaintTheme, stroke: string, sprites: SpriteCache | undefined): void {
+  const { ctx } = pen;
   if (m.type === "measurement" && m.geometry.type === "polygon") {
     if (!m.label) return;
     const text = m.label;
@@ -272,15 +309,17 @@ function paintLabel(ctx: Ctx, m: Markup, pts: Point[], theme: PaintTheme, stroke
       const width = c.measureText(text).width + 18;
       return { left: -width / 2 - 8, top: -19, width: width + 16, height: 40 };
     };
-    stampOrDraw(ctx, sprites, `area|${stroke}|${text}`, mean, pillBox, (c, center) =>
+    const direct = stampOrDraw(ctx, sprites, `area|${stroke}|${text}`, mean, pillBox, (c, center) =>
       drawPill(c, { text, center, font: AREA_FONT, inset: 9, height: 22, radius: 11, fill: stroke, shadow: { color: "rgba(0,0,0,0.18)", blur: 6, offsetY: 1 } }),
     );
+    if (direct) pen.forget();
     return;
   }
   const first = pts[0]!;
   const authorName = m.payload?.kind === "collab" ? m.payload.authorName : undefined;
   if (typeof authorName === "string" && authorName && typeof m.payload?.authorColor === "string") {
     drawPill(ctx, { text: authorName, center: { x: first.x, y: first.y - 22 }, font: `600 11px ${UI_FONT}`, inset: 6, height: 16, radius: 8, fill: m.payload.authorColor });
+    pen.forget();
   }
   if (!m.label) return;
   const text = m.label;
@@ -290,7 +329,7 @@ function paintLabel(ctx: Ctx, m: Markup, pts: Point[], theme: PaintTheme, stroke
     c.font = font;
     return { left: 0, top: -Math.max(20, (m.style?.fontSize ?? 12) * 1.5), width: c.measureText(text).width + 10, height: Math.max(24, (m.style?.fontSize ?? 12) * 2) };
   };
-  stampOrDraw(ctx, sprites, `label|${font}|${ink}|${theme.paper}|${text}`, first, labelBox, (c, o) => {
+  const direct = stampOrDraw(ctx, sprites, `label|${font}|${ink}|${theme.paper}|${text}`, first, labelBox, (c, o) => {
     c.font = font;
     c.setLineDash([]);
     const width = c.measureText(text).width;
@@ -304,9 +343,28 @@ function paintLabel(ctx: Ctx, m: Markup, pts: Point[], theme: PaintTheme, stroke
     c.textBaseline = "alphabetic";
     c.fillText(text, o.x + 4, o.y - 6);
   });
+  if (direct) pen.forget();
 }
 
-export function paintReviewBadges(ctx: Ctx, markups: readonly Markup[], zoom: number, pan: Point): void {
+const BADGE_BOX: SpriteBox = { left: -4, top: -4, width: 22, height: 24 };
+const badgeBox = () => BADGE_BOX;
+
+function paintBadge(ctx: Ctx, at: Point, color: string, glyph: string): void {
+  withShadow(ctx, { color: "rgba(0,0,0,0.25)", blur: 2, offsetY: 1 }, () => {
+    ctx.beginPath();
+    ctx.roundRect(at.x, at.y, 14, 14, 3);
+    ctx.fillStyle = color;
+    ctx.fill();
+  });
+  ctx.fillStyle = "#ffffff";
+  ctx.font = `bold 10px ${UI_FONT}`;
+  ctx.textAlign = "center";
+  ctx.textBaseline = "middle";
+  ctx.fillText(glyph, at.x + 7, at.y + 7);
+}
+
+export function paintReviewBadges(ctx: Ctx, markups: readonly Markup[], zoom: number, pan: Point, sprites?: SpriteCache): void {
+  ctx.save();
   for (const m of markups) {
     const status = m.reviewStatus;
     if (m.status === "rejected" || !hasReviewStatus(status) || !m.geometry?.points?.length) continue;
@@ -314,22 +372,10 @@ export function paintReviewBadges(ctx: Ctx, markups: readonly Markup[], zoom: nu
     if (!color) continue;
     const pts = toScreenPoints(m.geometry.points, zoom, pan);
     const anchor = m.type === "callout" && pts.length >= 2 ? pts[1]! : boundingBox(pts);
-    const x = anchor.x - 16;
-    const y = anchor.y - 2;
-    ctx.save();
-    withShadow(ctx, { color: "rgba(0,0,0,0.25)", blur: 2, offsetY: 1 }, () => {
-      ctx.beginPath();
-      ctx.roundRect(x, y, 14, 14, 3);
-      ctx.fillStyle = color;
-      ctx.fill();
-    });
-    ctx.fillStyle = "#ffffff";
-    ctx.font = `bold 10px ${UI_FONT}`;
-    ctx.textAlign = "center";
-    ctx.textBaseline = "middle";
-    ctx.fillText(BADGE_GLYPHS[status!] ?? "•", x + 7, y + 7);
-    ctx.restore();
+    const glyph = BADGE_GLYPHS[status!] ?? "•";
+    stampOrDraw(ctx, sprites, `badge|${color}|${glyph}`, { x: anchor.x - 16, y: anchor.y - 2 }, badgeBox, (c, at) => paintBadge(c, at, color, glyph));
   }
+  ctx.restore();
 }
 
 export function paintSelection(ctx: Ctx, markups: readonly Markup[], selected: ReadonlySet<string>, zoom: number, pan: Point, theme: PaintTheme): void {

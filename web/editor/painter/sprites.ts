@@ -1,14 +1,16 @@
 // Markers, pills and labels keep one screen size at every zoom, so each is drawn once
 // into a small bitmap (at the device ratio) and copied on later frames: their shadows and
-// text are the costly part of a frame.
+// text are the costly part of a frame. Copies land on whole device pixels, one to one, so
+// the copy is a plain blit rather than a filtered resample.
 import type { Point } from "../../markups/markup";
 
 type Ctx = CanvasRenderingContext2D;
 
 interface Sprite {
-  image: OffscreenCanvas;
+  image: ImageBitmap | OffscreenCanvas;
   left: number;
   top: number;
+  /** Device pixels. */
   width: number;
   height: number;
 }
@@ -30,35 +32,43 @@ export class SpriteCache {
   useRatio(ratio: number): void {
     if (ratio === this.ratio) return;
     this.ratio = ratio;
-    this.entries.clear();
+    this.clear();
   }
 
   clear(): void {
+    for (const sprite of this.entries.values()) if ("close" in sprite.image) sprite.image.close();
     this.entries.clear();
   }
 
   /**
    * Draws `draw` (which paints around `origin`) at `at`, from the cached bitmap under `key`.
-   * `box` (relative to the origin) is asked only when the bitmap is made.
+   * `box` (relative to the origin) is asked only when the bitmap is made. The target's
+   * transform is taken to be the device ratio with a whole-pixel offset.
    */
   stamp(ctx: Ctx, key: string, at: Point, box: (ctx: Ctx) => SpriteBox, draw: (ctx: Ctx, origin: Point) => void): void {
+    const ratio = this.ratio;
     let sprite = this.entries.get(key);
     if (!sprite) {
       const b = box(ctx);
-      const ratio = this.ratio;
-      const image = new OffscreenCanvas(Math.max(1, Math.ceil(b.width * ratio)), Math.max(1, Math.ceil(b.height * ratio)));
-      const sctx = image.getContext("2d") as unknown as Ctx;
+      const canvas = new OffscreenCanvas(Math.max(1, Math.ceil(b.width * ratio)), Math.max(1, Math.ceil(b.height * ratio)));
+      const sctx = canvas.getContext("2d") as unknown as Ctx;
       sctx.setTransform(ratio, 0, 0, ratio, -b.left * ratio, -b.top * ratio);
       draw(sctx, { x: 0, y: 0 });
-      if (this.entries.size >= MAX_SPRITES) this.entries.clear();
-      sprite = { image, ...b };
+      if (this.entries.size >= MAX_SPRITES) this.clear();
+      const image = "transferToImageBitmap" in canvas ? canvas.transferToImageBitmap() : canvas;
+      sprite = { image, left: b.left, top: b.top, width: image.width, height: image.height };
       this.entries.set(key, sprite);
     }
-    ctx.drawImage(sprite.image, at.x + sprite.left, at.y + sprite.top, sprite.width, sprite.height);
+    const x = Math.round((at.x + sprite.left) * ratio) / ratio;
+    const y = Math.round((at.y + sprite.top) * ratio) / ratio;
+    ctx.drawImage(sprite.image, x, y, sprite.width / ratio, sprite.height / ratio);
   }
 }
 
-/** Through the cache when there is one (and the platform can make bitmaps), else straight onto ctx. */
+/**
+ * Through the cache when there is one (and the platform can make bitmaps), else straight
+ * onto ctx; true when it drew on ctx itself (and so changed its state).
+ */
 export function stampOrDraw(
   ctx: Ctx,
   sprites: SpriteCache | undefined,
@@ -66,7 +76,11 @@ export function stampOrDraw(
   at: Point,
   box: (ctx: Ctx) => SpriteBox,
   draw: (ctx: Ctx, origin: Point) => void,
-): void {
-  if (sprites && typeof OffscreenCanvas !== "undefined") sprites.stamp(ctx, key, at, box, draw);
-  else draw(ctx, at);
+): boolean {
+  if (sprites && typeof OffscreenCanvas !== "undefined") {
+    sprites.stamp(ctx, key, at, box, draw);
+    return false;
+  }
+  draw(ctx, at);
+  return true;
 }

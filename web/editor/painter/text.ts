@@ -51,19 +51,26 @@ export function calloutTextWidth(boxWidth: number): number {
 
 let measurer: TextMeasurer | null | undefined;
 const heightCache = new Map<string, number>();
-const linesCache = new Map<string, string[]>();
+const blockCache = new Map<string, TextBlock>();
 const MAX_CACHED = 5000;
 
+export interface TextBlock {
+  lines: string[];
+  /** Width of the widest line. */
+  widest: number;
+}
+
 /** `wrapCalloutText` for painting: the lines of one text, font and width are measured once. */
-export function wrappedLines(ctx: TextMeasurer, text: string, width: number): string[] {
+export function wrappedBlock(ctx: TextMeasurer, text: string, width: number): TextBlock {
   const key = `${ctx.font}|${Math.round(width)}|${text}`;
-  let lines = linesCache.get(key);
-  if (!lines) {
-    if (linesCache.size >= MAX_CACHED) linesCache.clear();
-    lines = wrapCalloutText(ctx, text, Math.round(width));
-    linesCache.set(key, lines);
+  let block = blockCache.get(key);
+  if (!block) {
+    if (blockCache.size >= MAX_CACHED) blockCache.clear();
+    const lines = wrapCalloutText(ctx, text, Math.round(width));
+    block = { lines, widest: Math.max(0, ...lines.map((line) => (line ? ctx.measureText(line).width : 0))) };
+    blockCache.set(key, block);
   }
-  return lines;
+  return block;
 }
 
 function measuringContext(): TextMeasurer | null {
@@ -92,5 +99,5 @@ export function textBlockHeight(text: string, fontSize: number, fontFamily: stri
 /** Metrics change once a web font arrives. */
 export function clearTextCaches(): void {
   heightCache.clear();
-  linesCache.clear();
+  blockCache.clear();
 }
