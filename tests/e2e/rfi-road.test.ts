@@ -5,7 +5,7 @@ import { createProject, PASSWORD as password, repo, samplePdf, signUp, startAppR
 // RFIs and submittals end to end in Chromium against the real server: a manager asks, answers
 // and turns the answer into an issue at the RFI's pin; a guest answers another RFI once through
 // a link, and a revoked link shows only the invalid card; a submittal is reviewed, compiled,
-// resubmitted and takes a guest's opinion.
+// resubmitted and takes a guest's opinion; a guest attaches a PDF to another submittal.
 
 const dist = resolve(repo, process.env.NORVANE_RFI_WEB_DIST ?? "build/web-rfi-road");
 
@@ -156,5 +156,35 @@ describe("submittals in Chromium", () => {
     await reopened.getByText("Check the splice bolts.").waitFor();
     // The guest's opinion does not count among the member reviews.
     await reopened.getByText("0/1 answered").waitFor();
+  });
+
+  it("a guest attaches a PDF through a submittal link and answers; the member's detail lists the file as External", async () => {
+    const email = `submittal-file-${Date.now()}@example.com`;
+    const page = await road.visitor("/", "signup");
+    await signUp(page, email);
+    const projectPath = await createProject(page, "Curtain wall tower");
+    await page.goto(road.server.webOrigin + projectPath + "/submittal");
+    await page.getByRole("button", { name: "New submittal" }).click();
+    const form = page.getByRole("dialog", { name: "New submittal" });
+    await form.getByLabel("Title", { exact: true }).fill("Curtain wall mock-up");
+    await form.getByRole("button", { name: "Create", exact: true }).click();
+    const drawer = page.getByRole("dialog", { name: "#1" });
+    await drawer.getByRole("button", { name: "Create link" }).click();
+    const link = await drawer.getByRole("textbox", { name: "Guest links" }).inputValue();
+
+    const guest = await road.visitor(new URL(link).pathname, "login");
+    await guest.getByRole("heading", { name: "Submittal #1 Curtain wall mock-up" }).waitFor();
+    const chooser = guest.waitForEvent("filechooser");
+    await guest.getByRole("button", { name: "Attach file" }).click();
+    await (await chooser).setFiles({ name: "mock-up-test.pdf", mimeType: "application/pdf", buffer: await samplePdf() });
+    await guest.getByRole("listitem").filter({ hasText: "mock-up-test.pdf" }).waitFor();
+    await guest.getByRole("textbox", { name: "Write a review opinion" }).fill("Test report attached.");
+    await guest.getByRole("button", { name: "Send" }).click();
+    await guest.getByText("Your opinion was sent. Thank you.").waitFor();
+
+    await page.keyboard.press("Escape");
+    await page.getByRole("row", { name: /Curtain wall mock-up/ }).click();
+    const reopened = page.getByRole("dialog", { name: "#1" });
+    await reopened.getByRole("listitem").filter({ hasText: "mock-up-test.pdf" }).getByText("External").waitFor();
   });
 });
