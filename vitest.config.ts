@@ -38,6 +38,7 @@ export default defineConfig({
           name: "e2e",
           include: ["tests/e2e/**/*.test.ts"],
           environment: "node",
+          globalSetup: ["tests/support/app-build-run.ts"],
           testTimeout: 120_000,
           hookTimeout: 180_000,
           fileParallelism: false,

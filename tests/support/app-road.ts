@@ -1,36 +1,23 @@
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { PDFDocument, rgb } from "pdf-lib";
 import type { BrowserContext, Page } from "playwright-core";
 import { build, type InlineConfig } from "vite";
 import { startServer, type TestServer } from "../contract/harness";
+import { placeApplication } from "./app-build";
 import { launchChromium } from "./chromium";
 
 // The application end to end: a real server whose web origin serves a build made with that
 // server's settings, fresh Chromium profiles, and the sign-up and project steps of the UI.
 
-export const repo = resolve(import.meta.dirname, "../..");
+export { repo } from "./app-build";
 export const PASSWORD = "long enough 1";
 export const UUID = "[0-9a-f-]{36}";
 
 /** The web build's settings that point it at `server`. */
 export function clientSettingsOf(server: TestServer): Record<string, string> {
   return { backendUrl: server.apiUrl, publishableKey: server.publishableKey, webOrigin: server.webOrigin, homepageOrigin: server.webOrigin };
-}
-
-/** Runs `work` with the client settings of `server` as the build's settings. */
-export async function withClientSettings<T>(server: TestServer, work: () => Promise<T>): Promise<T> {
-  const settingsFile = join(server.dataDir, "router-client-settings.json");
-  writeFileSync(settingsFile, JSON.stringify(clientSettingsOf(server)));
-  const previous = process.env.NORVANE_CLIENT_SETTINGS;
-  process.env.NORVANE_CLIENT_SETTINGS = settingsFile;
-  try {
-    return await work();
-  } finally {
-    if (previous === undefined) delete process.env.NORVANE_CLIENT_SETTINGS;
-    else process.env.NORVANE_CLIENT_SETTINGS = previous;
-  }
 }
 
 export interface AppRoad {
@@ -40,13 +27,12 @@ export interface AppRoad {
   stop(): Promise<void>;
 }
 
-/** Starts a server serving `dist`, builds the application into it, and, when given, more
- *  builds for that server (test pages in folders of `dist`, so on the same origin). */
+/** Starts a server serving `dist`, puts the application built with that server's settings
+ *  into it, and, when given, more builds for that server (test pages in folders of `dist`,
+ *  so on the same origin). */
 export async function startAppRoad(dist: string, extraBuilds: (server: TestServer) => InlineConfig[] = () => []): Promise<AppRoad> {
   const server = await startServer({ env: { NORVANE_WEB_DIST: dist } });
-  await withClientSettings(server, () =>
-    build({ configFile: resolve(repo, "vite.config.ts"), logLevel: "error", build: { outDir: dist, emptyOutDir: true } }),
-  );
+  await placeApplication(resolve(dist), clientSettingsOf(server));
   for (const config of extraBuilds(server)) await build(config);
   const contexts: BrowserContext[] = [];
   const profiles: string[] = [];

@@ -1,0 +1,62 @@
+import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { copyWithSettings, filesUnder, STAND_INS } from "../support/app-build";
+import { clientSettingsOf, repo, startAppRoad, type AppRoad } from "../support/app-road";
+
+// The router tests share one application build made with stand-in settings; what each
+// server serves must read as a build made with that server's own settings.
+
+const dist = resolve(repo, process.env.NORVANE_SHARED_BUILD_WEB_DIST ?? "build/web-shared-build");
+let road: AppRoad;
+
+beforeAll(async () => {
+  road = await startAppRoad(dist);
+});
+
+afterAll(async () => {
+  await road?.stop();
+});
+
+describe("a server's copy of the shared build", () => {
+  it("serves the entry document, crawler files and scripts with the server's own settings", async () => {
+    const { webOrigin, apiUrl, publishableKey } = road.server;
+    const served = async (path: string) => {
+      const response = await fetch(webOrigin + path);
+      expect(response.status, path).toBe(200);
+      return response.text();
+    };
+    const html = await served("/projects");
+    expect(html).toContain(`<link rel="canonical" href="${webOrigin}/" />`);
+    const structured = JSON.parse(/<script type="application\/ld\+json">([\s\S]*?)<\/script>/.exec(html)![1]!);
+    expect(structured["@graph"][0].logo).toBe(`${webOrigin}/apple-touch-icon.png`);
+    expect(await served("/robots.txt")).toContain(`Sitemap: ${webOrigin}/sitemap.xml`);
+    expect(await served("/sitemap.xml")).toContain(`<loc>${webOrigin}/sample.pdf</loc>`);
+
+    const scripts = await Promise.all([...html.matchAll(/"(\/assets\/[^"]+\.js)"/g)].map((match) => served(match[1]!)));
+    const scriptText = scripts.join("\n");
+    for (const value of [apiUrl, publishableKey, webOrigin]) expect(scriptText).toContain(value);
+
+    const standIns = Object.values(STAND_INS);
+    for (const file of filesUnder(dist)) {
+      const bytes = readFileSync(file);
+      for (const standIn of standIns) expect(bytes.includes(standIn), `${file} still holds ${standIn}`).toBe(false);
+    }
+  });
+
+  it.each([
+    ["a stand-in in a file whose offsets it would break", "sample.pdf", `%PDF-1.7 /URI (${STAND_INS.webOrigin}/)`, /cannot be rewritten/],
+    ["a stand-in written in another form", "assets/main.js", `const u = "${STAND_INS.webOrigin!.replaceAll("/", "\\/")}";`, /a form the copy does not know/],
+  ])("refuses %s", (_, name, content, refusal) => {
+    const root = mkdtempSync(join(tmpdir(), "nv-shared-build-"));
+    try {
+      const from = join(root, "from");
+      mkdirSync(join(from, "assets"), { recursive: true });
+      writeFileSync(join(from, name), content);
+      expect(() => copyWithSettings(from, join(root, "to"), clientSettingsOf(road.server))).toThrow(refusal);
+    } finally {
+      rmSync(root, { recursive: true, force: true });
+    }
+  });
+});
