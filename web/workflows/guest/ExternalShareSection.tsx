@@ -7,6 +7,7 @@ import { errorText } from "../status";
 import { externalLinkStatus, externalLinkUrl, LINK_DAYS, type ExternalLinkStatus, type ExternalScope, type ExternalToken } from "./links";
 import "../rfis/records.css";
 import "./guest.css";
+import "./share-section.css";
 
 export interface ExternalShareTexts {
   readonly label: string;
@@ -51,11 +52,13 @@ export interface ExternalShareSectionProps {
   list: () => Promise<ExternalToken[]>;
   create: (scope: ExternalScope, ttlHours: number) => Promise<{ token: string }>;
   revoke: (id: string) => Promise<void>;
+  /** The section class of the screen it sits in. */
+  className?: string;
 }
 
 const COPIED_MS = 1800;
 
-export function ExternalShareSection({ canManage, texts, colors, list, create, revoke }: ExternalShareSectionProps) {
+export function ExternalShareSection({ canManage, texts, colors, list, create, revoke, className = "rec-section" }: ExternalShareSectionProps) {
   const confirm = useConfirm();
   const [links, setLinks] = useState<ExternalToken[]>([]);
   const [scope, setScope] = useState<ExternalScope>("respond");
@@ -121,7 +124,7 @@ export function ExternalShareSection({ canManage, texts, colors, list, create, r
   };
 
   return (
-    <section className="rec-section gst-share">
+    <section className={`${className} gst-share`}>
       <h3>{texts.label}</h3>
       {canManage && <p className="rec-muted">{texts.hint}</p>}
       {error && <p className="rec-error" role="alert">{error}</p>}

@@ -322,6 +322,7 @@ export function IssueDetail(props: IssueDetailProps) {
       )}
 
       <ExternalShareSection
+        className="iss-section"
         canManage={rights.editor}
         texts={text.share}
         colors={RECORD_LINK_COLORS}
