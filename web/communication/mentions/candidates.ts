@@ -1,6 +1,6 @@
 // Who can be mentioned in a project: its member groups, then its active members.
 import { useMemo } from "react";
-import type { Lang } from "../../text/language";
+import { englishCount, formatCount, type Lang } from "../../text/language";
 import type { MentionCandidate } from "./mentions";
 
 export interface MentionMember {
@@ -18,7 +18,7 @@ export interface MentionGroup {
 }
 
 export function groupHint(memberCount: number, lang: Lang): string {
-  return lang === "en" ? `${memberCount} members` : `${memberCount}명`;
+  return lang === "en" ? englishCount(memberCount, "member") : `${formatCount(memberCount)}명`;
 }
 
 export function mentionCandidates(

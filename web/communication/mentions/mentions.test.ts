@@ -111,6 +111,7 @@ describe("mentionCandidates", () => {
       { id: "a", name: "Kim", kind: "user", email: "kim@x.kr" },
       { id: "c", name: "Park", kind: "user" },
     ]);
-    expect(mentionCandidates([{ id: "g", name: "MEP", memberCount: 4 }], [], "en")[0]!.hint).toBe("4 members");
+    const hints = [1, 4, 1200].map((memberCount) => mentionCandidates([{ id: "g", name: "MEP", memberCount }], [], "en")[0]!.hint);
+    expect(hints).toEqual(["1 member", "4 members", "1,200 members"]);
   });
 });
