@@ -8,6 +8,7 @@
 #include <string>
 #include <string_view>
 
+#include "assets/web_bundle.hpp"
 #include "host/shell_host.hpp"
 #endif
 
@@ -36,7 +37,17 @@ BuildSettings with_test_settings(BuildSettings settings) {
     settings.web_origin = origin;
   if (auto key = variable("NORVANE_SHELL_TEST_UPDATE_KEY"); !key.empty())
     settings.update_public_key = key;
+  if (auto backend = variable("NORVANE_SHELL_TEST_BACKEND_URL"); !backend.empty())
+    settings.backend_url = backend;
   return settings;
+}
+
+const EmbeddedTable& with_test_web_dist(const EmbeddedTable& compiled) {
+  const auto dist = variable("NORVANE_SHELL_TEST_WEB_DIST");
+  if (dist.empty()) return compiled;
+  // Fast compression: the bundle is read at every start of a test window.
+  static const LoadedWebTable loaded(read_web_bundle(dist, 1));
+  return loaded.table();
 }
 
 std::string test_update_authority() { return variable("NORVANE_SHELL_TEST_UPDATE_AUTHORITY"); }
@@ -101,6 +112,7 @@ void install_test_script(Host& host) {
 
 ContextSources with_test_fault(ContextSources sources) { return sources; }
 BuildSettings with_test_settings(BuildSettings settings) { return settings; }
+const EmbeddedTable& with_test_web_dist(const EmbeddedTable& compiled) { return compiled; }
 void install_test_script(Host&) {}
 std::string test_update_authority() { return ""; }
 std::string test_start_path(std::string configured) { return configured; }

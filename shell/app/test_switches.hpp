@@ -6,11 +6,15 @@
 //   NORVANE_SHELL_TEST_RESULT=FILE   with its JSON result written here
 //   NORVANE_SHELL_TEST_WEB_ORIGIN, NORVANE_SHELL_TEST_UPDATE_KEY   replace the build's web
 //                                    origin (and so the update endpoint) and update public key
+//   NORVANE_SHELL_TEST_BACKEND_URL   replaces the build's backend (its content policy follows)
+//   NORVANE_SHELL_TEST_WEB_DIST=DIR  the local origin serves this web build instead of the
+//                                    embedded one (a build made for a test server)
 //   NORVANE_SHELL_TEST_UPDATE_AUTHORITY=FILE   the only authorities the updater trusts
 //   NORVANE_SHELL_TEST_START_PATH=PATH   the first local page, instead of the configured one
 
 #include <string>
 
+#include "assets/embedded_files.hpp"
 #include "config/compiled_sources.hpp"
 
 namespace norvane::shell {
@@ -19,6 +23,7 @@ class Host;
 
 ContextSources with_test_fault(ContextSources sources);
 BuildSettings with_test_settings(BuildSettings settings);
+const EmbeddedTable& with_test_web_dist(const EmbeddedTable& compiled);
 void install_test_script(Host& host);
 std::string test_update_authority();  // empty: the system's authorities
 std::string test_start_path(std::string configured);

@@ -67,18 +67,8 @@ describe("local-only editor in the desktop window", () => {
     expect(result.ratio).toBe(1);
 
     const main = h.shellWindows()[0]!;
-    h.xdotool("windowfocus", "--sync", main);
-    const at = (point: { x: number; y: number }) => {
-      const p = fitScreenPoint(result.box, point);
-      return [String(Math.round(p.x)), String(Math.round(p.y))];
-    };
-    h.xdotool("key", "r");
-    await sleep(200);
-    h.xdotool("mousemove", "--window", main, ...at({ x: 250, y: 600 }));
-    h.xdotool("mousedown", "1");
-    h.xdotool("mousemove", "--window", main, ...at({ x: 300, y: 650 }));
-    h.xdotool("mousemove", "--window", main, ...at({ x: 350, y: 700 }));
-    h.xdotool("mouseup", "1");
+    const rectangle = [{ x: 250, y: 600 }, { x: 300, y: 650 }, { x: 350, y: 700 }];
+    await h.keyThenDrag(main, "r", rectangle.map((point) => fitScreenPoint(result.box, point)));
     await sleep(300);
 
     const target = join(folder, "plan_marked.pdf");

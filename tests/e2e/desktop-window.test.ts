@@ -26,7 +26,7 @@ describe("desktop shell", () => {
   });
 
   it("ships a program that ignores the test switches", async () => {
-    const s = h.session("release", { NORVANE_SHELL_FAULT: "context" });
+    const s = h.session("release", { NORVANE_SHELL_FAULT: "context", NORVANE_SHELL_TEST_WEB_DIST: join(h.work, "no-such-build") });
     const script = join(h.work, "release", "page-script.js");
     const resultFile = join(h.work, "release", "page-result.json");
     writeFileSync(script, `return "ran";`);

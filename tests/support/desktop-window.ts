@@ -91,7 +91,7 @@ export class DesktopHarness {
     for (const child of this.running) await stop(child);
     this.xvfb?.kill("SIGTERM");
     // The web view's helper processes may still be writing caches for a moment.
-    if (this.work) rmSync(this.work, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
+    if (this.work) rmSync(this.work, { recursive: true, force: true, maxRetries: 40, retryDelay: 250 });
   }
 
   /** A private HOME and runtime folder, so instance locks and app data never meet other runs. */
@@ -127,6 +127,18 @@ export class DesktopHarness {
     } catch {
       return ""; // a search that finds nothing exits 1
     }
+  }
+
+  /** Presses the key, then drags the left button through the window's points with real input. */
+  async keyThenDrag(window: string, key: string, points: readonly { x: number; y: number }[]): Promise<void> {
+    this.xdotool("windowfocus", "--sync", window);
+    this.xdotool("key", key);
+    await sleep(200);
+    const [first, ...rest] = points.map((p) => [String(Math.round(p.x)), String(Math.round(p.y))] as const);
+    this.xdotool("mousemove", "--window", window, ...first!);
+    this.xdotool("mousedown", "1");
+    for (const point of rest) this.xdotool("mousemove", "--window", window, ...point);
+    this.xdotool("mouseup", "1");
   }
 
   shellWindows(): string[] {
