@@ -206,6 +206,22 @@ describe("guest attachments", () => {
     expect(await attach("issue", token, first.path)).toMatch(/아직 올라오지 않았습니다/);
   });
 
+  it("counts grants within the guest calls of an address, with the procedures", async () => {
+    const limited = await startServer({ env: { NORVANE_GUEST_CALLS_PER_MINUTE: "3", NORVANE_GUEST_FAILURES_PER_10_MINUTES: "100" } });
+    try {
+      const client = limited.client();
+      for (let i = 0; i < 2; i += 1) await client.rpc("redeem_external_token", { p_token: "guess" });
+      const third = await client.functions.invoke("external-upload", { body: { token: "guess", contentType: "image/png" } });
+      expect((third.error as { context: Response }).context.status).toBe(404);
+      const fourth = await client.functions.invoke("external-upload", { body: { token: "guess", contentType: "image/png" } });
+      const answer = (fourth.error as { context: Response }).context;
+      expect(answer.status).toBe(429);
+      expect(Number(answer.headers.get("retry-after"))).toBeGreaterThan(0);
+    } finally {
+      await limited.stop();
+    }
+  });
+
   it("anon reaches no grant table, and the grant procedures are the server's", async () => {
     const { error } = await guest.from("external_upload_grants").select("id").limit(1);
     expect(error?.message).toMatch(/permission denied/);
