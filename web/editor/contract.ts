@@ -30,6 +30,8 @@ export interface EditorMember {
   name: string;
   color: string;
   role: ProjectRole;
+  /** For mention suggestions and name tooltips; absent where the caller has none. */
+  email?: string;
 }
 
 export interface IssuesContext {

@@ -40,7 +40,7 @@ function issuesContextOf(project: ProjectView | null, state: EditorState): Issue
     sheetNo: state.sheetNo ?? undefined,
     members: project.members
       .filter((m) => m.status === "active")
-      .map((m) => ({ id: m.id, name: m.name, color: m.color, role: m.role as IssuesContext["role"] })),
+      .map((m) => ({ id: m.id, name: m.name, email: m.email, color: m.color, role: m.role as IssuesContext["role"] })),
     role: project.myRole as IssuesContext["role"],
     focusIssueId: state.focus.issueId,
     focusMarkupId: state.focus.markupId,
