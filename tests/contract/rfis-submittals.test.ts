@@ -3,7 +3,7 @@
 // of an answered RFI into one issue.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createChangeOrder, listChangeOrderLinks } from "../../web/workflows/changeOrders/service";
-import { RECORD_WRITE_REFUSED } from "../../web/workflows/rfis/records";
+import { RECORD_WRITE_REFUSED } from "../../web/workflows/records/records";
 import { createIssueFromRfi, createRfi, deleteRfi, updateRfi, uploadRfiAttachment } from "../../web/workflows/rfis/service";
 import { currentRoundReviews, listSubmittalReviews } from "../../web/workflows/submittals/service";
 import { startServer, type TestServer } from "./harness";

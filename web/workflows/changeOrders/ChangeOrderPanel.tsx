@@ -9,7 +9,7 @@ import { ShellModal } from "../../core/ui/shell/ShellModal";
 import type { ProjectView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
 import { changeOrderTone, errorText, parseLooseNumber } from "../status";
-import "../rfis/records.css";
+import "../records/records.css";
 import { changeOrderActions, presetLinkLabel, runChangeOrderAction, shortLinkId } from "./actions";
 import { addChangeOrderLink, createChangeOrder, deleteChangeOrder, listChangeOrderLinks, listChangeOrders, removeChangeOrderLink } from "./service";
 import { CHANGE_ORDER_REASONS, type ChangeOrder, type ChangeOrderLink, type ChangeOrderLinkType, type ChangeOrderReason } from "./types";

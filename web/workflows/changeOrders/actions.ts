@@ -1,5 +1,5 @@
 // The buttons a manager gets on a change order, by status.
-import type { Client } from "../rfis/records";
+import type { Client } from "../records/records";
 import { approveChangeOrder, setChangeOrderStatus } from "./service";
 
 export type ChangeOrderAction = "submit" | "approve" | "reject" | "close" | "reopen";

@@ -1,7 +1,7 @@
 // The change-order data service; every write goes through a procedure.
 import { fail } from "../../core/backend/answers";
 import { requireClient } from "../../core/backend/client";
-import { deleteRow, listChildRows, type Client } from "../rfis/records";
+import { deleteRow, listChildRows, type Client } from "../records/records";
 import type { ChangeOrder, ChangeOrderLink, ChangeOrderLinkType, ChangeOrderReason } from "./types";
 
 export const listChangeOrders = (client: Client, projectId: string) =>

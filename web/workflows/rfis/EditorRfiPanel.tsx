@@ -9,7 +9,7 @@ import { errorText, normalizeRfiStatus, rfiStatusColor } from "../status";
 import { rfiPinColor, rfiPinLabel, rfisPinnedOnSheet } from "./pins";
 import { createRfi } from "./service";
 import type { Rfi } from "./types";
-import "./records.css";
+import "../records/records.css";
 
 export interface EditorRfiPanelProps {
   projectId: string;

@@ -8,10 +8,10 @@ import { ShellModal } from "../../core/ui/shell/ShellModal";
 import type { SheetView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
 import { errorText, PRIORITIES, type Priority } from "../status";
-import { sheetLabel } from "./records";
+import { sheetLabel } from "../records/records";
 import { createRfi, uploadRfiAttachment } from "./service";
 import type { Rfi } from "./types";
-import "./records.css";
+import "../records/records.css";
 
 export interface RfiCreateDialogProps {
   projectId: string;

@@ -24,11 +24,11 @@ import {
 } from "../status";
 import { rfiActivityText } from "./activity";
 import { canBridgeRfiToIssue } from "./filters";
-import { RecordDiscussion } from "./RecordDiscussion";
-import { RecordDrawer } from "./RecordDrawer";
-import { openSignedDownload, RecordAttachments } from "./RecordAttachments";
-import { sheetLabel } from "./records";
-import { useRecordAction } from "./useRecordAction";
+import { RecordDiscussion } from "../records/RecordDiscussion";
+import { RecordDrawer } from "../records/RecordDrawer";
+import { openSignedDownload, RecordAttachments } from "../records/RecordAttachments";
+import { sheetLabel } from "../records/records";
+import { useRecordAction } from "../records/useRecordAction";
 import * as rfiService from "./service";
 import type { Rfi, RfiActivity, RfiAttachment, RfiComment, RfiWatcher } from "./types";
 

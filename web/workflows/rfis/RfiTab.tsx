@@ -10,13 +10,13 @@ import { listIssues } from "../issues/service";
 import type { Issue } from "../issues/types";
 import { errorText, normalizePriority, normalizeRfiStatus, PRIORITIES, priorityColor, RFI_STATUSES, rfiEvidenceCount, rfiStatusColor } from "../status";
 import { filterRfis, isRfiFilterActive, NO_RFI_FILTER, type RfiFilter, type RfiSort, type RfiSortKey } from "./filters";
-import { BallFilter, RecordTabHead, SortableHead } from "./RecordTabParts";
+import { BallFilter, RecordTabHead, SortableHead } from "../records/RecordTabParts";
 import { downloadRfiRegister } from "./register";
 import { RfiCreateDialog } from "./RfiCreateDialog";
 import { RfiDetail } from "./RfiDetail";
 import { countRfiAttachments, listRfis } from "./service";
 import type { Rfi } from "./types";
-import "./records.css";
+import "../records/records.css";
 
 const SORT_KEYS: readonly RfiSortKey[] = ["number", "status", "priority", "due", "created"];
 const COLUMNS = ["number", "subject", "status", "priority", "ball", "discipline", "due", "created"] as const;

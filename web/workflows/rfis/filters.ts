@@ -1,6 +1,6 @@
 // The RFI tab's filters and sort, and the rule that turns an answered RFI into an issue.
 import { formatLocalDate, normalizePriority, normalizeRfiStatus, priorityRank, rfiStatusRank } from "../status";
-import type { ColumnSort } from "./RecordTabParts";
+import type { ColumnSort } from "../records/RecordTabParts";
 import type { Rfi } from "./types";
 
 export interface RfiFilter {

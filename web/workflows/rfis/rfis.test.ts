@@ -1,8 +1,8 @@
 import { describe, expect, it } from "vitest";
 import { canBridgeRfiToIssue, filterRfis, NO_RFI_FILTER } from "./filters";
 import { findRfiPin, rfiPinColor, rfiPinLabel, rfiPinsOfChain, rfisPinnedOnSheet } from "./pins";
-import { nextSort } from "./RecordTabParts";
-import { attachmentDisplayName, attachmentExtension } from "./records";
+import { nextSort } from "../records/RecordTabParts";
+import { attachmentDisplayName, attachmentExtension } from "../records/records";
 import { buildRfiRegisterCsv, rfiRegisterFileName } from "./register";
 import { isMissingCreateRfiV2 } from "./service";
 import type { Rfi } from "./types";

@@ -17,7 +17,7 @@ import {
   updateRow,
   uploadRecordAttachment,
   type Client,
-} from "./records";
+} from "../records/records";
 import type { Rfi, RfiActivity, RfiAttachment, RfiComment, RfiDraft, RfiPatch, RfiWatcher } from "./types";
 
 export async function listRfis(client: Client, projectId: string): Promise<Rfi[]> {

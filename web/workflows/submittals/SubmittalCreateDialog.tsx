@@ -6,11 +6,11 @@ import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellModal } from "../../core/ui/shell/ShellModal";
 import type { SheetView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
-import { sheetLabel } from "../rfis/records";
+import { sheetLabel } from "../records/records";
 import { errorText, SUBMITTAL_TYPES, type SubmittalType } from "../status";
 import { createSubmittal } from "./service";
 import type { Submittal } from "./types";
-import "../rfis/records.css";
+import "../records/records.css";
 
 export function SubmittalCreateDialog({ projectId, sheets, onClose, onCreated }: {
   projectId: string;

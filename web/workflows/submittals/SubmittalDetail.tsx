@@ -12,11 +12,11 @@ import { useDictionary } from "../../text/lang";
 import { ChangeOrderPanel } from "../changeOrders/ChangeOrderPanel";
 import { ExternalShareSection, RECORD_LINK_COLORS } from "../guest/ExternalShareSection";
 import { createSubmittalExternalToken, listSubmittalExternalTokens, revokeExternalToken } from "../guest/links";
-import { openSignedDownload, RecordAttachments } from "../rfis/RecordAttachments";
-import { RecordDiscussion } from "../rfis/RecordDiscussion";
-import { RecordDrawer } from "../rfis/RecordDrawer";
-import { sheetLabel } from "../rfis/records";
-import { useRecordAction } from "../rfis/useRecordAction";
+import { openSignedDownload, RecordAttachments } from "../records/RecordAttachments";
+import { RecordDiscussion } from "../records/RecordDiscussion";
+import { RecordDrawer } from "../records/RecordDrawer";
+import { sheetLabel } from "../records/records";
+import { useRecordAction } from "../records/useRecordAction";
 import {
   dispositionColor,
   highestAttachmentVersion,

@@ -2,7 +2,7 @@
 import { csvText, downloadCsv } from "../../core/csv";
 import { dictionaryFor } from "../../text/dictionary";
 import { formatLocalDate, normalizeSubmittalStatus, registerDate, submittalStatusRank } from "../status";
-import type { ColumnSort } from "../rfis/RecordTabParts";
+import type { ColumnSort } from "../records/RecordTabParts";
 import type { Submittal } from "./types";
 
 export interface SubmittalFilter {

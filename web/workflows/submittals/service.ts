@@ -16,7 +16,7 @@ import {
   updateRow,
   uploadRecordAttachment,
   type Client,
-} from "../rfis/records";
+} from "../records/records";
 import type {
   Submittal,
   SubmittalActivity,
