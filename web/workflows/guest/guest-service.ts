@@ -2,7 +2,7 @@
 // procedures that take the token.
 import { fail } from "../../core/backend/answers";
 import { requireClient } from "../../core/backend/client";
-import type { Client } from "../rfis/records";
+import type { Client } from "../records/records";
 
 export interface GuestRfi {
   readonly number: number;

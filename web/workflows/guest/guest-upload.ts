@@ -3,7 +3,7 @@
 import { requireClient } from "../../core/backend/client";
 import { defaultPutTransport, type PutTransport } from "../../projects/service/put-transport";
 import { functionErrorMessage, httpFailureDetail } from "../../projects/service/scan-gate";
-import type { Client } from "../rfis/records";
+import type { Client } from "../records/records";
 
 export type ExternalUploadCode = "type" | "size" | "denied" | "unknown";
 
