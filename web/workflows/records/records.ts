@@ -72,6 +72,25 @@ export async function deleteRow(client: Client, table: string, id: string): Prom
   changedOne(data);
 }
 
+/** A procedure's answer, or its error raised with the backend's message. */
+export async function callProcedure<T>(client: Client, name: string, args: Record<string, unknown>): Promise<T> {
+  const { data, error } = await requireClient(client).rpc(name, args);
+  fail(error);
+  return data as T;
+}
+
+/** A status change through its procedure, with the status the client shows as expected. */
+export const statusProcedure =
+  <T>(name: string) =>
+  (client: Client, id: string, status: string, expected: string | null): Promise<T> =>
+    callProcedure<T>(client, name, { p_id: id, p_status: status, p_expected: expected });
+
+/** Who must act now: a member, or null for nobody. */
+export const ballProcedure =
+  <T>(name: string) =>
+  (client: Client, id: string, ball: string | null): Promise<T> =>
+    callProcedure<T>(client, name, { p_id: id, p_ball: ball });
+
 export async function insertComment<T>(client: Client, table: string, key: string, parentId: string, body: string): Promise<T> {
   const { data, error } = await requireClient(client).from(table).insert({ [key]: parentId, body }).select("*").single();
   fail(error);
@@ -149,3 +168,34 @@ export async function signedAttachmentUrl(client: Client, path: string): Promise
 export function sheetLabel(sheet: { readonly code: string; readonly name: string }): string {
   return sheet.code ? `${sheet.code} · ${sheet.name}` : sheet.name;
 }
+
+/**
+ * The comments, activity, watchers and attachments of one record family: tables named
+ * "<family>_comments" and so on, each keyed by the parent's column.
+ */
+export function recordChildren<Comment, Activity, Watcher, Attachment>(family: "rfi" | "submittal", key: string) {
+  const table = (name: string) => `${family}_${name}`;
+  return {
+    listComments: (client: Client, id: string) => listChildRows<Comment>(client, table("comments"), key, id),
+    addComment: (client: Client, id: string, body: string) => insertComment<Comment>(client, table("comments"), key, id, body),
+    listActivity: (client: Client, id: string) => listChildRows<Activity>(client, table("activity"), key, id),
+    listWatchers: (client: Client, id: string) => listWatcherRows<Watcher>(client, table("watchers"), key, id),
+    addWatcher: (client: Client, id: string, userId: string) => insertWatcher<Watcher>(client, table("watchers"), key, id, userId),
+    removeWatcher: (client: Client, id: string, userId: string) => deleteWatcher(client, table("watchers"), key, id, userId),
+    listAttachments: (client: Client, id: string) => listChildRows<Attachment>(client, table("attachments"), key, id),
+    storagePath: (projectId: string, id: string, extension: string) => recordStoragePath(family, projectId, id, extension),
+    uploadAttachment: (client: Client, projectId: string, id: string, file: File, row: Record<string, unknown> = {}) =>
+      uploadRecordAttachment<Attachment>(
+        client,
+        table("attachments"),
+        recordStoragePath(family, projectId, id, attachmentExtension(file)),
+        file,
+        { [key]: id, project_id: projectId, caption: "", ...row },
+      ),
+    attachmentUrl: signedAttachmentUrl,
+  };
+}
+
+export type RecordChildren<Comment, Activity, Watcher, Attachment> = ReturnType<
+  typeof recordChildren<Comment, Activity, Watcher, Attachment>
+>;

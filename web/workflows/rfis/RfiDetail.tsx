@@ -84,9 +84,9 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
   const reloadChildren = useCallback(async () => {
     try {
       const [comments, activity, watchers, attachments] = await Promise.all([
-        rfiService.listRfiComments(supabase, rfi.id),
-        rfiService.listRfiActivity(supabase, rfi.id),
-        rfiService.listRfiWatchers(supabase, rfi.id),
+        rfiService.rfiChildren.listComments(supabase, rfi.id),
+        rfiService.rfiChildren.listActivity(supabase, rfi.id),
+        rfiService.rfiChildren.listWatchers(supabase, rfi.id),
         rfiService.listRfiAttachments(supabase, rfi.id),
       ]);
       setChildren({ comments, activity, watchers, attachments });
@@ -299,9 +299,9 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
         canComment={canCollaborate}
         canManage={canManage}
         actions={{
-          comment: (body) => rfiService.addRfiComment(supabase, rfi.id, body),
-          addWatcher: (userId) => rfiService.addRfiWatcher(supabase, rfi.id, userId),
-          removeWatcher: (userId) => rfiService.removeRfiWatcher(supabase, rfi.id, userId),
+          comment: (body) => rfiService.rfiChildren.addComment(supabase, rfi.id, body),
+          addWatcher: (userId) => rfiService.rfiChildren.addWatcher(supabase, rfi.id, userId),
+          removeWatcher: (userId) => rfiService.rfiChildren.removeWatcher(supabase, rfi.id, userId),
         }}
         onChanged={reloadChildren}
         onError={setError}

@@ -2,7 +2,6 @@ import { describe, expect, it } from "vitest";
 import { canBridgeRfiToIssue, filterRfis, NO_RFI_FILTER } from "./filters";
 import { findRfiPin, rfiPinColor, rfiPinLabel, rfiPinsOfChain, rfisPinnedOnSheet } from "./pins";
 import { nextSort } from "../records/RecordTabParts";
-import { attachmentDisplayName, attachmentExtension } from "../records/records";
 import { buildRfiRegisterCsv, rfiRegisterFileName } from "./register";
 import { isMissingCreateRfiV2 } from "./service";
 import type { Rfi } from "./types";
@@ -24,23 +23,6 @@ describe("creation fall-back", () => {
     [null, false],
   ])("%o → %s", (error, fallBack) => {
     expect(isMissingCreateRfiV2(error)).toBe(fallBack);
-  });
-});
-
-describe("attachments", () => {
-  it.each([
-    [{ name: "Plan.PDF", type: "application/pdf" }, "pdf"],
-    [{ name: "noext", type: "image/svg+xml" }, "svg"],
-    [{ name: "", type: "" }, "bin"],
-  ])("extension of %o is %s", (file, extension) => {
-    expect(attachmentExtension(file)).toBe(extension);
-  });
-  it.each([
-    [{ caption: "상세도", storage_path: "p/rfi_r__0a-1b.pdf" }, "상세도"],
-    [{ caption: "  ", storage_path: "p/rfi_r1__0a1b-22cd.pdf" }, "rfi_r1.pdf"],
-    [{ caption: null, storage_path: "p/plain-name.pdf" }, "plain-name.pdf"],
-  ])("display name of %o is %s", (attachment, name) => {
-    expect(attachmentDisplayName(attachment)).toBe(name);
   });
 });
 

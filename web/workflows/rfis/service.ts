@@ -4,18 +4,14 @@ import { fail } from "../../core/backend/answers";
 import { requireClient } from "../../core/backend/client";
 import { readAllPages } from "../../core/backend/pages";
 import {
-  attachmentExtension,
+  ballProcedure,
+  callProcedure,
   deleteRow,
-  deleteWatcher,
-  insertComment,
-  insertWatcher,
   listChildRows,
   listForProjects,
-  listWatcherRows,
-  recordStoragePath,
-  signedAttachmentUrl,
+  recordChildren,
+  statusProcedure,
   updateRow,
-  uploadRecordAttachment,
   type Client,
 } from "../records/records";
 import type { Rfi, RfiActivity, RfiAttachment, RfiComment, RfiDraft, RfiPatch, RfiWatcher } from "./types";
@@ -69,57 +65,22 @@ export async function createRfi(client: Client, draft: RfiDraft): Promise<Rfi> {
   return older.data as Rfi;
 }
 
-export async function setRfiStatus(client: Client, id: string, status: string, expected: string | null): Promise<Rfi> {
-  const { data, error } = await requireClient(client).rpc("set_rfi_status", { p_id: id, p_status: status, p_expected: expected });
-  fail(error);
-  return data as Rfi;
-}
-
-export async function answerRfi(client: Client, id: string, answer: string): Promise<Rfi> {
-  const { data, error } = await requireClient(client).rpc("answer_rfi", { p_id: id, p_answer: answer });
-  fail(error);
-  return data as Rfi;
-}
-
-export async function setRfiBall(client: Client, id: string, ball: string | null): Promise<Rfi> {
-  const { data, error } = await requireClient(client).rpc("set_rfi_ball", { p_id: id, p_ball: ball });
-  fail(error);
-  return data as Rfi;
-}
+export const setRfiStatus = statusProcedure<Rfi>("set_rfi_status");
+export const setRfiBall = ballProcedure<Rfi>("set_rfi_ball");
+export const answerRfi = (client: Client, id: string, answer: string) =>
+  callProcedure<Rfi>(client, "answer_rfi", { p_id: id, p_answer: answer });
 
 export const updateRfi = (client: Client, id: string, patch: RfiPatch) => updateRow(client, "rfis", id, patch);
 export const deleteRfi = (client: Client, id: string) => deleteRow(client, "rfis", id);
 
-export const listRfiComments = (client: Client, rfiId: string) =>
-  listChildRows<RfiComment>(client, "rfi_comments", "rfi_id", rfiId);
-export const addRfiComment = (client: Client, rfiId: string, body: string) =>
-  insertComment<RfiComment>(client, "rfi_comments", "rfi_id", rfiId, body);
-export const listRfiActivity = (client: Client, rfiId: string) =>
-  listChildRows<RfiActivity>(client, "rfi_activity", "rfi_id", rfiId);
-export const listRfiWatchers = (client: Client, rfiId: string) =>
-  listWatcherRows<RfiWatcher>(client, "rfi_watchers", "rfi_id", rfiId);
-export const addRfiWatcher = (client: Client, rfiId: string, userId: string) =>
-  insertWatcher<RfiWatcher>(client, "rfi_watchers", "rfi_id", rfiId, userId);
-export const removeRfiWatcher = (client: Client, rfiId: string, userId: string) =>
-  deleteWatcher(client, "rfi_watchers", "rfi_id", rfiId, userId);
-export const listRfiAttachments = (client: Client, rfiId: string) =>
-  listChildRows<RfiAttachment>(client, "rfi_attachments", "rfi_id", rfiId);
+/** Comments, activity, watchers and attachments, keyed by `rfi_id`. */
+export const rfiChildren = recordChildren<RfiComment, RfiActivity, RfiWatcher, RfiAttachment>("rfi", "rfi_id");
 
-export function rfiStoragePath(projectId: string, rfiId: string, extension: string): string {
-  return recordStoragePath("rfi", projectId, rfiId, extension);
-}
-
-export function uploadRfiAttachment(client: Client, projectId: string, rfiId: string, file: File, caption = ""): Promise<RfiAttachment> {
-  return uploadRecordAttachment<RfiAttachment>(
-    client,
-    "rfi_attachments",
-    rfiStoragePath(projectId, rfiId, attachmentExtension(file)),
-    file,
-    { rfi_id: rfiId, project_id: projectId, caption },
-  );
-}
-
-export const rfiAttachmentUrl = (client: Client, path: string) => signedAttachmentUrl(client, path);
+export const listRfiAttachments = rfiChildren.listAttachments;
+export const rfiStoragePath = rfiChildren.storagePath;
+export const rfiAttachmentUrl = rfiChildren.attachmentUrl;
+export const uploadRfiAttachment = (client: Client, projectId: string, rfiId: string, file: File, caption = "") =>
+  rfiChildren.uploadAttachment(client, projectId, rfiId, file, { caption });
 
 export async function countRfiAttachments(client: Client, projectId: string): Promise<Map<string, number>> {
   if (!client) return new Map();
@@ -136,7 +97,7 @@ export async function createIssueFromRfi(
   client: Client,
   input: { rfi: string; title: string; desc: string | null; priority: string },
 ): Promise<{ id: string; number: number }> {
-  const { data, error } = await requireClient(client).rpc("create_issue_from_rfi", {
+  const issue = await callProcedure<{ id: string; number: number }>(client, "create_issue_from_rfi", {
     p_rfi: input.rfi,
     p_title: input.title,
     p_desc: input.desc,
@@ -144,7 +105,5 @@ export async function createIssueFromRfi(
     p_assignee: null,
     p_due: null,
   });
-  fail(error);
-  const issue = data as { id: string; number: number };
   return { id: issue.id, number: issue.number };
 }

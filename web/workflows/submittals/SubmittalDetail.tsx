@@ -85,9 +85,9 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
     try {
       const [reviews, comments, activity, watchers, attachments] = await Promise.all([
         service.listSubmittalReviews(supabase, item.id),
-        service.listSubmittalComments(supabase, item.id),
-        service.listSubmittalActivity(supabase, item.id),
-        service.listSubmittalWatchers(supabase, item.id),
+        service.submittalChildren.listComments(supabase, item.id),
+        service.submittalChildren.listActivity(supabase, item.id),
+        service.submittalChildren.listWatchers(supabase, item.id),
         service.listSubmittalAttachments(supabase, item.id),
       ]);
       setChildren({ reviews, comments, activity, watchers, attachments });
@@ -239,9 +239,9 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
         canComment={canCollaborate}
         canManage={canManage}
         actions={{
-          comment: (body) => service.addSubmittalComment(supabase, item.id, body),
-          addWatcher: (userId) => service.addSubmittalWatcher(supabase, item.id, userId),
-          removeWatcher: (userId) => service.removeSubmittalWatcher(supabase, item.id, userId),
+          comment: (body) => service.submittalChildren.addComment(supabase, item.id, body),
+          addWatcher: (userId) => service.submittalChildren.addWatcher(supabase, item.id, userId),
+          removeWatcher: (userId) => service.submittalChildren.removeWatcher(supabase, item.id, userId),
         }}
         onChanged={reloadChildren}
         onError={setError}

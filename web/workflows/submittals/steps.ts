@@ -1,5 +1,6 @@
 // Which status buttons a submittal's drawer offers, and its activity lines.
 import type { Dictionary } from "../../text/dictionary";
+import { recordActivityText } from "../records/activity";
 import { normalizeSubmittalStatus, submittalNextStatuses, type SubmittalStatus } from "../status";
 import type { SubmittalActivity } from "./types";
 
@@ -25,32 +26,13 @@ export function submittalActivityText(
   text: Dictionary["submittal"],
   nameOf: (id: string | null) => string,
 ): string {
-  const label = (status: string) => text.status[normalizeSubmittalStatus(status)];
   const withValue = (head: string, value: string | null) => (value ? `${head}: ${value}` : head);
   const disposition = (value: string | null) =>
     value && Object.hasOwn(text.disposition, value) ? text.disposition[value as keyof typeof text.disposition] : value;
-  switch (entry.kind) {
-    case "created":
-      return text.activity.created;
-    case "status":
-      return entry.from_val && entry.to_val ? text.activity.status(label(entry.from_val), label(entry.to_val)) : text.activity.statusBare;
-    case "ball":
-      return `${text.activity.ball}: ${entry.to_val ? nameOf(entry.to_val) : text.unassigned}`;
-    case "reviewer":
-      return withValue(text.activity.reviewer, entry.to_val ? nameOf(entry.to_val) : null);
-    case "review":
-      return withValue(text.activity.review, disposition(entry.to_val));
-    case "disposition":
-      return withValue(text.activity.disposition, disposition(entry.to_val));
-    case "revised":
-      return text.activity.revised;
-    case "due":
-      return text.activity.due;
-    case "reopened":
-      return text.activity.reopened;
-    case "voided":
-      return text.activity.voided;
-    default:
-      return entry.kind;
-  }
+  return recordActivityText(entry, text, (status) => text.status[normalizeSubmittalStatus(status)], nameOf, {
+    reviewer: ({ to_val }) => withValue(text.activity.reviewer, to_val ? nameOf(to_val) : null),
+    review: ({ to_val }) => withValue(text.activity.review, disposition(to_val)),
+    disposition: ({ to_val }) => withValue(text.activity.disposition, disposition(to_val)),
+    revised: () => text.activity.revised,
+  });
 }
