@@ -1,7 +1,7 @@
 // The page canvas's frames against a plain painter, in the browser the benchmark drives.
 import { createRoomMarkups } from "./markups";
 import { paintFrame } from "../../../web/editor/canvas/frame";
-import { MarkupLayer } from "../../../web/editor/canvas/markupLayer";
+import { FrameLayers } from "../../../web/editor/canvas/layers";
 import { fitView, renderScale, type ViewportState } from "../../../web/editor/canvas/view";
 import { createSymbolImageCache } from "../../../web/editor/painter/symbols";
 import { DEFAULT_THEME } from "../../../web/editor/painter/theme";
@@ -78,13 +78,13 @@ function run(ratio: number, scenario: Scenario, plain: boolean) {
     scenario === "zoom4"
       ? { zoom: fit.zoom * 4, panX: SIZE.width / 2 - (A1.width / 2) * fit.zoom * 4, panY: SIZE.height / 2 - (A1.height / 2) * fit.zoom * 4 }
       : fit;
-  const layer = new MarkupLayer();
+  const layers = new FrameLayers();
   const symbols = createSymbolImageCache();
   const times: number[] = [];
   for (let i = 0; i < FRAMES + 5; i++) {
     const view = scenario === "pan" ? { ...start, panX: start.panX + 7 * i, panY: start.panY + 3 * i } : start;
     const cursor = { x: 300 + 9 * i, y: 400 + 4 * i };
-    if (scenario === "fit" || scenario === "zoom4") layer.invalidate();
+    if (scenario === "fit" || scenario === "zoom4") layers.invalidate();
     const t0 = performance.now();
     if (plain) plainFrame(ctx, image, markups, view);
     else
@@ -99,14 +99,14 @@ function run(ratio: number, scenario: Scenario, plain: boolean) {
         selectedIds: new Set([markups[10]!.id]),
         participants: scenario === "cursor" ? [{ userId: "b", name: "김현장", color: "#e11d48", cursor }] : [],
         localUserId: "a",
-        layer,
+        layers,
         symbols,
         repaint: () => {},
       });
     ctx.getImageData(0, 0, 1, 1);
     if (i >= 5) times.push(performance.now() - t0);
   }
-  layer.dispose();
+  layers.dispose();
   image.close();
   return quantiles(times);
 }

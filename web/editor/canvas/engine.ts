@@ -15,7 +15,7 @@ import type { PageImageBuffer, RegionEngine } from "../region/regionEngine";
 import { hitTestMarkups } from "../tools/hitTest";
 import type { ContentSnapSetting, EditorTool, StylePreset, ToolCallbacks, ToolContext, ToolPointerEvent } from "../tools/types";
 import { paintFrame } from "./frame";
-import { MarkupLayer } from "./markupLayer";
+import { FrameLayers } from "./layers";
 import { PageRasterizer, type PageRaster } from "./pageRaster";
 import {
   centerOn,
@@ -24,6 +24,7 @@ import {
   fitView,
   pageScreenRect,
   pinchView,
+  snapPan,
   toPage,
   toScreen,
   zoomAbout,
@@ -109,9 +110,9 @@ export class CanvasEngine {
     selectable: readonly Markup[];
   } | null = null;
   private readonly cleanups: (() => void)[] = [];
-  private readonly layer = new MarkupLayer();
+  private readonly layers = new FrameLayers();
   private readonly repaintSymbols = () => {
-    this.layer.invalidate();
+    this.layers.invalidateMarkups();
     this.markDirty();
   };
 
@@ -180,7 +181,7 @@ export class CanvasEngine {
     for (const cleanup of this.cleanups.splice(0)) cleanup();
     this.rasterizer.cancel();
     this.dropRaster();
-    this.layer.dispose();
+    this.layers.dispose();
   }
 
   markDirty(): void {
@@ -302,7 +303,7 @@ export class CanvasEngine {
 
   private fontsChanged(): void {
     clearTextCaches();
-    this.layer.clearSprites();
+    this.layers.clearSprites();
     this.markDirty();
   }
 
@@ -326,7 +327,7 @@ export class CanvasEngine {
     this.panCursor();
     const ctx = canvas.getContext("2d");
     if (!ctx) return;
-    this.view = clampPan(this.view, size, this.pageSize());
+    this.view = snapPan(clampPan(this.view, size, this.pageSize()), ratio);
     ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
     this.paint(ctx, size);
     const key = `${this.view.zoom}|${this.view.panX}|${this.view.panY}|${this.fitZoom}`;
@@ -350,7 +351,7 @@ export class CanvasEngine {
       participants: inputs.participants,
       localUserId: inputs.localUserId,
       layerColorOf: inputs.layerColorOf,
-      layer: this.layer,
+      layers: this.layers,
       symbols: this.symbols,
       repaint: this.repaintSymbols,
       ai: inputs.ai,

@@ -1,15 +1,15 @@
 // One frame of the page canvas, in CSS pixels: background, paper and page image, the
-// markup layer, selection frames and remote cursors.
+// markups, selection frames, the AI layers and remote cursors.
 import type { PageSize } from "../../documents/drawingDocument";
 import type { Markup } from "../../markups/markup";
 import { paintAiLayers, type AiLayerInput } from "../painter/aiLayers";
 import type { LayerColorOf } from "../painter/colors";
 import { paintRemoteCursors, type RemoteParticipant } from "../painter/cursors";
-import { paintSelection } from "../painter/markups";
+import { paintMarkups, paintReviewBadges, paintSelection } from "../painter/markups";
 import type { SymbolImageCache } from "../painter/symbols";
 import type { PaintTheme } from "../painter/theme";
-import type { MarkupLayer } from "./markupLayer";
-import { pageScreenRect, showsPaperShadow, type ViewportState } from "./view";
+import type { FrameLayers } from "./layers";
+import { pageScreenRect, showsPaperShadow, snapPan, type ViewportState } from "./view";
 
 // Labels, badges and markers reach this far beyond a markup's points.
 const LABEL_REACH_PX = 200;
@@ -62,7 +62,7 @@ export interface FrameInput {
   participants: readonly RemoteParticipant[];
   localUserId?: string;
   layerColorOf?: LayerColorOf;
-  layer: MarkupLayer;
+  layers: FrameLayers;
   symbols: SymbolImageCache;
   repaint: () => void;
   /** The AI layers and the frame counter their pulses follow. */
@@ -70,10 +70,10 @@ export interface FrameInput {
   frame?: number;
 }
 
-export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
-  const { theme, view, size } = f;
+function paintPage(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportState, margin: number): void {
+  const { theme, size } = f;
   ctx.fillStyle = theme.canvasBg;
-  ctx.fillRect(0, 0, size.width, size.height);
+  ctx.fillRect(-margin, -margin, size.width + 2 * margin, size.height + 2 * margin);
   const rect = pageScreenRect(view, f.pageSize);
   ctx.save();
   if (showsPaperShadow(rect, size)) {
@@ -88,19 +88,25 @@ export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
   ctx.strokeStyle = theme.border;
   ctx.lineWidth = 1;
   ctx.strokeRect(rect.left + 0.5, rect.top + 0.5, rect.width - 1, rect.height - 1);
-  f.layer.draw(ctx, {
-    markups: f.markups,
-    view,
-    size,
-    ratio: f.ratio,
-    theme,
-    layerColorOf: f.layerColorOf,
-    symbols: f.symbols,
-    repaint: f.repaint,
-    cull: onScreen,
-  });
+}
+
+function paintMarkupLayer(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportState, margin: number): void {
+  const markups = onScreen(f.markups, view, f.size, margin);
+  const pan = { x: view.panX, y: view.panY };
+  const sprites = f.layers.sprites;
+  sprites.useRatio(f.ratio);
+  paintMarkups(ctx, { markups, zoom: view.zoom, pan, symbols: f.symbols, repaint: f.repaint, theme: f.theme, layerColorOf: f.layerColorOf, sprites });
+  paintReviewBadges(ctx, markups, view.zoom, pan, sprites);
+}
+
+export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
+  const { theme, size, ratio } = f;
+  const view = snapPan(f.view, ratio);
+  const { page, markups } = f.layers;
+  page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, margin) => paintPage(c, f, view, margin));
+  markups.draw(ctx, view, size, ratio, [f.markups, theme, f.layerColorOf], (c, margin) => paintMarkupLayer(c, f, view, margin));
   const pan = { x: view.panX, y: view.panY };
   paintSelection(ctx, f.markups, f.selectedIds, view.zoom, pan, theme);
-  if (f.ai) paintAiLayers(ctx, f.ai, rect, view.zoom, pan, f.frame ?? 0);
+  if (f.ai) paintAiLayers(ctx, f.ai, pageScreenRect(view, f.pageSize), view.zoom, pan, f.frame ?? 0);
   paintRemoteCursors(ctx, f.participants, f.localUserId, view.zoom, pan);
 }

@@ -73,6 +73,12 @@ export function clampPan(view: ViewportState, container: Size, page: PageSize): 
   return { zoom: view.zoom, panX: clamp(view.panX, m - width, container.width - m), panY: clamp(view.panY, m - height, container.height - m) };
 }
 
+/** The pan on whole device pixels, so cached layers are copied one to one. */
+export function snapPan(view: ViewportState, devicePixelRatio: number): ViewportState {
+  const snap = (v: number) => Math.round(v * devicePixelRatio) / devicePixelRatio;
+  return { zoom: view.zoom, panX: snap(view.panX), panY: snap(view.panY) };
+}
+
 /** The page paper casts its shadow only while it is not far larger than the screen. */
 export function showsPaperShadow(rect: ScreenRect, container: Size): boolean {
   return rect.width <= 1.5 * container.width && rect.height <= 1.5 * container.height;

@@ -6,7 +6,8 @@ import { markupScreenPaint, type LayerColorOf, type ScreenPaint } from "./colors
 import { CALLOUT_INSET, cssFamilyOf, cssFont, LINE_HEIGHT, TEXT_SIZE } from "./fonts";
 import { Pen } from "./pen";
 import { drawPill, withShadow } from "./pill";
-import { drawArrowhead, traceRevisionCloud } from "./shapes";
+import { fillMarkupPath, strokeMarkupPath, type Trace } from "./paths";
+import { addArrowhead, addRevisionCloud, drawArrowhead, type PathSink } from "./shapes";
 import { stampOrDraw, type SpriteBox, type SpriteCache } from "./sprites";
 import { symbolImage, type SymbolImageCache } from "./symbols";
 import { calloutTextWidth, wrappedBlock, type TextBlock } from "./text";
@@ -48,11 +49,15 @@ export function boundingBox(pts: readonly Point[]): ScreenBox {
   return { x: minX, y: minY, width: maxX - minX, height: maxY - minY };
 }
 
+export function addPolygon(path: PathSink, pts: readonly Point[], close: boolean): void {
+  path.moveTo(pts[0]!.x, pts[0]!.y);
+  for (let i = 1; i < pts.length; i++) path.lineTo(pts[i]!.x, pts[i]!.y);
+  if (close) path.closePath();
+}
+
 export function tracePolygon(ctx: Ctx, pts: readonly Point[], close: boolean): void {
   ctx.beginPath();
-  ctx.moveTo(pts[0]!.x, pts[0]!.y);
-  for (let i = 1; i < pts.length; i++) ctx.lineTo(pts[i]!.x, pts[i]!.y);
-  if (close) ctx.closePath();
+  addPolygon(ctx, pts, close);
 }
 
 function isSymbol(m: Markup): boolean {
@@ -76,15 +81,18 @@ export interface MarkupPaintInput {
 }
 
 const SYMBOL_DASH: readonly number[] = [3, 2];
-const NO_TEXT: TextBlock = { lines: [], widest: 0 };
+const NO_TEXT: TextBlock = { lines: [], wrapped: "", widest: 0 };
 
 const MARKER_BOX: SpriteBox = { left: -17, top: -17, width: 34, height: 36 };
 const markerBox = () => MARKER_BOX;
 
+const ORIGIN: Point = { x: 0, y: 0 };
+
+/** Markups are traced in zoomed page units on a context moved by the pan, so kept paths serve every pan. */
 export function paintMarkups(ctx: Ctx, input: MarkupPaintInput): void {
   ctx.save();
+  ctx.translate(input.pan.x, input.pan.y);
   const pen = new Pen(ctx);
-  ctx.lineJoin = "round";
   for (const markup of input.markups) {
     if (markup.status === "rejected" || !markup.geometry?.points?.length) continue;
     paintOne(pen, markup, input);
@@ -94,8 +102,8 @@ export function paintMarkups(ctx: Ctx, input: MarkupPaintInput): void {
 
 function paintOne(pen: Pen, m: Markup, input: MarkupPaintInput): void {
   const { ctx } = pen;
-  const { zoom, pan, theme } = input;
-  const pts = toScreenPoints(m.geometry.points, zoom, pan);
+  const { zoom, theme } = input;
+  const pts = toScreenPoints(m.geometry.points, zoom, ORIGIN);
   const paint = markupScreenPaint(m, input.layerColorOf?.(m));
   pen.strokeStyle(paint.stroke);
   pen.lineWidth(paint.lineWidth);
@@ -105,6 +113,7 @@ function paintOne(pen: Pen, m: Markup, input: MarkupPaintInput): void {
     const box = boundingBox(pts);
     pen.dash(SYMBOL_DASH);
     pen.lineWidth(m.style?.strokeWidth ?? 1);
+    pen.join("rect");
     ctx.strokeRect(box.x, box.y, box.width, box.height);
     const key = typeof m.payload?.symbolId === "string" ? m.payload.symbolId : m.id;
     const image = symbolImage(input.symbols, key, m.payload!.svgBody as string, theme.paperInk, input.repaint);
@@ -118,20 +127,18 @@ function paintOne(pen: Pen, m: Markup, input: MarkupPaintInput): void {
       pen.dash();
       if (paint.fill && pts.length > 2) {
         pen.fillStyle(paint.fill);
-        tracePolygon(ctx, pts, true);
-        ctx.fill();
+        fillMarkupPath(ctx, m, "fill", zoom, (path) => addPolygon(path, pts, true));
       }
-      traceRevisionCloud(ctx, pts, 9, true);
+      pen.join("path");
+      if (pts.length >= 2) strokeMarkupPath(ctx, m, "outline", zoom, (path) => addRevisionCloud(path, pts, 9, true));
       return;
     case "arrow": {
       const [from, to] = [pts[0]!, pts[pts.length - 1]!];
       pen.lineWidth(Math.max(1, paint.lineWidth));
-      ctx.beginPath();
-      ctx.moveTo(from.x, from.y);
-      ctx.lineTo(to.x, to.y);
-      ctx.stroke();
+      pen.join("path");
+      strokeMarkupPath(ctx, m, "outline", zoom, (path) => addPolygon(path, [from, to], false));
       pen.fillStyle(paint.stroke);
-      drawArrowhead(ctx, from, to, 12);
+      fillMarkupPath(ctx, m, "head", zoom, (path) => addArrowhead(path, from, to, 12));
       return;
     }
     case "highlight": {
@@ -144,18 +151,18 @@ function paintOne(pen: Pen, m: Markup, input: MarkupPaintInput): void {
     }
     case "oval": {
       const box = boundingBox(pts);
-      ctx.beginPath();
-      ctx.ellipse(box.x + box.width / 2, box.y + box.height / 2, box.width / 2, box.height / 2, 0, 0, Math.PI * 2);
+      const trace: Trace = (path) => path.ellipse(box.x + box.width / 2, box.y + box.height / 2, box.width / 2, box.height / 2, 0, 0, Math.PI * 2);
       if (paint.fill) {
         pen.fillStyle(paint.fill);
-        ctx.fill();
+        fillMarkupPath(ctx, m, "outline", zoom, trace);
       }
-      ctx.stroke();
+      pen.join("path");
+      strokeMarkupPath(ctx, m, "outline", zoom, trace);
       return;
     }
     case "callout":
       if (pts.length >= 3) {
-        paintCallout(pen, m, pts, paint, theme);
+        paintCallout(pen, m, pts, paint, theme, input.sprites);
         return;
       }
       break;
@@ -173,7 +180,7 @@ function paintOne(pen: Pen, m: Markup, input: MarkupPaintInput): void {
       }
       break;
   }
-  paintGeometry(pen, m, pts, paint);
+  paintGeometry(pen, m, pts, paint, zoom);
   paintLabel(pen, m, pts, theme, paint.stroke, input.sprites);
 }
 
@@ -185,7 +192,7 @@ function axisBox(pts: readonly Point[]): ScreenBox | null {
   return aligned ? boundingBox(pts) : null;
 }
 
-function paintGeometry(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint): void {
+function paintGeometry(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint, zoom: number): void {
   const { ctx } = pen;
   const type = m.geometry.type;
   if (type === "polygon" || type === "rect" || type === "ellipse") {
@@ -193,15 +200,17 @@ function paintGeometry(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint): v
     if (paint.fill) pen.fillStyle(paint.fill);
     if (box) {
       if (paint.fill) ctx.fillRect(box.x, box.y, box.width, box.height);
+      pen.join("rect");
       ctx.strokeRect(box.x, box.y, box.width, box.height);
       return;
     }
-    tracePolygon(ctx, pts, true);
-    if (paint.fill) ctx.fill();
-    ctx.stroke();
+    const trace = (path: PathSink) => addPolygon(path, pts, true);
+    if (paint.fill) fillMarkupPath(ctx, m, "outline", zoom, trace);
+    pen.join("path");
+    strokeMarkupPath(ctx, m, "outline", zoom, trace);
   } else if (type === "line") {
-    tracePolygon(ctx, pts, false);
-    ctx.stroke();
+    pen.join("path");
+    strokeMarkupPath(ctx, m, "outline", zoom, (path) => addPolygon(path, pts, false));
   } else if (type === "point" && m.type !== "text") {
     ctx.beginPath();
     ctx.arc(pts[0]!.x, pts[0]!.y, 4, 0, Math.PI * 2);
@@ -210,19 +219,21 @@ function paintGeometry(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint): v
   }
 }
 
-function paintCallout(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint, theme: PaintTheme): void {
+function paintCallout(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint, theme: PaintTheme, sprites: SpriteCache | undefined): void {
   const { ctx } = pen;
   const tip = pts[0]!;
   const box = calloutBox(pts);
   const size = m.style?.fontSize ?? TEXT_SIZE.default;
   const lineHeight = LINE_HEIGHT * size;
-  pen.font(cssFont(size, m.style?.fontFamily));
+  const font = cssFont(size, m.style?.fontFamily);
+  pen.font(font);
   const block = m.label ? wrappedBlock(ctx, m.label, calloutTextWidth(box.width)) : NO_TEXT;
   const contentHeight = 2 * CALLOUT_INSET.y + block.lines.length * lineHeight;
   const height = m.style?.autoFit === false ? box.height : Math.max(box.height, contentHeight);
   const leftOfBox = tip.x < box.x;
   const anchor = { x: leftOfBox ? box.x : box.x + box.width, y: box.y + height / 2 };
   pen.lineWidth(Math.max(1, paint.lineWidth));
+  pen.join("path");
   ctx.beginPath();
   ctx.moveTo(anchor.x, anchor.y);
   ctx.lineTo(tip.x, tip.y);
@@ -233,23 +244,33 @@ function paintCallout(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint, the
   pen.fillStyle(theme.paper);
   ctx.fillRect(box.x, box.y, box.width, height);
   pen.globalAlpha(1);
+  pen.join("rect");
   ctx.strokeRect(box.x, box.y, box.width, height);
   if (!block.lines.length) return;
+  const ink = m.style?.fontColor ?? theme.paperInk;
+  const drawLines = (c: Ctx, origin: Point) => {
+    c.font = font;
+    c.fillStyle = ink;
+    c.textAlign = "left";
+    c.textBaseline = "top";
+    block.lines.forEach((line, i) => c.fillText(line, origin.x, origin.y + i * lineHeight));
+  };
+  const origin = { x: box.x + CALLOUT_INSET.x, y: box.y + CALLOUT_INSET.y };
   // The clip is only needed when the text runs past the box.
   const overflows = contentHeight - CALLOUT_INSET.y > height || block.widest > box.width - CALLOUT_INSET.x;
-  if (overflows) {
-    ctx.save();
-    ctx.beginPath();
-    ctx.rect(box.x, box.y, box.width, height);
-    ctx.clip();
+  if (!overflows) {
+    const textBox = (): SpriteBox => ({ left: -2, top: -2, width: block.widest + 6, height: block.lines.length * lineHeight + 6 });
+    const key = `callout|${font}|${ink}|${block.wrapped}`;
+    if (stampOrDraw(ctx, sprites, key, origin, textBox, drawLines, "again")) pen.forget();
+    return;
   }
-  pen.fillStyle(m.style?.fontColor ?? theme.paperInk);
-  pen.text("left", "top");
-  block.lines.forEach((line, i) => ctx.fillText(line, box.x + CALLOUT_INSET.x, box.y + CALLOUT_INSET.y + i * lineHeight));
-  if (overflows) {
-    ctx.restore();
-    pen.forget();
-  }
+  ctx.save();
+  ctx.beginPath();
+  ctx.rect(box.x, box.y, box.width, height);
+  ctx.clip();
+  drawLines(ctx, origin);
+  ctx.restore();
+  pen.forget();
 }
 
 function markerDisc(ctx: Ctx, at: Point, color: string): void {

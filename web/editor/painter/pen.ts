@@ -3,6 +3,7 @@
 type Ctx = CanvasRenderingContext2D;
 
 const NO_DASH: readonly number[] = [];
+const THIN_LINE_PX = 2;
 
 function sameDash(a: readonly number[], b: readonly number[]): boolean {
   return a === b || (a.length === b.length && a.every((v, i) => v === b[i]));
@@ -16,6 +17,7 @@ export class Pen {
   private alpha = NaN;
   private currentFont = "";
   private align = "";
+  private joint = "";
   private baseline = "";
 
   constructor(readonly ctx: Ctx) {}
@@ -25,7 +27,7 @@ export class Pen {
     this.fill = this.stroke = undefined;
     this.width = this.alpha = NaN;
     this.dashes = null;
-    this.currentFont = this.align = this.baseline = "";
+    this.currentFont = this.align = this.baseline = this.joint = "";
   }
 
   fillStyle(value: string): void {
@@ -44,6 +46,15 @@ export class Pen {
     if (this.dashes && sameDash(value, this.dashes)) return;
     this.ctx.setLineDash(value as number[]);
     this.dashes = value;
+  }
+
+  /**
+   * Round joins, except on thin lines, where a bevel (or a rectangle's square corner) differs
+   * by a fraction of a pixel and rasterises far faster.
+   */
+  join(shape: "path" | "rect"): void {
+    const join = this.width > THIN_LINE_PX ? "round" : shape === "rect" ? "miter" : "bevel";
+    if (join !== this.joint) this.ctx.lineJoin = this.joint = join;
   }
 
   globalAlpha(value: number): void {

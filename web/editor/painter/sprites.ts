@@ -24,8 +24,15 @@ export interface SpriteBox {
 
 const MAX_SPRITES = 4000;
 
+/**
+ * "always" keeps a bitmap from the first use; "again" only for a key asked for in an earlier
+ * paint too, for sprites whose key changes with the zoom (a callout's text wraps to its box).
+ */
+export type SpriteReuse = "always" | "again";
+
 export class SpriteCache {
   private readonly entries = new Map<string, Sprite>();
+  private readonly seen = new Set<string>();
   private ratio = 1;
 
   /** Sprites are drawn for one device ratio; another ratio starts over. */
@@ -38,16 +45,24 @@ export class SpriteCache {
   clear(): void {
     for (const sprite of this.entries.values()) if ("close" in sprite.image) sprite.image.close();
     this.entries.clear();
+    this.seen.clear();
   }
 
   /**
    * Draws `draw` (which paints around `origin`) at `at`, from the cached bitmap under `key`.
    * `box` (relative to the origin) is asked only when the bitmap is made. The target's
-   * transform is taken to be the device ratio with a whole-pixel offset.
+   * transform is taken to be the device ratio with a whole-pixel offset. False when it drew
+   * straight onto ctx instead (a key met for the first time under "again").
    */
-  stamp(ctx: Ctx, key: string, at: Point, box: (ctx: Ctx) => SpriteBox, draw: (ctx: Ctx, origin: Point) => void): void {
+  stamp(ctx: Ctx, key: string, at: Point, box: (ctx: Ctx) => SpriteBox, draw: (ctx: Ctx, origin: Point) => void, reuse: SpriteReuse = "always"): boolean {
     const ratio = this.ratio;
     let sprite = this.entries.get(key);
+    if (!sprite && reuse === "again" && !this.seen.has(key)) {
+      if (this.seen.size >= MAX_SPRITES) this.seen.clear();
+      this.seen.add(key);
+      draw(ctx, at);
+      return false;
+    }
     if (!sprite) {
       const b = box(ctx);
       const canvas = new OffscreenCanvas(Math.max(1, Math.ceil(b.width * ratio)), Math.max(1, Math.ceil(b.height * ratio)));
@@ -62,6 +77,7 @@ export class SpriteCache {
     const x = Math.round((at.x + sprite.left) * ratio) / ratio;
     const y = Math.round((at.y + sprite.top) * ratio) / ratio;
     ctx.drawImage(sprite.image, x, y, sprite.width / ratio, sprite.height / ratio);
+    return true;
   }
 }
 
@@ -76,11 +92,9 @@ export function stampOrDraw(
   at: Point,
   box: (ctx: Ctx) => SpriteBox,
   draw: (ctx: Ctx, origin: Point) => void,
+  reuse: SpriteReuse = "always",
 ): boolean {
-  if (sprites && typeof OffscreenCanvas !== "undefined") {
-    sprites.stamp(ctx, key, at, box, draw);
-    return false;
-  }
+  if (sprites && typeof OffscreenCanvas !== "undefined") return !sprites.stamp(ctx, key, at, box, draw, reuse);
   draw(ctx, at);
   return true;
 }

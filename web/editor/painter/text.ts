@@ -56,6 +56,8 @@ const MAX_CACHED = 5000;
 
 export interface TextBlock {
   lines: string[];
+  /** The lines joined by line breaks. */
+  wrapped: string;
   /** Width of the widest line. */
   widest: number;
 }
@@ -67,7 +69,7 @@ export function wrappedBlock(ctx: TextMeasurer, text: string, width: number): Te
   if (!block) {
     if (blockCache.size >= MAX_CACHED) blockCache.clear();
     const lines = wrapCalloutText(ctx, text, Math.round(width));
-    block = { lines, widest: Math.max(0, ...lines.map((line) => (line ? ctx.measureText(line).width : 0))) };
+    block = { lines, wrapped: lines.join("\n"), widest: Math.max(0, ...lines.map((line) => (line ? ctx.measureText(line).width : 0))) };
     blockCache.set(key, block);
   }
   return block;
