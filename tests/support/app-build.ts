@@ -50,9 +50,17 @@ export async function buildApplication(outDir: string, settings: Record<string, 
 
 let privateRunDir: string | undefined;
 
+/** A folder of this process alone, for a run without the e2e project's setup. */
+function ownRunDir(): string {
+  if (privateRunDir) return privateRunDir;
+  const dir = mkdtempSync(join(tmpdir(), "nv-app-build-"));
+  process.once("exit", () => rmSync(dir, { recursive: true, force: true }));
+  return (privateRunDir = dir);
+}
+
 /** The run's build with stand-in settings, made by the first caller of the run. */
 async function sharedBuild(): Promise<string> {
-  const runDir = inject("appBuildDir") ?? (privateRunDir ??= mkdtempSync(join(tmpdir(), "nv-app-build-")));
+  const runDir = inject("appBuildDir") ?? ownRunDir();
   const app = join(runDir, "app");
   if (existsSync(join(app, "index.html"))) return app;
   const staging = mkdtempSync(join(runDir, "staging-"));
@@ -89,7 +97,8 @@ export function copyWithSettings(from: string, to: string, settings: Record<stri
     if (!TEXT_FILES.has(extname(file))) throw new Error(`${file} holds a settings stand-in in a file that cannot be rewritten`);
     let text = bytes.toString("utf8");
     for (const [standIn, value] of replacements) text = text.replaceAll(standIn, value);
-    if (text.includes(MARK)) throw new Error(`${file} holds a settings stand-in in a form the copy does not know: …${text.slice(text.indexOf(MARK) - 40, text.indexOf(MARK) + 40)}…`);
+    const left = text.indexOf(MARK);
+    if (left >= 0) throw new Error(`${file} holds a settings stand-in in a form the copy does not know: …${text.slice(Math.max(0, left - 40), left + 40)}…`);
     writeFileSync(file, text);
   }
 }
