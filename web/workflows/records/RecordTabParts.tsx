@@ -1,6 +1,56 @@
-// Pieces the RFI and submittal tabs share: the heading with export and create, the
-// ball-in-court filter and the sortable column heads.
+// Pieces the RFI and submittal screens share: the heading with export and create, the
+// filter controls, the sortable column heads, and the number badge and chips in a colour.
+import type { CSSProperties, ReactNode } from "react";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
+
+export const statusColorVar = (color: string) => ({ "--status-color": color }) as CSSProperties;
+
+export function RecordNumber({ number, color }: { number: number; color: string }) {
+  return <span className="rec-num" style={statusColorVar(color)}>#{number}</span>;
+}
+
+export function Chip({ color, fill = false, children }: { color?: string; fill?: boolean; children: ReactNode }) {
+  return (
+    <span className={fill ? "rec-chip rec-chip--fill" : "rec-chip"} style={color ? statusColorVar(color) : undefined}>
+      {children}
+    </span>
+  );
+}
+
+export function SearchFilter(props: { label: string; placeholder: string; value: string; onChange: (value: string) => void }) {
+  return (
+    <input type="search" aria-label={props.label} placeholder={props.placeholder} value={props.value} onChange={(e) => props.onChange(e.target.value)} />
+  );
+}
+
+/** "all" or one of the options. */
+export function ChoiceFilter<V extends string>(props: {
+  label: string;
+  value: string;
+  all: string;
+  options: readonly V[];
+  labels: Readonly<Record<V, string>>;
+  onChange: (value: string) => void;
+}) {
+  return (
+    <label>
+      {props.label}
+      <select value={props.value} onChange={(e) => props.onChange(e.target.value)}>
+        <option value="all">{props.all}</option>
+        {props.options.map((option) => <option key={option} value={option}>{props.labels[option]}</option>)}
+      </select>
+    </label>
+  );
+}
+
+export function CheckFilter(props: { label: string; checked: boolean; onChange: (checked: boolean) => void }) {
+  return (
+    <label>
+      <input type="checkbox" checked={props.checked} onChange={(e) => props.onChange(e.target.checked)} />
+      {props.label}
+    </label>
+  );
+}
 
 export function RecordTabHead(props: {
   heading: string;

@@ -164,6 +164,14 @@ export async function signedAttachmentUrl(client: Client, path: string): Promise
   }
 }
 
+/** A member's name, else the start of the user id. */
+export function memberNameOf(members: readonly { readonly id: string; readonly name: string }[]): (userId: string) => string {
+  return (userId) => members.find((m) => m.id === userId)?.name || userId.slice(0, 8);
+}
+
+/** The date part of a stored time, or "—". */
+export const shortDate = (value: string | null | undefined): string => (value ? value.slice(0, 10) : "—");
+
 /** A drawing as the record screens name it: code and name joined by " · ", or the name. */
 export function sheetLabel(sheet: { readonly code: string; readonly name: string }): string {
   return sheet.code ? `${sheet.code} · ${sheet.name}` : sheet.name;
