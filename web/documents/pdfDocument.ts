@@ -57,9 +57,11 @@ export class PDFiumEngine {
       import("@hyzyla/pdfium"),
       options.substituteFonts ?? (options.wasmUrl ? servedSubstituteFonts() : []),
     ]);
-    const placeFonts = (module: { FS?: PdfiumFileSystem }) => placeSubstituteFonts(module.FS, fonts);
+    // Without fonts the file system is never read: a loader the web build has not transformed
+    // (the benchmarks under Node) guards it with a throwing getter.
+    const preRun = fonts.length ? [(module: { FS?: PdfiumFileSystem }) => placeSubstituteFonts(module.FS, fonts)] : [];
     const lib = await Library.initBase({
-      vendor: (loadOptions) => PDFiumModule({ ...loadOptions, preRun: [placeFonts] } as typeof loadOptions),
+      vendor: (loadOptions) => PDFiumModule({ ...loadOptions, preRun } as typeof loadOptions),
       ...(options.wasmUrl ? { wasmUrl: options.wasmUrl } : options.wasmBinary ? { wasmBinary: options.wasmBinary } : {}),
     });
     this.dispose();
