@@ -1,8 +1,9 @@
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { copyWithSettings, filesUnder, STAND_INS } from "../support/app-build";
+import type { TestServer } from "../contract/harness";
 import { clientSettingsOf, repo, startAppRoad, type AppRoad } from "../support/app-road";
 
 // The router tests share one application build made with stand-in settings; what each
@@ -59,4 +60,20 @@ describe("a server's copy of the shared build", () => {
       rmSync(root, { recursive: true, force: true });
     }
   });
+});
+
+it("stops the server a road started when a build for it fails", async () => {
+  const failedDist = mkdtempSync(join(tmpdir(), "nv-failed-road-"));
+  let started: TestServer | undefined;
+  try {
+    const failing = startAppRoad(failedDist, (server) => {
+      started = server;
+      return [{ configFile: false, logLevel: "silent", root: join(failedDist, "no-such-page") }];
+    });
+    await expect(failing).rejects.toThrow();
+    expect(() => process.kill(started!.pid, 0)).toThrow(/ESRCH/);
+    expect(existsSync(started!.dataDir)).toBe(false);
+  } finally {
+    rmSync(failedDist, { recursive: true, force: true });
+  }
 });

@@ -32,8 +32,14 @@ export interface AppRoad {
  *  so on the same origin). */
 export async function startAppRoad(dist: string, extraBuilds: (server: TestServer) => InlineConfig[] = () => []): Promise<AppRoad> {
   const server = await startServer({ env: { NORVANE_WEB_DIST: dist } });
-  await placeApplication(resolve(dist), clientSettingsOf(server));
-  for (const config of extraBuilds(server)) await build(config);
+  try {
+    await placeApplication(resolve(dist), clientSettingsOf(server));
+    for (const config of extraBuilds(server)) await build(config);
+  } catch (error) {
+    // The caller gets no road to stop, so a failed build must not leave its server running.
+    await server.stop();
+    throw error;
+  }
   const contexts: BrowserContext[] = [];
   const profiles: string[] = [];
   return {
