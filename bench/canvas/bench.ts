@@ -12,6 +12,7 @@ type Quantiles = { p50: number; p95: number };
 interface Bench {
   run(ratio: number, scenario: string, plain: boolean): Quantiles;
   hitTest(): Quantiles & { hits: number };
+  layersMatch(ratio: number): { differing: number; pixels: number };
 }
 
 const outDir = mkdtempSync(join(tmpdir(), "nv-canvas-bench-"));
@@ -26,6 +27,11 @@ try {
     const page = await browser.newPage({ viewport: { width: 1400, height: 900 }, deviceScaleFactor: ratio });
     await page.goto(origin + "/");
     await page.waitForFunction(() => document.title === "ready");
+    const match = await page.evaluate((r) => (window as unknown as { canvasBench: Bench }).canvasBench.layersMatch(r), ratio);
+    // Whole-pixel placement leaves copied frames identical to fresh ones but for stray edge pixels.
+    const matchOk = match.differing <= match.pixels * 0.0005;
+    if (!matchOk) missed = true;
+    console.log(`dpr ${ratio} frames copied from the layers against fresh ones: ${match.differing} of ${match.pixels} px differ ${matchOk ? "ok" : "MISSED"}`);
     for (const scenario of ["fit", "zoom4", "pan", "cursor"]) {
       const ours = await page.evaluate(([r, s]) => (window as unknown as { canvasBench: Bench }).canvasBench.run(r as number, s as string, false), [ratio, scenario]);
       const plain = await page.evaluate(([r, s]) => (window as unknown as { canvasBench: Bench }).canvasBench.run(r as number, s as string, true), [ratio, scenario]);

@@ -111,6 +111,47 @@ function run(ratio: number, scenario: Scenario, plain: boolean) {
   return quantiles(times);
 }
 
+/**
+ * Frames copied from the cached layers, after a pan inside the margin and after pans past
+ * it (which paint only the uncovered strips), against the same frames painted afresh.
+ */
+function layersMatch(ratio: number) {
+  const canvas = document.getElementById("view") as HTMLCanvasElement;
+  canvas.width = SIZE.width * ratio;
+  canvas.height = SIZE.height * ratio;
+  const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+  ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+  const markups = createRoomMarkups(A1, 5000);
+  const image = pageImage(ratio);
+  const fit = fitView(SIZE, A1);
+  const zoom = fit.zoom * 4;
+  let view: ViewportState = { zoom, panX: -900.3, panY: -700.6 };
+  const symbols = createSymbolImageCache();
+  const frame = (layers: FrameLayers) =>
+    paintFrame(ctx, { theme: DEFAULT_THEME, view, size: SIZE, ratio, pageSize: A1, pageImage: image, markups, selectedIds: new Set(), participants: [], localUserId: "a", layers, symbols, repaint: () => {} });
+  const cached = new FrameLayers();
+  frame(cached);
+  frame(cached);
+  let differing = 0;
+  for (const [dx, dy] of [[40, -25], [300, 170], [-610, -20], [5, 400]]) {
+    view = { zoom, panX: view.panX + dx!, panY: view.panY + dy! };
+    frame(cached);
+    const copied = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+    const fresh = new FrameLayers();
+    frame(fresh);
+    fresh.dispose();
+    const painted = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+    let count = 0;
+    for (let i = 0; i < painted.length; i += 4) {
+      if (Math.max(Math.abs(painted[i]! - copied[i]!), Math.abs(painted[i + 1]! - copied[i + 1]!), Math.abs(painted[i + 2]! - copied[i + 2]!)) > 24) count++;
+    }
+    differing = Math.max(differing, count);
+  }
+  cached.dispose();
+  image.close();
+  return { differing, pixels: canvas.width * canvas.height };
+}
+
 function hitTest() {
   const markups = createRoomMarkups(A1, 5000);
   const times: number[] = [];
@@ -124,5 +165,5 @@ function hitTest() {
   return { ...quantiles(times), hits };
 }
 
-Object.assign(window, { canvasBench: { run, hitTest } });
+Object.assign(window, { canvasBench: { run, hitTest, layersMatch } });
 document.title = "ready";

@@ -9,7 +9,7 @@ import { paintMarkups, paintReviewBadges, paintSelection } from "../painter/mark
 import type { SymbolImageCache } from "../painter/symbols";
 import type { PaintTheme } from "../painter/theme";
 import type { FrameLayers } from "./layers";
-import { pageScreenRect, showsPaperShadow, snapPan, type ViewportState } from "./view";
+import { pageScreenRect, showsPaperShadow, snapPan, type ScreenRect, type ViewportState } from "./view";
 
 // Labels, badges and markers reach this far beyond a markup's points.
 const LABEL_REACH_PX = 200;
@@ -30,13 +30,12 @@ function pageBoxOf(markup: Markup): [number, number, number, number] {
   return box;
 }
 
-/** The markups that can show on screen at this view; the rest are not painted. */
-export function onScreen(markups: readonly Markup[], view: ViewportState, size: { width: number; height: number }, margin = 0): readonly Markup[] {
-  const reach = margin + LABEL_REACH_PX;
-  const left = (-reach - view.panX) / view.zoom;
-  const top = (-reach - view.panY) / view.zoom;
-  const right = (size.width + reach - view.panX) / view.zoom;
-  const bottom = (size.height + reach - view.panY) / view.zoom;
+/** The markups that can show in `area` (screen CSS px); the rest are not painted. */
+export function onScreen(markups: readonly Markup[], view: ViewportState, area: ScreenRect): readonly Markup[] {
+  const left = (area.left - LABEL_REACH_PX - view.panX) / view.zoom;
+  const top = (area.top - LABEL_REACH_PX - view.panY) / view.zoom;
+  const right = (area.left + area.width + LABEL_REACH_PX - view.panX) / view.zoom;
+  const bottom = (area.top + area.height + LABEL_REACH_PX - view.panY) / view.zoom;
   const all = markups.every((m) => {
     const b = pageBoxOf(m);
     return b[0] >= left && b[1] >= top && b[2] <= right && b[3] <= bottom;
@@ -70,10 +69,10 @@ export interface FrameInput {
   frame?: number;
 }
 
-function paintPage(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportState, margin: number): void {
+function paintPage(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportState, area: ScreenRect): void {
   const { theme, size } = f;
   ctx.fillStyle = theme.canvasBg;
-  ctx.fillRect(-margin, -margin, size.width + 2 * margin, size.height + 2 * margin);
+  ctx.fillRect(area.left, area.top, area.width, area.height);
   const rect = pageScreenRect(view, f.pageSize);
   ctx.save();
   if (showsPaperShadow(rect, size)) {
@@ -90,8 +89,8 @@ function paintPage(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportS
   ctx.strokeRect(rect.left + 0.5, rect.top + 0.5, rect.width - 1, rect.height - 1);
 }
 
-function paintMarkupLayer(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportState, margin: number): void {
-  const markups = onScreen(f.markups, view, f.size, margin);
+function paintMarkupLayer(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportState, area: ScreenRect): void {
+  const markups = onScreen(f.markups, view, area);
   const pan = { x: view.panX, y: view.panY };
   const sprites = f.layers.sprites;
   sprites.useRatio(f.ratio);
@@ -103,8 +102,8 @@ export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
   const { theme, size, ratio } = f;
   const view = snapPan(f.view, ratio);
   const { page, markups } = f.layers;
-  page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, margin) => paintPage(c, f, view, margin));
-  markups.draw(ctx, view, size, ratio, [f.markups, theme, f.layerColorOf], (c, margin) => paintMarkupLayer(c, f, view, margin));
+  page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, area) => paintPage(c, f, view, area));
+  markups.draw(ctx, view, size, ratio, [f.markups, theme, f.layerColorOf], (c, area) => paintMarkupLayer(c, f, view, area));
   const pan = { x: view.panX, y: view.panY };
   paintSelection(ctx, f.markups, f.selectedIds, view.zoom, pan, theme);
   if (f.ai) paintAiLayers(ctx, f.ai, pageScreenRect(view, f.pageSize), view.zoom, pan, f.frame ?? 0);

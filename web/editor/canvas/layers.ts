@@ -2,22 +2,28 @@
 // than the view: the page (paper, shadow and page image) and the markups. A frame that only
 // pans or moves a remote cursor copies them, one to one on whole device pixels; a frame
 // whose content changed paints straight onto the screen, and the bitmap is made only when
-// the next frame shows the same content again.
+// the next frame shows the same content again; a pan past the margin paints only the strip
+// it uncovers.
 import { SpriteCache } from "../painter/sprites";
-import type { ViewportState } from "./view";
+import type { ScreenRect, ViewportState } from "./view";
 
 /** How far the view may pan (CSS px) before a layer is painted again. */
 export const LAYER_MARGIN_PX = 256;
 
 type Surface = HTMLCanvasElement | OffscreenCanvas;
 type Size = { width: number; height: number };
-/** Paints the layer's content in CSS px for `view`, covering `margin` px beyond the screen. */
-export type LayerPaint = (ctx: CanvasRenderingContext2D, margin: number) => void;
+/** Paints the layer's content in screen CSS px, at least inside `area` (screen CSS px too). */
+export type LayerPaint = (ctx: CanvasRenderingContext2D, area: ScreenRect) => void;
 
 const sameKey = (a: readonly unknown[] | null, b: readonly unknown[]) => !!a && a.length === b.length && a.every((v, i) => v === b[i]);
 
+function newSurface(width: number, height: number): Surface {
+  return typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(width, height) : Object.assign(document.createElement("canvas"), { width, height });
+}
+
 export class ViewLayer {
-  private surface: Surface | null = null;
+  /** The shown surface and a spare one that a pan past the margin copies into. */
+  private surfaces: [Surface, Surface] | null = null;
   private painted: { key: readonly unknown[]; panX: number; panY: number } | null = null;
   private lastKey: readonly unknown[] | null = null;
   private revision = 0;
@@ -31,48 +37,88 @@ export class ViewLayer {
 
   dispose(): void {
     this.painted = this.lastKey = null;
-    if (this.surface) this.surface.width = this.surface.height = 0;
-    this.surface = null;
+    for (const surface of this.surfaces ?? []) surface.width = surface.height = 0;
+    this.surfaces = null;
   }
 
   /**
-   * Draws the content named by `key` (everything it depends on but the pan) onto ctx, whose
-   * transform maps CSS px at `ratio`.
+   * Draws the content named by `content` (everything it depends on but the view) onto ctx,
+   * whose transform maps CSS px at `ratio`; the pan is on whole device pixels.
    */
   draw(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, content: readonly unknown[], paint: LayerPaint): void {
     const key = [this.revision, view.zoom, ratio, size.width, size.height, ...content];
     const p = this.painted;
-    const reusable = p && sameKey(p.key, key) && Math.abs(view.panX - p.panX) <= LAYER_MARGIN_PX && Math.abs(view.panY - p.panY) <= LAYER_MARGIN_PX;
+    const same = !!p && sameKey(p.key, key);
+    const within = same && Math.abs(view.panX - p.panX) <= LAYER_MARGIN_PX && Math.abs(view.panY - p.panY) <= LAYER_MARGIN_PX;
     const repeated = sameKey(this.lastKey, key);
     this.lastKey = key;
-    if (!reusable && !repeated) {
-      paint(ctx, 0);
-      return;
+    if (!within) {
+      if (same) this.scroll(view, size, ratio, paint);
+      else if (repeated) this.paint(view, size, ratio, key, paint);
+      else return paint(ctx, { left: 0, top: 0, width: size.width, height: size.height });
     }
-    if (!reusable) this.paint(view, size, ratio, key, paint);
     const at = this.painted!;
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.drawImage(this.surface!, Math.round((view.panX - at.panX - LAYER_MARGIN_PX) * ratio), Math.round((view.panY - at.panY - LAYER_MARGIN_PX) * ratio));
+    ctx.drawImage(this.surfaces![0], Math.round((view.panX - at.panX - LAYER_MARGIN_PX) * ratio), Math.round((view.panY - at.panY - LAYER_MARGIN_PX) * ratio));
     ctx.restore();
+  }
+
+  /** A context on `surface` mapping screen CSS px of the painted view. */
+  private context(surface: Surface, ratio: number): CanvasRenderingContext2D {
+    const ctx = surface.getContext("2d", { alpha: !this.opaque }) as CanvasRenderingContext2D;
+    const offset = Math.round(LAYER_MARGIN_PX * ratio);
+    ctx.setTransform(ratio, 0, 0, ratio, offset, offset);
+    return ctx;
   }
 
   private paint(view: ViewportState, size: Size, ratio: number, key: readonly unknown[], paint: LayerPaint): void {
     const width = Math.max(1, Math.round((size.width + 2 * LAYER_MARGIN_PX) * ratio));
     const height = Math.max(1, Math.round((size.height + 2 * LAYER_MARGIN_PX) * ratio));
-    this.surface ??= typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(width, height) : document.createElement("canvas");
-    const surface = this.surface;
-    if (surface.width !== width || surface.height !== height) {
-      surface.width = width;
-      surface.height = height;
+    if (!this.surfaces || this.surfaces[0].width !== width || this.surfaces[0].height !== height) {
+      for (const surface of this.surfaces ?? []) surface.width = surface.height = 0;
+      this.surfaces = [newSurface(width, height), newSurface(width, height)];
     }
-    const ctx = surface.getContext("2d", { alpha: !this.opaque }) as CanvasRenderingContext2D;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    if (!this.opaque) ctx.clearRect(0, 0, width, height);
-    const offset = Math.round(LAYER_MARGIN_PX * ratio);
-    ctx.setTransform(ratio, 0, 0, ratio, offset, offset);
-    paint(ctx, LAYER_MARGIN_PX);
+    const area = { left: -LAYER_MARGIN_PX, top: -LAYER_MARGIN_PX, width: size.width + 2 * LAYER_MARGIN_PX, height: size.height + 2 * LAYER_MARGIN_PX };
+    const ctx = this.context(this.surfaces[0], ratio);
+    if (!this.opaque) ctx.clearRect(area.left, area.top, area.width, area.height);
+    paint(ctx, area);
     this.painted = { key, panX: view.panX, panY: view.panY };
+  }
+
+  /** Panned past the margin: the painted part moves over and only the strips it uncovers are painted. */
+  private scroll(view: ViewportState, size: Size, ratio: number, paint: LayerPaint): void {
+    const p = this.painted!;
+    const [shown, spare] = this.surfaces!;
+    const sx = view.panX - p.panX;
+    const sy = view.panY - p.panY;
+    const fullWidth = size.width + 2 * LAYER_MARGIN_PX;
+    const fullHeight = size.height + 2 * LAYER_MARGIN_PX;
+    if (Math.abs(sx) >= fullWidth || Math.abs(sy) >= fullHeight) return this.paint(view, size, ratio, p.key, paint);
+    const ctx = this.context(spare, ratio);
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    if (!this.opaque) ctx.clearRect(0, 0, spare.width, spare.height);
+    ctx.drawImage(shown, Math.round(sx * ratio), Math.round(sy * ratio));
+    ctx.restore();
+    const left = -LAYER_MARGIN_PX;
+    const top = -LAYER_MARGIN_PX;
+    const strips: ScreenRect[] = [];
+    if (sx > 0) strips.push({ left, top, width: sx, height: fullHeight });
+    if (sx < 0) strips.push({ left: left + fullWidth + sx, top, width: -sx, height: fullHeight });
+    if (sy > 0) strips.push({ left, top, width: fullWidth, height: sy });
+    if (sy < 0) strips.push({ left, top: top + fullHeight + sy, width: fullWidth, height: -sy });
+    for (const strip of strips) {
+      ctx.save();
+      ctx.beginPath();
+      ctx.rect(strip.left, strip.top, strip.width, strip.height);
+      ctx.clip();
+      if (!this.opaque) ctx.clearRect(strip.left, strip.top, strip.width, strip.height);
+      paint(ctx, strip);
+      ctx.restore();
+    }
+    this.surfaces = [spare, shown];
+    this.painted = { key: p.key, panX: view.panX, panY: view.panY };
   }
 }
 
