@@ -2,6 +2,7 @@
 import { createRoomMarkups } from "./markups";
 import { paintFrame } from "../../../web/editor/canvas/frame";
 import { FrameLayers } from "../../../web/editor/canvas/layers";
+import { PageLevels } from "../../../web/editor/canvas/pageLevels";
 import { fitView, renderScale, type ViewportState } from "../../../web/editor/canvas/view";
 import { createSymbolImageCache } from "../../../web/editor/painter/symbols";
 import { DEFAULT_THEME } from "../../../web/editor/painter/theme";
@@ -73,6 +74,7 @@ function run(ratio: number, scenario: Scenario, plain: boolean) {
   ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
   const markups = createRoomMarkups(A1, 5000);
   const image = pageImage(ratio);
+  const levels = new PageLevels(image, renderScale(A1, ratio));
   const fit = fitView(SIZE, A1);
   const start: ViewportState =
     scenario === "zoom4"
@@ -94,7 +96,7 @@ function run(ratio: number, scenario: Scenario, plain: boolean) {
         size: SIZE,
         ratio,
         pageSize: A1,
-        pageImage: image,
+        pageImage: levels.imageFor(view.zoom * ratio),
         markups,
         selectedIds: new Set([markups[10]!.id]),
         participants: scenario === "cursor" ? [{ userId: "b", name: "김현장", color: "#e11d48", cursor }] : [],
@@ -107,6 +109,7 @@ function run(ratio: number, scenario: Scenario, plain: boolean) {
     if (i >= 5) times.push(performance.now() - t0);
   }
   layers.dispose();
+  levels.close();
   image.close();
   return quantiles(times);
 }
@@ -123,12 +126,13 @@ function layersMatch(ratio: number) {
   ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
   const markups = createRoomMarkups(A1, 5000);
   const image = pageImage(ratio);
+  const levels = new PageLevels(image, renderScale(A1, ratio));
   const fit = fitView(SIZE, A1);
   const zoom = fit.zoom * 4;
   let view: ViewportState = { zoom, panX: -900.3, panY: -700.6 };
   const symbols = createSymbolImageCache();
   const frame = (layers: FrameLayers) =>
-    paintFrame(ctx, { theme: DEFAULT_THEME, view, size: SIZE, ratio, pageSize: A1, pageImage: image, markups, selectedIds: new Set(), participants: [], localUserId: "a", layers, symbols, repaint: () => {} });
+    paintFrame(ctx, { theme: DEFAULT_THEME, view, size: SIZE, ratio, pageSize: A1, pageImage: levels.imageFor(zoom * ratio), markups, selectedIds: new Set(), participants: [], localUserId: "a", layers, symbols, repaint: () => {} });
   const cached = new FrameLayers();
   frame(cached);
   frame(cached);
@@ -148,6 +152,7 @@ function layersMatch(ratio: number) {
     differing = Math.max(differing, count);
   }
   cached.dispose();
+  levels.close();
   image.close();
   return { differing, pixels: canvas.width * canvas.height };
 }

@@ -345,7 +345,7 @@ export class CanvasEngine {
       size,
       ratio: this.backing.ratio,
       pageSize: this.pageSize(),
-      pageImage: this.rasterIsCurrent() ? this.raster!.image : null,
+      pageImage: this.rasterIsCurrent() ? this.raster!.imageFor(this.view.zoom * this.backing.ratio) : null,
       markups: this.visible(),
       selectedIds: inputs.selectedIds,
       participants: inputs.participants,

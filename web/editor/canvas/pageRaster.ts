@@ -2,6 +2,7 @@
 // and its pixels fed band by band into the region engine for snapping and fill.
 import type { DrawingDocument } from "../../documents/drawingDocument";
 import type { PageImageBuffer, RegionEngine } from "../region/regionEngine";
+import { PageLevels } from "./pageLevels";
 import { renderScale } from "./view";
 
 const BAND_ROWS = 256;
@@ -10,8 +11,10 @@ export interface PageRaster {
   doc: DrawingDocument;
   pageIndex: number;
   scale: number;
-  /** What the frame draws; never drawn after `closed`. */
+  /** The full raster; never drawn after `closed`. */
   image: CanvasImageSource;
+  /** What a frame draws at `pixelsPerUnit` device pixels per page unit: the raster or a smaller copy. */
+  imageFor(pixelsPerUnit: number): CanvasImageSource;
   closed: boolean;
   close(): void;
 }
@@ -24,15 +27,19 @@ function renderCanvas(): RenderCanvas {
 
 function toRaster(doc: DrawingDocument, pageIndex: number, scale: number, canvas: RenderCanvas): PageRaster {
   const bitmap = "transferToImageBitmap" in canvas ? canvas.transferToImageBitmap() : null;
+  const image = bitmap ?? (canvas as HTMLCanvasElement);
+  const levels = new PageLevels(image, scale);
   const raster: PageRaster = {
     doc,
     pageIndex,
     scale,
-    image: bitmap ?? (canvas as HTMLCanvasElement),
+    image,
+    imageFor: (pixelsPerUnit) => levels.imageFor(pixelsPerUnit),
     closed: false,
     close() {
       if (raster.closed) return;
       raster.closed = true;
+      levels.close();
       bitmap?.close();
       if (!bitmap) (canvas as HTMLCanvasElement).width = 0;
     },
