@@ -1,18 +1,18 @@
 // An RFI's drawer: question, official answer, ball-in-court, pinned drawing, conversion into
 // an issue, status steps, discussion, attachments, guest links and deletion.
-import { useCallback, useEffect, useState, type CSSProperties, type KeyboardEvent } from "react";
+import { useCallback, useState, type KeyboardEvent } from "react";
 import { supabase } from "../../core/backend/client";
-import { useConfirm } from "../../core/feedback/confirm";
 import { useToast } from "../../core/feedback/toast";
-import { hasProjectPermission } from "../../core/identity/project-roles";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import type { OpenSheetOptions } from "../../projects/page/tab-context";
 import type { ProjectView, SheetView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
 import { ExternalShareSection, RFI_LINK_COLORS } from "../guest/ExternalShareSection";
 import { createRfiExternalToken, listRfiExternalTokens, revokeExternalToken } from "../guest/links";
+import { RecordChildSections } from "../records/RecordChildSections";
+import { BallInCourtSection, DeleteSection, FieldsSection, PinnedSheetSection, RecordDetailFrame, StatusStepsSection } from "../records/RecordDetailParts";
+import { useRecordDetail } from "../records/useRecordDetail";
 import {
-  errorText,
   normalizePriority,
   normalizeRfiStatus,
   PRIORITIES,
@@ -24,13 +24,8 @@ import {
 } from "../status";
 import { rfiActivityText } from "./activity";
 import { canBridgeRfiToIssue } from "./filters";
-import { RecordDiscussion } from "../records/RecordDiscussion";
-import { RecordDrawer } from "../records/RecordDrawer";
-import { openSignedDownload, RecordAttachments } from "../records/RecordAttachments";
-import { sheetLabel } from "../records/records";
-import { useRecordAction } from "../records/useRecordAction";
 import * as rfiService from "./service";
-import type { Rfi, RfiActivity, RfiAttachment, RfiComment, RfiWatcher } from "./types";
+import type { Rfi } from "./types";
 
 export interface RfiDetailProps {
   rfi: Rfi;
@@ -44,59 +39,29 @@ export interface RfiDetailProps {
   onOpenSheet: (sheet: SheetView | null, options?: OpenSheetOptions) => void;
 }
 
-interface Children {
-  comments: RfiComment[];
-  activity: RfiActivity[];
-  watchers: RfiWatcher[];
-  attachments: RfiAttachment[];
-}
-
-const colorVar = (color: string) => ({ "--status-color": color }) as CSSProperties;
-
 export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIssuesChanged, onOpenSheet }: RfiDetailProps) {
   const dictionary = useDictionary();
   const text = dictionary.rfi;
   const detail = text.detail;
-  const confirm = useConfirm();
   const toast = useToast();
-  const role = project.myRole;
-  const canManage = hasProjectPermission(role, "uploadSheets");
-  const canCollaborate = hasProjectPermission(role, "comment");
-  const canDelete = hasProjectPermission(role, "deleteProject");
-  const canEditFields = canManage || (!!meId && (rfi.created_by === meId || rfi.ball_in_court === meId));
   const status = normalizeRfiStatus(rfi.status);
+  const record = useRecordDetail({
+    record: rfi,
+    project,
+    meId,
+    service: rfiService.rfiChildren,
+    externalLabel: text.external,
+    meLabel: dictionary.issues.me,
+    translateRefusal: (failure) => workflowErrorMessage(failure, (s) => text.status[normalizeRfiStatus(s)], detail),
+    onClose,
+    onChanged,
+  });
+  const { canManage, canCollaborate, busy, run, children, nameOf } = record;
 
-  const [children, setChildren] = useState<Children>({ comments: [], activity: [], watchers: [], attachments: [] });
-  const { busy, error, setError, run } = useRecordAction((failure) =>
-    workflowErrorMessage(failure, (s) => text.status[normalizeRfiStatus(s)], detail),
-  );
   const [answer, setAnswer] = useState("");
   const [editing, setEditing] = useState(false);
   const [draft, setDraft] = useState({ subject: rfi.subject, question: rfi.question, discipline: rfi.discipline ?? "", due: rfi.due_date ?? "", priority: normalizePriority(rfi.priority) });
   const [createdIssue, setCreatedIssue] = useState<{ id: string; number: number } | null>(null);
-
-  const members = project.members.filter((m) => m.status === "active");
-  const meLabel = dictionary.issues.me;
-  const nameOf = useCallback(
-    (id: string | null) => (id ? project.members.find((m) => m.id === id)?.name || id.slice(0, 8) : text.external),
-    [project.members, text.external],
-  );
-  const reloadChildren = useCallback(async () => {
-    try {
-      const [comments, activity, watchers, attachments] = await Promise.all([
-        rfiService.rfiChildren.listComments(supabase, rfi.id),
-        rfiService.rfiChildren.listActivity(supabase, rfi.id),
-        rfiService.rfiChildren.listWatchers(supabase, rfi.id),
-        rfiService.listRfiAttachments(supabase, rfi.id),
-      ]);
-      setChildren({ comments, activity, watchers, attachments });
-    } catch (failure) {
-      setError(errorText(failure));
-    }
-  }, [rfi.id]);
-  useEffect(() => {
-    void reloadChildren();
-  }, [reloadChildren, rfi.updated_at]);
 
   const listLinks = useCallback(() => listRfiExternalTokens(supabase, rfi.id), [rfi.id]);
   const sheet = project.sheets.find((s) => s.id === rfi.sheet_id) ?? project.sheets.find((s) => s.id === rfi.chain_id) ?? null;
@@ -148,28 +113,28 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
       toast.success(detail.bridgeCreated(issue.number));
       await onIssuesChanged();
     });
-  const remove = async () => {
-    if (!(await confirm({ title: detail.delete, message: detail.deleteConfirm, danger: true, confirmLabel: detail.delete }))) return;
-    if (await run(() => rfiService.deleteRfi(supabase, rfi.id))) {
-      onClose();
-      await onChanged();
-    }
-  };
   return (
-    <RecordDrawer onClose={onClose} label={`RFI #${rfi.number}`}>
-      <div className="rec-drawer__head">
-        <span className="rec-num" style={colorVar(rfiStatusColor(status))}>#{rfi.number}</span>
-        <h2>{rfi.subject}</h2>
-        <span className="rec-chip" style={colorVar(rfiStatusColor(status))}>{text.status[status]}</span>
-        <ShellButton size="sm" variant="ghost" onClick={onClose}>{detail.close}</ShellButton>
-      </div>
-      {error && <p className="rec-error" role="alert">{error}</p>}
-      {!canCollaborate && <p className="rec-note">{detail.readOnlyNote} {detail.readOnlyRemedy}</p>}
-
-      <section className="rec-section">
-        <h3>{detail.question}</h3>
-        {editing ? (
-          <div className="rec-form">
+    <RecordDetailFrame
+      label={`RFI #${rfi.number}`}
+      number={rfi.number}
+      title={rfi.subject}
+      statusColor={rfiStatusColor(status)}
+      statusLabel={text.status[status]}
+      closeText={detail.close}
+      readOnlyNote={canCollaborate ? null : `${detail.readOnlyNote} ${detail.readOnlyRemedy}`}
+      error={record.error}
+      onClose={onClose}
+    >
+      <FieldsSection
+        heading={detail.question}
+        editing={editing}
+        canEdit={record.canEditFields}
+        busy={busy}
+        texts={detail}
+        onEdit={setEditing}
+        onSave={saveFields}
+        form={
+          <>
             <label>{detail.subject}<input value={draft.subject} onChange={(e) => setDraft({ ...draft, subject: e.target.value })} /></label>
             <label>{detail.question}<textarea rows={4} value={draft.question} onChange={(e) => setDraft({ ...draft, question: e.target.value })} /></label>
             <label>{detail.discipline}<input value={draft.discipline} onChange={(e) => setDraft({ ...draft, discipline: e.target.value })} /></label>
@@ -179,22 +144,18 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
                 {PRIORITIES.map((p) => <option key={p} value={p}>{text.priority[p]}</option>)}
               </select>
             </label>
-            <div className="rec-row">
-              <ShellButton size="sm" variant="primary" disabled={busy} onClick={saveFields}>{detail.editSave}</ShellButton>
-              <ShellButton size="sm" onClick={() => setEditing(false)}>{detail.editCancel}</ShellButton>
-            </div>
-          </div>
-        ) : (
+          </>
+        }
+        view={
           <>
             <p className="rec-text">{rfi.question || "—"}</p>
             <p className="rec-muted">
               {detail.discipline}: {rfi.discipline || text.none} · {detail.due}: {rfi.due_date || text.none} ·{" "}
               <span style={{ color: priorityColor(normalizePriority(rfi.priority)) }}>{text.priority[normalizePriority(rfi.priority)]}</span>
             </p>
-            {canEditFields && <ShellButton size="sm" variant="ghost" onClick={() => setEditing(true)}>{detail.edit}</ShellButton>}
           </>
-        )}
-      </section>
+        }
+      />
 
       <section className="rec-section">
         <h3>{detail.answer}</h3>
@@ -214,37 +175,17 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
         )}
       </section>
 
-      <section className="rec-section">
-        <h3>{detail.ballInCourt}</h3>
-        {canManage ? (
-          <select
-            aria-label={detail.ballInCourt}
-            value={rfi.ball_in_court ?? ""}
-            disabled={busy}
-            onChange={(e) => void run(async () => {
-              await rfiService.setRfiBall(supabase, rfi.id, e.target.value || null);
-              await onChanged();
-            })}
-          >
-            <option value="">{text.unassigned}</option>
-            {members.map((m) => <option key={m.id} value={m.id}>{m.name}</option>)}
-          </select>
-        ) : (
-          <p className="rec-text">{rfi.ball_in_court ? nameOf(rfi.ball_in_court) : text.unassigned}</p>
-        )}
-      </section>
+      <BallInCourtSection
+        record={record}
+        text={text}
+        holder={rfi.ball_in_court}
+        onChange={(holder) => void run(async () => {
+          await rfiService.setRfiBall(supabase, rfi.id, holder);
+          await onChanged();
+        })}
+      />
 
-      <section className="rec-section">
-        <h3>{detail.pinnedTo}</h3>
-        {sheet && pinned ? (
-          <div className="rec-row">
-            <span>{sheetLabel(sheet)}</span>
-            <ShellButton size="sm" onClick={() => onOpenSheet(sheet, { focusRfiId: rfi.id })}>{detail.openSheet}</ShellButton>
-          </div>
-        ) : (
-          <p className="rec-muted">{detail.notPinned}</p>
-        )}
-      </section>
+      <PinnedSheetSection texts={detail} sheet={pinned ? sheet : null} onOpen={(pin) => onOpenSheet(pin, { focusRfiId: rfi.id })} />
 
       <section className="rec-section">
         <h3>{detail.bridge}</h3>
@@ -270,55 +211,24 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
         )}
       </section>
 
-      {canManage && rfiNextStatuses(status).length > 0 && (
-        <section className="rec-section">
-          <h3>{detail.transition}</h3>
-          <div className="rec-row">
-            {rfiNextStatuses(status).map((next) => (
-              <ShellButton key={next} size="sm" disabled={busy} onClick={() => void run(async () => {
-                await rfiService.setRfiStatus(supabase, rfi.id, next, status);
-                await onChanged();
-              }, true)}>
-                {text.status[next]}
-              </ShellButton>
-            ))}
-          </div>
-        </section>
-      )}
-
-      <RecordDiscussion
-        texts={{ ...detail, external: text.external }}
-        comments={children.comments}
-        activity={children.activity.map((entry) => ({ ...entry, text: rfiActivityText(entry, text, nameOf) }))}
-        watchers={children.watchers}
-        projectId={project.id}
-        members={members}
-        nameOf={nameOf}
-        meId={meId}
-        meLabel={meLabel}
-        canComment={canCollaborate}
-        canManage={canManage}
-        actions={{
-          comment: (body) => rfiService.rfiChildren.addComment(supabase, rfi.id, body),
-          addWatcher: (userId) => rfiService.rfiChildren.addWatcher(supabase, rfi.id, userId),
-          removeWatcher: (userId) => rfiService.rfiChildren.removeWatcher(supabase, rfi.id, userId),
-        }}
-        onChanged={reloadChildren}
-        onError={setError}
+      <StatusStepsSection
+        heading={detail.transition}
+        steps={canManage ? rfiNextStatuses(status).map((to) => ({ to, label: text.status[to] })) : []}
+        busy={busy}
+        onStep={(to) => void run(async () => {
+          await rfiService.setRfiStatus(supabase, rfi.id, to, status);
+          await onChanged();
+        }, true)}
       />
 
-      <RecordAttachments
-        heading={`${detail.attachments} (${children.attachments.length})`}
-        attachments={children.attachments}
+      <RecordChildSections
+        record={record}
         texts={{ ...detail, external: text.external }}
+        activityText={(entry) => rfiActivityText(entry, text, nameOf)}
+        attachmentsHeading={`${detail.attachments} (${children.attachments.length})`}
         marksGuests={false}
-        canUpload={canCollaborate}
-        busy={busy}
-        onUpload={(file) => void run(async () => {
-          await rfiService.uploadRfiAttachment(supabase, project.id, rfi.id, file);
-          await reloadChildren();
-        })}
-        onDownload={(path) => void openSignedDownload(rfiService.rfiAttachmentUrl(supabase, path))}
+        upload={(file) => rfiService.uploadRfiAttachment(supabase, project.id, rfi.id, file)}
+        downloadUrl={(path) => rfiService.rfiAttachmentUrl(supabase, path)}
       />
 
       <ExternalShareSection
@@ -330,11 +240,9 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
         revoke={(id) => revokeExternalToken(supabase, id)}
       />
 
-      {canDelete && (
-        <section className="rec-section">
-          <ShellButton size="sm" variant="danger" disabled={busy} onClick={() => void remove()}>{detail.delete}</ShellButton>
-        </section>
+      {record.canDelete && (
+        <DeleteSection text={detail.delete} busy={busy} onDelete={() => void record.remove(detail, () => rfiService.deleteRfi(supabase, rfi.id))} />
       )}
-    </RecordDrawer>
+    </RecordDetailFrame>
   );
 }

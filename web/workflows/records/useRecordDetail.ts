@@ -1,0 +1,114 @@
+// What every record drawer holds: the viewer's rights, the active members and how a user is
+// named, one busy flag with one error bar, the children (comments, activity, watchers,
+// attachments, and a family's own list) loaded together, and deletion after a confirmation.
+import { useCallback, useEffect, useRef, useState } from "react";
+import { supabase } from "../../core/backend/client";
+import { useConfirm } from "../../core/feedback/confirm";
+import { hasProjectPermission } from "../../core/identity/project-roles";
+import type { ProjectView } from "../../projects/service";
+import { errorText } from "../status";
+import type { RecordChildren } from "./records";
+import type { RecordDiscussionProps } from "./RecordDiscussion";
+import { useRecordAction } from "./useRecordAction";
+
+export interface RecordDetailOptions<Comment, Activity, Watcher, Attachment, Own> {
+  record: { readonly id: string; readonly created_by: string | null; readonly ball_in_court: string | null; readonly updated_at: string };
+  project: ProjectView;
+  meId: string;
+  service: RecordChildren<Comment, Activity, Watcher, Attachment>;
+  /** A family's own child list, loaded with the others. */
+  loadOwn?: (recordId: string) => Promise<Own>;
+  /** How a user with no id (a guest) is named. */
+  externalLabel: string;
+  meLabel: string;
+  translateRefusal: (error: unknown) => string;
+  onClose: () => void;
+  onChanged: () => void | Promise<void>;
+}
+
+interface Children<Comment, Activity, Watcher, Attachment> {
+  comments: Comment[];
+  activity: Activity[];
+  watchers: Watcher[];
+  attachments: Attachment[];
+}
+
+export function useRecordDetail<
+  Comment extends RecordDiscussionProps["comments"][number],
+  Activity,
+  Watcher extends { user_id: string },
+  Attachment,
+  Own = never,
+>(options: RecordDetailOptions<Comment, Activity, Watcher, Attachment, Own>) {
+  const { record, project, meId, service } = options;
+  const confirm = useConfirm();
+  const role = project.myRole;
+  const canManage = hasProjectPermission(role, "uploadSheets");
+  const canCollaborate = hasProjectPermission(role, "comment");
+  const canDelete = hasProjectPermission(role, "deleteProject");
+  const isCreator = !!meId && record.created_by === meId;
+  const canEditFields = canManage || isCreator || (!!meId && record.ball_in_court === meId);
+  const { busy, error, setError, run } = useRecordAction(options.translateRefusal);
+  const [children, setChildren] = useState<Children<Comment, Activity, Watcher, Attachment>>({ comments: [], activity: [], watchers: [], attachments: [] });
+  const [own, setOwn] = useState<Own | null>(null);
+
+  const members = project.members.filter((m) => m.status === "active");
+  const { externalLabel } = options;
+  const nameOf = useCallback(
+    (id: string | null) => (id ? project.members.find((m) => m.id === id)?.name || id.slice(0, 8) : externalLabel),
+    [project.members, externalLabel],
+  );
+  const loadOwn = useRef(options.loadOwn);
+  loadOwn.current = options.loadOwn;
+  const reloadChildren = useCallback(async () => {
+    try {
+      const [comments, activity, watchers, attachments, ownRows] = await Promise.all([
+        service.listComments(supabase, record.id),
+        service.listActivity(supabase, record.id),
+        service.listWatchers(supabase, record.id),
+        service.listAttachments(supabase, record.id),
+        loadOwn.current?.(record.id) ?? null,
+      ]);
+      setChildren({ comments, activity, watchers, attachments });
+      setOwn(ownRows);
+    } catch (failure) {
+      setError(errorText(failure));
+    }
+  }, [service, record.id, setError]);
+  useEffect(() => {
+    void reloadChildren();
+  }, [reloadChildren, record.updated_at]);
+
+  const remove = async (texts: { delete: string; deleteConfirm: string }, action: () => Promise<unknown>) => {
+    if (!(await confirm({ title: texts.delete, message: texts.deleteConfirm, danger: true, confirmLabel: texts.delete }))) return;
+    if (await run(action)) {
+      options.onClose();
+      await options.onChanged();
+    }
+  };
+
+  /** The discussion's props but its texts and activity lines. */
+  const discussion = {
+    comments: children.comments,
+    watchers: children.watchers,
+    projectId: project.id,
+    members,
+    nameOf,
+    meId,
+    meLabel: options.meLabel,
+    canComment: canCollaborate,
+    canManage,
+    actions: {
+      comment: (body: string) => service.addComment(supabase, record.id, body),
+      addWatcher: (userId: string) => service.addWatcher(supabase, record.id, userId),
+      removeWatcher: (userId: string) => service.removeWatcher(supabase, record.id, userId),
+    },
+    onChanged: reloadChildren,
+    onError: setError,
+  };
+
+  return {
+    canManage, canCollaborate, canDelete, isCreator, canEditFields,
+    members, nameOf, busy, error, setError, run, children, own, reloadChildren, remove, discussion,
+  };
+}
