@@ -22,8 +22,7 @@ function newSurface(width: number, height: number): Surface {
 }
 
 export class ViewLayer {
-  /** The shown surface and a spare one that a pan past the margin copies into. */
-  private surfaces: [Surface, Surface] | null = null;
+  private surface: Surface | null = null;
   private painted: { key: readonly unknown[]; panX: number; panY: number } | null = null;
   private lastKey: readonly unknown[] | null = null;
   private revision = 0;
@@ -37,8 +36,8 @@ export class ViewLayer {
 
   dispose(): void {
     this.painted = this.lastKey = null;
-    for (const surface of this.surfaces ?? []) surface.width = surface.height = 0;
-    this.surfaces = null;
+    if (this.surface) this.surface.width = this.surface.height = 0;
+    this.surface = null;
   }
 
   /**
@@ -60,7 +59,7 @@ export class ViewLayer {
     const at = this.painted!;
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.drawImage(this.surfaces![0], Math.round((view.panX - at.panX - LAYER_MARGIN_PX) * ratio), Math.round((view.panY - at.panY - LAYER_MARGIN_PX) * ratio));
+    ctx.drawImage(this.surface!, Math.round((view.panX - at.panX - LAYER_MARGIN_PX) * ratio), Math.round((view.panY - at.panY - LAYER_MARGIN_PX) * ratio));
     ctx.restore();
   }
 
@@ -75,12 +74,13 @@ export class ViewLayer {
   private paint(view: ViewportState, size: Size, ratio: number, key: readonly unknown[], paint: LayerPaint): void {
     const width = Math.max(1, Math.round((size.width + 2 * LAYER_MARGIN_PX) * ratio));
     const height = Math.max(1, Math.round((size.height + 2 * LAYER_MARGIN_PX) * ratio));
-    if (!this.surfaces || this.surfaces[0].width !== width || this.surfaces[0].height !== height) {
-      for (const surface of this.surfaces ?? []) surface.width = surface.height = 0;
-      this.surfaces = [newSurface(width, height), newSurface(width, height)];
+    if (!this.surface) this.surface = newSurface(width, height);
+    else if (this.surface.width !== width || this.surface.height !== height) {
+      this.surface.width = width;
+      this.surface.height = height;
     }
     const area = { left: -LAYER_MARGIN_PX, top: -LAYER_MARGIN_PX, width: size.width + 2 * LAYER_MARGIN_PX, height: size.height + 2 * LAYER_MARGIN_PX };
-    const ctx = this.context(this.surfaces[0], ratio);
+    const ctx = this.context(this.surface, ratio);
     if (!this.opaque) ctx.clearRect(area.left, area.top, area.width, area.height);
     paint(ctx, area);
     this.painted = { key, panX: view.panX, panY: view.panY };
@@ -89,18 +89,22 @@ export class ViewLayer {
   /** Panned past the margin: the painted part moves over and only the strips it uncovers are painted. */
   private scroll(view: ViewportState, size: Size, ratio: number, paint: LayerPaint): void {
     const p = this.painted!;
-    const [shown, spare] = this.surfaces!;
+    const surface = this.surface!;
     const sx = view.panX - p.panX;
     const sy = view.panY - p.panY;
     const fullWidth = size.width + 2 * LAYER_MARGIN_PX;
     const fullHeight = size.height + 2 * LAYER_MARGIN_PX;
-    if (Math.abs(sx) >= fullWidth || Math.abs(sy) >= fullHeight) return this.paint(view, size, ratio, p.key, paint);
-    const ctx = this.context(spare, ratio);
+    const movable = "transferToImageBitmap" in surface && Math.abs(sx) < fullWidth && Math.abs(sy) < fullHeight;
+    if (!movable) return this.paint(view, size, ratio, p.key, paint);
+    // Taking the bitmap out leaves the surface blank; it comes back moved over.
+    const held = surface.transferToImageBitmap();
+    const ctx = this.context(surface, ratio);
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    if (!this.opaque) ctx.clearRect(0, 0, spare.width, spare.height);
-    ctx.drawImage(shown, Math.round(sx * ratio), Math.round(sy * ratio));
+    if (!this.opaque) ctx.clearRect(0, 0, surface.width, surface.height);
+    ctx.drawImage(held, Math.round(sx * ratio), Math.round(sy * ratio));
     ctx.restore();
+    held.close();
     const left = -LAYER_MARGIN_PX;
     const top = -LAYER_MARGIN_PX;
     const strips: ScreenRect[] = [];
@@ -117,7 +121,6 @@ export class ViewLayer {
       paint(ctx, strip);
       ctx.restore();
     }
-    this.surfaces = [spare, shown];
     this.painted = { key: p.key, panX: view.panX, panY: view.panY };
   }
 }
