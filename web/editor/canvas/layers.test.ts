@@ -1,0 +1,65 @@
+import { afterEach, describe, expect, it, vi } from "vitest";
+import { recordingContext } from "../painter/recordingContext";
+import { LAYER_MARGIN_PX, ViewLayer, type LayerPaint } from "./layers";
+import type { ScreenRect } from "./view";
+
+const SIZE = { width: 400, height: 300 };
+const surface = recordingContext();
+
+class FakeOffscreenCanvas {
+  constructor(
+    public width: number,
+    public height: number,
+  ) {}
+  getContext() {
+    return surface.ctx;
+  }
+  transferToImageBitmap() {
+    return { width: this.width, height: this.height, close() {} };
+  }
+}
+
+afterEach(() => vi.unstubAllGlobals());
+
+function harness() {
+  vi.stubGlobal("OffscreenCanvas", FakeOffscreenCanvas);
+  const layer = new ViewLayer(false);
+  const screen = recordingContext();
+  const painted: { onSurface: boolean; area: ScreenRect }[] = [];
+  const draw = (panX: number, content: unknown) => {
+    const paint: LayerPaint = (ctx, area) => painted.push({ onSurface: ctx === surface.ctx, area });
+    layer.draw(screen.ctx, { zoom: 1, panX, panY: 0 }, SIZE, 1, [content], paint);
+  };
+  return { layer, draw, painted, copies: () => screen.named("drawImage").map((c) => c.args.slice(1)) };
+}
+
+describe("ViewLayer", () => {
+  it("paints new content onto the screen, keeps it once it repeats and copies it while panning", () => {
+    const { draw, painted, copies } = harness();
+    const all = { left: -LAYER_MARGIN_PX, top: -LAYER_MARGIN_PX, width: SIZE.width + 2 * LAYER_MARGIN_PX, height: SIZE.height + 2 * LAYER_MARGIN_PX };
+    draw(0, "a");
+    expect(painted).toEqual([{ onSurface: false, area: { left: 0, top: 0, ...SIZE } }]);
+    draw(0, "a");
+    draw(40, "a");
+    expect(painted.slice(1)).toEqual([{ onSurface: true, area: all }]);
+    expect(copies()).toEqual([[-LAYER_MARGIN_PX, -LAYER_MARGIN_PX], [40 - LAYER_MARGIN_PX, -LAYER_MARGIN_PX]]);
+    // Past the margin only the uncovered strip on the left is painted, then copied in place.
+    draw(340, "a");
+    expect(painted.slice(2)).toEqual([{ onSurface: true, area: { ...all, width: 340 } }]);
+    expect(copies().at(-1)).toEqual([-LAYER_MARGIN_PX, -LAYER_MARGIN_PX]);
+    draw(340, "b");
+    expect(painted.at(-1)).toEqual({ onSurface: false, area: { left: 0, top: 0, ...SIZE } });
+  });
+
+  it("paints its content again after invalidate, even at the same view", () => {
+    const { layer, draw, painted } = harness();
+    draw(0, "a");
+    draw(0, "a");
+    draw(0, "a");
+    expect(painted.map((p) => p.onSurface)).toEqual([false, true]);
+    layer.invalidate();
+    draw(0, "a");
+    draw(0, "a");
+    expect(painted.map((p) => p.onSurface)).toEqual([false, true, false, true]);
+  });
+});
