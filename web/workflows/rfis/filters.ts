@@ -1,6 +1,7 @@
 // The RFI tab's filters and sort, and the rule that turns an answered RFI into an issue.
-import { formatLocalDate, normalizePriority, normalizeRfiStatus, priorityRank, rfiStatusRank } from "../status";
+import { compareRecords, matchesBall, matchesSearch, sortRecords } from "../records/filters";
 import type { ColumnSort } from "../records/RecordTabParts";
+import { formatLocalDate, normalizePriority, normalizeRfiStatus, priorityRank, rfiStatusRank } from "../status";
 import type { Rfi } from "./types";
 
 export interface RfiFilter {
@@ -24,38 +25,25 @@ export function isRfiOverdue(rfi: Pick<Rfi, "due_date" | "status">, today: strin
 }
 
 export function rfiMatches(rfi: Rfi, filter: RfiFilter, meId: string, today: string): boolean {
-  const query = filter.search.trim().toLowerCase();
-  if (query && !`${rfi.subject} ${rfi.question}`.toLowerCase().includes(query)) return false;
-  if (filter.status !== "all" && rfi.status !== filter.status) return false;
-  if (filter.ball === "mine" && rfi.ball_in_court !== meId) return false;
-  if (filter.ball === "unassigned" && rfi.ball_in_court !== null) return false;
-  if (!["all", "mine", "unassigned"].includes(filter.ball) && rfi.ball_in_court !== filter.ball) return false;
-  if (filter.priority !== "all" && normalizePriority(rfi.priority) !== filter.priority) return false;
-  if (filter.overdue && !isRfiOverdue(rfi, today)) return false;
-  return true;
+  return (
+    matchesSearch(`${rfi.subject} ${rfi.question}`, filter.search) &&
+    (filter.status === "all" || rfi.status === filter.status) &&
+    matchesBall(rfi.ball_in_court, filter.ball, meId) &&
+    (filter.priority === "all" || normalizePriority(rfi.priority) === filter.priority) &&
+    (!filter.overdue || isRfiOverdue(rfi, today))
+  );
 }
 
 export type RfiSortKey = "number" | "status" | "priority" | "due" | "created";
 export type RfiSort = ColumnSort<RfiSortKey>;
 
-function compareKey(a: Rfi, b: Rfi, key: RfiSortKey): number {
-  switch (key) {
-    case "number":
-      return a.number - b.number;
-    case "status":
-      return rfiStatusRank(a.status) - rfiStatusRank(b.status);
-    case "priority":
-      return priorityRank(normalizePriority(a.priority)) - priorityRank(normalizePriority(b.priority));
-    case "due":
-      return (a.due_date ?? "").localeCompare(b.due_date ?? "");
-    case "created":
-      return (a.created_at ?? "").localeCompare(b.created_at ?? "");
-  }
-}
+const compareKey = (a: Rfi, b: Rfi, key: RfiSortKey): number =>
+  key === "priority"
+    ? priorityRank(normalizePriority(a.priority)) - priorityRank(normalizePriority(b.priority))
+    : compareRecords(a, b, key, rfiStatusRank);
 
-/** Ties fall back to the number; the direction turns the whole order, ties included. */
 export function sortRfis(rfis: readonly Rfi[], sort: RfiSort): Rfi[] {
-  return [...rfis].sort((a, b) => sort.direction * (compareKey(a, b, sort.key) || a.number - b.number));
+  return sortRecords(rfis, sort, compareKey);
 }
 
 export function filterRfis(rfis: readonly Rfi[], filter: RfiFilter, sort: RfiSort, meId: string, today = formatLocalDate()): Rfi[] {

@@ -1,7 +1,8 @@
 // The RFI register: the filtered, sorted rows on screen as CSV.
-import { csvText, downloadCsv } from "../../core/csv";
+import { csvText } from "../../core/csv";
 import { dictionaryFor } from "../../text/dictionary";
-import { formatLocalDate, normalizePriority, normalizeRfiStatus, registerDate } from "../status";
+import { downloadRegister, registerFileName } from "../records/filters";
+import { normalizePriority, normalizeRfiStatus, registerDate } from "../status";
 import type { Rfi } from "./types";
 
 const COLUMNS = ["number", "subject", "status", "priority", "ball", "discipline", "due", "created"] as const;
@@ -23,10 +24,8 @@ export function buildRfiRegisterCsv(rfis: readonly Rfi[], lang: unknown, nameOf:
   return csvText([header, ...rows]);
 }
 
-export function rfiRegisterFileName(date: Date = new Date()): string {
-  return `RFI_${formatLocalDate(date).replace(/-/g, "")}.csv`;
-}
+export const rfiRegisterFileName = (date?: Date): string => registerFileName("RFI_", date);
 
 export function downloadRfiRegister(rfis: readonly Rfi[], lang: unknown, nameOf: (userId: string) => string): void {
-  downloadCsv(buildRfiRegisterCsv(rfis, lang, nameOf), rfiRegisterFileName());
+  downloadRegister(buildRfiRegisterCsv(rfis, lang, nameOf), "RFI_");
 }

@@ -41,6 +41,7 @@ describe("tab filters and sort", () => {
     expect(ids(filterRfis(rows, { ...NO_RFI_FILTER, search: " 철근 " }, sort, "me"))).toEqual(["b"]);
     expect(ids(filterRfis(rows, { ...NO_RFI_FILTER, ball: "mine" }, sort, "me"))).toEqual(["a"]);
     expect(ids(filterRfis(rows, { ...NO_RFI_FILTER, ball: "unassigned" }, sort, "me"))).toEqual(["b", "c"]);
+    expect(ids(filterRfis(rows, { ...NO_RFI_FILTER, ball: "me" }, sort, "someone-else"))).toEqual(["a"]);
     expect(ids(filterRfis(rows, { ...NO_RFI_FILTER, priority: "normal" }, sort, "me"))).toEqual(["b"]);
   });
   it("sorts by rank with ties by number, the direction turning ties too", () => {

@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { buildSubmittalRegisterCsv, filterSubmittals, NO_SUBMITTAL_FILTER } from "./filters";
+import { filterSubmittals, NO_SUBMITTAL_FILTER } from "./filters";
+import { buildSubmittalRegisterCsv, submittalRegisterFileName } from "./register";
 import { submittalSteps } from "./steps";
 import type { Submittal } from "./types";
 
@@ -16,6 +17,7 @@ describe("submittal register", () => {
     const [header, row] = csv.slice(1).split("\r\n");
     expect(header).toBe("번호,제목,종류,상태,Ball-in-court,시방 절,Rev.,최종 판정,기한,등록일");
     expect(row).toBe("1,철골 제작도,제작도,접수,미지정,없음,2,,2026-12-20,2026-12-01");
+    expect(submittalRegisterFileName(new Date(2026, 11, 16))).toBe("SUBMITTAL_20261216.csv");
   });
 });
 
