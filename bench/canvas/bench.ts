@@ -1,6 +1,9 @@
 // Page canvas frames in real Chromium: 5,000 mixed markups on an A1 sheet, canvas
-// 1400 × 900 at device ratio 1 and 2, each frame ended by a 1-pixel read-back. Prints
-// p50 and p95 against 16 ms, the ratio to a plain painter, and the hit test's p95.
+// 1400 × 900 at device ratio 1 and 2, each frame ended by a 1-pixel read-back. Full
+// repaints ("fit", "zoom4") drop every cached layer first, as a zoom step does; pan and
+// cursor frames may copy them. Prints p50 and p95 against 16 ms, the ratio to a plain
+// painter, the hit test's p95, and first whether frames copied from the layers match
+// frames painted afresh.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
