@@ -14,7 +14,7 @@ import { DEFAULT_THEME, readPaintTheme, type PaintTheme } from "../painter/theme
 import type { PageImageBuffer, RegionEngine } from "../region/regionEngine";
 import { hitTestMarkups } from "../tools/hitTest";
 import type { ContentSnapSetting, EditorTool, StylePreset, ToolCallbacks, ToolContext, ToolPointerEvent } from "../tools/types";
-import { paintFrame } from "./frame";
+import { framesRepeat, paintFrame } from "./frame";
 import { FrameLayers } from "./layers";
 import { PageRasterizer, type PageRaster } from "./pageRaster";
 import {
@@ -319,10 +319,8 @@ export class CanvasEngine {
       this.backing = { width, height, ratio };
       this.dirty = true;
     }
-    const cursors = this.inputs.participants.some((p) => p.userId !== this.inputs.localUserId && p.online !== false && p.cursor);
-    const animating = aiLayersAnimate(this.inputs.ai);
-    if (!this.dirty && !cursors && !animating) return;
-    if (animating) this.animationFrame++;
+    if (!this.dirty && !framesRepeat(this.inputs.participants, this.inputs.localUserId, this.inputs.ai)) return;
+    if (aiLayersAnimate(this.inputs.ai)) this.animationFrame++;
     this.dirty = false;
     this.panCursor();
     const ctx = canvas.getContext("2d");

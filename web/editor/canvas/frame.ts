@@ -2,7 +2,7 @@
 // markups, selection frames, the AI layers and remote cursors.
 import type { PageSize } from "../../documents/drawingDocument";
 import type { Markup } from "../../markups/markup";
-import { paintAiLayers, type AiLayerInput } from "../painter/aiLayers";
+import { aiLayersAnimate, paintAiLayers, type AiLayerInput } from "../painter/aiLayers";
 import type { LayerColorOf } from "../painter/colors";
 import { paintRemoteCursors, type RemoteParticipant } from "../painter/cursors";
 import { paintMarkups, paintReviewBadges, paintSelection } from "../painter/markups";
@@ -98,12 +98,18 @@ function paintMarkupLayer(ctx: CanvasRenderingContext2D, f: FrameInput, view: Vi
   paintReviewBadges(ctx, markups, view.zoom, pan, sprites);
 }
 
+/** Another participant's cursor or an AI pulse is shown: frames follow each other without a change. */
+export function framesRepeat(participants: readonly RemoteParticipant[], localUserId: string | undefined, ai: AiLayerInput | undefined): boolean {
+  return participants.some((p) => p.userId !== localUserId && p.online !== false && !!p.cursor) || aiLayersAnimate(ai);
+}
+
 export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
   const { theme, size, ratio } = f;
   const view = snapPan(f.view, ratio);
   const { page, markups } = f.layers;
-  page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, area) => paintPage(c, f, view, area));
-  markups.draw(ctx, view, size, ratio, [f.markups, theme, f.layerColorOf], (c, area) => paintMarkupLayer(c, f, view, area));
+  const keep = framesRepeat(f.participants, f.localUserId, f.ai);
+  page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, area) => paintPage(c, f, view, area), keep);
+  markups.draw(ctx, view, size, ratio, [f.markups, theme, f.layerColorOf], (c, area) => paintMarkupLayer(c, f, view, area), keep);
   const pan = { x: view.panX, y: view.panY };
   paintSelection(ctx, f.markups, f.selectedIds, view.zoom, pan, theme);
   if (f.ai) paintAiLayers(ctx, f.ai, pageScreenRect(view, f.pageSize), view.zoom, pan, f.frame ?? 0);

@@ -26,9 +26,9 @@ function harness() {
   const layer = new ViewLayer(false);
   const screen = recordingContext();
   const painted: { onSurface: boolean; area: ScreenRect }[] = [];
-  const draw = (panX: number, content: unknown) => {
+  const draw = (panX: number, content: unknown, keep = false) => {
     const paint: LayerPaint = (ctx, area) => painted.push({ onSurface: ctx === surface.ctx, area });
-    layer.draw(screen.ctx, { zoom: 1, panX, panY: 0 }, SIZE, 1, [content], paint);
+    layer.draw(screen.ctx, { zoom: 1, panX, panY: 0 }, SIZE, 1, [content], paint, keep);
   };
   return { layer, draw, painted, copies: () => screen.named("drawImage").map((c) => c.args.slice(1)) };
 }
@@ -61,5 +61,9 @@ describe("ViewLayer", () => {
     draw(0, "a");
     draw(0, "a");
     expect(painted.map((p) => p.onSurface)).toEqual([false, true, false, true]);
+    // While a remote cursor moves, the next frame shows the same content: kept at once.
+    draw(0, "b", true);
+    draw(0, "b", true);
+    expect(painted.map((p) => p.onSurface)).toEqual([false, true, false, true, true]);
   });
 });

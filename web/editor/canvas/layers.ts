@@ -42,14 +42,15 @@ export class ViewLayer {
 
   /**
    * Draws the content named by `content` (everything it depends on but the view) onto ctx,
-   * whose transform maps CSS px at `ratio`; the pan is on whole device pixels.
+   * whose transform maps CSS px at `ratio`; the pan is on whole device pixels. With `keep`
+   * the next frame is known to show it again, so new content goes into the layer at once.
    */
-  draw(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, content: readonly unknown[], paint: LayerPaint): void {
+  draw(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, content: readonly unknown[], paint: LayerPaint, keep = false): void {
     const key = [this.revision, view.zoom, ratio, size.width, size.height, ...content];
     const p = this.painted;
     const same = !!p && sameKey(p.key, key);
     const within = same && Math.abs(view.panX - p.panX) <= LAYER_MARGIN_PX && Math.abs(view.panY - p.panY) <= LAYER_MARGIN_PX;
-    const repeated = sameKey(this.lastKey, key);
+    const repeated = keep || sameKey(this.lastKey, key);
     this.lastKey = key;
     if (!within) {
       if (same) this.scroll(view, size, ratio, paint);
