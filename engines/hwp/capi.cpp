@@ -84,8 +84,7 @@ std::string page_json(const Document& doc, const PageLayout& page, int index) {
         .field("paraIdx", static_cast<Index>(r.para));
     put_path(j, r.cell_path);
     put_box(j, r.x, r.y, r.w, r.h);
-    const std::string text = utf16_to_utf8(r.text);
-    j.field("baseline", r.baseline).field("text", std::string_view(text));
+    j.field("baseline", r.baseline).field("text", std::u16string_view(r.text));
     j.field("fontSize", s.height / kUnitsPerPixel).field("bold", s.bold).end_object();
   }
   j.end_array().key("controls").begin_array();
@@ -164,9 +163,10 @@ NV_EXPORT int nv_hwp_para_text(int doc, const std::int32_t* path, int length, in
   auto at = address(path, length);
   const Para* p = open && at ? para_at(open->doc, at->sec, at->para, at->path) : nullptr;
   if (!p) return 0;
-  std::u16string text = p->text.substr(0, static_cast<std::size_t>(std::max(0, limit)));
+  std::u16string_view text =
+      std::u16string_view(p->text).substr(0, static_cast<std::size_t>(std::max(0, limit)));
   // Never end on half a surrogate pair.
-  if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) text.pop_back();
+  if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) text.remove_suffix(1);
   return put(utf16_to_utf8(text));
 }
 

@@ -3,9 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include <nlohmann/json.hpp>
 
 #include "fixtures.hpp"
+#include "json_out.hpp"
 
 using namespace norvane::engines::hwp;
 
@@ -93,4 +96,43 @@ TEST(HwpCInterface, DamagedFilesGiveTheirError) {
   EXPECT_EQ(out(), "not a ZIP archive");
   EXPECT_EQ(nv_hwp_open(nullptr, 0), 0);
   EXPECT_EQ(out(), "not an HWP or HWPX document");
+}
+
+TEST(HwpCInterface, LayoutJsonAndUtf8WritersEscapeAndEncodeEveryCase) {
+  JsonOut j;
+  const std::string long_text(1000, 'x');
+  j.begin_object().field("text", std::string_view("q\"b\\n\n\x01 한")).key("numbers").begin_array();
+  for (double v : {0.0, -0.004, -0.5, 3.1, 12.345, -1234.56, 1e12}) j.value(v);
+  j.value(std::int64_t{-9223372036854775807 - 1}).value(true).value(false).end_array();
+  j.field("long", std::string_view(long_text)).key("empty").begin_array().end_array().end_object();
+  const std::string json = j.take();
+  EXPECT_EQ(json.substr(0, json.find(",\"long\"")),
+            "{\"text\":\"q\\\"b\\\\n\\u000a\\u0001 한\",\"numbers\":[0,0,-0.5,3.1,12.35,-1234.56,"
+            "1000000000000,-9223372036854775808,true,false]");
+  const auto parsed = nlohmann::json::parse(json);
+  EXPECT_EQ(parsed["long"], long_text);
+  EXPECT_TRUE(parsed["empty"].empty());
+
+  const struct {
+    std::u16string in;
+    std::string out;
+  } cases[] = {
+      {u"", ""},
+      {u"A~", "A~"},
+      {u"é한", "\xC3\xA9\xED\x95\x9C"},
+      {u"\xD83D\xDE00", "\xF0\x9F\x98\x80"},            // a pair
+      {u"a\xD83D", "a\xEF\xBF\xBD"},                   // high half at the end
+      {u"\xDE00" u"b", "\xEF\xBF\xBD" "b"},            // low half alone
+      {u"\xD83D" u"c", "\xEF\xBF\xBD" "c"},            // high half before a plain unit
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(utf16_to_utf8(c.in), c.out);
+    // Document text goes into layouts as ASCII escapes and reads back as the same text.
+    JsonOut text;
+    const std::string escaped = text.value(std::u16string_view(c.in)).take();
+    EXPECT_TRUE(std::all_of(escaped.begin(), escaped.end(), [](char b) { return b > 0; })) << escaped;
+    EXPECT_EQ(nlohmann::json::parse(escaped), c.out);
+  }
+  JsonOut quoted;
+  EXPECT_EQ(quoted.value(std::u16string_view(u"\"\\\n한")).take(), R"("\"\\\u000a\ud55c")");
 }
