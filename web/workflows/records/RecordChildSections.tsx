@@ -2,7 +2,7 @@
 // files with their upload and download.
 import type { DiscussionTexts, RecordDiscussionProps } from "./RecordDiscussion";
 import { RecordDiscussion } from "./RecordDiscussion";
-import { openSignedDownload, RecordAttachments, type RecordAttachmentsProps } from "./RecordAttachments";
+import { RecordAttachments, type RecordAttachmentsProps } from "./RecordAttachments";
 import type { RecordActivity } from "./types";
 
 export interface RecordChildSectionsProps<Activity extends RecordActivity> {
@@ -11,15 +11,13 @@ export interface RecordChildSectionsProps<Activity extends RecordActivity> {
     children: { activity: readonly Activity[]; attachments: RecordAttachmentsProps["attachments"] };
     canCollaborate: boolean;
     busy: boolean;
-    run: (action: () => Promise<unknown>) => Promise<boolean>;
-    reloadChildren: () => Promise<void>;
+    upload: (file: File) => void;
+    download: (path: string) => void;
   };
   texts: DiscussionTexts & RecordAttachmentsProps["texts"];
   activityText: (entry: Activity) => string;
   attachmentsHeading: string;
   marksGuests: boolean;
-  upload: (file: File) => Promise<unknown>;
-  downloadUrl: (path: string) => Promise<string | null>;
 }
 
 export function RecordChildSections<Activity extends RecordActivity>(props: RecordChildSectionsProps<Activity>) {
@@ -38,11 +36,8 @@ export function RecordChildSections<Activity extends RecordActivity>(props: Reco
         marksGuests={props.marksGuests}
         canUpload={record.canCollaborate}
         busy={record.busy}
-        onUpload={(file) => void record.run(async () => {
-          await props.upload(file);
-          await record.reloadChildren();
-        })}
-        onDownload={(path) => void openSignedDownload(props.downloadUrl(path))}
+        onUpload={record.upload}
+        onDownload={record.download}
       />
     </>
   );

@@ -77,10 +77,15 @@ export function FieldsSection(props: {
 
 /** Managers choose an active member or nobody; others read the holder's name. */
 export function BallInCourtSection(props: {
-  record: { canManage: boolean; busy: boolean; members: readonly { id: string; name: string }[]; nameOf: (id: string) => string };
+  record: {
+    canManage: boolean;
+    busy: boolean;
+    members: readonly { id: string; name: string }[];
+    nameOf: (id: string) => string;
+    changeBall: (holder: string | null) => void;
+  };
   text: { unassigned: string; detail: { ballInCourt: string } };
   holder: string | null;
-  onChange: (holder: string | null) => void;
 }) {
   const { record, holder } = props;
   const heading = props.text.detail.ballInCourt;
@@ -89,7 +94,7 @@ export function BallInCourtSection(props: {
     <section className="rec-section">
       <h3>{heading}</h3>
       {record.canManage ? (
-        <select aria-label={heading} value={holder ?? ""} disabled={record.busy} onChange={(e) => props.onChange(e.target.value || null)}>
+        <select aria-label={heading} value={holder ?? ""} disabled={record.busy} onChange={(e) => record.changeBall(e.target.value || null)}>
           <option value="">{unassigned}</option>
           {record.members.map((m) => <option key={m.id} value={m.id}>{m.name}</option>)}
         </select>
@@ -128,15 +133,21 @@ export interface StatusStep {
   readonly variant?: ShellButtonVariant;
 }
 
-/** One button per step; nothing when there is no step. */
-export function StatusStepsSection(props: { heading: string; steps: readonly StatusStep[]; busy: boolean; onStep: (to: string) => void }) {
+/** One button per step, each sent with the status on screen as expected; nothing without a step. */
+export function StatusStepsSection(props: {
+  record: { busy: boolean; changeStatus: (to: string, expected: string) => void };
+  heading: string;
+  steps: readonly StatusStep[];
+  expected: string;
+}) {
+  const { record } = props;
   if (props.steps.length === 0) return null;
   return (
     <section className="rec-section">
       <h3>{props.heading}</h3>
       <div className="rec-row">
         {props.steps.map((step) => (
-          <ShellButton key={step.to} size="sm" variant={step.variant} disabled={props.busy} onClick={() => props.onStep(step.to)}>
+          <ShellButton key={step.to} size="sm" variant={step.variant} disabled={record.busy} onClick={() => record.changeStatus(step.to, props.expected)}>
             {step.label}
           </ShellButton>
         ))}
@@ -145,10 +156,16 @@ export function StatusStepsSection(props: { heading: string; steps: readonly Sta
   );
 }
 
-export function DeleteSection(props: { text: string; busy: boolean; onDelete: () => void }) {
+/** For the owner: deletion after the danger confirmation. */
+export function DeleteSection(props: {
+  record: { canDelete: boolean; busy: boolean; remove: (texts: { delete: string; deleteConfirm: string }) => Promise<void> };
+  texts: { delete: string; deleteConfirm: string };
+}) {
+  const { record, texts } = props;
+  if (!record.canDelete) return null;
   return (
     <section className="rec-section">
-      <ShellButton size="sm" variant="danger" disabled={props.busy} onClick={props.onDelete}>{props.text}</ShellButton>
+      <ShellButton size="sm" variant="danger" disabled={record.busy} onClick={() => void record.remove(texts)}>{texts.delete}</ShellButton>
     </section>
   );
 }

@@ -184,6 +184,7 @@ export function sheetLabel(sheet: { readonly code: string; readonly name: string
 export function recordChildren<Comment, Activity, Watcher, Attachment>(family: "rfi" | "submittal", key: string) {
   const table = (name: string) => `${family}_${name}`;
   return {
+    family,
     listComments: (client: Client, id: string) => listChildRows<Comment>(client, table("comments"), key, id),
     addComment: (client: Client, id: string, body: string) => insertComment<Comment>(client, table("comments"), key, id, body),
     listActivity: (client: Client, id: string) => listChildRows<Activity>(client, table("activity"), key, id),

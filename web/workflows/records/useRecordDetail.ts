@@ -1,21 +1,32 @@
 // What every record drawer holds: the viewer's rights, the active members and how a user is
 // named, one busy flag with one error bar, the children (comments, activity, watchers,
-// attachments, and a family's own list) loaded together, and deletion after a confirmation.
+// attachments, and a family's own list) loaded together, and the family's writes wrapped so
+// a change reloads the list and the children and a refusal lands in the error bar.
 import { useCallback, useEffect, useRef, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { useConfirm } from "../../core/feedback/confirm";
 import { hasProjectPermission } from "../../core/identity/project-roles";
 import type { ProjectView } from "../../projects/service";
 import { errorText } from "../status";
-import type { RecordChildren } from "./records";
+import type { Client, RecordChildren } from "./records";
 import type { RecordDiscussionProps } from "./RecordDiscussion";
+import { openSignedDownload } from "./RecordAttachments";
 import { useRecordAction } from "./useRecordAction";
+
+/** A family's children and the writes its drawer makes through the shared sections. */
+export interface RecordFamily<Comment, Activity, Watcher, Attachment> {
+  readonly children: RecordChildren<Comment, Activity, Watcher, Attachment>;
+  readonly setStatus: (client: Client, id: string, status: string, expected: string | null) => Promise<unknown>;
+  readonly setBall: (client: Client, id: string, holder: string | null) => Promise<unknown>;
+  readonly upload: (client: Client, projectId: string, id: string, file: File) => Promise<unknown>;
+  readonly remove: (client: Client, id: string) => Promise<void>;
+}
 
 export interface RecordDetailOptions<Comment, Activity, Watcher, Attachment, Own> {
   record: { readonly id: string; readonly created_by: string | null; readonly ball_in_court: string | null; readonly updated_at: string };
   project: ProjectView;
   meId: string;
-  service: RecordChildren<Comment, Activity, Watcher, Attachment>;
+  family: RecordFamily<Comment, Activity, Watcher, Attachment>;
   /** A family's own child list, loaded with the others. */
   loadOwn?: (recordId: string) => Promise<Own>;
   /** How a user with no id (a guest) is named. */
@@ -40,7 +51,8 @@ export function useRecordDetail<
   Attachment,
   Own = never,
 >(options: RecordDetailOptions<Comment, Activity, Watcher, Attachment, Own>) {
-  const { record, project, meId, service } = options;
+  const { record, project, meId, family } = options;
+  const service = family.children;
   const confirm = useConfirm();
   const role = project.myRole;
   const canManage = hasProjectPermission(role, "uploadSheets");
@@ -79,9 +91,30 @@ export function useRecordDetail<
     void reloadChildren();
   }, [reloadChildren, record.updated_at]);
 
-  const remove = async (texts: { delete: string; deleteConfirm: string }, action: () => Promise<unknown>) => {
+  /** The list, then the children: a status or holder change also writes activity. */
+  const afterChange = async () => {
+    await options.onChanged();
+    await reloadChildren();
+  };
+  const changeStatus = (to: string, expected: string) =>
+    void run(async () => {
+      await family.setStatus(supabase, record.id, to, expected);
+      await afterChange();
+    }, true);
+  const changeBall = (holder: string | null) =>
+    void run(async () => {
+      await family.setBall(supabase, record.id, holder);
+      await afterChange();
+    });
+  const upload = (file: File) =>
+    void run(async () => {
+      await family.upload(supabase, project.id, record.id, file);
+      await reloadChildren();
+    });
+  const download = (path: string) => void openSignedDownload(service.attachmentUrl(supabase, path));
+  const remove = async (texts: { delete: string; deleteConfirm: string }) => {
     if (!(await confirm({ title: texts.delete, message: texts.deleteConfirm, danger: true, confirmLabel: texts.delete }))) return;
-    if (await run(action)) {
+    if (await run(() => family.remove(supabase, record.id))) {
       options.onClose();
       await options.onChanged();
     }
@@ -108,7 +141,10 @@ export function useRecordDetail<
   };
 
   return {
+    kind: service.family,
+    recordId: record.id,
     canManage, canCollaborate, canDelete, isCreator, canEditFields,
-    members, nameOf, busy, error, setError, run, children, own, reloadChildren, remove, discussion,
+    members, nameOf, busy, error, setError, run, children, own, reloadChildren, afterChange,
+    changeStatus, changeBall, upload, download, remove, discussion,
   };
 }

@@ -1,16 +1,16 @@
 // An RFI's drawer: question, official answer, ball-in-court, pinned drawing, conversion into
 // an issue, status steps, discussion, attachments, guest links and deletion.
-import { useCallback, useState, type KeyboardEvent } from "react";
+import { useState, type KeyboardEvent } from "react";
 import { supabase } from "../../core/backend/client";
 import { useToast } from "../../core/feedback/toast";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import type { OpenSheetOptions } from "../../projects/page/tab-context";
 import type { ProjectView, SheetView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
-import { ExternalShareSection, RFI_LINK_COLORS } from "../guest/ExternalShareSection";
-import { createRfiExternalToken, listRfiExternalTokens, revokeExternalToken } from "../guest/links";
+import { RFI_LINK_COLORS } from "../guest/ExternalShareSection";
 import { RecordChildSections } from "../records/RecordChildSections";
 import { BallInCourtSection, DeleteSection, FieldsSection, PinnedSheetSection, RecordDetailFrame, StatusStepsSection } from "../records/RecordDetailParts";
+import { RecordShareSection } from "../records/RecordShareSection";
 import { useRecordDetail } from "../records/useRecordDetail";
 import {
   normalizePriority,
@@ -49,7 +49,7 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
     record: rfi,
     project,
     meId,
-    service: rfiService.rfiChildren,
+    family: rfiService.rfiFamily,
     externalLabel: text.external,
     meLabel: dictionary.issues.me,
     translateRefusal: (failure) => workflowErrorMessage(failure, (s) => text.status[normalizeRfiStatus(s)], detail),
@@ -63,7 +63,6 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
   const [draft, setDraft] = useState({ subject: rfi.subject, question: rfi.question, discipline: rfi.discipline ?? "", due: rfi.due_date ?? "", priority: normalizePriority(rfi.priority) });
   const [createdIssue, setCreatedIssue] = useState<{ id: string; number: number } | null>(null);
 
-  const listLinks = useCallback(() => listRfiExternalTokens(supabase, rfi.id), [rfi.id]);
   const sheet = project.sheets.find((s) => s.id === rfi.sheet_id) ?? project.sheets.find((s) => s.id === rfi.chain_id) ?? null;
   const linkedIssue = createdIssue ?? issues?.find((issue) => issue.source_rfi_id === rfi.id) ?? null;
   const pinned = !!rfi.sheet_id && !!rfi.chain_id;
@@ -175,15 +174,7 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
         )}
       </section>
 
-      <BallInCourtSection
-        record={record}
-        text={text}
-        holder={rfi.ball_in_court}
-        onChange={(holder) => void run(async () => {
-          await rfiService.setRfiBall(supabase, rfi.id, holder);
-          await onChanged();
-        })}
-      />
+      <BallInCourtSection record={record} text={text} holder={rfi.ball_in_court} />
 
       <PinnedSheetSection texts={detail} sheet={pinned ? sheet : null} onOpen={(pin) => onOpenSheet(pin, { focusRfiId: rfi.id })} />
 
@@ -212,13 +203,10 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
       </section>
 
       <StatusStepsSection
+        record={record}
         heading={detail.transition}
         steps={canManage ? rfiNextStatuses(status).map((to) => ({ to, label: text.status[to] })) : []}
-        busy={busy}
-        onStep={(to) => void run(async () => {
-          await rfiService.setRfiStatus(supabase, rfi.id, to, status);
-          await onChanged();
-        }, true)}
+        expected={status}
       />
 
       <RecordChildSections
@@ -227,22 +215,11 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
         activityText={(entry) => rfiActivityText(entry, text, nameOf)}
         attachmentsHeading={`${detail.attachments} (${children.attachments.length})`}
         marksGuests={false}
-        upload={(file) => rfiService.uploadRfiAttachment(supabase, project.id, rfi.id, file)}
-        downloadUrl={(path) => rfiService.rfiAttachmentUrl(supabase, path)}
       />
 
-      <ExternalShareSection
-        canManage={canManage}
-        texts={text.share}
-        colors={RFI_LINK_COLORS}
-        list={listLinks}
-        create={(scope, ttlHours) => createRfiExternalToken(supabase, { targetId: rfi.id, scope, ttlHours })}
-        revoke={(id) => revokeExternalToken(supabase, id)}
-      />
+      <RecordShareSection record={record} texts={text.share} colors={RFI_LINK_COLORS} />
 
-      {record.canDelete && (
-        <DeleteSection text={detail.delete} busy={busy} onDelete={() => void record.remove(detail, () => rfiService.deleteRfi(supabase, rfi.id))} />
-      )}
+      <DeleteSection record={record} texts={detail} />
     </RecordDetailFrame>
   );
 }

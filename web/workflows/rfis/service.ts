@@ -107,3 +107,12 @@ export async function createIssueFromRfi(
   });
   return { id: issue.id, number: issue.number };
 }
+
+/** What the RFI drawer's shared sections write through. */
+export const rfiFamily = {
+  children: rfiChildren,
+  setStatus: setRfiStatus,
+  setBall: setRfiBall,
+  upload: uploadRfiAttachment,
+  remove: deleteRfi,
+};

@@ -1,17 +1,17 @@
 // A submittal's drawer: fields, ball-in-court, pinned drawing, reviewers and guest opinions,
 // final disposition, status steps and resubmission, discussion, attachments, guest links,
 // the change orders it rests in, and deletion.
-import { useCallback, useState } from "react";
+import { useState } from "react";
 import { supabase } from "../../core/backend/client";
 import type { OpenSheetOptions } from "../../projects/page/tab-context";
 import type { ProjectView, SheetView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
 import { ChangeOrderPanel } from "../changeOrders/ChangeOrderPanel";
-import { ExternalShareSection, RECORD_LINK_COLORS } from "../guest/ExternalShareSection";
-import { createSubmittalExternalToken, listSubmittalExternalTokens, revokeExternalToken } from "../guest/links";
+import { RECORD_LINK_COLORS } from "../guest/ExternalShareSection";
 import { RecordChildSections } from "../records/RecordChildSections";
 import { BallInCourtSection, DeleteSection, FieldsSection, PinnedSheetSection, RecordDetailFrame, StatusStepsSection } from "../records/RecordDetailParts";
 import { Chip } from "../records/RecordTabParts";
+import { RecordShareSection } from "../records/RecordShareSection";
 import { useRecordDetail } from "../records/useRecordDetail";
 import {
   dispositionColor,
@@ -47,7 +47,7 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
     record: item,
     project,
     meId,
-    service: service.submittalChildren,
+    family: service.submittalFamily,
     loadOwn: listReviews,
     externalLabel: text.external,
     meLabel: dictionary.issues.me,
@@ -65,11 +65,6 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
     due: item.due_date ?? "",
   });
 
-  const afterChange = async () => {
-    await onChanged();
-    await record.reloadChildren();
-  };
-  const listLinks = useCallback(() => listSubmittalExternalTokens(supabase, item.id), [item.id]);
 
   const typeLabel = (type: string) => text.type[normalizeSubmittalType(type)];
   const sheet = project.sheets.find((s) => s.id === item.sheet_id) ?? project.sheets.find((s) => s.id === item.chain_id) ?? null;
@@ -137,33 +132,22 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
         }
       />
 
-      <BallInCourtSection
-        record={record}
-        text={text}
-        holder={item.ball_in_court}
-        onChange={(holder) => void run(async () => {
-          await service.setSubmittalBall(supabase, item.id, holder);
-          await afterChange();
-        })}
-      />
+      <BallInCourtSection record={record} text={text} holder={item.ball_in_court} />
 
       <PinnedSheetSection texts={detail} sheet={item.sheet_id ? sheet : null} onOpen={(pin) => onOpenSheet(pin)} />
 
       <SubmittalReviews item={item} reviews={round} members={record.members} nameOf={nameOf} meId={meId} canManage={canManage}
-        busy={busy} run={run} onChanged={afterChange} />
+        busy={busy} run={run} onChanged={record.afterChange} />
 
       <StatusStepsSection
+        record={record}
         heading={detail.transition}
         steps={submittalSteps(status, canManage, canCollaborate || record.isCreator).map((step) => ({
           to: step.to,
           label: step.resubmit ? detail.resubmit : text.status[step.to],
           variant: step.resubmit ? "primary" : "secondary",
         }))}
-        busy={busy}
-        onStep={(to) => void run(async () => {
-          await service.setSubmittalStatus(supabase, item.id, to, status);
-          await afterChange();
-        }, true)}
+        expected={status}
       />
 
       <RecordChildSections
@@ -172,28 +156,15 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
         activityText={(entry) => submittalActivityText(entry, text, nameOf)}
         attachmentsHeading={attachmentsHeading}
         marksGuests
-        upload={(file) => service.uploadSubmittalAttachment(supabase, project.id, item.id, file)}
-        downloadUrl={(path) => service.submittalAttachmentUrl(supabase, path)}
       />
 
-      {canManage && (
-        <ExternalShareSection
-          canManage={canManage}
-          texts={text.share}
-          colors={RECORD_LINK_COLORS}
-          list={listLinks}
-          create={(scope, ttlHours) => createSubmittalExternalToken(supabase, { targetId: item.id, scope, ttlHours })}
-          revoke={(id) => revokeExternalToken(supabase, id)}
-        />
-      )}
+      {canManage && <RecordShareSection record={record} texts={text.share} colors={RECORD_LINK_COLORS} />}
 
       <section className="rec-section">
         <ChangeOrderPanel project={project} preset={{ type: "submittal", id: item.id, label: `#${item.number}` }} />
       </section>
 
-      {record.canDelete && (
-        <DeleteSection text={detail.delete} busy={busy} onDelete={() => void record.remove(detail, () => service.deleteSubmittal(supabase, item.id))} />
-      )}
+      <DeleteSection record={record} texts={detail} />
     </RecordDetailFrame>
   );
 }

@@ -88,3 +88,12 @@ export const uploadSubmittalAttachment = (
     version: options.version ?? 1,
     kind: options.kind ?? "other",
   });
+
+/** What the submittal drawer's shared sections write through. */
+export const submittalFamily = {
+  children: submittalChildren,
+  setStatus: setSubmittalStatus,
+  setBall: setSubmittalBall,
+  upload: uploadSubmittalAttachment,
+  remove: deleteSubmittal,
+};
