@@ -1,8 +1,8 @@
 import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { join, relative, resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { copyWithSettings, filesUnder, STAND_INS } from "../support/app-build";
+import { buildApplication, copyWithSettings, filesUnder, STAND_INS } from "../support/app-build";
 import type { TestServer } from "../contract/harness";
 import { clientSettingsOf, repo, startAppRoad, type AppRoad } from "../support/app-road";
 
@@ -45,6 +45,28 @@ describe("a server's copy of the shared build", () => {
       for (const standIn of standIns) expect(bytes.includes(standIn), `${file} still holds ${standIn}`).toBe(false);
     }
   });
+
+  it("equals, file for file, a build made with the server's own settings", async () => {
+    const root = mkdtempSync(join(tmpdir(), "nv-shared-vs-own-"));
+    try {
+      const [standIn, own, copy] = ["stand-in", "own", "copy"].map((name) => join(root, name)) as [string, string, string];
+      const settings = clientSettingsOf(road.server);
+      // Back to back, so that both builds read the same sources of a working tree.
+      await buildApplication(standIn, { ...STAND_INS });
+      await buildApplication(own, settings);
+      copyWithSettings(standIn, copy, settings);
+      // Hashed file names follow the contents, so the two builds name their files apart.
+      const HASHED = /-[\w-]{8}(?=\.\w+)/g;
+      const unhashed = (dir: string) =>
+        new Map(filesUnder(dir).map((file) => [relative(dir, file).replace(HASHED, ""), readFileSync(file).toString("latin1").replace(HASHED, "")]));
+      const expected = unhashed(own);
+      const actual = unhashed(copy);
+      expect([...actual.keys()].sort()).toEqual([...expected.keys()].sort());
+      for (const [name, text] of expected) expect(actual.get(name) === text, `${name} differs from the build made with the server's settings`).toBe(true);
+    } finally {
+      rmSync(root, { recursive: true, force: true });
+    }
+  }, 240_000);
 
   it.each([
     ["a stand-in in a file whose offsets it would break", "sample.pdf", `%PDF-1.7 /URI (${STAND_INS.webOrigin}/)`, /cannot be rewritten/],
