@@ -2,7 +2,6 @@ import { cleanup, fireEvent, render, screen, within } from "@testing-library/rea
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../../core/feedback/confirm";
 import type { ProjectView } from "../../projects/service";
-import { errorText } from "../status";
 import { BallInCourtSection, DeleteSection, RecordDetailFrame, StatusStepsSection } from "./RecordDetailParts";
 import { useRecordDetail, type RecordFamily } from "./useRecordDetail";
 
@@ -31,9 +30,12 @@ function Drawer(props: { role: string; family: ReturnType<typeof family>; onChan
     project: { id: "p", myRole: props.role, members } as unknown as ProjectView,
     meId: "u1",
     family: props.family as unknown as RecordFamily<never, never, never, never>,
-    externalLabel: "External",
-    meLabel: "Me",
-    translateRefusal: (failure) => `translated: ${errorText(failure)}`,
+    text: {
+      external: "External",
+      status: { open: "Open", closed: "Closed" },
+      detail: { illegalTransition: (from: string, to: string) => `${from} cannot become ${to}.`, illegalHintToClosed: "Answer first.", transitionDenied: "", conflict: "" },
+    },
+    normalizeStatus: (status: string) => (status === "closed" ? "closed" : "open"),
     onClose: props.onClose,
     onChanged: props.onChanged,
   });
@@ -62,9 +64,9 @@ describe("record detail scaffold", () => {
     expect(f.setStatus).toHaveBeenCalledWith(null, "r1", "closed", "open");
     expect(onChanged).toHaveBeenCalledTimes(1);
 
-    f.setStatus.mockRejectedValueOnce(new Error("conflict: status is closed"));
+    f.setStatus.mockRejectedValueOnce(new Error("허용되지 않은 상태 전이입니다 (open → closed)"));
     fireEvent.click(screen.getByRole("button", { name: "Close it" }));
-    expect((await screen.findByRole("alert")).textContent).toBe("translated: conflict: status is closed");
+    expect((await screen.findByRole("alert")).textContent).toBe("Open cannot become Closed. Answer first.");
     fireEvent.change(screen.getByRole("combobox", { name: "Ball" }), { target: { value: "u2" } });
     await vi.waitFor(() => expect(screen.getByRole("alert").textContent).toBe("not a member of the project"));
     expect(onChanged).toHaveBeenCalledTimes(1);

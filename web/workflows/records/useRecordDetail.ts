@@ -7,7 +7,8 @@ import { supabase } from "../../core/backend/client";
 import { useConfirm } from "../../core/feedback/confirm";
 import { hasProjectPermission } from "../../core/identity/project-roles";
 import type { ProjectView } from "../../projects/service";
-import { errorText } from "../status";
+import { useDictionary } from "../../text/lang";
+import { errorText, workflowErrorMessage, type WorkflowDetailTexts } from "../status";
 import type { Client, RecordChildren } from "./records";
 import type { RecordDiscussionProps } from "./RecordDiscussion";
 import { openSignedDownload } from "./RecordAttachments";
@@ -22,17 +23,16 @@ export interface RecordFamily<Comment, Activity, Watcher, Attachment> {
   readonly remove: (client: Client, id: string) => Promise<void>;
 }
 
-export interface RecordDetailOptions<Comment, Activity, Watcher, Attachment, Own> {
+export interface RecordDetailOptions<Comment, Activity, Watcher, Attachment, Own, Status extends string> {
   record: { readonly id: string; readonly created_by: string | null; readonly ball_in_court: string | null; readonly updated_at: string };
   project: ProjectView;
   meId: string;
   family: RecordFamily<Comment, Activity, Watcher, Attachment>;
   /** A family's own child list, loaded with the others. */
   loadOwn?: (recordId: string) => Promise<Own>;
-  /** How a user with no id (a guest) is named. */
-  externalLabel: string;
-  meLabel: string;
-  translateRefusal: (error: unknown) => string;
+  /** The family's texts: how a guest is named, status labels and refusal texts. */
+  text: { readonly external: string; readonly status: Readonly<Record<Status, string>>; readonly detail: WorkflowDetailTexts };
+  normalizeStatus: (status: string) => Status;
   onClose: () => void;
   onChanged: () => void | Promise<void>;
 }
@@ -50,7 +50,8 @@ export function useRecordDetail<
   Watcher extends { user_id: string },
   Attachment,
   Own = never,
->(options: RecordDetailOptions<Comment, Activity, Watcher, Attachment, Own>) {
+  Status extends string = string,
+>(options: RecordDetailOptions<Comment, Activity, Watcher, Attachment, Own, Status>) {
   const { record, project, meId, family } = options;
   const service = family.children;
   const confirm = useConfirm();
@@ -60,12 +61,16 @@ export function useRecordDetail<
   const canDelete = hasProjectPermission(role, "deleteProject");
   const isCreator = !!meId && record.created_by === meId;
   const canEditFields = canManage || isCreator || (!!meId && record.ball_in_court === meId);
-  const { busy, error, setError, run } = useRecordAction(options.translateRefusal);
+  const { text, normalizeStatus } = options;
+  const meLabel = useDictionary().issues.me;
+  const { busy, error, setError, run } = useRecordAction((failure) =>
+    workflowErrorMessage(failure, (status) => text.status[normalizeStatus(status)], text.detail),
+  );
   const [children, setChildren] = useState<Children<Comment, Activity, Watcher, Attachment>>({ comments: [], activity: [], watchers: [], attachments: [] });
   const [own, setOwn] = useState<Own | null>(null);
 
   const members = project.members.filter((m) => m.status === "active");
-  const { externalLabel } = options;
+  const externalLabel = text.external;
   const nameOf = useCallback(
     (id: string | null) => (id ? project.members.find((m) => m.id === id)?.name || id.slice(0, 8) : externalLabel),
     [project.members, externalLabel],
@@ -128,7 +133,7 @@ export function useRecordDetail<
     members,
     nameOf,
     meId,
-    meLabel: options.meLabel,
+    meLabel,
     canComment: canCollaborate,
     canManage,
     actions: {

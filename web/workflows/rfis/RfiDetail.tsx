@@ -20,7 +20,6 @@ import {
   rfiAcceptsAnswer,
   rfiNextStatuses,
   rfiStatusColor,
-  workflowErrorMessage,
 } from "../status";
 import { rfiActivityText } from "./activity";
 import { canBridgeRfiToIssue } from "./filters";
@@ -50,9 +49,8 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
     project,
     meId,
     family: rfiService.rfiFamily,
-    externalLabel: text.external,
-    meLabel: dictionary.issues.me,
-    translateRefusal: (failure) => workflowErrorMessage(failure, (s) => text.status[normalizeRfiStatus(s)], detail),
+    text,
+    normalizeStatus: normalizeRfiStatus,
     onClose,
     onChanged,
   });

@@ -20,7 +20,6 @@ import {
   normalizeSubmittalType,
   SUBMITTAL_TYPES,
   submittalStatusColor,
-  workflowErrorMessage,
 } from "../status";
 import * as service from "./service";
 import { submittalActivityText, submittalSteps } from "./steps";
@@ -49,9 +48,8 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
     meId,
     family: service.submittalFamily,
     loadOwn: listReviews,
-    externalLabel: text.external,
-    meLabel: dictionary.issues.me,
-    translateRefusal: (failure) => workflowErrorMessage(failure, (s) => text.status[normalizeSubmittalStatus(s)], detail),
+    text,
+    normalizeStatus: normalizeSubmittalStatus,
     onClose,
     onChanged,
   });
