@@ -1,6 +1,6 @@
 // The project's change orders: list, create (with the preset link when embedded), detail with
 // the status actions and links, and deletion by the owner.
-import { useCallback, useEffect, useState, type CSSProperties } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { useConfirm } from "../../core/feedback/confirm";
 import { hasProjectPermission } from "../../core/identity/project-roles";
@@ -9,6 +9,7 @@ import { ShellModal } from "../../core/ui/shell/ShellModal";
 import type { ProjectView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
 import { changeOrderTone, errorText, parseLooseNumber } from "../status";
+import { Chip } from "../records/RecordTabParts";
 import "../records/records.css";
 import { changeOrderActions, presetLinkLabel, runChangeOrderAction, shortLinkId } from "./actions";
 import { addChangeOrderLink, createChangeOrder, deleteChangeOrder, listChangeOrderLinks, listChangeOrders, removeChangeOrderLink } from "./service";
@@ -75,9 +76,7 @@ export function ChangeOrderPanel({ project, preset }: ChangeOrderPanelProps) {
 
   const open = orders?.find((o) => o.id === openId) ?? null;
   const statusBadge = (status: string) => (
-    <span className="rec-chip rec-chip--fill" style={{ "--status-color": TONE_COLORS[changeOrderTone(status)] } as CSSProperties}>
-      {text.status[status as keyof typeof text.status] ?? status}
-    </span>
+    <Chip fill color={TONE_COLORS[changeOrderTone(status)]}>{text.status[status as keyof typeof text.status] ?? status}</Chip>
   );
 
   if (open) {

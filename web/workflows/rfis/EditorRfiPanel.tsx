@@ -1,10 +1,11 @@
 // The drawing editor's RFI panel: the RFIs pinned on the open drawing, pin placement for a new
 // one and its form. The editor hosts it and owns the pin placement and the focus of pins.
-import { useState, type CSSProperties, type KeyboardEvent } from "react";
+import { useState, type KeyboardEvent } from "react";
 import { supabase } from "../../core/backend/client";
 import { hasProjectPermission } from "../../core/identity/project-roles";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { useDictionary } from "../../text/lang";
+import { Chip, statusColorVar } from "../records/RecordTabParts";
 import { errorText, normalizeRfiStatus, rfiStatusColor } from "../status";
 import { rfiPinColor, rfiPinLabel, rfisPinnedOnSheet } from "./pins";
 import { createRfi } from "./service";
@@ -28,7 +29,6 @@ export interface EditorRfiPanelProps {
   onClose: () => void;
 }
 
-const pinStyle = (color: string) => ({ "--status-color": color }) as CSSProperties;
 
 export function EditorRfiPanel(props: EditorRfiPanelProps) {
   const text = useDictionary().rfi;
@@ -110,9 +110,9 @@ export function EditorRfiPanel(props: EditorRfiPanelProps) {
             return (
               <li key={rfi.id}>
                 <button type="button" className="rec-row rec-link" onClick={() => props.onFocusRfi(rfi.id)}>
-                  <span className="rec-num" style={pinStyle(rfiPinColor(status))}>{rfiPinLabel(rfi)}</span>
+                  <span className="rec-num" style={statusColorVar(rfiPinColor(status))}>{rfiPinLabel(rfi)}</span>
                   <span>{rfi.subject}</span>
-                  <span className="rec-chip" style={pinStyle(rfiStatusColor(status))}>{text.status[status]}</span>
+                  <Chip color={rfiStatusColor(status)}>{text.status[status]}</Chip>
                 </button>
               </li>
             );

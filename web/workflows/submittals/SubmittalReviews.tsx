@@ -1,9 +1,10 @@
 // A submittal's reviewers of the current round, the guests' opinions beside them, and the
 // final disposition a manager compiles from them.
-import { useState, type CSSProperties } from "react";
+import { useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { useDictionary } from "../../text/lang";
+import { Chip } from "../records/RecordTabParts";
 import { DISPOSITIONS, dispositionColor, reviewProgress, submittalCanCompile, suggestedDisposition, type Disposition } from "../status";
 import { addSubmittalReviewer, compileSubmittal, removeSubmittalReview, submitReview } from "./service";
 import type { Submittal, SubmittalReview } from "./types";
@@ -20,7 +21,6 @@ export interface SubmittalReviewsProps {
   onChanged: () => Promise<void>;
 }
 
-const chip = (color: string) => ({ "--status-color": color }) as CSSProperties;
 const timeOf = (iso: string | null) => (iso ? iso.slice(0, 16).replace("T", " ") : "");
 
 export function SubmittalReviews({ item, reviews, members, nameOf, meId, canManage, busy, run, onChanged }: SubmittalReviewsProps) {
@@ -42,8 +42,8 @@ export function SubmittalReviews({ item, reviews, members, nameOf, meId, canMana
       <section className="rec-section">
         <h3>{detail.reviewers}</h3>
         <div className="rec-row">
-          <span className="rec-chip">{detail.reviewProgress(progress.done, progress.total)}</span>
-          {suggestion && <span className="rec-chip" style={chip(dispositionColor(suggestion))}>{detail.suggestion(label(suggestion))}</span>}
+          <Chip>{detail.reviewProgress(progress.done, progress.total)}</Chip>
+          {suggestion && <Chip color={dispositionColor(suggestion)}>{detail.suggestion(label(suggestion))}</Chip>}
         </div>
         <ul className="rec-list">
           {memberRows.map((review) => {
@@ -57,7 +57,7 @@ export function SubmittalReviews({ item, reviews, members, nameOf, meId, canMana
                     <span className="rec-muted">{detail.noResponse}</span>
                   ) : (
                     <>
-                      <span className="rec-chip" style={chip(dispositionColor(review.response))}>{label(review.response)}</span>
+                      <Chip color={dispositionColor(review.response)}>{label(review.response)}</Chip>
                       <span className="rec-muted">{detail.respondedAt(timeOf(review.responded_at))}</span>
                     </>
                   )}
@@ -116,9 +116,9 @@ export function SubmittalReviews({ item, reviews, members, nameOf, meId, canMana
             {guestRows.map((review) => (
               <li key={review.id} className="rec-form">
                 <div className="rec-row">
-                  <span className="rec-chip">{detail.guestOpinion}</span>
+                  <Chip>{detail.guestOpinion}</Chip>
                   <span>{review.ext_email || text.none}</span>
-                  {review.response !== "pending" && <span className="rec-chip" style={chip(dispositionColor(review.response))}>{label(review.response)}</span>}
+                  {review.response !== "pending" && <Chip color={dispositionColor(review.response)}>{label(review.response)}</Chip>}
                   <span className="rec-muted">{detail.respondedAt(timeOf(review.responded_at))}</span>
                 </div>
                 {review.comment && <p className="rec-text">{review.comment}</p>}
