@@ -7,12 +7,11 @@ import type { LayerColorOf } from "../painter/colors";
 import { paintRemoteCursors, type RemoteParticipant } from "../painter/cursors";
 import { paintMarkups, paintReviewBadges, paintSelection } from "../painter/markups";
 import type { SymbolImageCache } from "../painter/symbols";
+import { paintReach } from "../painter/reach";
 import type { PaintTheme } from "../painter/theme";
 import type { FrameLayers } from "./layers";
 import { pageScreenRect, showsPaperShadow, snapPan, type ScreenRect, type ViewportState } from "./view";
 
-// Labels, badges and markers reach this far beyond a markup's points.
-const LABEL_REACH_PX = 200;
 const pageBoxes = new WeakMap<Markup, [number, number, number, number]>();
 
 function pageBoxOf(markup: Markup): [number, number, number, number] {
@@ -30,21 +29,19 @@ function pageBoxOf(markup: Markup): [number, number, number, number] {
   return box;
 }
 
-/** The markups that can show in `area` (screen CSS px); the rest are not painted. */
+/** The markups whose paint can show in `area` (screen CSS px); the rest are not painted. */
 export function onScreen(markups: readonly Markup[], view: ViewportState, area: ScreenRect): readonly Markup[] {
-  const left = (area.left - LABEL_REACH_PX - view.panX) / view.zoom;
-  const top = (area.top - LABEL_REACH_PX - view.panY) / view.zoom;
-  const right = (area.left + area.width + LABEL_REACH_PX - view.panX) / view.zoom;
-  const bottom = (area.top + area.height + LABEL_REACH_PX - view.panY) / view.zoom;
-  const all = markups.every((m) => {
+  const { zoom, panX, panY } = view;
+  const right = area.left + area.width;
+  const bottom = area.top + area.height;
+  const shows = (m: Markup) => {
     const b = pageBoxOf(m);
-    return b[0] >= left && b[1] >= top && b[2] <= right && b[3] <= bottom;
-  });
-  if (all) return markups;
-  return markups.filter((m) => {
-    const b = pageBoxOf(m);
-    return b[2] >= left && b[0] <= right && b[3] >= top && b[1] <= bottom;
-  });
+    if (!(b[0] <= b[2])) return false;
+    const [l, t, r, d] = paintReach(m);
+    return b[2] * zoom + panX + r >= area.left && b[0] * zoom + panX - l <= right && b[3] * zoom + panY + d >= area.top && b[1] * zoom + panY - t <= bottom;
+  };
+  const shown = markups.filter(shows);
+  return shown.length === markups.length ? markups : shown;
 }
 
 export interface FrameInput {
