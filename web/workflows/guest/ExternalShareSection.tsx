@@ -5,7 +5,7 @@ import { useConfirm } from "../../core/feedback/confirm";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { errorText } from "../status";
 import { externalLinkStatus, externalLinkUrl, LINK_DAYS, type ExternalLinkStatus, type ExternalScope, type ExternalToken } from "./links";
-import "../rfis/records.css";
+import "../records/records.css";
 import "./guest.css";
 import "./share-section.css";
 

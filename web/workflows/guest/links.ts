@@ -3,7 +3,7 @@ import { fail } from "../../core/backend/answers";
 import { requireClient } from "../../core/backend/client";
 import { settings } from "../../core/config";
 import { readAllPages } from "../../core/backend/pages";
-import type { Client } from "../rfis/records";
+import type { Client } from "../records/records";
 
 export type ExternalTargetKind = "rfi" | "submittal" | "issue";
 export type ExternalScope = "respond" | "view";
