@@ -17,11 +17,11 @@ class FakeOffscreenCanvas {
 afterEach(() => vi.unstubAllGlobals());
 
 describe("PageLevels", () => {
-  // A 4096 × 2048 raster at 2 px per page unit: copies of 2048, 1024 and 512 px wide.
+  // A 4096 × 2048 raster at 2 px per page unit: copies of 1024 and 512 px wide.
   it.each([
     [2.5, 4096],
-    [1.5, 4096],
-    [1, 2048],
+    [1, 4096],
+    [0.5, 1024],
     [0.3, 1024],
     [0.1, 512],
   ])("at %s device px per unit draws the %s px copy, never one coarser than the screen", (pixelsPerUnit, width) => {

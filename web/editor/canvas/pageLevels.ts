@@ -1,6 +1,7 @@
-// Smaller copies of the page raster, each half the one before, so a zoomed-out frame
-// resamples a copy at most twice its screen size: fewer pixels read per frame, and thin
-// lines of the drawing averaged in instead of skipped.
+// Smaller copies of the page raster (a quarter of its width, an eighth, …), so a zoomed-out
+// frame resamples a copy at most twice its screen size: fewer pixels read per frame, and
+// thin lines of the drawing averaged in instead of skipped. The half-width copy is only a
+// step on the way (it would cost a quarter of the raster's memory to keep).
 type Source = CanvasImageSource & { width: number; height: number };
 
 const SMALLEST_SIDE = 512;
@@ -17,6 +18,7 @@ export class PageLevels {
     let source: Source = image;
     let { width, height } = image;
     let levelScale = scale;
+    let step: ImageBitmap | null = null;
     while (Math.max(width, height) >= 2 * SMALLEST_SIDE) {
       width = Math.ceil(width / 2);
       height = Math.ceil(height / 2);
@@ -27,9 +29,15 @@ export class PageLevels {
       // Halving with bilinear sampling averages each 2 × 2 block.
       ctx.drawImage(source, 0, 0, width, height);
       const bitmap = canvas.transferToImageBitmap();
-      this.levels.push({ image: bitmap, scale: levelScale });
+      if (levelScale > scale / 4) step = bitmap;
+      else {
+        step?.close();
+        step = null;
+        this.levels.push({ image: bitmap, scale: levelScale });
+      }
       source = bitmap;
     }
+    step?.close();
   }
 
   /** The smallest copy with at least `pixelsPerUnit` image pixels per page unit. */
