@@ -145,6 +145,12 @@ TEST(AxImages, Base64) {
   EXPECT_FALSE(decode_base64("aGVs*G8="));
   EXPECT_FALSE(decode_base64("aGVsbG8=x"));
   EXPECT_FALSE(decode_base64("a"));
+  EXPECT_EQ(decode_base64(""), "");
+  EXPECT_EQ(decode_base64(" \tQQ==\r\n"), "A");
+  EXPECT_FALSE(decode_base64("QQ\xc3\xa9=="));  // a character past ASCII
+  std::string every_byte(256, '\0');
+  for (int i = 0; i < 256; ++i) every_byte[static_cast<std::size_t>(i)] = static_cast<char>(i);
+  EXPECT_EQ(decode_base64("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmqq6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w=="), every_byte);
 }
 
 TEST(AxScale, WrittenScales) {

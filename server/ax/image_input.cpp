@@ -1,5 +1,6 @@
 #include "ax/image_input.hpp"
 
+#include <array>
 #include <csetjmp>
 #include <cstdint>
 #include <cstdio>
@@ -13,14 +14,17 @@ namespace norvane::server::ax {
 
 namespace {
 
-int base64_value(unsigned char c) {
-  if (c >= 'A' && c <= 'Z') return c - 'A';
-  if (c >= 'a' && c <= 'z') return c - 'a' + 26;
-  if (c >= '0' && c <= '9') return c - '0' + 52;
-  if (c == '+') return 62;
-  if (c == '/') return 63;
-  return -1;
-}
+// Base64 digit values by character; the rest are refused, skipped or padding.
+constexpr signed char kNotBase64 = -1, kSpace = -2, kPadding = -3;
+constexpr std::array<signed char, 256> kBase64Values = [] {
+  std::array<signed char, 256> values{};
+  values.fill(kNotBase64);
+  constexpr char digits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+  for (int i = 0; i < 64; ++i) values[static_cast<unsigned char>(digits[i])] = static_cast<signed char>(i);
+  for (char c : {' ', '\n', '\r', '\t'}) values[static_cast<unsigned char>(c)] = kSpace;
+  values['='] = kPadding;
+  return values;
+}();
 
 unsigned byte_at(std::string_view bytes, std::size_t i) { return static_cast<unsigned char>(bytes[i]); }
 
@@ -145,27 +149,29 @@ bool decode_webp(std::string_view bytes, cv::Mat& out) {
 }  // namespace
 
 std::optional<std::string> decode_base64(std::string_view text) {
-  std::string out;
-  out.reserve(text.size() / 4 * 3);
+  // Written through a pointer into room for every digit: images are hundreds of KB of text.
+  std::string out(text.size() / 4 * 3 + 3, '\0');
+  char* at = out.data();
   unsigned buffer = 0;
   int bits = 0;
   bool padded = false;
   for (unsigned char c : text) {
-    if (c == ' ' || c == '\n' || c == '\r' || c == '\t') continue;
-    if (c == '=') {
+    const int value = kBase64Values[c];
+    if (value == kSpace) continue;
+    if (value == kPadding) {
       padded = true;
       continue;
     }
-    int value = base64_value(c);
     if (value < 0 || padded) return std::nullopt;
     buffer = (buffer << 6) | static_cast<unsigned>(value);
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
-      out.push_back(static_cast<char>((buffer >> bits) & 0xff));
+      *at++ = static_cast<char>((buffer >> bits) & 0xff);
     }
   }
   if (bits >= 6) return std::nullopt;  // a lone sixth of a byte
+  out.resize(static_cast<std::size_t>(at - out.data()));
   return out;
 }
 

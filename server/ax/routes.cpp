@@ -5,6 +5,7 @@
 #include <opencv2/core.hpp>
 #include <iostream>
 #include <limits>
+#include <malloc.h>
 #include <thread>
 
 #include "ax/endpoint.hpp"
@@ -67,6 +68,7 @@ std::string read_body(const http::Request& request, http::BodyReader& reader, st
   const AxError too_large(413, "요청이 너무 큽니다 — 최대 " + std::to_string(limit >> 20) + " MB까지 보낼 수 있습니다.");
   if (auto length = reader.content_length(); length && *length > limit) throw too_large;
   std::string body;
+  if (auto length = reader.content_length()) body.reserve(*length);
   char buffer[1 << 16];
   while (std::size_t n = reader.read(buffer, sizeof buffer)) {
     if (body.size() + n > limit) throw too_large;
@@ -130,10 +132,23 @@ http::Response handle(Proxy& proxy, const Endpoint& endpoint, const http::Reques
   }
 }
 
+// Every measure decodes and labels images of several MB on whichever worker takes it. glibc
+// hands blocks that large back to the kernel when they are freed and faults them in page by
+// page on the next request, which on a busy machine cost several times the reading itself:
+// blocks up to 32 MB stay in the allocator for the next request.
+void keep_image_buffers() {
+#ifdef __GLIBC__
+  constexpr int kKeptBytes = 32 << 20;
+  mallopt(M_MMAP_THRESHOLD, kKeptBytes);
+  mallopt(M_TRIM_THRESHOLD, kKeptBytes);
+#endif
+}
+
 }  // namespace
 
 void register_routes(Services& services) {
   auto env = process_environment();
+  keep_image_buffers();
   // One worker per core already: OpenCV's and tesseract's own threads would only oversubscribe.
   cv::setNumThreads(0);
   if (!env("OMP_THREAD_LIMIT")) ::setenv("OMP_THREAD_LIMIT", "1", 0);
