@@ -15,6 +15,7 @@
 #include "ax/scale.hpp"
 #include "ax/standards.hpp"
 #include "ax/text_keys.hpp"
+#include "ax/worker_pool.hpp"
 
 using namespace norvane::server::ax;
 
@@ -288,4 +289,52 @@ TEST(AxText, KeysAreFoundWhateverTheSpaces) {
   EXPECT_EQ(rejoin_floor_words("지하 2 층 평면도"), "지하2층 평면도");
   EXPECT_EQ(rejoin_floor_words("1 층 평면도"), "1층 평면도");
   EXPECT_EQ(rejoin_floor_words("A동 3 F"), "A동 3 F");
+}
+
+TEST(AxWorkers, QueuedWorkRunsOnFreedWorkersAndAFullPoolRefuses) {
+  std::mutex mutex;
+  std::condition_variable changed;
+  int started = 0, finished = 0;
+  bool release = false;
+  auto blocking = [&](OcrEngine&) {
+    std::unique_lock lock(mutex);
+    ++started;
+    changed.notify_all();
+    changed.wait(lock, [&] { return release; });
+    ++finished;
+    changed.notify_all();
+  };
+  auto until = [&](auto done) {
+    std::unique_lock lock(mutex);
+    return changed.wait_for(lock, std::chrono::seconds(10), done);
+  };
+  auto free_all = [&] {
+    std::lock_guard lock(mutex);
+    release = true;
+    changed.notify_all();
+  };
+  {
+    WorkerPool pool(2, 1, "/nonexistent");
+    // Room grows as the workers start; a started pool takes two at once.
+    auto submit_when_room = [&] {
+      for (int tries = 0; tries < 1000; ++tries) {
+        if (pool.try_submit(blocking)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+      }
+      return false;
+    };
+    bool both = submit_when_room() && until([&] { return started == 1; }) && submit_when_room() &&
+                until([&] { return started == 2; });
+    EXPECT_TRUE(both);
+    EXPECT_TRUE(both && pool.try_submit(blocking));   // waits in the queue
+    EXPECT_FALSE(both && pool.try_submit(blocking));  // both busy, the queue full
+    free_all();
+    EXPECT_TRUE(until([&] { return finished == 3; }));
+    // One at a time after that, each on whichever worker is idle, none lost.
+    for (int i = 0; i < 20; ++i) {
+      ASSERT_TRUE(pool.try_submit(blocking));
+      ASSERT_TRUE(until([&] { return finished == 4 + i; }));
+    }
+  }  // stops with both workers waiting
+  EXPECT_EQ(started, 23);
 }

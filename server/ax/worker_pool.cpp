@@ -3,7 +3,7 @@
 namespace norvane::server::ax {
 
 WorkerPool::WorkerPool(std::size_t workers, std::size_t queue_limit, const std::filesystem::path& tessdata)
-    : queue_limit_(queue_limit) {
+    : queue_limit_(queue_limit), wakeups_(workers) {
   for (std::size_t i = 0; i < workers; ++i) engines_.push_back(std::make_unique<OcrEngine>(tessdata));
   for (std::size_t i = 0; i < workers; ++i) threads_.emplace_back([this, i] { run(i); });
 }
@@ -13,17 +13,18 @@ WorkerPool::~WorkerPool() {
     std::lock_guard lock(mutex_);
     stopping_ = true;
   }
-  ready_.notify_all();
+  for (auto& wakeup : wakeups_) wakeup.notify_all();
   for (auto& thread : threads_) thread.join();
 }
 
 bool WorkerPool::try_submit(Job job) {
-  {
-    std::lock_guard lock(mutex_);
-    if (queue_.size() >= idle_ + queue_limit_) return false;
-    queue_.push_back(std::move(job));
+  std::lock_guard lock(mutex_);
+  if (queue_.size() >= idle_ + queue_limit_) return false;
+  queue_.push_back(std::move(job));
+  if (!waiting_.empty()) {
+    wakeups_[waiting_.back()].notify_one();
+    waiting_.pop_back();
   }
-  ready_.notify_one();
   return true;
 }
 
@@ -31,7 +32,12 @@ void WorkerPool::run(std::size_t worker) {
   std::unique_lock lock(mutex_);
   while (true) {
     ++idle_;
-    ready_.wait(lock, [this] { return stopping_ || !queue_.empty(); });
+    while (!stopping_ && queue_.empty()) {
+      waiting_.push_back(worker);
+      wakeups_[worker].wait(lock);
+      // A submit takes its worker off the list; a spurious wake-up leaves it on.
+      std::erase(waiting_, worker);
+    }
     --idle_;
     if (stopping_) return;
     Job job = std::move(queue_.front());

@@ -40,7 +40,10 @@ class WorkerPool {
   std::size_t idle_ = 0;
   std::atomic<bool> stopping_ = false;
   std::mutex mutex_;
-  std::condition_variable ready_;
+  // One wake-up per worker and the waiting ones, latest last: new work goes to the worker that
+  // went idle last, whose caches and allocator arena are still warm.
+  std::vector<std::condition_variable> wakeups_;
+  std::vector<std::size_t> waiting_;
 };
 
 // Requests a user has in flight; a slot is held until its work has ended.
