@@ -53,11 +53,12 @@ describe("content snap through snapPoint", () => {
   it("snaps to the drawing's corner in page units and prefers markup vertices", async () => {
     const engine = await RegionEngine.create();
     const image = pageImageOfRows(engine, ["..........", ".#######..", ".#........", ".#........", ".#........", ".#........"]);
-    // Image pixels per page unit 1; the corner pixel (1, 1) is screen (2, 2) at zoom 2.
+    // Image pixels per page unit 1; the corner pixel (1, 1) covers page 1–2, its centre is
+    // page (1.5, 1.5), screen (3, 3) at zoom 2.
     const content = { image, scale: 1, threshold: 128 };
     expect(snapPoint({ x: 5, y: 5 }, { annotations: [], ...transform, content })).toEqual({
-      point: { x: 2, y: 2 },
-      snapPoint: { x: 2, y: 2 },
+      point: { x: 3, y: 3 },
+      snapPoint: { x: 3, y: 3 },
       snapKind: "corner",
     });
     const annotations = [line("a", [{ x: 3, y: 3 }])];

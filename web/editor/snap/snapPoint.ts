@@ -69,13 +69,16 @@ export function snapPoint(screen: Point, options: SnapOptions): SnapResult {
   const content = options.content;
   if (content?.image && content.scale > 0) {
     const page = options.screenToPdf(screen);
+    // Pixel i holds the ink around i + 0.5 image units: the search and its answer are by pixel
+    // index, so both are shifted by half a pixel (else every snap lands half a pixel up and left).
+    const half = 0.5 / content.scale;
     const found = snapToContent(
       content.image,
-      { x: page.x * content.scale, y: page.y * content.scale },
+      { x: (page.x - half) * content.scale, y: (page.y - half) * content.scale },
       { scale: content.scale, threshold: content.threshold, radiusScreenPx: content.radiusScreenPx },
     );
     if (found) {
-      const at = options.pdfToScreen(found.point);
+      const at = options.pdfToScreen({ x: found.point.x + half, y: found.point.y + half });
       return { point: at, snapPoint: at, snapKind: found.kind };
     }
   }
