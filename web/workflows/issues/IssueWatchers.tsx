@@ -4,7 +4,7 @@ import { supabase } from "../../core/backend/client";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellSelect } from "../../core/ui/shell/ShellForm";
 import { useDictionary } from "../../text/lang";
-import { errorText } from "../status";
+import { useReloadingAction } from "../records/useRecordAction";
 import { activeMembers, personName, type IssueMember, type PeopleBook } from "./people";
 import { addIssueWatcher, removeIssueWatcher } from "./service";
 import type { IssueWatcher } from "./types";
@@ -23,19 +23,8 @@ export interface IssueWatchersProps {
 export function IssueWatchers(props: IssueWatchersProps) {
   const { issueId, watchers, meId, canManage, people } = props;
   const text = useDictionary().issues.refine.watchers;
-  const [busy, setBusy] = useState(false);
   const [adding, setAdding] = useState("");
-  const run = async (action: () => Promise<unknown>) => {
-    setBusy(true);
-    try {
-      await action();
-      await props.onChanged();
-    } catch (failure) {
-      props.onError(errorText(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { busy, run } = useReloadingAction(props.onChanged, props.onError);
   const watching = watchers.some((w) => w.user_id === meId);
   const candidates = activeMembers(props.members).filter((m) => !watchers.some((w) => w.user_id === m.id));
   return (

@@ -4,7 +4,7 @@ import type { MentionMember } from "../../communication/mentions/candidates";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { CommentThread } from "../comments/CommentThread";
 import { activityTime } from "../issues/activity-text";
-import { errorText } from "../status";
+import { useReloadingAction } from "./useRecordAction";
 
 export interface DiscussionTexts {
   readonly comments: string;
@@ -43,19 +43,8 @@ export interface RecordDiscussionProps {
 
 export function RecordDiscussion(props: RecordDiscussionProps) {
   const { texts, nameOf } = props;
-  const [busy, setBusy] = useState(false);
   const [watcher, setWatcher] = useState("");
-  const run = async (action: () => Promise<unknown>) => {
-    setBusy(true);
-    try {
-      await action();
-      await props.onChanged();
-    } catch (failure) {
-      props.onError(errorText(failure));
-    } finally {
-      setBusy(false);
-    }
-  };
+  const { busy, run } = useReloadingAction(props.onChanged, props.onError);
   const watching = new Set(props.watchers.map((w) => w.user_id));
   const candidates = props.members.filter((member) => !watching.has(member.id));
   return (

@@ -21,3 +21,20 @@ export function useRecordAction(translateRefusal: (error: unknown) => string) {
   };
   return { busy, error, setError, run };
 }
+
+/** One action at a time for a section that reloads after each and reports failures upward. */
+export function useReloadingAction(onChanged: () => void | Promise<void>, onError: (message: string) => void) {
+  const [busy, setBusy] = useState(false);
+  const run = async (action: () => Promise<unknown>): Promise<void> => {
+    setBusy(true);
+    try {
+      await action();
+      await onChanged();
+    } catch (failure) {
+      onError(errorText(failure));
+    } finally {
+      setBusy(false);
+    }
+  };
+  return { busy, run };
+}
