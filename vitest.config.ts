@@ -18,8 +18,10 @@ export default defineConfig({
           name: "unit",
           include: ["web/**/*.test.{ts,tsx}"],
           environment: "happy-dom",
-          // Some unit tests render PDFs with real tools; a loaded 2-core machine needs room.
+          // Some unit tests render PDFs with real tools or drive Chromium; a loaded 2-core
+          // machine needs room, closing the browser included.
           testTimeout: 30_000,
+          hookTimeout: 60_000,
         },
       },
       {

@@ -63,6 +63,19 @@ function waitForExit(child: ChildProcess, ms: number): Promise<boolean> {
 
 const portOf = (url: string) => new URL(url).port;
 
+// A server killed mid-shutdown leaves its database winding down on its own, still writing
+// into the data folder; removing the folder under it fails, so wait for the postmaster.
+async function waitForDatabaseExit(dataDir: string, ms: number): Promise<void> {
+  const pid = Number((await readFile(join(dataDir, "postgres", "postmaster.pid"), "utf8").catch(() => "")).split("\n")[0]);
+  if (!(pid > 0)) return;
+  const deadline = Date.now() + ms;
+  while (Date.now() < deadline) {
+    const name = await readFile(`/proc/${pid}/comm`, "utf8").catch(() => "");
+    if (name.trim() !== "postgres") return;
+    await new Promise((done) => setTimeout(done, 100));
+  }
+}
+
 interface Spawned {
   child: ChildProcess;
   address: { apiUrl: string; webOrigin: string };
@@ -150,7 +163,8 @@ export async function startServer(options: StartOptions = {}): Promise<TestServe
         child.kill("SIGKILL");
         await waitForExit(child, 5_000);
       }
-      await rm(dataDir, { recursive: true, force: true });
+      await waitForDatabaseExit(dataDir, 30_000);
+      await rm(dataDir, { recursive: true, force: true, maxRetries: 5 });
     },
   };
 }

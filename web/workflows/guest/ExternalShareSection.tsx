@@ -89,9 +89,10 @@ export function ExternalShareSection({ canManage, texts, colors, list, create, r
     setError("");
     try {
       const { token } = await create(scope, days * 24);
+      // The new link and its row appear together, so the row beside it is always its own.
+      await reload();
       setFresh(externalLinkUrl(token));
       setCopied(false);
-      await reload();
     } catch (failure) {
       setError(errorText(failure));
     } finally {
