@@ -12,6 +12,7 @@ describe("onScreen", () => {
   it.each<[string, Partial<Markup>, boolean]>([
     ["a rectangle on screen", { geometry: { type: "rect", points: rectPoints(10, 10, 20, 20) } }, true],
     ["a rectangle far off screen", { geometry: { type: "rect", points: rectPoints(-400, 10, 20, 20) } }, false],
+    ["a markup without points", { geometry: { type: "rect", points: [] } }, false],
     ["a text whose long label runs onto the screen", { type: "text", label: "배관 간섭 확인 필요 배관 간섭", geometry: at(-75, 50) }, true],
     ["a text whose short label ends before the screen", { type: "text", label: "확인", geometry: at(-75, 50) }, false],
     ["a count marker just off the left edge", { type: "measurement", geometry: at(-8, 50) }, true],

@@ -12,21 +12,30 @@ import type { PaintTheme } from "../painter/theme";
 import type { FrameLayers } from "./layers";
 import { pageScreenRect, showsPaperShadow, snapPan, type ScreenRect, type ViewportState } from "./view";
 
-const pageBoxes = new WeakMap<Markup, [number, number, number, number]>();
+/**
+ * Per markup, 8 numbers: its points' page box (left, top, right, bottom; NaN without points)
+ * and its paint's reach (left, top, right, bottom, screen px). Kept per markups array, which
+ * the canvas hands over unchanged until an input changes, so culling reads a flat array.
+ */
+const extentsByList = new WeakMap<readonly Markup[], Float64Array>();
 
-function pageBoxOf(markup: Markup): [number, number, number, number] {
-  let box = pageBoxes.get(markup);
-  if (!box) {
-    box = [Infinity, Infinity, -Infinity, -Infinity];
-    for (const p of markup.geometry?.points ?? []) {
-      if (p.x < box[0]) box[0] = p.x;
-      if (p.y < box[1]) box[1] = p.y;
-      if (p.x > box[2]) box[2] = p.x;
-      if (p.y > box[3]) box[3] = p.y;
+function extentsOf(markups: readonly Markup[]): Float64Array {
+  let extents = extentsByList.get(markups);
+  if (extents) return extents;
+  extents = new Float64Array(markups.length * 8);
+  markups.forEach((m, i) => {
+    let [l, t, r, b] = [Infinity, Infinity, -Infinity, -Infinity];
+    for (const p of m.geometry?.points ?? []) {
+      if (p.x < l) l = p.x;
+      if (p.y < t) t = p.y;
+      if (p.x > r) r = p.x;
+      if (p.y > b) b = p.y;
     }
-    pageBoxes.set(markup, box);
-  }
-  return box;
+    extents!.set(l <= r ? [l, t, r, b] : [NaN, NaN, NaN, NaN], i * 8);
+    extents!.set(paintReach(m), i * 8 + 4);
+  });
+  extentsByList.set(markups, extents);
+  return extents;
 }
 
 /** The markups whose paint can show in `area` (screen CSS px); the rest are not painted. */
@@ -34,13 +43,14 @@ export function onScreen(markups: readonly Markup[], view: ViewportState, area: 
   const { zoom, panX, panY } = view;
   const right = area.left + area.width;
   const bottom = area.top + area.height;
-  const shows = (m: Markup) => {
-    const b = pageBoxOf(m);
-    if (!(b[0] <= b[2])) return false;
-    const [l, t, r, d] = paintReach(m);
-    return b[2] * zoom + panX + r >= area.left && b[0] * zoom + panX - l <= right && b[3] * zoom + panY + d >= area.top && b[1] * zoom + panY - t <= bottom;
-  };
-  const shown = markups.filter(shows);
+  const e = extentsOf(markups);
+  const shown: Markup[] = [];
+  for (let i = 0, k = 0; i < markups.length; i++, k += 8) {
+    // NaN boxes (no points) fail every comparison.
+    if (e[k + 2]! * zoom + panX + e[k + 6]! >= area.left && e[k]! * zoom + panX - e[k + 4]! <= right && e[k + 3]! * zoom + panY + e[k + 7]! >= area.top && e[k + 1]! * zoom + panY - e[k + 5]! <= bottom) {
+      shown.push(markups[i]!);
+    }
+  }
   return shown.length === markups.length ? markups : shown;
 }
 

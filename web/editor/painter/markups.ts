@@ -6,7 +6,7 @@ import { markupScreenPaint, type LayerColorOf, type ScreenPaint } from "./colors
 import { CALLOUT_INSET, cssFamilyOf, cssFont, LINE_HEIGHT, TEXT_SIZE } from "./fonts";
 import { Pen } from "./pen";
 import { drawPill, withShadow } from "./pill";
-import { fillMarkupPath, strokeMarkupPath, type Trace } from "./paths";
+import { fillMarkupPath, strokeMarkupPath, zoomedPoints, type Trace } from "./paths";
 import { addArrowhead, addRevisionCloud, drawArrowhead, type PathSink } from "./shapes";
 import { stampOrDraw, type SpriteBox, type SpriteCache } from "./sprites";
 import { symbolImage, type SymbolImageCache } from "./symbols";
@@ -86,8 +86,6 @@ const NO_TEXT: TextBlock = { lines: [], wrapped: "", widest: 0 };
 const MARKER_BOX: SpriteBox = { left: -17, top: -17, width: 34, height: 36 };
 const markerBox = () => MARKER_BOX;
 
-const ORIGIN: Point = { x: 0, y: 0 };
-
 /** Markups are traced in zoomed page units on a context moved by the pan, so kept paths serve every pan. */
 export function paintMarkups(ctx: Ctx, input: MarkupPaintInput): void {
   ctx.save();
@@ -103,7 +101,7 @@ export function paintMarkups(ctx: Ctx, input: MarkupPaintInput): void {
 function paintOne(pen: Pen, m: Markup, input: MarkupPaintInput): void {
   const { ctx } = pen;
   const { zoom, theme } = input;
-  const pts = toScreenPoints(m.geometry.points, zoom, ORIGIN);
+  const pts = zoomedPoints(m, zoom);
   const paint = markupScreenPaint(m, input.layerColorOf?.(m));
   pen.strokeStyle(paint.stroke);
   pen.lineWidth(paint.lineWidth);
@@ -192,7 +190,7 @@ function axisBox(pts: readonly Point[]): ScreenBox | null {
   return aligned ? boundingBox(pts) : null;
 }
 
-function paintGeometry(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint, zoom: number): void {
+function paintGeometry(pen: Pen, m: Markup, pts: readonly Point[], paint: ScreenPaint, zoom: number): void {
   const { ctx } = pen;
   const type = m.geometry.type;
   if (type === "polygon" || type === "rect" || type === "ellipse") {
@@ -219,7 +217,7 @@ function paintGeometry(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint, zo
   }
 }
 
-function paintCallout(pen: Pen, m: Markup, pts: Point[], paint: ScreenPaint, theme: PaintTheme, sprites: SpriteCache | undefined): void {
+function paintCallout(pen: Pen, m: Markup, pts: readonly Point[], paint: ScreenPaint, theme: PaintTheme, sprites: SpriteCache | undefined): void {
   const { ctx } = pen;
   const tip = pts[0]!;
   const box = calloutBox(pts);
@@ -319,7 +317,7 @@ function paintMaterialPin(pen: Pen, at: Point, zoom: number, theme: PaintTheme, 
 
 const AREA_FONT = `600 13px ${UI_FONT}`;
 
-function paintLabel(pen: Pen, m: Markup, pts: Point[], theme: PaintTheme, stroke: string, sprites: SpriteCache | undefined): void {
+function paintLabel(pen: Pen, m: Markup, pts: readonly Point[], theme: PaintTheme, stroke: string, sprites: SpriteCache | undefined): void {
   const { ctx } = pen;
   if (m.type === "measurement" && m.geometry.type === "polygon") {
     if (!m.label) return;

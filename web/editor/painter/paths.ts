@@ -1,23 +1,40 @@
 // A markup's traced outlines kept as Path2D objects for the zoom they were traced at:
 // stored markups are frozen copies, so an object's geometry never changes, and a repaint at
-// the same zoom fills and strokes the kept paths instead of tracing every point again.
+// the same zoom fills and strokes the kept paths instead of tracing every point again, and
+// takes the zoomed points from there instead of making them anew.
 // Paths are in zoomed page units (the painter translates the context by the pan).
-import type { Markup } from "../../markups/markup";
+import type { Markup, Point } from "../../markups/markup";
 import type { PathSink } from "./shapes";
 
 type Ctx = CanvasRenderingContext2D;
 export type PathSlot = "fill" | "outline" | "head";
 export type Trace = (path: PathSink & Pick<CanvasPath, "arc" | "ellipse">) => void;
 
-const kept = new WeakMap<Markup, { zoom: number; paths: Partial<Record<PathSlot, Path2D>> }>();
+interface Kept {
+  zoom: number;
+  points: readonly Point[];
+  paths: Partial<Record<PathSlot, Path2D>>;
+}
+
+const kept = new WeakMap<Markup, Kept>();
+
+function keptAt(markup: Markup, zoom: number): Kept {
+  let entry = kept.get(markup);
+  if (!entry || entry.zoom !== zoom) {
+    entry = { zoom, points: markup.geometry.points.map((p) => ({ x: p.x * zoom, y: p.y * zoom })), paths: {} };
+    kept.set(markup, entry);
+  }
+  return entry;
+}
+
+/** The markup's points times the zoom (screen px before the pan). */
+export function zoomedPoints(markup: Markup, zoom: number): readonly Point[] {
+  return keptAt(markup, zoom).points;
+}
 
 function keptPath(markup: Markup, slot: PathSlot, zoom: number, trace: Trace): Path2D | null {
   if (typeof Path2D === "undefined") return null;
-  let entry = kept.get(markup);
-  if (!entry || entry.zoom !== zoom) {
-    entry = { zoom, paths: {} };
-    kept.set(markup, entry);
-  }
+  const entry = keptAt(markup, zoom);
   let path = entry.paths[slot];
   if (!path) {
     path = new Path2D();
