@@ -3,7 +3,7 @@
 // repaints ("fit", "zoom4") drop every cached layer first, as a zoom step does; pan and
 // cursor frames may copy them. Prints p50 and p95 against 16 ms, the ratio to a plain
 // painter, the hit test's p95, and first whether frames copied from the layers match
-// frames painted afresh.
+// frames painted afresh; then what the page and each kind of markup add to a full repaint.
 import { mkdtempSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
@@ -16,6 +16,7 @@ interface Bench {
   run(ratio: number, scenario: string, plain: boolean): Quantiles;
   hitTest(): Quantiles & { hits: number };
   layersMatch(ratio: number): { differing: number; pixels: number };
+  kindCosts(ratio: number, scenario: string): Record<string, number>;
 }
 
 const outDir = mkdtempSync(join(tmpdir(), "nv-canvas-bench-"));
@@ -45,6 +46,10 @@ try {
       console.log(
         `dpr ${ratio} ${scenario.padEnd(6)} p50 ${fmt(ours.p50)} p95 ${fmt(ours.p95)} (target 16 ms) · plain p50 ${fmt(plain.p50)} · ${ratioToPlain.toFixed(2)}× plain${needsRatio ? " (target 4×)" : ""} ${ok ? "ok" : "MISSED"}`,
       );
+    }
+    for (const scenario of ["fit", "zoom4"]) {
+      const costs = await page.evaluate(([r, s]) => (window as unknown as { canvasBench: Bench }).canvasBench.kindCosts(r as number, s as string), [ratio, scenario]);
+      console.log(`dpr ${ratio} ${scenario.padEnd(6)} p50 by part: ${Object.entries(costs).map(([part, ms]) => `${part} ${ms.toFixed(1)}`).join(" · ")} ms`);
     }
     if (ratio === 1) {
       const hits = await page.evaluate(() => (window as unknown as { canvasBench: Bench }).canvasBench.hitTest());

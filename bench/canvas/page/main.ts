@@ -1,5 +1,5 @@
 // The page canvas's frames against a plain painter, in the browser the benchmark drives.
-import { createRoomMarkups } from "./markups";
+import { createRoomMarkups, MARKUP_KINDS } from "./markups";
 import { paintFrame } from "../../../web/editor/canvas/frame";
 import { FrameLayers } from "../../../web/editor/canvas/layers";
 import { PageLevels } from "../../../web/editor/canvas/pageLevels";
@@ -66,13 +66,12 @@ function quantiles(samples: number[]): { p50: number; p95: number } {
   return { p50: sorted[Math.floor(sorted.length * 0.5)]!, p95: sorted[Math.floor(sorted.length * 0.95)]! };
 }
 
-function run(ratio: number, scenario: Scenario, plain: boolean) {
+function run(ratio: number, scenario: Scenario, plain: boolean, markups = createRoomMarkups(A1, 5000), frames = FRAMES) {
   const canvas = document.getElementById("view") as HTMLCanvasElement;
   canvas.width = SIZE.width * ratio;
   canvas.height = SIZE.height * ratio;
   const ctx = canvas.getContext("2d")!;
   ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-  const markups = createRoomMarkups(A1, 5000);
   const image = pageImage(ratio);
   const levels = new PageLevels(image, renderScale(A1, ratio));
   const fit = fitView(SIZE, A1);
@@ -82,8 +81,9 @@ function run(ratio: number, scenario: Scenario, plain: boolean) {
       : fit;
   const layers = new FrameLayers();
   const symbols = createSymbolImageCache();
+  const selected = new Set(markups.length > 10 ? [markups[10]!.id] : []);
   const times: number[] = [];
-  for (let i = 0; i < FRAMES + 5; i++) {
+  for (let i = 0; i < frames + 5; i++) {
     const view = scenario === "pan" ? { ...start, panX: start.panX + 7 * i, panY: start.panY + 3 * i } : start;
     const cursor = { x: 300 + 9 * i, y: 400 + 4 * i };
     if (scenario === "fit" || scenario === "zoom4") layers.invalidate();
@@ -98,7 +98,7 @@ function run(ratio: number, scenario: Scenario, plain: boolean) {
         pageSize: A1,
         pageImage: levels.imageFor(view.zoom * ratio),
         markups,
-        selectedIds: new Set([markups[10]!.id]),
+        selectedIds: selected,
         participants: scenario === "cursor" ? [{ userId: "b", name: "김현장", color: "#e11d48", cursor }] : [],
         localUserId: "a",
         layers,
@@ -112,6 +112,20 @@ function run(ratio: number, scenario: Scenario, plain: boolean) {
   levels.close();
   image.close();
   return quantiles(times);
+}
+
+/**
+ * What each kind of markup adds to a full repaint at `scenario`: the p50 of frames with only
+ * that kind's 625 markups, less the p50 of frames with none.
+ */
+function kindCosts(ratio: number, scenario: Scenario) {
+  const all = createRoomMarkups(A1, 5000);
+  const bare = run(ratio, scenario, false, [], 30).p50;
+  const costs: Record<string, number> = { page: bare };
+  MARKUP_KINDS.forEach((kind, k) => {
+    costs[kind] = run(ratio, scenario, false, all.filter((_, i) => i % MARKUP_KINDS.length === k), 30).p50 - bare;
+  });
+  return costs;
 }
 
 /**
@@ -170,5 +184,5 @@ function hitTest() {
   return { ...quantiles(times), hits };
 }
 
-Object.assign(window, { canvasBench: { run, hitTest, layersMatch } });
+Object.assign(window, { canvasBench: { run, hitTest, layersMatch, kindCosts } });
 document.title = "ready";

@@ -5,12 +5,15 @@ import { rectPoints, testMarkup } from "../../../web/markups/testMarkup";
 
 const COLORS = ["#ef4444", "#2563eb", "#0e9f6e", "#f59e0b", "#8b5cf6"];
 
+/** The kinds in the order they repeat: markup i is of kind i mod 8. */
+export const MARKUP_KINDS = ["rect", "cloud", "area", "line", "arrow", "callout", "count", "text"] as const;
+
 export function createRoomMarkups(page: { width: number; height: number }, count: number): Markup[] {
   const markups: Markup[] = [];
   for (let i = 0; i < count; i++) {
     const x = ((i * 7919) % 1000) / 1000 * (page.width - 80) + 20;
     const y = ((i * 104729) % 1000) / 1000 * (page.height - 80) + 20;
-    const kind = i % 8;
+    const kind = i % MARKUP_KINDS.length;
     const strokeColor = COLORS[i % COLORS.length]!;
     const base = { id: `ann_${i}`, pageIndex: 0, style: { strokeColor, strokeWidth: 1.5 } };
     const poly = (points: Point[], type: MarkupType, label?: string) =>
