@@ -7,7 +7,7 @@ import { CALLOUT_INSET, cssFamilyOf, cssFont, LINE_HEIGHT, TEXT_SIZE } from "./f
 import { Pen } from "./pen";
 import { drawPill, withShadow } from "./pill";
 import { fillMarkupPath, strokeMarkupPath, zoomedPoints, type Trace } from "./paths";
-import { addArrowhead, addRevisionCloud, drawArrowhead, type PathSink } from "./shapes";
+import { addArrowhead, addRevisionCloud, type PathSink } from "./shapes";
 import { stampOrDraw, type SpriteBox, type SpriteCache } from "./sprites";
 import { symbolImage, type SymbolImageCache } from "./symbols";
 import { calloutTextWidth, wrappedBlock, type TextBlock } from "./text";
@@ -160,7 +160,7 @@ function paintOne(pen: Pen, m: Markup, input: MarkupPaintInput): void {
     }
     case "callout":
       if (pts.length >= 3) {
-        paintCallout(pen, m, pts, paint, theme, input.sprites);
+        paintCallout(pen, m, pts, paint, zoom, theme, input.sprites);
         return;
       }
       break;
@@ -217,7 +217,7 @@ function paintGeometry(pen: Pen, m: Markup, pts: readonly Point[], paint: Screen
   }
 }
 
-function paintCallout(pen: Pen, m: Markup, pts: readonly Point[], paint: ScreenPaint, theme: PaintTheme, sprites: SpriteCache | undefined): void {
+function paintCallout(pen: Pen, m: Markup, pts: readonly Point[], paint: ScreenPaint, zoom: number, theme: PaintTheme, sprites: SpriteCache | undefined): void {
   const { ctx } = pen;
   const tip = pts[0]!;
   const box = calloutBox(pts);
@@ -225,19 +225,17 @@ function paintCallout(pen: Pen, m: Markup, pts: readonly Point[], paint: ScreenP
   const lineHeight = LINE_HEIGHT * size;
   const font = cssFont(size, m.style?.fontFamily);
   pen.font(font);
-  const block = m.label ? wrappedBlock(ctx, m.label, calloutTextWidth(box.width)) : NO_TEXT;
+  const block = m.label ? wrappedBlock(ctx, font, m.label, calloutTextWidth(box.width)) : NO_TEXT;
   const contentHeight = 2 * CALLOUT_INSET.y + block.lines.length * lineHeight;
   const height = m.style?.autoFit === false ? box.height : Math.max(box.height, contentHeight);
   const leftOfBox = tip.x < box.x;
   const anchor = { x: leftOfBox ? box.x : box.x + box.width, y: box.y + height / 2 };
   pen.lineWidth(Math.max(1, paint.lineWidth));
   pen.join("path");
-  ctx.beginPath();
-  ctx.moveTo(anchor.x, anchor.y);
-  ctx.lineTo(tip.x, tip.y);
-  ctx.stroke();
+  // The leader's end on the box moves with the drawn height, which a web font's arrival can change.
+  strokeMarkupPath(ctx, m, "leader", zoom, (path) => addPolygon(path, [anchor, tip], false), height);
   pen.fillStyle(paint.stroke);
-  drawArrowhead(ctx, anchor, tip, 11);
+  fillMarkupPath(ctx, m, "head", zoom, (path) => addArrowhead(path, anchor, tip, 11), height);
   pen.globalAlpha(0.92);
   pen.fillStyle(theme.paper);
   ctx.fillRect(box.x, box.y, box.width, height);

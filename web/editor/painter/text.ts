@@ -62,9 +62,12 @@ export interface TextBlock {
   widest: number;
 }
 
-/** `wrapCalloutText` for painting: the lines of one text, font and width are measured once. */
-export function wrappedBlock(ctx: TextMeasurer, text: string, width: number): TextBlock {
-  const key = `${ctx.font}|${Math.round(width)}|${text}`;
+/**
+ * `wrapCalloutText` for painting: the lines of one text, font and width are measured once.
+ * `font` is the context's font, passed in because reading it back from a canvas is slow.
+ */
+export function wrappedBlock(ctx: TextMeasurer, font: string, text: string, width: number): TextBlock {
+  const key = `${font}|${Math.round(width)}|${text}`;
   let block = blockCache.get(key);
   if (!block) {
     if (blockCache.size >= MAX_CACHED) blockCache.clear();
