@@ -1,7 +1,7 @@
 // The desktop shell in real windows under a private Xvfb: sessions with their own HOME,
 // launching and stopping, the page-script switch, xdotool and answering GTK file dialogs.
 import { spawn, execFileSync, type ChildProcess } from "node:child_process";
-import { existsSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 
@@ -67,6 +67,33 @@ export async function stop(child: ChildProcess): Promise<number | null> {
   });
 }
 
+function processesWithHomeUnder(dir: string): number[] {
+  const found: number[] = [];
+  for (const entry of readdirSync("/proc")) {
+    if (!/^\d+$/.test(entry)) continue;
+    let environ: string;
+    try {
+      environ = readFileSync(`/proc/${entry}/environ`, "latin1");
+    } catch {
+      continue; // gone meanwhile, or not ours
+    }
+    if (environ.split("\0").some((pair) => pair.startsWith(`HOME=${dir}/`))) found.push(Number(entry));
+  }
+  return found;
+}
+
+async function killProcessesWithHomeUnder(dir: string): Promise<void> {
+  for (const pid of processesWithHomeUnder(dir)) {
+    try {
+      process.kill(pid, "SIGKILL");
+    } catch {
+      // already gone
+    }
+  }
+  // A killed process keeps its files open until the kernel has reaped it.
+  await waitFor("the web view's helpers to exit", () => (processesWithHomeUnder(dir).length === 0 ? true : undefined), 20_000);
+}
+
 /** One private display per test file, and every window a test opens closed after it. */
 export class DesktopHarness {
   work = "";
@@ -90,8 +117,11 @@ export class DesktopHarness {
   async finish(): Promise<void> {
     for (const child of this.running) await stop(child);
     this.xvfb?.kill("SIGTERM");
-    // The web view's helper processes may still be writing caches for a moment.
-    if (this.work) rmSync(this.work, { recursive: true, force: true, maxRetries: 40, retryDelay: 250 });
+    if (!this.work) return;
+    // The web view's helpers are not the shell's children and outlive it until their socket
+    // closes, on a loaded machine for many seconds, writing caches into the folder meanwhile.
+    await killProcessesWithHomeUnder(this.work);
+    rmSync(this.work, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
   }
 
   /** A private HOME and runtime folder, so instance locks and app data never meet other runs. */
