@@ -125,7 +125,6 @@ describe("realtime", () => {
     const channel = reader.channel(topic).on("broadcast", { event: "last" }, () => (lastSeen = true));
     await new Promise<void>((done) => channel.subscribe((state) => state === "SUBSCRIBED" && done()));
 
-    const before = residentBytes();
     const payload = { blob: "x".repeat(1_000_000 - 200) };
     const broadcast = (event: string, body: unknown) =>
       fetch(`${server.apiUrl}/realtime/v1/api/broadcast`, {
@@ -133,7 +132,15 @@ describe("realtime", () => {
         headers: { apikey: server.serviceKey, authorization: `Bearer ${server.serviceKey}`, "content-type": "application/json" },
         body: JSON.stringify({ messages: [{ topic, event, payload: body }] }),
       });
-    for (let i = 0; i < 200; i++) expect((await broadcast("big", payload)).status).toBe(202);
+    const send = async (count: number) => {
+      for (let i = 0; i < count; i++) expect((await broadcast("big", payload)).status).toBe(202);
+    };
+    // The allocator keeps freed blocks for reuse, tens of MB depending on which threads did
+    // the work, so the growth is taken over a second round: a queue that holds what it
+    // cannot deliver grows by all of it, a bounded one by little.
+    await send(50);
+    const before = residentBytes();
+    await send(200);
     expect((await broadcast("last", {})).status).toBe(202);
     await expect.poll(() => lastSeen, { timeout: 20_000 }).toBe(true);
 
