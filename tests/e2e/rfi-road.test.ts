@@ -1,5 +1,5 @@
 import { resolve } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { createProject, PASSWORD as password, repo, samplePdf, signUp, startAppRoad, uploadDrawing, type AppRoad } from "../support/app-road";
 
 // RFIs and submittals end to end in Chromium against the real server: a manager asks, answers
@@ -14,6 +14,11 @@ let road: AppRoad;
 beforeAll(async () => {
   road = await startAppRoad(dist);
 }, 240_000);
+
+// Every test opens its own visitors; left open, they pile up browsers on a small machine.
+afterEach(async () => {
+  await road?.closeVisitors();
+});
 
 afterAll(async () => {
   await road?.stop();

@@ -24,6 +24,8 @@ export interface AppRoad {
   server: TestServer;
   /** A fresh profile in English, opened on `path` with the sign-in screen in a mode. */
   visitor(path: string, authMode: "login" | "signup"): Promise<Page>;
+  /** Closes every visitor's browser; each holds a process and several server connections. */
+  closeVisitors(): Promise<void>;
   stop(): Promise<void>;
 }
 
@@ -42,6 +44,10 @@ export async function startAppRoad(dist: string, extraBuilds: (server: TestServe
   }
   const contexts: BrowserContext[] = [];
   const profiles: string[] = [];
+  const closeVisitors = async () => {
+    for (const context of contexts.splice(0)) await context.close().catch(() => undefined);
+    for (const dir of profiles.splice(0)) rmSync(dir, { recursive: true, force: true });
+  };
   return {
     server,
     async visitor(path, authMode) {
@@ -59,9 +65,9 @@ export async function startAppRoad(dist: string, extraBuilds: (server: TestServe
       await page.goto(server.webOrigin + path);
       return page;
     },
+    closeVisitors,
     async stop() {
-      for (const context of contexts) await context.close().catch(() => undefined);
-      for (const dir of profiles) rmSync(dir, { recursive: true, force: true });
+      await closeVisitors();
       await server.stop();
     },
   };

@@ -2,8 +2,9 @@ import { chromium, type BrowserContext } from "playwright-core";
 
 // Debian's Chromium, headless, with a fresh profile: never a downloaded browser. Without
 // the background-networking switches it keeps trying hosts this machine cannot reach.
-export function launchChromium(profileDir: string): Promise<BrowserContext> {
-  return chromium.launchPersistentContext(profileDir, {
+// Actions and waits get 60 s: the library's 30 s has run out on a loaded 2-core machine.
+export async function launchChromium(profileDir: string): Promise<BrowserContext> {
+  const context = await chromium.launchPersistentContext(profileDir, {
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: [
@@ -11,4 +12,6 @@ export function launchChromium(profileDir: string): Promise<BrowserContext> {
       "--disable-background-networking", "--disable-component-update", "--disable-sync",
     ],
   });
+  context.setDefaultTimeout(60_000);
+  return context;
 }
