@@ -44,14 +44,14 @@ int main(int argc, char** argv) try {
 
   std::ofstream blob(argv[3], std::ios::binary);
   std::ostringstream files, script_hashes, document_hashes;
-  std::string all_content;
+  std::string blob_parts;
   size_t offset = 0;
   for (const auto& e : bundle.files) {
     blob.write(e.compressed.data(), static_cast<std::streamsize>(e.compressed.size()));
     files << "    {" << literal(e.key) << ", " << offset << "u, " << e.compressed.size() << "u, "
           << e.plain.size() << "u},\n";
     offset += e.compressed.size();
-    all_content += e.key + '\n' + sha256_source(e.plain) + '\n';
+    blob_parts += e.key + '\n' + sha256_source(e.compressed) + '\n';
   }
   for (const auto& hash : bundle.script_hashes) script_hashes << "    " << literal(hash) << ",\n";
   for (const auto& [document, hash] : bundle.document_hashes)
@@ -72,8 +72,8 @@ int main(int argc, char** argv) try {
          "__asm__(\"norvane_embedded_blob\");\n\n"
       << "namespace norvane::shell {\nnamespace {\n"
       // Code, not a comment: the blob reaches the object through .incbin, which a compiler
-      // cache never reads, so this text must change whenever the blob does.
-      << "[[maybe_unused]] constexpr char content_digest[] = " << literal(sha256_source(all_content)) << ";\n"
+      // cache never reads, so this text must change whenever the blob's bytes do.
+      << "[[maybe_unused]] constexpr char blob_digest[] = " << literal(sha256_source(blob_parts)) << ";\n"
       << "const EmbeddedFile files[] = {\n"
       << files.str() << "};\n"
       << "const uint32_t bucket_seeds[] = {" << seeds.str() << "};\n"

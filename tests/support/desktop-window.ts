@@ -90,7 +90,7 @@ async function killProcessesWithHomeUnder(dir: string): Promise<void> {
       // already gone
     }
   }
-  // A killed process keeps its files open until the kernel has reaped it.
+  // A kill takes effect asynchronously; the folder is safe once none of them is left.
   await waitFor("the web view's helpers to exit", () => (processesWithHomeUnder(dir).length === 0 ? true : undefined), 20_000);
 }
 
