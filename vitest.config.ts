@@ -16,6 +16,7 @@ export default defineConfig({
         extends: true,
         test: {
           name: "unit",
+          sequence: { groupOrder: 0 },
           include: ["web/**/*.test.{ts,tsx}"],
           environment: "happy-dom",
           // Some unit tests render PDFs with real tools or drive Chromium; a loaded 2-core
@@ -28,6 +29,7 @@ export default defineConfig({
         extends: true,
         test: {
           name: "contract",
+          sequence: { groupOrder: 0 },
           include: ["tests/contract/**/*.test.ts"],
           environment: "node",
           testTimeout: 60_000,
@@ -38,6 +40,8 @@ export default defineConfig({
         extends: true,
         test: {
           name: "e2e",
+          // After the unit and contract files, so browser roads get cores no server shares.
+          sequence: { groupOrder: 1 },
           include: ["tests/e2e/**/*.test.ts"],
           environment: "node",
           globalSetup: ["tests/support/app-build-run.ts"],

@@ -57,7 +57,9 @@ export async function startAppRoad(dist: string, extraBuilds: (server: TestServe
       contexts.push(context);
       const page = context.pages()[0] ?? (await context.newPage());
       page.on("pageerror", (error) => console.error("page error:", error));
-      await page.goto(server.webOrigin + "/editor");
+      // A page of the origin that runs no app: an app rendering here could store its own
+      // navigation record over the one written below on a loaded machine.
+      await page.goto(server.webOrigin + "/robots.txt");
       await page.evaluate((mode) => {
         localStorage.setItem("norvane.prefs.v1", JSON.stringify({ lang: "en" }));
         localStorage.setItem("norvane.shellnav.v1", JSON.stringify({ authMode: mode, route: "auth" }));
