@@ -7,7 +7,6 @@ import { NO_DETECTED_SCALE } from "../../assistant/estimate/estimateStore";
 import { useAx1Estimate } from "../../assistant/estimate/useAx1Estimate";
 import type { Answer, Finding, Suggestion } from "../../assistant/types";
 import { supabase } from "../../core/backend/client";
-import { formatCount } from "../../text/language";
 import { createIssue } from "../../workflows/issues/service";
 import { createRfi } from "../../workflows/rfis/service";
 import type { IssuesContext } from "../contract";
@@ -45,6 +44,7 @@ export interface AiHost {
 
 export function useEditorAi(host: AiHost) {
   const text = host.dictionary.integrations;
+  const statusText = host.dictionary.status;
   const client = useAxClient();
   const pageSize = host.doc ? host.doc.getPageSize(host.pageIndex) : null;
   const estimate = useAx1Estimate(pageSize, host.calibration ?? null);
@@ -68,7 +68,7 @@ export function useEditorAi(host: AiHost) {
   const measureRegion = async (corners: readonly Point[]) => {
     const page = shot();
     if (!page) return;
-    host.setStatus(text.aiAnalyzing);
+    host.setStatus(statusText.aiAnalyzing);
     const { size } = page;
     const regionPolygon = corners.map((p) => ({ x: p.x / size.width, y: p.y / size.height }));
     // A page calibrated by hand has no scale text for the proxy to read: it measures at ours.
@@ -81,9 +81,9 @@ export function useEditorAi(host: AiHost) {
         userPrompt: MEASURE_PROMPT,
         ...(pointsPerMm && pointsPerMm > 0 ? { pdfPointsPerMm: pointsPerMm } : {}),
       });
-      latest.current.setStatus(text.aiMeasureDone);
+      latest.current.setStatus(statusText.aiMeasureDone);
     } catch {
-      latest.current.setStatus(text.aiMeasureFailed);
+      latest.current.setStatus(statusText.aiMeasureFailed);
     }
   };
 
@@ -101,27 +101,27 @@ export function useEditorAi(host: AiHost) {
   };
 
   const applyScale = () => {
-    if (host.imageSheet) return host.setStatus(text.imageNoAutoScale);
+    if (host.imageSheet) return host.setStatus(statusText.imageNoAutoScale);
     try {
       host.setCalibration(estimate.applyScale());
-      host.setStatus(text.aiScaleApplied);
+      host.setStatus(statusText.aiScaleApplied);
     } catch (error) {
-      host.setStatus(error instanceof Error && error.message === NO_DETECTED_SCALE ? text.aiScaleFailed : text.scaleApplyFailed);
+      host.setStatus(error instanceof Error && error.message === NO_DETECTED_SCALE ? statusText.aiScaleFailed : statusText.scaleApplyFailed);
     }
   };
 
   const ask = async (question: string) => {
     const page = shot();
     if (!page) return;
-    host.setStatus(text.aiReading);
-    if (await client.askQuestion(question, await page.image, page.size)) latest.current.setStatus(text.aiAnswerShown);
+    host.setStatus(statusText.aiReading);
+    if (await client.askQuestion(question, await page.image, page.size)) latest.current.setStatus(statusText.aiAnswerShown);
   };
 
   const review = async () => {
     const page = shot();
     if (!page) return;
-    host.setStatus(text.aiReviewing);
-    if (await client.reviewDrawing("consistency", await page.image, null, page.size)) latest.current.setStatus(text.aiReviewDone);
+    host.setStatus(statusText.aiReviewing);
+    if (await client.reviewDrawing("consistency", await page.image, null, page.size)) latest.current.setStatus(statusText.aiReviewDone);
   };
 
   const command = (typed: string) => {
@@ -145,7 +145,7 @@ export function useEditorAi(host: AiHost) {
       if (!markup) return;
       accepted.current.add(suggestion.id);
       latest.current.addMarkup(markup);
-      latest.current.setStatus(text.aiMeasureSaved);
+      latest.current.setStatus(statusText.aiMeasureSaved);
     },
     [client, text], // eslint-disable-line react-hooks/exhaustive-deps -- place reads the latest host
   );
@@ -156,7 +156,7 @@ export function useEditorAi(host: AiHost) {
     const markup = findingMarkup(finding, place());
     if (!markup) return;
     host.addMarkup(markup);
-    host.setStatus(text.aiReviewAdded);
+    host.setStatus(statusText.aiReviewAdded);
   };
 
   const acceptEstimate = () => {
@@ -166,7 +166,7 @@ export function useEditorAi(host: AiHost) {
     const markup = estimateMarkup(measurement, { pageIndex, ...(fileId ? { fileId } : {}), ...(sheetId ? { sheetId } : {}) });
     if (!markup) return;
     host.addMarkup(markup);
-    host.setStatus(text.aiMeasureAccepted);
+    host.setStatus(statusText.aiMeasureAccepted);
   };
 
   const canPromote = !!host.issuesCtx && host.canComment;
@@ -184,7 +184,7 @@ export function useEditorAi(host: AiHost) {
     latest.current.setStatus(status);
   };
 
-  const locateAnswer = (answer: Answer) => host.setStatus(text.answersOnSheet(formatCount(answer.locations.length)));
+  const locateAnswer = (answer: Answer) => host.setStatus(statusText.answersOnSheet(answer.locations.length));
 
   const { suggestions, findings, answers } = client;
   const { detectedRegions, measurements, suggestion } = estimate;

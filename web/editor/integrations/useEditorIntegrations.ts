@@ -32,6 +32,7 @@ const meanOf = (points: readonly Point[]): Point => ({
 export function useEditorIntegrations(host: IntegrationHost) {
   const { props, dictionary: d, openPanel, setStatus } = host;
   const text = d.integrations;
+  const statusText = d.status;
   const openFor = useCallback((target: "issue" | "rfi") => openPanel(target === "rfi" ? "rfi" : "issues"), [openPanel]);
   const placement = usePinPlacement({ armDrawingPinNonce: props.armDrawingPinNonce, onDrawingPinCaptured: props.onDrawingPinCaptured, openPanelFor: openFor });
   const records = useWorkflowRecords(props.issuesCtx, props.rfiCtx, host.openPanels.has("issues"));
@@ -72,7 +73,7 @@ export function useEditorIntegrations(host: IntegrationHost) {
     return number === undefined || number === null ? "?" : String(number);
   };
   const focusRfi = (id: string) => {
-    setStatus(text.rfiFocus(rfiNumber(id)));
+    setStatus(statusText.rfiFocus(rfiNumber(id)));
     focus.focusRfiPin(id);
   };
 
@@ -108,7 +109,7 @@ export function useEditorIntegrations(host: IntegrationHost) {
     rfiCreated: (number: number) => {
       placement.rfiCreated();
       void records.reloadRfis();
-      setStatus(text.rfiCreated(String(number)));
+      setStatus(statusText.rfiCreated(String(number)));
     },
     /** Escape: a chat pin armed is cancelled; true when it was. */
     escapeChat: () => {

@@ -95,7 +95,7 @@ export function CollaborationPanel({ available, active, participants, auditLog, 
             {newestFirst.map((entry) => (
               <li key={entry.id} className={styles.row}>
                 <span className={styles.name}>
-                  {entry.userName}: {entry.detail || text.actions[ACTION_KEYS[entry.action]]}
+                  {entry.detail ? `${entry.userName}: ${entry.detail}` : text.actions[ACTION_KEYS[entry.action]](entry.userName)}
                 </span>
                 <span className={styles.time}>{auditTime(entry.timestamp)}</span>
               </li>

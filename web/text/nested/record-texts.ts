@@ -47,8 +47,7 @@ export const RECORD_TEXTS = {
       resultCount: (shown: number, total: number) => `${shown} / ${total}건`,
     },
     activity: {
-      status: (from: string, to: string) => `상태 변경: ${from} → ${to}`,
-      statusBare: "상태 변경",
+      status: "상태 변경",
       ball: "Ball-in-court 변경",
       due: "기한 변경",
       reopened: "재오픈",
@@ -119,8 +118,7 @@ export const RECORD_TEXTS = {
       resultCount: (shown: number, total: number) => `${shown} / ${total}`,
     },
     activity: {
-      status: (from: string, to: string) => `Status: ${from} → ${to}`,
-      statusBare: "Status changed",
+      status: "Status changed",
       ball: "Ball-in-court changed",
       due: "Due date changed",
       reopened: "Reopened",

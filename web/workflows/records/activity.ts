@@ -6,8 +6,7 @@ export interface ActivityTexts {
   readonly unassigned: string;
   readonly activity: {
     readonly created: string;
-    readonly status: (from: string, to: string) => string;
-    readonly statusBare: string;
+    readonly status: string;
     readonly ball: string;
     readonly due: string;
     readonly reopened: string;
@@ -27,7 +26,9 @@ export function recordActivityText(
     case "created":
       return activity.created;
     case "status":
-      return entry.from_val && entry.to_val ? activity.status(statusLabel(entry.from_val), statusLabel(entry.to_val)) : activity.statusBare;
+      return entry.from_val && entry.to_val
+        ? `${activity.status}: ${statusLabel(entry.from_val)} → ${statusLabel(entry.to_val)}`
+        : activity.status;
     case "ball":
       return `${activity.ball}: ${entry.to_val ? nameOf(entry.to_val) : text.unassigned}`;
     case "due":

@@ -1,0 +1,233 @@
+// The dictionaries hold exactly the keys of inventory.json plus additions.json. A namespace,
+// flat family or standalone table is held to it once it is listed in finished.json; kinds,
+// sample calls and quoted texts are checked wherever a leaf is present.
+import { describe, expect, it } from "vitest";
+import { EN_DICTIONARY, KO_DICTIONARY } from "./dictionary";
+import * as catalog from "./flat/catalog";
+import * as core from "./flat/core";
+import * as templates from "./flat/templates";
+import additionsFile from "./additions.json";
+import finishedFile from "./finished.json";
+import inventory from "./inventory.json";
+import quotedKorean from "./quoted-korean.json";
+import * as tables from "./tables";
+
+type Kind =
+  | { kind: "text" }
+  | { kind: "function"; arity: number }
+  | { kind: "list"; length: number }
+  | { kind: "records"; length: number; fields: string[] };
+type Entry = Kind & { path: string[] };
+
+interface Additions {
+  readonly nested: ReadonlyArray<{ readonly path: string[]; readonly reason: string }>;
+  readonly flat: ReadonlyArray<{ readonly key: string; readonly reason: string }>;
+}
+interface Finished {
+  readonly nested: readonly string[];
+  readonly flat: readonly string[];
+  readonly tables: readonly string[];
+}
+const additions: Additions = additionsFile;
+const finished: Finished = finishedFile;
+
+const id = (path: readonly string[]): string => JSON.stringify(path);
+const shown = (path: readonly string[]): string => path.join(".");
+
+function kindOf(value: unknown): Kind | undefined {
+  if (typeof value === "string") return { kind: "text" };
+  if (typeof value === "function") return { kind: "function", arity: value.length };
+  if (Array.isArray(value)) {
+    if (value.every((item) => typeof item === "string")) return { kind: "list", length: value.length };
+    const first = (value[0] ?? {}) as object;
+    return { kind: "records", length: value.length, fields: Object.keys(first) };
+  }
+  return undefined;
+}
+
+/** Every leaf of a tree by its path; lists and lists of records are leaves of their own. */
+function leaves(tree: unknown, path: string[] = [], out = new Map<string, Entry>()): Map<string, Entry> {
+  const kind = kindOf(tree);
+  if (kind) out.set(id(path), { ...kind, path });
+  else if (tree && typeof tree === "object")
+    for (const [key, value] of Object.entries(tree)) leaves(value, [...path, key], out);
+  return out;
+}
+
+const describeKind = (k: Kind): string =>
+  k.kind === "function"
+    ? `function/${k.arity}`
+    : k.kind === "text"
+      ? "text"
+      : `${k.kind}[${k.length}]${k.kind === "records" ? `{${k.fields.join()}}` : ""}`;
+const sameKind = (a: Kind, b: Kind): boolean => describeKind(a) === describeKind(b);
+
+function covered(path: readonly string[], prefixes: ReadonlyArray<readonly string[]>): boolean {
+  return prefixes.some((prefix) => prefix.every((segment, i) => path[i] === segment));
+}
+
+/** Holds the present leaves of one tree against the expected entries; strict for finished tops. */
+function holdTree(
+  label: string,
+  present: Map<string, Entry>,
+  expected: readonly Entry[],
+  extra: ReadonlyArray<readonly string[]>,
+  isFinished: (top: string) => boolean,
+  problems: string[],
+): void {
+  const known = new Map(expected.map((e) => [id(e.path), e as Entry]));
+  const tops = new Set(expected.map((e) => e.path[0]));
+  for (const [key, leaf] of present) {
+    const want = known.get(key);
+    if (want) {
+      if (!sameKind(want, leaf)) problems.push(`${label} ${shown(leaf.path)}: ${describeKind(leaf)}, expected ${describeKind(want)}`);
+    } else if (!covered(leaf.path, extra) && isFinished(leaf.path[0]!)) {
+      problems.push(`${label} ${shown(leaf.path)}: neither in the inventory nor an addition`);
+    }
+  }
+  for (const want of expected)
+    if (isFinished(want.path[0]!) && !present.has(id(want.path))) problems.push(`${label} ${shown(want.path)}: missing`);
+}
+
+const nestedInventory = inventory.nested as Entry[];
+const nestedAdditions = additions.nested.map((a) => a.path);
+const finishedNested = new Set(finished.nested);
+const LANGS = { ko: KO_DICTIONARY, en: EN_DICTIONARY } as const;
+
+type FlatFamily = { ko: Record<string, string>; en: Record<string, string> };
+const PARTS = { core, catalog, templates } as unknown as Record<string, Record<string, FlatFamily>>;
+const flatInventory = inventory.flat as Record<string, Record<string, string[]>>;
+
+describe("nested dictionary against the inventory", () => {
+  it.each(Object.entries(LANGS))("%s holds the inventory's leaves, kinds and additions", (lang, tree) => {
+    const problems: string[] = [];
+    holdTree(lang, leaves(tree), nestedInventory, nestedAdditions, (top) => finishedNested.has(top), problems);
+    expect(problems).toEqual([]);
+  });
+
+  it("lists only additions that exist and are not inventory keys", () => {
+    const present = leaves(KO_DICTIONARY);
+    const stale = additions.nested
+      .filter(
+        (a) =>
+          ![...present.values()].some((leaf) => covered(leaf.path, [a.path])) ||
+          nestedInventory.some((e) => covered(e.path, [a.path])) ||
+          !a.reason,
+      )
+      .map((a) => shown(a.path));
+    expect(stale).toEqual([]);
+  });
+
+  it("fills every function leaf's text from sample arguments", () => {
+    const bad = /undefined|NaN|\[object|\{\w*\}/;
+    const problems: string[] = [];
+    for (const [lang, tree] of Object.entries(LANGS)) {
+      for (const leaf of leaves(tree).values()) {
+        if (leaf.kind !== "function") continue;
+        const fn = leafAt(tree, leaf.path) as (...args: unknown[]) => unknown;
+        for (const sample of [0, 1, 2, 1234]) {
+          const text = fn(...Array.from({ length: leaf.arity }, () => sample));
+          if (typeof text !== "string" || text === "" || bad.test(text))
+            problems.push(`${lang} ${shown(leaf.path)}(${sample}): ${String(text)}`);
+        }
+      }
+    }
+    expect(problems).toEqual([]);
+  });
+
+  it("gives the English singular for a count of 1 only", () => {
+    const problems: string[] = [];
+    for (const leaf of leaves(EN_DICTIONARY).values()) {
+      if (leaf.kind !== "function" || leaf.arity === 0) continue;
+      const call = (tree: unknown, n: number) =>
+        (leafAt(tree, leaf.path) as (...args: number[]) => string)(...Array.from({ length: leaf.arity }, () => n));
+      const one = call(EN_DICTIONARY, 1);
+      for (const n of [0, 2]) {
+        const many = call(EN_DICTIONARY, n);
+        // "1 places" beside "2 places": the plural reached the count of one.
+        for (const [, word] of one.matchAll(/\b1 ([A-Za-z]{2,}s)\b/g))
+          if (many.includes(`${n} ${word}`)) problems.push(`${shown(leaf.path)}(1): ${one}`);
+        // "2 markup(s)" leaves the choice to the reader.
+        if (/\w\(s\)/.test(many)) problems.push(`${shown(leaf.path)}(${n}): ${many}`);
+      }
+    }
+    expect([...new Set(problems)]).toEqual([]);
+  });
+});
+
+function leafAt(tree: unknown, path: readonly string[]): unknown {
+  return path.reduce<unknown>((node, key) => (node as Record<string, unknown> | undefined)?.[key], tree);
+}
+
+describe("flat dictionary against the inventory", () => {
+  it("holds each family in its part, with exactly its keys once finished", () => {
+    const problems: string[] = [];
+    const extraKeys = new Set(additions.flat.map((a) => a.key));
+    const finishedFlat = new Set(finished.flat);
+    const partOf = new Map(
+      Object.entries(flatInventory).flatMap(([part, families]) => Object.keys(families).map((f) => [f, part] as const)),
+    );
+    for (const [part, families] of Object.entries(PARTS)) {
+      for (const [family, table] of Object.entries(families)) {
+        const home = partOf.get(family);
+        if (home && home !== part) problems.push(`${family}: in ${part}, belongs in ${home}`);
+        if (!home && !finishedFlat.has(family)) continue;
+        const expected = new Set(home ? flatInventory[home]![family] : []);
+        for (const lang of ["ko", "en"] as const) {
+          for (const key of Object.keys(table[lang]))
+            if (finishedFlat.has(family) && !expected.has(key) && !extraKeys.has(key)) problems.push(`${lang} ${key}: neither in the inventory nor an addition`);
+          if (finishedFlat.has(family))
+            for (const key of expected) if (!Object.hasOwn(table[lang], key)) problems.push(`${lang} ${key}: missing`);
+        }
+      }
+    }
+    for (const family of finishedFlat)
+      if (!Object.values(PARTS).some((families) => family in families)) problems.push(`${family}: finished but absent`);
+    expect(problems).toEqual([]);
+  });
+
+  it("lists only additions that exist and are not inventory keys", () => {
+    const inventoryKeys = new Set(Object.values(flatInventory).flatMap((families) => Object.values(families).flat()));
+    const families = Object.values(PARTS).flatMap((part) => Object.entries(part));
+    const stale = additions.flat
+      .filter(
+        (a) =>
+          !a.reason ||
+          inventoryKeys.has(a.key) ||
+          !families.some(([family, table]) => family === a.key || Object.hasOwn(table.ko, a.key)),
+      )
+      .map((a) => a.key);
+    expect(stale).toEqual([]);
+  });
+});
+
+describe("standalone tables against the inventory", () => {
+  it("hold their texts in both languages once finished", () => {
+    const problems: string[] = [];
+    const present = tables as unknown as Record<string, { ko: unknown; en: unknown }>;
+    for (const [name, entries] of Object.entries(inventory.tables as Record<string, Entry[]>)) {
+      const table = present[name];
+      if (!table) {
+        if (finished.tables.includes(name)) problems.push(`${name}: missing`);
+        continue;
+      }
+      for (const lang of ["ko", "en"] as const)
+        holdTree(`${name} ${lang}`, leaves(table[lang]), entries, [], () => true, problems);
+    }
+    expect(problems).toEqual([]);
+  });
+});
+
+describe("texts the screens quote", () => {
+  it("are the Korean texts under their keys", () => {
+    const nestedPaths = new Map(nestedInventory.map((e) => [shown(e.path), e.path]));
+    const flatKo = Object.assign({}, ...Object.values(PARTS).flatMap((part) => Object.values(part).map((f) => f.ko)));
+    const differing: string[] = [];
+    for (const [key, text] of Object.entries(quotedKorean as Record<string, string>)) {
+      const path = nestedPaths.get(key);
+      const actual = path ? leafAt(KO_DICTIONARY, path) : flatKo[key];
+      if (actual !== undefined && actual !== text) differing.push(`${key}: ${String(actual)} ≠ ${text}`);
+    }
+    expect(differing).toEqual([]);
+  });
+});

@@ -1,0 +1,2 @@
+// The standalone text tables, each {ko, en} and read as TABLE[lang], one line each.
+export {};
