@@ -7,7 +7,7 @@ import { fontLicence } from "./web/documents/build/fontLicence";
 import { pdfiumFileSystem } from "./web/documents/build/pdfiumFileSystem";
 import { publicDocuments } from "./web/documents/build/publicDocuments";
 import { pdfiumSubstituteFonts } from "./web/documents/build/pdfiumSubstituteFonts";
-import { fontFiles, koreanFonts } from "./web/markups/build/koreanFonts";
+import { fontFiles, koreanFonts } from "./web/documents/build/koreanFonts";
 
 const settings = readClientSettings(import.meta.dirname);
 

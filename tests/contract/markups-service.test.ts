@@ -7,7 +7,7 @@ import { createMarkupCallbacks, type MarkupSheetContext } from "../../web/markup
 import type { Markup } from "../../web/markups/markup";
 import { createMarkupService, MARKUP_REQUEST_TIMED_OUT, MarkupReviewFailed } from "../../web/markups/service";
 import { createMarkupSerializer } from "../../web/markups/pdf/serializer";
-import { makePdf } from "../../web/markups/pdf/testPdf";
+import { makePdf } from "../../web/documents/testPdf";
 import { startServer, type TestServer } from "./harness";
 import { createProject, createSheet, edit, rect, rowsOf, signedUp, type MarkupPerson } from "./markups-fixture";
 

@@ -5,7 +5,7 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
 import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
-import { koreanFonts } from "../../web/markups/build/koreanFonts";
+import { koreanFonts } from "../../web/documents/build/koreanFonts";
 import { clientSettingsOf, createProject, repo, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
 import { editorSheetPdf, fitScreenPoint, LINE, ROOM } from "../support/editorSheet";
 

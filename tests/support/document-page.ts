@@ -5,7 +5,7 @@ import type { Page } from "playwright-core";
 import { build, type PluginOption } from "vite";
 import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
 import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
-import { koreanFonts } from "../../web/markups/build/koreanFonts";
+import { koreanFonts } from "../../web/documents/build/koreanFonts";
 import { launchChromium } from "./chromium";
 import { serveDist } from "./serve-dist";
 

@@ -2,7 +2,7 @@
 // (Batang, Gulim, Dotum, Malgun Gothic ...) without embedding it; PDFium then looks for a
 // substitute under /usr/share/fonts of its own file system, which the build exposes on the
 // module (build/pdfiumFileSystem.ts). The fonts are placed there before the library starts.
-import { DEFAULT_FONT_URLS } from "../markups/pdf/fonts";
+import { DEFAULT_FONT_URLS } from "./fonts";
 
 export const PDFIUM_FONT_FOLDER = "/usr/share/fonts";
 

@@ -2,6 +2,7 @@
 // caller can type its props and load the module only when a drawing is opened.
 import type { ComponentType, ReactNode } from "react";
 import type { ProjectRole } from "../core/identity/project-roles";
+import type { JournalMarkups, PersistMarkups } from "../markups/callbacks";
 import type { Calibration } from "../markups/calibration";
 import type { Markup } from "../markups/markup";
 import type { ReviewStatus } from "../markups/reviewStatus";
@@ -15,15 +16,7 @@ export interface EditorFile {
 
 export type ReadOnlyReason = "version" | "offline" | "share";
 
-/** Own markups and the client ids of the last successful save of own markups. */
-export type PersistMarkups = (own: Markup[], lastSavedIds: string[]) => Promise<unknown>;
-
-/**
- * Synchronous, as the page goes: keeps what a save of own markups would still send, for the
- * next open of the sheet should the page be gone before that save ends. `share` when the save
- * would go to the live session.
- */
-export type JournalMarkups = (own: Markup[], lastSavedIds: string[], share: boolean) => void;
+export type { JournalMarkups, PersistMarkups };
 
 export interface EditorMember {
   id: string;

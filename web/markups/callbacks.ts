@@ -2,7 +2,6 @@
 // Every online save runs under the sheet's flushLock and sends only what differs from what
 // this page last loaded or wrote, so peers get one change per edited markup and a stale copy
 // in another tab never overwrites a newer edit.
-import type { JournalMarkups, PersistMarkups } from "../editor/contract";
 import { buildMarkupBaseline } from "./baseline";
 import { flushLock } from "./flushLock";
 import { readLeaveJournals, removeLeaveJournal, replayPlan, writeLeaveJournal } from "./leaveJournal";
@@ -12,6 +11,16 @@ import type { ReviewStatus } from "./reviewStatus";
 import type { SheetFileSource } from "./service/backfill";
 import { markupService } from "./service";
 import type { MarkupService, SaveResult } from "./service/markupService";
+
+/** Own markups and the client ids of the last successful save of own markups. */
+export type PersistMarkups = (own: Markup[], lastSavedIds: string[]) => Promise<unknown>;
+
+/**
+ * Synchronous, as the page goes: keeps what a save of own markups would still send, for the
+ * next open of the sheet should the page be gone before that save ends. `share` when the save
+ * would go to the live session.
+ */
+export type JournalMarkups = (own: Markup[], lastSavedIds: string[], share: boolean) => void;
 
 export interface MarkupSheetContext {
   /** The sheet the editor may write to; null when read-only or none is open. */

@@ -1,5 +1,5 @@
 import { PDFDocument, rgb, type PDFFont, type PDFPage } from "pdf-lib";
-import type { FontCache } from "../markups/pdf/fonts";
+import type { FontCache } from "../documents/fonts";
 import { fitText } from "./pdfText";
 import { embedReportFont, printable, utcDate } from "./reportFont";
 

@@ -1,6 +1,6 @@
 import fontkit from "@pdf-lib/fontkit";
 import { StandardFonts, type PDFDocument, type PDFFont } from "pdf-lib";
-import { loadFontBytesFrom, type FontCache } from "../markups/pdf/fonts";
+import { loadFontBytesFrom, type FontCache } from "../documents/fonts";
 
 export const REPORT_FONT_URL = "/fonts/NanumGothic-Regular.ttf";
 

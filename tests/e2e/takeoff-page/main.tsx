@@ -6,7 +6,7 @@ import { ConfirmProvider } from "../../../web/core/feedback/confirm";
 import { calibrateFromScale } from "../../../web/markups/calibration";
 import type { Markup } from "../../../web/markups/markup";
 import { buildTakeoffRow } from "../../../web/markups/takeoff";
-import { TakeoffDiffPanel } from "../../../web/markups/takeoff/TakeoffDiffPanel";
+import { TakeoffDiffPanel } from "../../../web/editor/integrations/TakeoffDiffPanel";
 import { TakeoffTable } from "../../../web/markups/takeoff/TakeoffTable";
 import { rectPoints, testMarkup } from "../../../web/markups/testMarkup";
 import { dictionaryFor } from "../../../web/text/dictionary";

@@ -1,8 +1,6 @@
-// The shells and start-up modules that later parts of the application provide, each
-// loaded on first use. A missing entry renders nothing (or, for the self-test, runs
-// nothing) until its module exists.
+// The shells and start-up modules the application hands to start-up, each loaded on
+// first use. A missing entry renders nothing (or, for the self-test, runs nothing).
 import type { ComponentType } from "react";
-import { EDITOR_MODULE } from "../../editor/contract";
 
 type LazyComponent = () => Promise<{ default: ComponentType }>;
 
@@ -18,11 +16,3 @@ export interface ShellModules {
   /** The desktop offline self-test. */
   offlineSpike?: () => Promise<{ runOfflineSpike(): unknown }>;
 }
-
-export const SHELL_MODULES: ShellModules = {
-  desktopChrome: () => import("../desktop-chrome/DesktopChrome"),
-  localEditor: () => import("../../editor/local/LocalEditor"),
-  appRouter: () => import("../router/AppRouter"),
-};
-
-EDITOR_MODULE.load = () => import("../../editor/module");

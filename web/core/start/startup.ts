@@ -14,7 +14,7 @@ import { storedLang } from "../prefs/preferences";
 import { translatorFor } from "../../text/translator";
 import { chooseShell } from "./choose-shell";
 import { Root } from "./Root";
-import { SHELL_MODULES, type ShellModules } from "./shells";
+import type { ShellModules } from "./shells";
 import "../ui/tokens.css";
 import "../ui/base.css";
 
@@ -27,7 +27,7 @@ function runOfflineSpikeOnce(modules: ShellModules): void {
   );
 }
 
-export function start(modules: ShellModules = SHELL_MODULES): void {
+export function start(modules: ShellModules): void {
   migrateLegacyStorageKeys();
   migrateShellNavPrefs();
   const localMode = isLocalMode();

@@ -1,5 +1,5 @@
 import type { Plugin } from "vite";
-import { fontFiles, KOREAN_FONT_FILES } from "../../markups/build/koreanFonts";
+import { fontFiles, KOREAN_FONT_FILES } from "./koreanFonts";
 import { SUBSTITUTE_FONT_URLS } from "../pdfiumFonts";
 
 // The substitute fonts come from Debian's fonts-nanum (installed by scripts/bootstrap).

@@ -3,7 +3,7 @@ import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { describe, expect, it } from "vitest";
-import { qpdfProblems } from "../../markups/pdf/testPdf";
+import { qpdfProblems } from "../testPdf";
 import { samplePlan, sampleSet, sampleStructure, userManual } from "./publicDocuments";
 
 /** The text of each page as poppler reads it. */

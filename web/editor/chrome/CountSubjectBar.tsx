@@ -6,7 +6,7 @@ import { joinClasses } from "../../core/ui/join-classes";
 import type { Markup } from "../../markups/markup";
 import { ColorSwatchPicker } from "../../markups/takeoff/ColorSwatchPicker";
 import { useDictionary } from "../../text/lang";
-import { paletteColorAt, STROKE_PALETTE } from "../library/palette";
+import { paletteColorAt, STROKE_PALETTE } from "../../markups/palette";
 import styles from "./chrome.module.css";
 
 export interface CountSubject {

@@ -3,7 +3,7 @@
 import type { MaterialPayload, Markup, MarkupStatus, MarkupStyle } from "../../markups/markup";
 import { computeVolume, MeasurementCalculator } from "../../markups/measurement";
 import { markupLayerName } from "../../markups/takeoff";
-import { fillFromStroke } from "../library/palette";
+import { fillFromStroke } from "../../markups/palette";
 import type { AnnotationOperation } from "../store/annotationStore";
 import type { CommandContext } from "./context";
 import { applyAll, editableOf, refusedReadOnly, sendOwnerEditsLater } from "./ownership";

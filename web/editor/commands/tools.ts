@@ -2,7 +2,7 @@
 // a markup as a tool, and Escape.
 import { editorRoleFlags } from "../../markups/roleFlags";
 import type { Markup } from "../../markups/markup";
-import { STROKE_PALETTE } from "../library/palette";
+import { STROKE_PALETTE } from "../../markups/palette";
 import { symbolById } from "../library/symbols";
 import type { TemplateTool } from "../library/templates";
 import type { ChestTool } from "../store/toolChest";

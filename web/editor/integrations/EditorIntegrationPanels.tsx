@@ -11,7 +11,7 @@ import { ShareInviteDialog } from "../../markups/collab/ShareInviteDialog";
 import type { Markup } from "../../markups/markup";
 import { MaterialPinPanel } from "../../markups/materialPin/MaterialPinPanel";
 import { buildTakeoffRow } from "../../markups/takeoff";
-import { TakeoffDiffPanel } from "../../markups/takeoff/TakeoffDiffPanel";
+import { TakeoffDiffPanel } from "./TakeoffDiffPanel";
 import type { Dictionary } from "../../text/dictionary";
 import { EditorIssuePanel } from "../../workflows/issues/EditorIssuePanel";
 import { EditorRfiPanel } from "../../workflows/rfis/EditorRfiPanel";

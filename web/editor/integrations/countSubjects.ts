@@ -1,5 +1,5 @@
 // The count tool's subjects: names with a palette colour each, and which one is counted.
-import { paletteColorAt, STROKE_PALETTE } from "../library/palette";
+import { paletteColorAt, STROKE_PALETTE } from "../../markups/palette";
 import type { CountSubject } from "../chrome/CountSubjectBar";
 import type { PaletteEntry } from "../tools/types";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it, vi } from "vitest";
 import { readFindings } from "../../assistant/answers";
 import recorded from "../../assistant/fixtures/answers.json";
-import { STROKE_PALETTE } from "../library/palette";
+import { STROKE_PALETTE } from "../../markups/palette";
 import { addCountSubject, INITIAL_COUNT_SUBJECTS, nextSubjectColor, paletteEntryOfStroke } from "./countSubjects";
 import { clampDockedListHeight, defaultPanelPosition, PANEL_SLOTS } from "./panelLayout";
 import { promoteFinding, promotionIssueDraft, promotionPin, promotionRfiDraft, promotionTitle } from "./promotion";

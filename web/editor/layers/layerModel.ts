@@ -1,7 +1,7 @@
 // The layer list: stored layers, auto layers for names markups use, and the operations on them.
 // Pure functions over plain records, so the hook only holds state and persistence.
 import { DEFAULT_LAYER } from "../../markups/markup";
-import { STROKE_PALETTE } from "../library/palette";
+import { STROKE_PALETTE } from "../../markups/palette";
 
 export interface Layer {
   id: string;

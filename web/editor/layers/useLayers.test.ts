@@ -1,7 +1,7 @@
 import { act, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { Markup } from "../../markups/markup";
-import { STROKE_PALETTE } from "../library/palette";
+import { STROKE_PALETTE } from "../../markups/palette";
 import { LAYERS_STORAGE_KEY, layerNameHash, parseStoredLayers } from "./layerModel";
 import { useLayers } from "./useLayers";
 

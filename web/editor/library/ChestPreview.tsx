@@ -3,7 +3,7 @@
 import type { ReactElement, SVGProps } from "react";
 import { REVIEW_STATUS_STYLES } from "../../markups/reviewStatus";
 import type { ChestTool } from "../store/toolChest";
-import { fillFromStroke } from "./palette";
+import { fillFromStroke } from "../../markups/palette";
 import { symbolById } from "./symbols";
 import type { MarkupTemplate } from "./templates";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { symbolStrokes } from "../../markups/svgSymbol";
 import { rectPoints } from "../../markups/testMarkup";
-import { fillFromStroke, paletteColorAt, STROKE_PALETTE } from "./palette";
+import { fillFromStroke, paletteColorAt, STROKE_PALETTE } from "../../markups/palette";
 import { BUILDING_SYMBOLS } from "./symbols";
 import { commandHarness } from "../commands/testHarness";
 import { SYMBOL_TOOLS, ToolChest, type ChestTool } from "../store/toolChest";

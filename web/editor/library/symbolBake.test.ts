@@ -2,7 +2,7 @@ import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
 import { rectPoints, testMarkup } from "../../markups/testMarkup";
 import { PDFSerializer } from "../../markups/pdf/serializer";
-import { inkIn, makePdf, NANUM_SQUARE, qpdfProblems, renderGray } from "../../markups/pdf/testPdf";
+import { inkIn, makePdf, NANUM_SQUARE, qpdfProblems, renderGray } from "../../documents/testPdf";
 import { BUILDING_SYMBOLS } from "./symbols";
 
 const font = new Uint8Array(readFileSync(NANUM_SQUARE));

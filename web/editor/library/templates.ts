@@ -1,6 +1,6 @@
 import type { MarkupStyle } from "../../markups/markup";
 import type { ReviewStatus } from "../../markups/reviewStatus";
-import { fillFromStroke } from "./palette";
+import { fillFromStroke } from "../../markups/palette";
 
 export interface MarkupTemplate {
   annotationType: string;

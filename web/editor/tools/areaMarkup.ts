@@ -1,6 +1,6 @@
 import type { Markup, Point } from "../../markups/markup";
 import type { AreaMeasurement } from "../../markups/measurement";
-import { fillFromStroke } from "../library/palette";
+import { fillFromStroke } from "../../markups/palette";
 import { userMarkup } from "./gesture";
 
 /** The measurement polygon the area and fill tools both make. */

@@ -1,7 +1,7 @@
 // Pieces every tool shares: pointer positions, snapping against the context, double-clicks,
 // presets and the markup every tool creates.
 import { newMarkup, type Geometry, type Markup, type MarkupStyle, type MarkupType, type Point } from "../../markups/markup";
-import { paletteColorAt } from "../library/palette";
+import { paletteColorAt } from "../../markups/palette";
 import type { ContentSnapConfig, SnapResult } from "../snap/snapPoint";
 import { snapPoint, snapToMarkupVertices } from "../snap/snapPoint";
 import type { ToolContext, ToolPointerEvent } from "./types";

@@ -1,5 +1,5 @@
 import { MeasurementCalculator } from "../../markups/measurement";
-import { fillFromStroke } from "../library/palette";
+import { fillFromStroke } from "../../markups/palette";
 import { distance, fillCircle, fullSnap, measurementColor, screenPointOf, strokePath } from "./gesture";
 import { areaMarkup } from "./areaMarkup";
 import { ClickPath } from "./pointer";

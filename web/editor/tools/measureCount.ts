@@ -1,5 +1,5 @@
 import type { Markup, Point } from "../../markups/markup";
-import { paletteColorAt } from "../library/palette";
+import { paletteColorAt } from "../../markups/palette";
 import { screenPointOf, userMarkup } from "./gesture";
 import type { MeasureCountTool } from "./types";
 

@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import { rectPoints, testMarkup } from "../../markups/testMarkup";
 import { translatorFor } from "../../text/translator";
-import { paletteColorAt } from "../library/palette";
+import { paletteColorAt } from "../../markups/palette";
 import { symbolById } from "../library/symbols";
 import { RegionEngine } from "../region/regionEngine";
 import { pageImageOfRows } from "../region/testImage";

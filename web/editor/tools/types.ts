@@ -1,8 +1,11 @@
 import type { ViewportState } from "../../documents/viewport";
 import type { Calibration } from "../../markups/calibration";
 import type { Markup, MarkupStyle, Point } from "../../markups/markup";
+import type { PaletteEntry } from "../../markups/palette";
 import type { BuildingSymbol } from "../library/symbols";
 import type { PageImageBuffer } from "../region/regionEngine";
+
+export type { PaletteEntry };
 
 export const TOOL_IDS = [
   "select",
@@ -116,12 +119,6 @@ export interface EditorTool {
   onPointerUp?(event: ToolPointerEvent, context: ToolContext): void;
   onDrawOverlay?(ctx: Context2D, view: ViewportState, context: ToolContext): void;
   reset(): void;
-}
-
-export interface PaletteEntry {
-  id: string;
-  stroke: string;
-  name: string;
 }
 
 export interface SymbolStampTool extends EditorTool {

@@ -7,11 +7,11 @@ import type { BrowserContext, Page } from "playwright-core";
 import { launchChromium } from "../../../tests/support/chromium";
 import { build, preview, type PreviewServer } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { koreanFonts } from "../build/koreanFonts";
+import { koreanFonts } from "../../documents/build/koreanFonts";
 import { markupToJson } from "../json";
 import { testMarkup } from "../testMarkup";
 import { PDFSerializer } from "./serializer";
-import { inkIn, makePdf, qpdfProblems, renderGray } from "./testPdf";
+import { inkIn, makePdf, qpdfProblems, renderGray } from "../../documents/testPdf";
 
 // The serializer in real Chromium, built by Vite with the application's font step, so
 // the Korean fonts are fetched from the paths the build writes them to.

@@ -2,7 +2,7 @@ import { execFileSync } from "node:child_process";
 import { PDFDocument } from "pdf-lib";
 import { describe, expect, it, vi } from "vitest";
 import { imageMimeForFileType, imageToPdf, mergeToPdf } from "./images";
-import { inkIn, makePdf, qpdfProblems, renderGray } from "./testPdf";
+import { inkIn, makePdf, qpdfProblems, renderGray } from "../../documents/testPdf";
 
 /** A black image of the given size made by ImageMagick. */
 const image = (format: "png" | "jpg", w: number, h: number) =>

@@ -5,7 +5,7 @@ import type { Markup, Point } from "../markup";
 import { rectPoints, testMarkup } from "../testMarkup";
 import { readPageSizes } from "./pages";
 import { EncryptedPdfError, PDFSerializer, createMarkupSerializer } from "./serializer";
-import { NANUM_SQUARE, encryptPdf, inkIn, makePdf, pixelsDiffering, qpdfProblems, renderGray, type GrayImage } from "./testPdf";
+import { NANUM_SQUARE, encryptPdf, inkIn, makePdf, pixelsDiffering, qpdfProblems, renderGray, type GrayImage } from "../../documents/testPdf";
 
 // Every bake deflates the whole embedded fonts, so a small Korean TrueType font keeps
 // the many bakes here quick; the fonts the application serves are baked in browser.test.ts.

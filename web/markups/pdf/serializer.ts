@@ -4,7 +4,7 @@ import { isRecord } from "../json";
 import { isDrawnStatus, type Markup, type MarkupPayload } from "../markup";
 import { recordBake, removePreviousBake, snapshotPage } from "./bakeRecord";
 import { drawAnnotations, drawsLabel } from "./draw";
-import { DEFAULT_FONT_URLS, loadFontBytesFrom } from "./fonts";
+import { DEFAULT_FONT_URLS, loadFontBytesFrom } from "../../documents/fonts";
 import { needsUnicodeFont, type LabelFonts } from "./labelText";
 import { readMarkupData, writeMarkupData } from "./markupData";
 import { loadPdf } from "./loadPdf";

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { makePdf, type TestPage } from "../pdf/testPdf";
+import { makePdf, type TestPage } from "../../documents/testPdf";
 import type { PDFSerializer } from "../pdf/serializer";
 import { carryForwardCheck, type CarryForwardInput } from "./carryForward";
 

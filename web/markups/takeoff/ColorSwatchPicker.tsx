@@ -1,6 +1,6 @@
 import { useRef, useState } from "react";
 import { useEscape, useOutsidePointerDown } from "../../core/ui/overlay/dismiss";
-import { STROKE_PALETTE } from "../../editor/library/palette";
+import { STROKE_PALETTE } from "../palette";
 import { useDictionary } from "../../text/lang";
 import styles from "./takeoff.module.css";
 

@@ -13,7 +13,6 @@ import type { FolderEntry, ProjectView } from "../service";
 import { ConfirmDialog, FolderNameDialog, MoveToFolderDialog, NewProjectDialog, type NewProjectFields } from "./DashboardDialogs";
 import { dashboardSections, dashboardSubtitle, filterProjects, sortProjects, type ProjectChip, type ProjectSort, type SectionFolder, type SectionOrg } from "./dashboard-model";
 import { ProjectCard } from "./ProjectCard";
-import { MyWorkPanel } from "../../workflows/myWork/MyWorkPanel";
 import "../projects.css";
 
 export interface ProjectDashboardProps {
@@ -30,8 +29,9 @@ export interface ProjectDashboardProps {
   onRenameFolder: (id: string, name: string) => void;
   onDeleteFolder: (id: string) => void;
   onMoveToFolder: (projectId: string, folderId: string | null) => void;
-  onOpenInbox?: () => void;
   banner?: ReactNode;
+  /** The user's open work across the projects, above the toolbar. */
+  workPanel?: ReactNode;
 }
 
 type Dialog =
@@ -114,7 +114,7 @@ export function ProjectDashboard(props: ProjectDashboardProps) {
         </div>
       </div>
       {banner}
-      <MyWorkPanel projects={projects} myId={user.id} onOpenProject={props.onOpen} onOpenInbox={props.onOpenInbox} />
+      {props.workPanel}
       <div className="pj-toolbar">
         <ShellInput icon="search" type="search" aria-label={t("d_search")} placeholder={t("d_search")} value={search} onChange={(e) => setSearch(e.target.value)} />
         <div className="pj-chips" role="group">

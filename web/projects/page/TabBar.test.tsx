@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen } from "@testing-library/react";
 import { describe, expect, it, vi } from "vitest";
 import { translatorFor } from "../../text/translator";
 import type { ProjectView } from "../service";
-import "../tabs";
+import "../../app/project-tabs";
 import { TabBar } from "./TabBar";
 
 const project = { sheets: [{}, {}], members: [] } as unknown as ProjectView;

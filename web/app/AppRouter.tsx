@@ -1,50 +1,51 @@
 // The signed-in product's shell: which page is shown, the sign-in gate, the frame around
 // the pages, and the sheet the editor has open.
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactElement } from "react";
-import { createMarkupCallbacks } from "../../markups/callbacks";
-import { OfflinePinsProvider } from "../../markups/offline/OfflinePinsProvider";
-import { OfflineUnavailableError, pageOfflineMarkups } from "../../markups/offline/pageOffline";
-import { getOfflinePinStore, type PinSources, type PinnableSheet } from "../../markups/offline/pinStore";
-import { listMarkups } from "../../markups/service";
-import { ProjectDashboard } from "../../projects/dashboard/ProjectDashboard";
-import { ProjectPage } from "../../projects/page/ProjectPage";
-import "../../projects/tabs";
-import "../../workflows/guest/register";
-import * as svc from "../../projects/service";
-import { useLang } from "../../text/lang";
-import { translatorFor } from "../../text/translator";
-import { supabase, supabaseConfigured } from "../backend/client";
-import { useBackendOnline } from "../backend/health";
-import { ApiError, apiErrorMessage } from "../diag/api-error";
-import { DiagnosticsDrawer } from "../diag/DiagnosticsDrawer";
-import { SurfaceErrorBoundary } from "../feedback/SurfaceErrorBoundary";
-import { useToast } from "../feedback/toast";
-import { authSignOut } from "../identity/auth";
-import { AuthScreen } from "../identity/AuthScreen";
-import type { SessionUser } from "../identity/session-user";
-import { clearCachedUser, writeShellStore } from "../identity/shell-store";
-import { usePrefs } from "../prefs/use-prefs";
-import { Icon } from "../ui/icon";
-import { AppBar } from "../ui/shell/AppBar";
-import { LoadingView } from "../ui/shell/BrandMark";
-import { ShellButton } from "../ui/shell/ShellButton";
-import { EmptyState } from "../ui/shell/ShellForm";
+import { createMarkupCallbacks } from "../markups/callbacks";
+import { OfflinePinsProvider } from "../markups/offline/OfflinePinsProvider";
+import { OfflineUnavailableError, pageOfflineMarkups } from "../markups/offline/pageOffline";
+import { getOfflinePinStore, type PinSources, type PinnableSheet } from "../markups/offline/pinStore";
+import { listMarkups } from "../markups/service";
+import { ProjectDashboard } from "../projects/dashboard/ProjectDashboard";
+import { ProjectPage } from "../projects/page/ProjectPage";
+import "./project-tabs";
+import "../workflows/guest/register";
+import { MyWorkPanel } from "../workflows/myWork/MyWorkPanel";
+import * as svc from "../projects/service";
+import { useLang } from "../text/lang";
+import { translatorFor } from "../text/translator";
+import { supabase, supabaseConfigured } from "../core/backend/client";
+import { useBackendOnline } from "../core/backend/health";
+import { ApiError, apiErrorMessage } from "../core/diag/api-error";
+import { DiagnosticsDrawer } from "../core/diag/DiagnosticsDrawer";
+import { SurfaceErrorBoundary } from "../core/feedback/SurfaceErrorBoundary";
+import { useToast } from "../core/feedback/toast";
+import { authSignOut } from "../core/identity/auth";
+import { AuthScreen } from "../core/identity/AuthScreen";
+import type { SessionUser } from "../core/identity/session-user";
+import { clearCachedUser, writeShellStore } from "../core/identity/shell-store";
+import { usePrefs } from "../core/prefs/use-prefs";
+import { Icon } from "../core/ui/icon";
+import { AppBar } from "../core/ui/shell/AppBar";
+import { LoadingView } from "../core/ui/shell/BrandMark";
+import { ShellButton } from "../core/ui/shell/ShellButton";
+import { EmptyState } from "../core/ui/shell/ShellForm";
 import { EditorPage } from "./EditorPage";
-import { openHelpPage } from "../help/open-help";
-import { openHomepage } from "./homepage";
-import { projectRouteStatus } from "./initial-route";
-import { readTokenPage, type TokenPage } from "./invite-link";
+import { openHelpPage } from "../core/help/open-help";
+import { openHomepage } from "../core/router/homepage";
+import { projectRouteStatus } from "../core/router/initial-route";
+import { readTokenPage, type TokenPage } from "../core/router/invite-link";
 import { CLOSED_EDITOR, createSheetOpener, type EditorState } from "./open-sheet";
-import { defaultProjectTab, requiresSignIn, type ProjectTab } from "./paths";
+import { defaultProjectTab, requiresSignIn, type ProjectTab } from "../core/router/paths";
 import { PendingInvitationsBanner } from "./PendingInvitationsBanner";
-import { ROUTE_PAGES } from "./route-pages";
+import { ROUTE_PAGES } from "../core/router/route-pages";
 import { createShellActions, type UploadProgress } from "./shell-actions";
 import { StatusToast } from "./StatusToast";
-import { captureInviteLink, useInvitationLink } from "./use-invitation-link";
-import { useNavigation, type Navigation } from "./use-navigation";
+import { captureInviteLink, useInvitationLink } from "../core/router/use-invitation-link";
+import { useNavigation, type Navigation } from "../core/router/use-navigation";
 import { preservedFlushText, useOfflineFlush } from "./use-offline-flush";
 import { useProjectList } from "./use-project-list";
-import { useSession } from "./use-session";
+import { useSession } from "../core/router/use-session";
 import "./router.css";
 
 const DEFAULT_TAB = defaultProjectTab(supabaseConfigured);
@@ -423,6 +424,7 @@ export default function AppRouter() {
         onRenameFolder={(id, name) => void actions.renameFolder(id, name)}
         onDeleteFolder={(id) => void actions.deleteFolder(id)}
         onMoveToFolder={(id, folderId) => void actions.moveToFolder(id, folderId)}
+        workPanel={<MyWorkPanel projects={projects} myId={user?.id ?? "u_me"} onOpenProject={(id) => openProject(id)} />}
         banner={
           list.invitations.length > 0 ? (
             <PendingInvitationsBanner

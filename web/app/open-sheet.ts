@@ -1,12 +1,12 @@
 // Opening a sheet in the editor: the chain id, the read-only rules and the download. Every
 // open is numbered; whatever an earlier open finishes after a later one began (or after the
 // editor was left) is dropped, so one sheet's file or save target never lands under another.
-import type { EditorFile, FocusDrawingPin, ReadOnlyReason } from "../../editor/contract";
-import { OfflineUnavailableError } from "../../markups/offline/pageOffline";
-import type { SheetVersionEntry, SheetView } from "../../projects/service";
-import { mimeForFileType } from "../../projects/service/file-types";
-import type { OpenSheetOptions } from "../../projects/page/tab-context";
-import type { RouteKind } from "./paths";
+import type { EditorFile, FocusDrawingPin, ReadOnlyReason } from "../editor/contract";
+import { OfflineUnavailableError } from "../markups/offline/pageOffline";
+import type { SheetVersionEntry, SheetView } from "../projects/service";
+import { mimeForFileType } from "../projects/service/file-types";
+import type { OpenSheetOptions } from "../projects/page/tab-context";
+import type { RouteKind } from "../core/router/paths";
 
 export interface EditorFocus {
   issueId?: string;

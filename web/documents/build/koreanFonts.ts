@@ -1,7 +1,7 @@
 import { readFileSync } from "node:fs";
 import { extname } from "node:path";
 import type { Plugin } from "vite";
-import { DEFAULT_FONT_URLS } from "../pdf/fonts";
+import { DEFAULT_FONT_URLS } from "../fonts";
 
 // The Korean fonts baked into marked-up PDFs come from Debian's fonts-nanum packages
 // (installed by scripts/bootstrap) rather than from copies in the repository.

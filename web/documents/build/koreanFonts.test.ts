@@ -1,6 +1,6 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, it, vi } from "vitest";
-import { DEFAULT_FONT_URLS } from "../pdf/fonts";
+import { DEFAULT_FONT_URLS } from "../fonts";
 import { koreanFonts } from "./koreanFonts";
 
 describe("koreanFonts build step", () => {

@@ -1,15 +1,15 @@
 // What the router loads for the signed-in user: projects, folders and pending invitations.
 // A load that finishes after the user changed again is dropped.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { supabase, supabaseConfigured } from "../backend/client";
-import { getOfflinePinStore } from "../../markups/offline/pinStore";
-import { demoProjects } from "../identity/demo-workspace";
-import type { SessionUser } from "../identity/session-user";
-import type { Translator } from "../../text/translator";
+import { supabase, supabaseConfigured } from "../core/backend/client";
+import { getOfflinePinStore } from "../markups/offline/pinStore";
+import { demoProjects } from "../core/identity/demo-workspace";
+import type { SessionUser } from "../core/identity/session-user";
+import type { Translator } from "../text/translator";
 import {
   ensurePageSheetThumbnail, listMyPendingInvitations, listProjectFolders, loadProjects,
   type FolderEntry, type InvitationRow, type ProjectView,
-} from "../../projects/service";
+} from "../projects/service";
 
 export interface ProjectList {
   projects: ProjectView[];

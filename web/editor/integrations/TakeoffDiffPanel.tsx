@@ -2,11 +2,11 @@ import { useMemo, useState } from "react";
 import { useConfirm } from "../../core/feedback/confirm";
 import { useLang } from "../../text/lang";
 import { translatorFor } from "../../text/translator";
-import type { MeasureKind, TakeoffRow } from "../takeoff";
-import { captureTakeoffBaseline, diffTakeoff, type TakeoffBaseline, type TakeoffDiffStatus } from "./diff";
-import { formatChangePercent, formatDeltaAmount, formatDeltaQuantity, formatSignedMoney } from "./diffFormat";
-import { downloadQuantityChangePdf, quantityChangeInput } from "./diffReport";
-import styles from "./takeoff.module.css";
+import type { MeasureKind, TakeoffRow } from "../../markups/takeoff";
+import { captureTakeoffBaseline, diffTakeoff, type TakeoffBaseline, type TakeoffDiffStatus } from "../../markups/takeoff/diff";
+import { formatChangePercent, formatDeltaAmount, formatDeltaQuantity, formatSignedMoney } from "../../markups/takeoff/diffFormat";
+import { downloadQuantityChangePdf, quantityChangeInput } from "../../reports/takeoffDiffReport";
+import styles from "../../markups/takeoff/takeoff.module.css";
 
 export interface TakeoffDiffPanelProps {
   liveRows: readonly TakeoffRow[];

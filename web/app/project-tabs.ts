@@ -1,16 +1,16 @@
-// The project-page tabs of the projects area.
+// The project-page tabs, from the projects area and the features that add theirs.
 import { createElement } from "react";
-import { annotationsTab } from "../../editor/chrome/annotations/annotationsTab";
-import { DocumentsTab } from "../documents/DocumentsTab";
-import { MembersTab } from "../members/MembersTab";
-import { OverviewTab } from "../overview/OverviewTab";
-import { registerProjectTab } from "../page/tab-registry";
-import { SettingsTab } from "../settings/SettingsTab";
-import { SheetsTab } from "../sheets/SheetsTab";
-import { issuesTab } from "../../workflows/issues/issuesTab";
-import { rfiTab } from "../../workflows/rfis/rfiTab";
-import { changeOrderTab } from "../../workflows/changeOrders/changeOrderTab";
-import { submittalTab } from "../../workflows/submittals/submittalTab";
+import { annotationsTab } from "../editor/chrome/annotations/annotationsTab";
+import { DocumentsTab } from "../projects/documents/DocumentsTab";
+import { MembersTab } from "../projects/members/MembersTab";
+import { OverviewTab } from "../projects/overview/OverviewTab";
+import { registerProjectTab } from "../projects/page/tab-registry";
+import { SettingsTab } from "../projects/settings/SettingsTab";
+import { SheetsTab } from "../projects/sheets/SheetsTab";
+import { issuesTab } from "../workflows/issues/issuesTab";
+import { rfiTab } from "../workflows/rfis/rfiTab";
+import { changeOrderTab } from "../workflows/changeOrders/changeOrderTab";
+import { submittalTab } from "../workflows/submittals/submittalTab";
 
 registerProjectTab("overview", { labelKey: "pj_tab_overview", icon: "grid", render: (ctx) => createElement(OverviewTab, ctx) });
 registerProjectTab("sheets", {

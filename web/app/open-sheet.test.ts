@@ -1,6 +1,6 @@
 import { describe, expect, it, vi } from "vitest";
-import type { SheetView } from "../../projects/service";
-import { OfflineUnavailableError } from "../../markups/offline/pageOffline";
+import type { SheetView } from "../projects/service";
+import { OfflineUnavailableError } from "../markups/offline/pageOffline";
 import { CLOSED_EDITOR, createSheetOpener, type EditorState, type SheetOpenerDeps } from "./open-sheet";
 
 const sheet = (id: string, patch: Partial<SheetView> = {}) =>

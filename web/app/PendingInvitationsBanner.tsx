@@ -1,11 +1,11 @@
 // Invitations waiting for the signed-in user, on the dashboard; accepted by invitation id.
 import { useState } from "react";
-import { projectRoleLabel } from "../identity/project-roles";
-import { Icon } from "../ui/icon";
-import { ShellButton } from "../ui/shell/ShellButton";
-import type { Lang } from "../../text/language";
-import type { Translator } from "../../text/translator";
-import type { InvitationRow } from "../../projects/service";
+import { projectRoleLabel } from "../core/identity/project-roles";
+import { Icon } from "../core/ui/icon";
+import { ShellButton } from "../core/ui/shell/ShellButton";
+import type { Lang } from "../text/language";
+import type { Translator } from "../text/translator";
+import type { InvitationRow } from "../projects/service";
 
 export interface PendingInvitationsBannerProps {
   t: Translator;

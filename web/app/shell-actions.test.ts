@@ -1,12 +1,12 @@
 import { PDFDocument } from "pdf-lib";
 import { beforeEach, describe, expect, it, vi } from "vitest";
-import type { ProjectView } from "../../projects/service";
+import type { ProjectView } from "../projects/service";
 
-vi.mock("../../projects/service", async (original) => {
-  const real = await original<typeof import("../../projects/service")>();
+vi.mock("../projects/service", async (original) => {
+  const real = await original<typeof import("../projects/service")>();
   return { ...real, uploadSheetVersion: vi.fn(), setMemberRole: vi.fn(), createInvitation: vi.fn(), downloadSheetFile: vi.fn() };
 });
-const svc = await import("../../projects/service");
+const svc = await import("../projects/service");
 const { createShellActions, matchSheetNumber } = await import("./shell-actions");
 
 const t = (key: string) => key;

@@ -1,8 +1,8 @@
-import { downloadBlob } from "../../core/download";
-import { fillPlaceholders, type Translator } from "../../text/translator";
-import { buildQuantityChangePdf, type QuantityChangeInput } from "../../reports/quantityChangePdf";
-import { REPORT_FONT_URL, utcDate } from "../../reports/reportFont";
-import type { TakeoffBaseline, TakeoffDiff } from "./diff";
+import { downloadBlob } from "../core/download";
+import { fillPlaceholders, type Translator } from "../text/translator";
+import { buildQuantityChangePdf, type QuantityChangeInput } from "./quantityChangePdf";
+import { REPORT_FONT_URL, utcDate } from "./reportFont";
+import type { TakeoffBaseline, TakeoffDiff } from "../markups/takeoff/diff";
 
 const COLUMN_KEYS = [
   "tkd_col_status",

@@ -1,10 +1,10 @@
 import { describe, expect, it } from "vitest";
-import { documentPath, documentSize, fileExtension, isDocumentType } from "./documents/documents-service";
-import { invitationLink } from "./members/MembersTab";
-import { tabBarItems } from "./page/TabBar";
-import { PROJECT_TAB_DESCRIPTORS } from "./page/tab-registry";
-import { parseCoordinate } from "./settings/coordinates";
-import "./tabs";
+import { documentPath, documentSize, fileExtension, isDocumentType } from "../projects/documents/documents-service";
+import { invitationLink } from "../projects/members/MembersTab";
+import { tabBarItems } from "../projects/page/TabBar";
+import { PROJECT_TAB_DESCRIPTORS } from "../projects/page/tab-registry";
+import { parseCoordinate } from "../projects/settings/coordinates";
+import "./project-tabs";
 
 describe("project page tabs", () => {
   it("shows registered tabs in order, groups only registered children, leaves out the rest", () => {

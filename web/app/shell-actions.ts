@@ -3,17 +3,17 @@
 // may have undone an optimistic change; without one the demonstration workspace changes in
 // memory only.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { ApiError, apiErrorMessage } from "../diag/api-error";
-import { diagLog } from "../diag/log";
-import { avatarColor } from "../identity/avatar-color";
-import type { SessionUser } from "../identity/session-user";
-import type { Translator } from "../../text/translator";
-import { carryForwardCheck, countPublishedMarkups } from "../../markups/service";
-import { mergeToPdf } from "../../markups/pdf/images";
-import * as svc from "../../projects/service";
-import type { ProjectFields, ProjectView, SheetFields, SheetView } from "../../projects/service";
-import type { CarryPreview, UploadOptions } from "../../projects/page/tab-context";
-import type { ProjectTab } from "./paths";
+import { ApiError, apiErrorMessage } from "../core/diag/api-error";
+import { diagLog } from "../core/diag/log";
+import { avatarColor } from "../core/identity/avatar-color";
+import type { SessionUser } from "../core/identity/session-user";
+import type { Translator } from "../text/translator";
+import { carryForwardCheck, countPublishedMarkups } from "../markups/service";
+import { mergeToPdf } from "../markups/pdf/images";
+import * as svc from "../projects/service";
+import type { ProjectFields, ProjectView, SheetFields, SheetView } from "../projects/service";
+import type { CarryPreview, UploadOptions } from "../projects/page/tab-context";
+import type { ProjectTab } from "../core/router/paths";
 
 export interface UploadProgress {
   fileName: string;

@@ -1,5 +1,10 @@
-import { hexToRgba } from "../../markups/color";
-import type { PaletteEntry } from "../tools/types";
+import { hexToRgba } from "./color";
+
+export interface PaletteEntry {
+  id: string;
+  stroke: string;
+  name: string;
+}
 
 /** Shared by the measuring tools, count subjects and layers. */
 export const STROKE_PALETTE: readonly PaletteEntry[] = [

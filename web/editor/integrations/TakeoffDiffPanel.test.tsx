@@ -1,9 +1,9 @@
 import { act, cleanup, fireEvent, render, screen } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { ConfirmProvider } from "../../core/feedback/confirm";
-import { formatChangePercent, formatDeltaAmount, formatDeltaQuantity, formatSignedMoney } from "./diffFormat";
+import { formatChangePercent, formatDeltaAmount, formatDeltaQuantity, formatSignedMoney } from "../../markups/takeoff/diffFormat";
 import { TakeoffDiffPanel } from "./TakeoffDiffPanel";
-import { testRow } from "./testRow";
+import { testRow } from "../../markups/takeoff/testRow";
 
 const downloads = vi.hoisted(() => [] as [Blob, string][]);
 vi.mock("../../core/download", () => ({ downloadBlob: (blob: Blob, name: string) => downloads.push([blob, name]) }));

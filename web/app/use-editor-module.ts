@@ -1,8 +1,8 @@
 // The drawing editor's module, loaded when the editor page is first shown. Without a
 // registered editor there is nothing to load and the page stays empty.
 import { useEffect, useState } from "react";
-import { EDITOR_MODULE, loadEditorModule, type EditorModule } from "../../editor/contract";
-import { diagLog } from "../diag/log";
+import { EDITOR_MODULE, loadEditorModule, type EditorModule } from "../editor/contract";
+import { diagLog } from "../core/diag/log";
 
 export type EditorModuleState = { kind: "absent" } | { kind: "loading" } | { kind: "ready"; module: EditorModule };
 

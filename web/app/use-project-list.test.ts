@@ -1,19 +1,19 @@
 import { renderHook, waitFor } from "@testing-library/react";
 import { IDBFactory } from "fake-indexeddb";
 import { describe, expect, it, vi } from "vitest";
-import { createStorageAdapter } from "../offline/storage-adapter";
-import { createOfflinePinStore, type OfflinePinStore } from "../../markups/offline/pinStore";
+import { createStorageAdapter } from "../core/offline/storage-adapter";
+import { createOfflinePinStore, type OfflinePinStore } from "../markups/offline/pinStore";
 
 const fake = vi.hoisted(() => ({
   loadProjects: vi.fn(),
   store: null as OfflinePinStore | null,
 }));
-vi.mock("../backend/client", () => ({ supabase: {}, supabaseConfigured: true }));
-vi.mock("../../markups/offline/pinStore", async (original) => ({
-  ...(await original<typeof import("../../markups/offline/pinStore")>()),
+vi.mock("../core/backend/client", () => ({ supabase: {}, supabaseConfigured: true }));
+vi.mock("../markups/offline/pinStore", async (original) => ({
+  ...(await original<typeof import("../markups/offline/pinStore")>()),
   getOfflinePinStore: async () => fake.store,
 }));
-vi.mock("../../projects/service", () => ({
+vi.mock("../projects/service", () => ({
   loadProjects: fake.loadProjects,
   listProjectFolders: async () => [],
   listMyPendingInvitations: async () => [],

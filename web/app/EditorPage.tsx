@@ -1,21 +1,21 @@
 // The editor route: the drawing editor with the persistence callbacks of the open sheet.
 import { useMemo } from "react";
-import type { DrawingEditorProps, IssuesContext, RfiContext } from "../../editor/contract";
-import { createInvitation } from "../../projects/service/members";
-import { listIssues } from "../../workflows/issues/service";
-import { listRfis } from "../../workflows/rfis/service";
-import type { Calibration } from "../../markups/calibration";
-import type { MarkupCallbacks } from "../../markups/callbacks";
-import { saveSheetPdf, setSheetCalibration, type ProjectView } from "../../projects/service";
-import type { Translator } from "../../text/translator";
-import { supabase } from "../backend/client";
-import { DiagnosticsDrawer } from "../diag/DiagnosticsDrawer";
-import { HelpFeedbackMenu } from "../help/HelpFeedbackMenu";
-import { openHelpPage } from "../help/open-help";
-import type { SessionUser } from "../identity/session-user";
-import { readShellStore } from "../identity/shell-store";
-import { LoadingView } from "../ui/shell/BrandMark";
-import { AccountMenu, type AccountCallbacks } from "../ui/shell/AccountMenu";
+import type { DrawingEditorProps, IssuesContext, RfiContext } from "../editor/contract";
+import { createInvitation } from "../projects/service/members";
+import { listIssues } from "../workflows/issues/service";
+import { listRfis } from "../workflows/rfis/service";
+import type { Calibration } from "../markups/calibration";
+import type { MarkupCallbacks } from "../markups/callbacks";
+import { saveSheetPdf, setSheetCalibration, type ProjectView } from "../projects/service";
+import type { Translator } from "../text/translator";
+import { supabase } from "../core/backend/client";
+import { DiagnosticsDrawer } from "../core/diag/DiagnosticsDrawer";
+import { HelpFeedbackMenu } from "../core/help/HelpFeedbackMenu";
+import { openHelpPage } from "../core/help/open-help";
+import type { SessionUser } from "../core/identity/session-user";
+import { readShellStore } from "../core/identity/shell-store";
+import { LoadingView } from "../core/ui/shell/BrandMark";
+import { AccountMenu, type AccountCallbacks } from "../core/ui/shell/AccountMenu";
 import type { EditorState } from "./open-sheet";
 import { useEditorModule } from "./use-editor-module";
 

@@ -1,14 +1,14 @@
 // The reconnection flush of the shell: the device's dirty sheets go to the backend when the
 // connection returns, and what had to stay on the device is told once per round.
 import { useEffect, useMemo, useRef } from "react";
-import { flushNotice, type FlushResult } from "../../markups/offline/flush";
-import { flushAllDirty } from "../../markups/offline/pageOffline";
-import { getOfflinePinStore } from "../../markups/offline/pinStore";
-import { createReconnectWatch } from "../../markups/offline/reconnect";
-import { markupService } from "../../markups/service";
-import { fillPlaceholders, type Translator } from "../../text/translator";
-import { supabaseConfigured } from "../backend/client";
-import { diagWarn } from "../diag/log";
+import { flushNotice, type FlushResult } from "../markups/offline/flush";
+import { flushAllDirty } from "../markups/offline/pageOffline";
+import { getOfflinePinStore } from "../markups/offline/pinStore";
+import { createReconnectWatch } from "../markups/offline/reconnect";
+import { markupService } from "../markups/service";
+import { fillPlaceholders, type Translator } from "../text/translator";
+import { supabaseConfigured } from "../core/backend/client";
+import { diagWarn } from "../core/diag/log";
 
 export interface FlushTelling {
   text: string;

@@ -1,7 +1,7 @@
 // The router's status toast: the error with retry and close, else the upload progress or
 // the syncing note while busy.
-import { fillPlaceholders, type Translator } from "../../text/translator";
-import { ShellButton } from "../ui/shell/ShellButton";
+import { fillPlaceholders, type Translator } from "../text/translator";
+import { ShellButton } from "../core/ui/shell/ShellButton";
 import type { UploadProgress } from "./shell-actions";
 
 export interface StatusToastProps {

@@ -1,0 +1,11 @@
+// The shells and start-up modules of the application, each loaded on first use.
+import type { ShellModules } from "../core/start/shells";
+import { EDITOR_MODULE } from "../editor/contract";
+
+export const SHELL_MODULES: ShellModules = {
+  desktopChrome: () => import("../core/desktop-chrome/DesktopChrome"),
+  localEditor: () => import("../editor/local/LocalEditor"),
+  appRouter: () => import("./AppRouter"),
+};
+
+EDITOR_MODULE.load = () => import("../editor/module");
