@@ -1,4 +1,4 @@
-import type { SupabaseClient } from "@supabase/supabase-js";
+import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import { beforeEach, describe, expect, it, vi } from "vitest";
 import { createAuthService, oauthErrorMessage, OAUTH_NOT_READY } from "./auth-service";
 import { isRecoveryFragment } from "./recovery";
@@ -123,5 +123,34 @@ describe("without a backend", () => {
     expect(await s.authCurrentUser()).toBeNull();
     await expect(s.authSignOut()).resolves.toBeUndefined();
     expect(s.onAuthChange(() => undefined)).toBeTypeOf("function");
+  });
+});
+
+describe("the stored session's user after its access token expired", () => {
+  const user = { id: "u1", aud: "authenticated", email: "k@x.kr", user_metadata: { name: "Kim" }, app_metadata: {}, created_at: "2026-01-01T00:00:00Z" };
+  const expired = { access_token: "old", refresh_token: "r1", token_type: "bearer", expires_in: 3600, expires_at: Math.floor(Date.now() / 1000) - 60, user };
+  const json = (status: number, body: unknown) => async () => new Response(JSON.stringify(body), { status, headers: { "content-type": "application/json" } });
+
+  it.each<[string, () => Promise<Response>, ReturnType<typeof toSessionUser> | undefined]>([
+    ["unknown while the refresh cannot reach the server", async () => Promise.reject(new TypeError("Failed to fetch")), undefined],
+    ["none once the server refuses the refresh token", json(400, { error: "invalid_grant", error_description: "Invalid Refresh Token" }), null],
+    ["the user after a refresh", json(200, { ...expired, access_token: "new", expires_at: Math.floor(Date.now() / 1000) + 3600 }), toSessionUser(user)],
+  ])("is %s", async (_case, answer, expected) => {
+    const stored = new Map([["session", JSON.stringify(expired)]]);
+    const storage = { getItem: (k: string) => stored.get(k) ?? null, setItem: (k: string, v: string) => void stored.set(k, v), removeItem: (k: string) => void stored.delete(k) };
+    const client = createClient("http://backend.test", "key", {
+      auth: { storage, storageKey: "session", autoRefreshToken: false, detectSessionInUrl: false },
+      global: { fetch: answer },
+    });
+    const s = createAuthService({ client, redirectOrigin: () => "http://app.test", sessionStores: () => [] });
+    // The client backs off between refresh attempts; the clock is ours.
+    vi.useFakeTimers();
+    try {
+      const answered = s.authCurrentUser();
+      await vi.advanceTimersByTimeAsync(120_000);
+      expect(await answered).toEqual(expected);
+    } finally {
+      vi.useRealTimers();
+    }
   });
 });

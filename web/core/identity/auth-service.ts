@@ -1,6 +1,6 @@
 // The auth calls with plain {user, error} results. Every function is safe without a
 // backend; nothing here throws at the caller.
-import type { AuthChangeEvent, Session, SupabaseClient } from "@supabase/supabase-js";
+import { isAuthRetryableFetchError, type AuthChangeEvent, type Session, type SupabaseClient } from "@supabase/supabase-js";
 import { sessionKeys } from "../backend/session-storage";
 import { duringRequestedSignOut } from "../diag/sign-out";
 import { toSessionUser, type SessionUser } from "./session-user";
@@ -189,14 +189,19 @@ export function createAuthService({ client, redirectOrigin, sessionStores }: Aut
       );
     },
 
-    authCurrentUser(): Promise<SessionUser | null> {
-      return attempt<SessionUser | null>(
+    /**
+     * The stored session's user, null when there is none; undefined when the session could
+     * not be checked (its refresh did not reach the server), so a cached user stays.
+     */
+    authCurrentUser(): Promise<SessionUser | null | undefined> {
+      return attempt<SessionUser | null | undefined>(
         async (c) => {
-          const { data } = await c.auth.getSession();
+          const { data, error } = await c.auth.getSession();
+          if (error && isAuthRetryableFetchError(error)) return undefined;
           return toSessionUser(data.session?.user);
         },
         null,
-        () => null,
+        () => undefined,
       );
     },
 

@@ -1,5 +1,5 @@
 // The signed-in user as router state: the cached user until the backend answers, then
-// every auth event; recovery links switch the sign-in screen to a new password.
+// every auth event, keeping the cached user while the session cannot be checked; recovery links switch the sign-in screen to a new password.
 import { useEffect, useState } from "react";
 import { supabaseConfigured } from "../backend/client";
 import { authCurrentUser, onAuthChange, onPasswordRecovery } from "../identity/auth";
@@ -23,11 +23,14 @@ export function useSession(onRecovery: () => void): Session {
     if (!supabaseConfigured) return;
     let live = true;
     void authCurrentUser().then((answer) => {
-      if (!live) return;
+      if (!live || answer === undefined) return;
       remember(answer);
       setUser(answer);
     });
-    const offChange = onAuthChange((next) => {
+    const offChange = onAuthChange((next, event) => {
+      // Offline, an expired session's refresh fails and the client reports no session: only
+      // a sign-out (the user's own, or the server refusing the refresh) forgets the user.
+      if (!next && event !== "SIGNED_OUT") return;
       remember(next);
       setUser(next);
     });
