@@ -37,6 +37,7 @@ import { projectRouteStatus } from "../core/router/initial-route";
 import { readTokenPage, type TokenPage } from "../core/router/invite-link";
 import { CLOSED_EDITOR, createSheetOpener, type EditorState } from "./open-sheet";
 import { defaultProjectTab, requiresSignIn, type ProjectTab } from "../core/router/paths";
+import { focusForTab, recordTarget, type ProjectFocus, type RecordKind } from "../core/router/project-focus";
 import { PendingInvitationsBanner } from "./PendingInvitationsBanner";
 import { ROUTE_PAGES } from "../core/router/route-pages";
 import { createShellActions, type UploadProgress } from "./shell-actions";
@@ -97,14 +98,24 @@ export default function AppRouter() {
   const latest = useRef({ user, projects, projectIds, curId: nav.curId, online, editor, t, tellFlush });
   latest.current = { user, projects, projectIds, curId: nav.curId, online, editor, t, tellFlush };
 
+  const [focus, setFocus] = useState<ProjectFocus>({});
   const openProject = useCallback(
-    (projectId: string, tab: ProjectTab = DEFAULT_TAB) => {
+    (projectId: string, tab: ProjectTab = DEFAULT_TAB, target: ProjectFocus = {}) => {
+      setFocus(target);
       nav.setCurId(projectId);
       nav.setTab(tab);
       nav.setRoute("project");
     },
     [nav],
   );
+  const openRecord = useCallback(
+    (projectId: string, kind: RecordKind, id: string) => {
+      const { tab, focus: target } = recordTarget(kind, id);
+      openProject(projectId, tab, target);
+    },
+    [openProject],
+  );
+  useEffect(() => setFocus((current) => focusForTab(current, nav.tab)), [nav.tab]);
   const goHome = useCallback(() => {
     nav.setCurId(null);
     if (latest.current.user) nav.setRoute("dashboard");
@@ -363,7 +374,7 @@ export default function AppRouter() {
         t={t}
         lang={lang}
         meId={user?.id ?? "u_me"}
-        focus={{}}
+        focus={focus}
         onBack={goHome}
         onOpenSheet={(sheet, options) => void opener.open(sheet, options)}
         onUpload={(id, files, setName, options) => actions.upload(id, files, setName, options)}
@@ -424,7 +435,7 @@ export default function AppRouter() {
         onRenameFolder={(id, name) => void actions.renameFolder(id, name)}
         onDeleteFolder={(id) => void actions.deleteFolder(id)}
         onMoveToFolder={(id, folderId) => void actions.moveToFolder(id, folderId)}
-        workPanel={<MyWorkPanel projects={projects} myId={user?.id ?? "u_me"} onOpenProject={(id) => openProject(id)} />}
+        workPanel={<MyWorkPanel projects={projects} myId={user?.id ?? "u_me"} onOpenProject={(id, item) => (item ? openRecord(id, item.kind, item.id) : openProject(id))} />}
         banner={
           list.invitations.length > 0 ? (
             <PendingInvitationsBanner

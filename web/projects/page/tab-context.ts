@@ -1,6 +1,7 @@
 // What the project page hands to every tab: the project, the language and the router's
 // actions on it.
 import type { ProjectTab } from "../../core/router/paths";
+import type { ProjectFocus } from "../../core/router/project-focus";
 import type { Lang } from "../../text/language";
 import type { Translator } from "../../text/translator";
 import type { ProjectFields, ProjectView, SheetFields, SheetVersionEntry, SheetView, VersionSetRow } from "../service";
@@ -56,5 +57,5 @@ export interface ProjectTabContext extends ProjectPageActions {
   meId: string;
   setTab: (tab: ProjectTab) => void;
   features: Readonly<Record<string, boolean>>;
-  focus: { issueId?: string; rfiId?: string; submittalId?: string };
+  focus: ProjectFocus;
 }

@@ -13,7 +13,8 @@ const KIND_ICON: Record<WorkKind, IconName> = { issue: "pin", rfi: "comment", su
 export interface MyWorkPanelProps {
   projects: readonly { readonly id: string; readonly name: string }[];
   myId: string;
-  onOpenProject: (projectId: string) => void;
+  /** Opens the project, on the row's record when a row was chosen. */
+  onOpenProject: (projectId: string, item?: MyWorkItem) => void;
   onOpenInbox?: () => void;
 }
 
@@ -65,11 +66,11 @@ export function MyWorkPanel({ projects, myId, onOpenProject, onOpenInbox }: MyWo
                 key={`${item.kind}:${item.id}`}
                 title={`${item.projectName} · ${item.title}`}
                 tabIndex={0}
-                onClick={() => onOpenProject(item.projectId)}
+                onClick={() => onOpenProject(item.projectId, item)}
                 onKeyDown={(event) => {
                   if (event.key === "Enter" || event.key === " ") {
                     event.preventDefault();
-                    onOpenProject(item.projectId);
+                    onOpenProject(item.projectId, item);
                   }
                 }}
               >
