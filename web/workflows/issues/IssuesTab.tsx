@@ -14,7 +14,8 @@ import { IssueFilterBar } from "./IssueFilterBar";
 import { IssueTable } from "./IssueTable";
 import { personName } from "./people";
 import { downloadIssueRegister, issueRegisterLabels } from "./register";
-import { buildSheetIndex, issueSheetLabel, sheetOfIssue } from "./sheet-label";
+import { buildSheetIndex, sheetOfRecord } from "../records/sheet-index";
+import { issueSheetLabel } from "./sheet-label";
 import { StampManager } from "./StampManager";
 import { loadIssuesTab, type IssuesTabData } from "./tab-data";
 import type { Issue } from "./types";
@@ -84,7 +85,7 @@ export function IssuesTab(ctx: ProjectTabContext) {
   }, [data, focusId, shown]);
 
   const openIssue = (issue: Issue) => {
-    const sheet = sheetOfIssue(issue, sheetIndex);
+    const sheet = sheetOfRecord(issue, sheetIndex);
     if (sheet) ctx.onOpenSheet(sheet, { focusIssueId: issue.id });
   };
   const navigate = (kind: RecordKind) => ctx.setTab(kind === "issue" ? "issues" : kind);

@@ -1,8 +1,8 @@
 // Everything the issues tab reads for one project. Only the issue list's failure is shown;
 // the others fall back to empty.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { readAllPages } from "../../core/backend/pages";
 import { diagWarn } from "../../core/diag/log";
+import { listSheetVersions, type SheetVersion } from "../records/sheet-index";
 import { RECORD_SOURCES, type RfiRecord, type SubmittalRecord } from "../record-sources";
 import { errorText } from "../status";
 import { countIssuePhotosByIssue, listIssues, listIssueStamps } from "./service";
@@ -16,7 +16,7 @@ export interface IssuesTabData {
   submittals: SubmittalRecord[];
   stamps: IssueStamp[];
   /** Every version of the project's drawings, to find a chain's current sheet. */
-  versions: { id: string; sheet_no: string | null }[];
+  versions: SheetVersion[];
 }
 
 const quietly = <T>(read: Promise<T> | undefined, fallback: T): Promise<T> => (read ?? Promise.resolve(fallback)).catch(() => fallback);
@@ -30,11 +30,7 @@ export async function loadIssuesTab(client: SupabaseClient | null, projectId: st
     (rows) => ({ rows, error: null }),
     (error) => ({ rows: [] as Issue[], error: errorText(error) || loadError }),
   );
-  const versions = client
-    ? readAllPages<{ id: string; sheet_no: string | null }>((from, to) =>
-        client.from("sheets").select("id, sheet_no").eq("project_id", projectId).order("id").range(from, to),
-      )
-    : Promise.resolve([]);
+  const versions = listSheetVersions(client, projectId);
   const [issueAnswer, photoTallies, rfis, submittals, stamps, sheetVersions] = await Promise.all([
     issues,
     tallies,

@@ -9,6 +9,7 @@ import type { ProjectView, SheetView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
 import { RFI_LINK_COLORS } from "../guest/ExternalShareSection";
 import { RecordChildSections } from "../records/RecordChildSections";
+import { sheetOfRecord, useSheetIndex } from "../records/sheet-index";
 import { BallInCourtSection, DeleteSection, FieldsSection, PinnedSheetSection, RecordDetailFrame, StatusStepsSection } from "../records/RecordDetailParts";
 import { RecordShareSection } from "../records/RecordShareSection";
 import { useRecordDetail } from "../records/useRecordDetail";
@@ -61,7 +62,8 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
   const [draft, setDraft] = useState({ subject: rfi.subject, question: rfi.question, discipline: rfi.discipline ?? "", due: rfi.due_date ?? "", priority: normalizePriority(rfi.priority) });
   const [createdIssue, setCreatedIssue] = useState<{ id: string; number: number } | null>(null);
 
-  const sheet = project.sheets.find((s) => s.id === rfi.sheet_id) ?? project.sheets.find((s) => s.id === rfi.chain_id) ?? null;
+  const sheetIndex = useSheetIndex(project);
+  const sheet = sheetOfRecord(rfi, sheetIndex);
   const linkedIssue = createdIssue ?? issues?.find((issue) => issue.source_rfi_id === rfi.id) ?? null;
   const pinned = !!rfi.sheet_id && !!rfi.chain_id;
   const bridgeActive = !createdIssue && canBridgeRfiToIssue({ rfi, canManage, issues });

@@ -9,6 +9,7 @@ import { useDictionary } from "../../text/lang";
 import { ChangeOrderPanel } from "../changeOrders/ChangeOrderPanel";
 import { RECORD_LINK_COLORS } from "../guest/ExternalShareSection";
 import { RecordChildSections } from "../records/RecordChildSections";
+import { sheetOfRecord, useSheetIndex } from "../records/sheet-index";
 import { BallInCourtSection, DeleteSection, FieldsSection, PinnedSheetSection, RecordDetailFrame, StatusStepsSection } from "../records/RecordDetailParts";
 import { Chip } from "../records/RecordTabParts";
 import { RecordShareSection } from "../records/RecordShareSection";
@@ -65,7 +66,8 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
 
 
   const typeLabel = (type: string) => text.type[normalizeSubmittalType(type)];
-  const sheet = project.sheets.find((s) => s.id === item.sheet_id) ?? project.sheets.find((s) => s.id === item.chain_id) ?? null;
+  const sheetIndex = useSheetIndex(project);
+  const sheet = sheetOfRecord(item, sheetIndex);
   const round = service.currentRoundReviews(record.own ?? [], item);
   const highest = highestAttachmentVersion(children.attachments);
   const attachmentsHeading =
