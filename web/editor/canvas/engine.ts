@@ -40,6 +40,8 @@ export interface ViewportControls {
   centerOn(point: Point): void;
   /** Zoom by a factor about the container centre (the zoom buttons use 1.25). */
   zoomBy(factor: number): void;
+  /** The canvas's box in client coordinates: what opens over it stays inside. */
+  bounds(): DOMRect;
 }
 
 /** The tools' callbacks and what the canvas itself reports. */
@@ -126,6 +128,7 @@ export class CanvasEngine {
     zoomReset: () => this.fit(),
     centerOn: (point) => this.setView(centerOn(this.view, this.containerSize(), point)),
     zoomBy: (factor) => this.zoomBy(factor),
+    bounds: () => this.host.container.getBoundingClientRect(),
   };
 
   get hasInputs(): boolean {

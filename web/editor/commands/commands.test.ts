@@ -2,6 +2,7 @@ import { describe, expect, it, vi } from "vitest";
 import type { Markup } from "../../markups/markup";
 import { MarkupReviewFailed } from "../../markups/service/errors";
 import { testMarkup } from "../../markups/testMarkup";
+import { clampEditorPosition } from "./text";
 import { toolOfTemplate } from "./tools";
 import { commandHarness, rect, type CommandHarness } from "./testHarness";
 
@@ -322,6 +323,14 @@ describe("properties and layers", () => {
 });
 
 describe("text and callouts", () => {
+  it.each([
+    ["inside stays", { x: 200, y: 300 }, { x: 200, y: 300 }],
+    ["past the right and bottom edges comes back with room for a line", { x: 790, y: 595 }, { x: 680, y: 568 }],
+    ["above and left of the canvas comes in", { x: -30, y: 40 }, { x: 100, y: 50 }],
+  ])("the inline editor's corner %s", (_name, position, expected) => {
+    expect(clampEditorPosition(position, { left: 100, top: 50, right: 800, bottom: 600 }, 20)).toEqual(expected);
+  });
+
   const callout = (fields: Partial<Markup> = {}) =>
     mine("c", { type: "callout", label: "말", geometry: { type: "polygon", points: [{ x: 0, y: 0 }, { x: 10, y: 10 }, { x: 60, y: 30 }] }, ...fields });
 

@@ -31,7 +31,7 @@ export type { CalloutInputState, TextInputState } from "./text";
 export type { EscapeTarget } from "./tools";
 export type { OwnerDeltaTarget } from "./ownerDelta";
 export { DRAWING_TOOLS, toolOfTemplate } from "./tools";
-export { calloutEditorPosition, textEditorPosition } from "./text";
+export { calloutEditorPosition, clampEditorPosition, textEditorPosition } from "./text";
 
 export interface EditorCommands {
   readonly context: CommandContext;

@@ -15,7 +15,8 @@ describe("context menus", () => {
     const h = commandHarness({ role: "owner" });
     h.load(rect({ id: "t", type: "text" }), rect({ id: "r" }));
     h.s.selection = new Set(["r"]);
-    const menu = markupMenu(host(h), "t");
+    const menuHost = host(h);
+    const menu = markupMenu(menuHost, "t", { x: 40, y: 60 });
     expect([...h.s.selection]).toEqual(["t"]);
     expect(ids(menu)).toEqual([
       "editContent", "delete", "duplicate", "copy", "saveAction", "-", "bringFront", "sendBack", "-",
@@ -23,13 +24,17 @@ describe("context menus", () => {
       "tool:measure-area", "tool:measure-length", "tool:markup-rect", "tool:markup-text",
     ]);
     expect(menu.find((e) => e !== "separator" && e.id === "review:none")).toMatchObject({ label: "검토 → —" });
+    // The text box opens where this menu was opened, not where an earlier one was.
+    const edit = menu.find((e) => e !== "separator" && e.id === "editContent");
+    if (edit !== "separator") edit?.run();
+    expect(menuHost.editContent).toHaveBeenCalledWith(expect.objectContaining({ id: "t" }), { x: 40, y: 60 });
   });
 
   it("over a selected markup it acts on the whole selection; without canApprove no review items", () => {
     const h = commandHarness({ role: "editor" });
     h.load(rect({ id: "a" }), rect({ id: "b" }));
     h.s.selection = new Set(["a", "b"]);
-    const menu = markupMenu(host(h), "a");
+    const menu = markupMenu(host(h), "a", { x: 0, y: 0 });
     expect(menu[0]).toMatchObject({ id: "delete", label: "삭제 (2)", shortcut: "Del", danger: true });
     expect(ids(menu).some((id) => id.startsWith("review:"))).toBe(false);
   });

@@ -1,5 +1,5 @@
 // The canvas's context menu: over a markup, or over empty paper.
-import type { Markup } from "../../markups/markup";
+import type { Markup, Point } from "../../markups/markup";
 import { REVIEW_STATUS_STYLES, type ReviewStatus } from "../../markups/reviewStatus";
 import type { Dictionary } from "../../text/dictionary";
 import type { ToolId } from "../tools/types";
@@ -25,8 +25,8 @@ const PAPER_TOOLS: readonly ToolId[] = ["select", ...MARKUP_TOOLS];
 export interface MenuHost {
   commands: EditorCommands;
   dictionary: Dictionary;
-  /** Opens the text editor on a text or callout. */
-  editContent(markup: Markup): void;
+  /** Opens the text editor on a text or callout, at the menu's place. */
+  editContent(markup: Markup, at: Point): void;
   /** Present while the tool chest can save tools. */
   addMyTool?(markup: Markup): { name: string };
 }
@@ -38,7 +38,7 @@ const toolItems = (host: MenuHost, tools: readonly ToolId[]): MenuItem[] =>
  * The menu for a right click on the shown markup hitId, which becomes the selection
  * unless it is already selected; the items act on the whole selection then.
  */
-export function markupMenu(host: MenuHost, hitId: string): MenuEntry[] {
+export function markupMenu(host: MenuHost, hitId: string, at: Point): MenuEntry[] {
   const { commands, dictionary: d } = host;
   const ctx = commands.context;
   // A markup of the live overlay is shown without being in the store.
@@ -50,7 +50,7 @@ export function markupMenu(host: MenuHost, hitId: string): MenuEntry[] {
   const count = targets.length;
   const entries: MenuEntry[] = [];
   if (count === 1 && (hit.type === "text" || hit.type === "callout")) {
-    entries.push({ id: "editContent", label: d.menu.editContent, run: () => host.editContent(hit) });
+    entries.push({ id: "editContent", label: d.menu.editContent, run: () => host.editContent(hit, at) });
   }
   entries.push(
     { id: "delete", label: count > 1 ? `${d.menu.delete} (${count})` : d.menu.delete, shortcut: "Del", danger: true, run: () => void commands.delete(targets) },

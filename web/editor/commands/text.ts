@@ -36,6 +36,19 @@ export function calloutEditorPosition(input: CalloutInputState): Point {
   return { x: input.anchor.x + 4, y: input.anchor.y + 4 };
 }
 
+/** Room the inline editor needs to be typed in, past its top-left corner. */
+const EDITOR_ROOM = { width: 120, lineFactor: 1.2, padding: 8 };
+
+/** Keeps the inline editor's corner inside the canvas box, leaving room for one line. */
+export function clampEditorPosition(position: Point, bounds: Pick<DOMRect, "left" | "top" | "right" | "bottom">, fontSize: number): Point {
+  const height = Math.round(fontSize * EDITOR_ROOM.lineFactor) + EDITOR_ROOM.padding;
+  const clamp = (value: number, low: number, high: number) => Math.max(low, Math.min(value, Math.max(low, high)));
+  return {
+    x: clamp(position.x, bounds.left, bounds.right - EDITOR_ROOM.width),
+    y: clamp(position.y, bounds.top, bounds.bottom - height),
+  };
+}
+
 /** The editor for an existing text or callout, or null when the user may not change it. */
 export function openTextEdit(ctx: CommandContext, id: string, anchor: Point, fontSize: number): TextInputState | null {
   if (refusedReadOnly(ctx)) return null;

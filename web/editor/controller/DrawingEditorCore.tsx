@@ -307,6 +307,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     const text = await saveMarkupsNow({
       props,
       scheduler: saves.scheduler,
+      sessionActive: collab.active,
       all,
       own: mineForSync(all, activeFileId, props.currentUserId),
       loadComplete: loadComplete.has(activeFileId),
@@ -349,10 +350,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     commands,
     dictionary: d,
     addMyTool: (markup: Markup) => chest.addMyTool(markup),
-    editContent: (markup: Markup) => {
-      const at = menu?.pos ?? { x: 0, y: 0 };
-      setTextInput(commands.openTextEdit(markup.id, at, markup.style?.fontSize ?? 14));
-    },
+    editContent: (markup: Markup, at: Point) => setTextInput(commands.openTextEdit(markup.id, at, markup.style?.fontSize ?? 14)),
   };
   const onViewportControls = useCallback((c: ViewportControls) => (controls.current = c), []);
   const callbacks: CanvasCallbacks = {
@@ -374,7 +372,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     onUpdateCalloutTip: (id, point) => commands.calloutTip(id, point),
     onUpdateCalloutBox: (id, topLeft, bottomRight) => commands.calloutBox(id, topLeft, bottomRight),
     onEditAnnotationText: (id, _label, client, fontSize) => setTextInput(commands.openTextEdit(id, client, fontSize)),
-    onContextMenu: (hitId, client) => setMenu({ pos: client, entries: hitId ? markupMenu(menuHost, hitId) : paperMenu(menuHost) }),
+    onContextMenu: (hitId, client) => setMenu({ pos: client, entries: hitId ? markupMenu(menuHost, hitId, client) : paperMenu(menuHost) }),
     onAIMeasureRegion: (corners) => void ai.measureRegion(corners),
     onStatusHint: setMessage,
     onRenderFailed: () => setMessage(d.status.renderFailed),
@@ -635,6 +633,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
             commands={commands}
             helpOpen={helpOpen}
             onCloseHelp={() => setHelpOpen(false)}
+            canvasBounds={() => controls.current?.bounds()}
           />
           <LibraryPanels openPanels={openPanels} closePanel={togglePanel} chest={chest} commands={commands} selection={selection} />
           {active && !localMode && (

@@ -5,7 +5,7 @@ import { ContextMenu } from "../../core/ui/scoped/ContextMenu";
 import { FloatingPanel } from "../../core/ui/scoped/FloatingPanel";
 import { InlineTextEditor } from "../../core/ui/scoped/InlineTextEditor";
 import { useDictionary } from "../../text/lang";
-import { calloutEditorPosition, textEditorPosition, type CalloutInputState, type EditorCommands, type TextInputState } from "../commands";
+import { calloutEditorPosition, clampEditorPosition, textEditorPosition, type CalloutInputState, type EditorCommands, type TextInputState } from "../commands";
 import type { MenuEntry } from "../commands/menus";
 import { shortcutGroups, SHORTCUT_HELP_PLACE } from "../commands/shortcutHelp";
 import styles from "./editor.module.css";
@@ -25,10 +25,16 @@ export interface EditorOverlaysProps {
   commands: EditorCommands;
   helpOpen: boolean;
   onCloseHelp(): void;
+  /** The canvas's box; the text editors stay inside it. */
+  canvasBounds?(): DOMRect | undefined;
 }
 
-export function EditorOverlays({ menu, onCloseMenu, textInput, onTextInput, calloutInput, onCalloutInput, commands, helpOpen, onCloseHelp }: EditorOverlaysProps) {
+export function EditorOverlays({ menu, onCloseMenu, textInput, onTextInput, calloutInput, onCalloutInput, commands, helpOpen, onCloseHelp, canvasBounds }: EditorOverlaysProps) {
   const d = useDictionary();
+  const inCanvas = (position: Point, fontSize: number): Point => {
+    const bounds = canvasBounds?.();
+    return bounds ? clampEditorPosition(position, bounds, fontSize) : position;
+  };
   return (
     <>
       <ContextMenu
@@ -40,7 +46,7 @@ export function EditorOverlays({ menu, onCloseMenu, textInput, onTextInput, call
       {textInput && (
         <InlineTextEditor
           open
-          position={textEditorPosition(textInput)}
+          position={inCanvas(textEditorPosition(textInput), textInput.fontSize)}
           initialValue={textInput.initialValue}
           fontSize={textInput.fontSize}
           onCommit={(text) => {
@@ -54,7 +60,7 @@ export function EditorOverlays({ menu, onCloseMenu, textInput, onTextInput, call
       {calloutInput && (
         <InlineTextEditor
           open
-          position={calloutEditorPosition(calloutInput)}
+          position={inCanvas(calloutEditorPosition(calloutInput), calloutInput.fontSize)}
           fontSize={calloutInput.fontSize}
           onCommit={(text, width) => {
             const input = calloutInput;

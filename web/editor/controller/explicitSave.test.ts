@@ -16,6 +16,7 @@ function input(fields: Partial<ExplicitSaveInput> = {}) {
   const value: ExplicitSaveInput = {
     props: {},
     scheduler,
+    sessionActive: false,
     all: [mine, theirs],
     own: [mine],
     loadComplete: true,
@@ -52,6 +53,17 @@ describe("saveMarkupsNow", () => {
     await expect(saveMarkupsNow(h.value)).resolves.toBe("프로젝트에 저장됨 (1개 저장 · 게시 1개)");
     expect(onPersistMarkups).toHaveBeenCalledWith([mine], []);
     expect(h.scheduler.lastSavedIds()).toEqual(["mine"]);
+  });
+
+  it("shares what it saves during a live session, as the autosave would", async () => {
+    const onPersistMarkups = vi.fn(async () => undefined);
+    const onAutoShareMarkups = vi.fn(async () => undefined);
+    const props = { onPersistMarkups, onAutoShareMarkups, onSaveToSheet: vi.fn() };
+    await saveMarkupsNow(input({ props, sessionActive: true }).value);
+    expect(onAutoShareMarkups).toHaveBeenCalledWith([mine], []);
+    expect(onPersistMarkups).not.toHaveBeenCalled();
+    await saveMarkupsNow(input({ props }).value);
+    expect(onPersistMarkups).toHaveBeenCalledTimes(1);
   });
 
   it.each([

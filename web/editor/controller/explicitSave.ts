@@ -4,7 +4,7 @@ import { imageMimeForFileType, imageToPdf } from "../../markups/pdf/images";
 import { markedPdfName } from "../../markups/pdf/markedName";
 import type { Dictionary } from "../../text/dictionary";
 import type { DrawingEditorProps } from "../contract";
-import { explicitSaveRoute, type SaveScheduler } from "./saveScheduler";
+import { autosaveTarget, explicitSaveRoute, type SaveScheduler } from "./saveScheduler";
 
 const IMAGE_DRAWING = /\.(jpe?g|png|webp)$/i;
 
@@ -18,8 +18,10 @@ export interface SaveFileSource {
 }
 
 export interface ExplicitSaveInput {
-  props: Pick<DrawingEditorProps, "online" | "onLoadMarkups" | "onPersistMarkups" | "onPersistOfflineMarkups" | "onSaveToSheet">;
+  props: Pick<DrawingEditorProps, "online" | "onLoadMarkups" | "onPersistMarkups" | "onPersistOfflineMarkups" | "onAutoShareMarkups" | "onSaveToSheet">;
   scheduler: SaveScheduler;
+  /** A live session shares what the save sends, as its autosave would have. */
+  sessionActive: boolean;
   /** Every markup of the active file, all authors, in paint order. */
   all: readonly Markup[];
   own: Markup[];
@@ -53,7 +55,7 @@ export function saveMarkupsNow(input: ExplicitSaveInput): Promise<string | null>
           await scheduler.persistOwn(props.onPersistOfflineMarkups!, input.own);
           return status.savedOffline;
         case "persist": {
-          await scheduler.persistOwn(props.onPersistMarkups!, input.own);
+          await scheduler.persistOwn(autosaveTarget(props, input.sessionActive)!, input.own);
           input.notifyLocalMarkupsChanged?.();
           const published = input.all.filter((m) => m.visibility === "published").length;
           return status.savedToProjectPub(input.own.length, published);

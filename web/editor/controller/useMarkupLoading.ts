@@ -1,6 +1,6 @@
 // Loads the markups of the active file once, when its document is ready.
 import { useEffect, useRef, useState } from "react";
-import type { Markup } from "../../markups/markup";
+import { newMarkupId, type Markup } from "../../markups/markup";
 import type { PDFSerializer } from "../../markups/pdf/serializer";
 import type { DrawingEditorProps } from "../contract";
 import type { AnnotationStore } from "../store/annotationStore";
@@ -27,14 +27,25 @@ export interface MarkupLoadingInput {
   onFailed(error: unknown): void;
 }
 
-/** One copy per id: the first wins, and ids already in the store are left alone. */
-export function withoutDuplicates(markups: readonly Markup[], store: AnnotationStore): Markup[] {
+/**
+ * The markups of one file as the store takes them: one copy per id (the first wins), ids
+ * already loaded for this file left alone, and a fresh id where another open file holds it,
+ * since ids are unique per file only.
+ */
+export function placeInFile(markups: readonly Markup[], store: AnnotationStore, fileId: string): Markup[] {
   const seen = new Set<string>();
-  return markups.filter((m) => {
-    if (!m?.id || seen.has(m.id) || store.getById(m.id)) return false;
+  const placed: Markup[] = [];
+  for (const m of markups) {
+    if (!m?.id || seen.has(m.id)) continue;
     seen.add(m.id);
-    return true;
-  });
+    const held = store.getById(m.id);
+    if (held?.fileId === fileId) continue;
+    let id = m.id;
+    while (held && (store.getById(id) || seen.has(id))) id = newMarkupId();
+    seen.add(id);
+    placed.push({ ...m, id, fileId, sheetId: `${fileId}:${m.pageIndex}` });
+  }
+  return placed;
 }
 
 /** The ids of the files whose load succeeded; autosave waits for them. */
@@ -69,7 +80,7 @@ export function useMarkupLoading(input: MarkupLoadingInput): ReadonlySet<string>
     source.then(
       (markups) => {
         if (!loaded.current.has(file.id)) return;
-        const fresh = withoutDuplicates(markups, store).map((m) => ({ ...m, fileId: file.id, sheetId: `${file.id}:${m.pageIndex}` }));
+        const fresh = placeInFile(markups, store, file.id);
         store.applyBatch(
           fresh.map((annotation) => ({ op: "add" as const, annotation })),
           { record: false },

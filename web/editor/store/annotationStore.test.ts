@@ -16,6 +16,19 @@ function storeWith(...markups: ReturnType<typeof testMarkup>[]): AnnotationStore
 const ids = (store: AnnotationStore) => store.getAll().map((m) => m.id);
 
 describe("AnnotationStore", () => {
+  it("tells its readers when it is emptied, history included, and stays quiet when nothing changes", () => {
+    const store = storeWith(a, b);
+    store.apply({ op: "add", annotation: c });
+    const events = vi.fn();
+    store.onChange(events);
+    store.clearAll();
+    expect(events).toHaveBeenCalledTimes(1);
+    expect(events.mock.calls[0]![0]).toEqual({ op: "clear" });
+    expect([ids(store), store.canUndo()]).toEqual([[], false]);
+    store.clearAll();
+    expect(events).toHaveBeenCalledTimes(1);
+  });
+
   it("undoes a batch in one step and redoes it in its first order, one event each", () => {
     const store = storeWith(a);
     const events = vi.fn();

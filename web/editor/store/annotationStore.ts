@@ -14,7 +14,10 @@ export interface ApplyOptions {
   record?: boolean;
 }
 
-export type ChangeHandler = (operation: AnnotationOperation, markups: ReadonlyMap<string, Markup>) => void;
+/** What a change event reports: one operation (the first of a batch), or the whole store emptied. */
+export type StoreChange = AnnotationOperation | { op: "clear" };
+
+export type ChangeHandler = (change: StoreChange, markups: ReadonlyMap<string, Markup>) => void;
 
 function deepFreeze<T>(value: T): T {
   if (value && typeof value === "object" && !Object.isFrozen(value) && !(value instanceof Date)) {
@@ -45,10 +48,13 @@ export class AnnotationStore {
     return this.markups.get(id);
   }
 
+  /** Empties the store and its history; the lists, counts and undo buttons hear of it. */
   clearAll(): void {
+    const changed = this.markups.size > 0 || this.canUndo() || this.canRedo();
     this.markups.clear();
     this.undoStack = [];
     this.redoStack = [];
+    if (changed) this.notify({ op: "clear" });
   }
 
   apply(operation: AnnotationOperation, options: ApplyOptions = {}): void {
@@ -119,8 +125,8 @@ export class AnnotationStore {
     this.redoStack = [];
   }
 
-  private notify(operation: AnnotationOperation): void {
-    const frozen = copyOf(operation);
+  private notify(change: StoreChange): void {
+    const frozen = copyOf(change);
     const view: ReadonlyMap<string, Markup> = new Map(this.markups);
     for (const handler of [...this.handlers]) handler(frozen, view);
   }
