@@ -10,6 +10,7 @@ import { createClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
 import { ApiError } from "../../web/core/diag/api-error";
+import { createMarkupSerializer, PUBLISH_ONLY_KEYS } from "../../web/markups/pdf/serializer";
 import { createMarkupService } from "../../web/markups/service";
 import {
   acceptInvitation,
@@ -159,6 +160,18 @@ describe("uploads", () => {
     const v2 = await upload(alice, fileOf(JPEG_BYTES, "photo.jpg", "image/jpeg"), { carryForward: true });
     expect(await rows(server, `select count(*) from public.markups where sheet_id = '${v2.id}'`)).toEqual(["1"]);
     expect(await storedBytes(v2.storagePath!)).toEqual(JPEG_BYTES);
+  });
+
+  it("bakes carried published markups into the new version without their authors, so the file stays editable anywhere", async () => {
+    const v1 = await upload(alice, fileOf(await pdfBytes(), "B-1.pdf"));
+    const markup = rect();
+    const markups = createMarkupService(alice.client);
+    await markups.persistMarkups(v1.id, projectId, [markup], alice.id);
+    await markups.publishMarkupsByAnn(v1.id, [markup.id], true);
+    const v2 = await upload(alice, fileOf(await pdfBytes(), "B-1.pdf"), { carryForward: true });
+    const { annotations } = await createMarkupSerializer().deserialize(await storedBytes(v2.storagePath!));
+    expect(annotations.map((m) => m.id)).toEqual([markup.id]);
+    for (const key of PUBLISH_ONLY_KEYS) expect(annotations[0]).not.toHaveProperty(key);
   });
 
   it("carries published markups forward and leaves an encrypted PDF as uploaded", async () => {

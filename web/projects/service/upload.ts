@@ -96,7 +96,7 @@ async function bakePublishedMarkups(client: SupabaseClient, row: SheetRow, path:
     if (error || !data || data.length === 0) return;
     const markups = sortMarkups((data as MarkupRow[]).map(rowToMarkup));
     // An encrypted PDF is refused by the serializer and stays as uploaded.
-    const baked = await serializer().serialize(bytes.slice(), markups);
+    const baked = await serializer().serializePublished(bytes.slice(), markups);
     await client.storage.from(DRAWINGS_BUCKET).upload(path, baked, { upsert: true, contentType: "application/pdf" });
   } catch {
     // Best effort: the markups stay in the markup table either way.
