@@ -88,7 +88,6 @@ export class CanvasEngine {
   fitZoom = 1;
   private inputs!: CanvasInputs;
   private raster: PageRaster | null = null;
-  private pageImage: PageImageBuffer | null = null;
   private readonly rasterizer: PageRasterizer;
   private readonly symbols = createSymbolImageCache();
   private theme: PaintTheme = DEFAULT_THEME;
@@ -211,7 +210,7 @@ export class CanvasEngine {
       getSelectedIds: () => [...inputs.selectedIds],
       getStylePreset: () => inputs.stylePreset,
       getContentSnap: () => ({ enabled: inputs.contentSnap.enabled && !this.altHeld, threshold: inputs.contentSnap.threshold }),
-      getPageImageData: () => (this.rasterIsCurrent() ? this.pageImage : null),
+      getPageImageData: () => this.pageImage(),
       pageRenderScale: this.raster?.scale ?? 1,
     };
   }
@@ -265,15 +264,14 @@ export class CanvasEngine {
     this.fit();
     const ratio = window.devicePixelRatio || 1;
     this.rasterizer.render(doc, pageIndex, ratio).then(
-      (outcome) => {
-        if (!outcome) return;
+      (raster) => {
+        if (!raster) return;
         if (!this.isShown(doc, pageIndex)) {
-          outcome.raster.close();
+          raster.close();
           return;
         }
         this.dropRaster();
-        this.raster = outcome.raster;
-        this.pageImage = outcome.pageImage;
+        this.raster = raster;
         this.markDirty();
       },
       (error: unknown) => {
@@ -296,7 +294,12 @@ export class CanvasEngine {
   private dropRaster(): void {
     this.raster?.close();
     this.raster = null;
-    this.pageImage = null;
+  }
+
+  /** The current page in the region engine, once both are there, in whichever order they came. */
+  private pageImage(): PageImageBuffer | null {
+    const engine = this.host.regionEngine();
+    return engine && this.rasterIsCurrent() ? this.raster!.pageImageFor(engine) : null;
   }
 
   private readTheme(): void {

@@ -1,5 +1,6 @@
-import { describe, expect, it } from "vitest";
+import { afterEach, describe, expect, it, vi } from "vitest";
 import type { DrawingDocument, RenderOptions } from "../../documents/drawingDocument";
+import type { PageImageBuffer, RegionEngine } from "../region/regionEngine";
 import { PageRasterizer } from "./pageRaster";
 
 /** A document whose renders finish when the test says so. */
@@ -27,11 +28,11 @@ describe("PageRasterizer", () => {
     pending[0]!.finish();
     pending[1]!.finish();
     expect(await first).toBeNull();
-    const outcome = (await second)!;
-    expect(outcome.raster.pageIndex).toBe(1);
+    const raster = (await second)!;
+    expect(raster.pageIndex).toBe(1);
     expect(pending[1]!.scale).toBeCloseTo(1.6);
-    outcome.raster.close();
-    expect(outcome.raster.closed).toBe(true);
+    raster.close();
+    expect(raster.closed).toBe(true);
   });
 
   it("keeps nothing of a document closed while it rendered, and of a cancelled render", async () => {
@@ -48,5 +49,43 @@ describe("PageRasterizer", () => {
     pending[1]!.finish();
     expect(await closing).toBeNull();
     expect(pending[1]!.scale).toBe(4);
+  });
+});
+
+describe("the page in the region engine", () => {
+  afterEach(() => {
+    vi.restoreAllMocks();
+    vi.unstubAllGlobals();
+  });
+
+  /** An engine that records the bands it is fed. */
+  function recordingEngine() {
+    const fed: number[] = [];
+    const engine = {
+      createPageImage: (width: number, height: number) =>
+        ({ width, height, writeBand: (_rgba: Uint8ClampedArray, y: number) => fed.push(y), finish: () => {} }) as unknown as PageImageBuffer,
+    } as unknown as RegionEngine;
+    return { engine, fed };
+  }
+
+  it("is fed when the engine arrives after the page was drawn, once per engine", async () => {
+    const read = { drawImage: () => {}, getImageData: (_x: number, _y: number, w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4) }) };
+    vi.stubGlobal("OffscreenCanvas", undefined);
+    vi.spyOn(HTMLCanvasElement.prototype, "getContext").mockReturnValue(read as unknown as CanvasRenderingContext2D);
+    const { doc, pending } = slowDoc(600, 800);
+    let current: RegionEngine | null = null;
+    const rendering = new PageRasterizer(() => current).render(doc, 0, 1);
+    await Promise.resolve();
+    pending[0]!.finish();
+    const raster = (await rendering)!;
+    const { engine, fed } = recordingEngine();
+    current = engine;
+    const image = raster.pageImageFor(engine);
+    expect(image).not.toBeNull();
+    expect(fed.length).toBeGreaterThan(0);
+    expect(raster.pageImageFor(engine)).toBe(image);
+    expect(fed).toHaveLength(new Set(fed).size);
+    raster.close();
+    expect(raster.pageImageFor(engine)).toBeNull();
   });
 });

@@ -15,6 +15,8 @@ export interface PageRaster {
   image: CanvasImageSource;
   /** What a frame draws at `pixelsPerUnit` device pixels per page unit: the raster or a smaller copy. */
   imageFor(pixelsPerUnit: number): CanvasImageSource;
+  /** The page's pixels in the region engine, fed once per engine, also when it arrived after the render. */
+  pageImageFor(engine: RegionEngine): PageImageBuffer | null;
   closed: boolean;
   close(): void;
 }
@@ -23,28 +25,6 @@ type RenderCanvas = HTMLCanvasElement | OffscreenCanvas;
 
 function renderCanvas(): RenderCanvas {
   return typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(1, 1) : document.createElement("canvas");
-}
-
-function toRaster(doc: DrawingDocument, pageIndex: number, scale: number, canvas: RenderCanvas): PageRaster {
-  const bitmap = "transferToImageBitmap" in canvas ? canvas.transferToImageBitmap() : null;
-  const image = bitmap ?? (canvas as HTMLCanvasElement);
-  const levels = new PageLevels(image, scale);
-  const raster: PageRaster = {
-    doc,
-    pageIndex,
-    scale,
-    image,
-    imageFor: (pixelsPerUnit) => levels.imageFor(pixelsPerUnit),
-    closed: false,
-    close() {
-      if (raster.closed) return;
-      raster.closed = true;
-      levels.close();
-      bitmap?.close();
-      if (!bitmap) (canvas as HTMLCanvasElement).width = 0;
-    },
-  };
-  return raster;
 }
 
 /** Copies the rendered RGBA into the engine's page image a band of rows at a time. */
@@ -64,9 +44,53 @@ function feedPageImage(canvas: RenderCanvas, engine: RegionEngine): PageImageBuf
   return image;
 }
 
-export interface RenderOutcome {
-  raster: PageRaster;
-  pageImage: PageImageBuffer | null;
+function fedOrNothing(canvas: () => RenderCanvas, engine: RegionEngine): PageImageBuffer | null {
+  try {
+    return feedPageImage(canvas(), engine);
+  } catch (error) {
+    console.warn("page ImageData snapshot failed (Dynamic Fill disabled)", error);
+    return null;
+  }
+}
+
+/** A canvas holding the raster again, for an engine that came after the render. */
+function redrawn(image: HTMLCanvasElement | ImageBitmap): RenderCanvas {
+  const canvas = renderCanvas();
+  canvas.width = image.width;
+  canvas.height = image.height;
+  const ctx = canvas.getContext("2d", { willReadFrequently: true }) as CanvasRenderingContext2D | OffscreenCanvasRenderingContext2D | null;
+  ctx?.drawImage(image, 0, 0);
+  return canvas;
+}
+
+function toRaster(doc: DrawingDocument, pageIndex: number, scale: number, canvas: RenderCanvas, engine: RegionEngine | null): PageRaster {
+  // Fed while the rendered canvas still holds its pixels; the transfer below empties it.
+  let fed = engine ? { engine, image: fedOrNothing(() => canvas, engine) } : null;
+  const bitmap = "transferToImageBitmap" in canvas ? canvas.transferToImageBitmap() : null;
+  const image = bitmap ?? (canvas as HTMLCanvasElement);
+  const levels = new PageLevels(image, scale);
+  const raster: PageRaster = {
+    doc,
+    pageIndex,
+    scale,
+    image,
+    imageFor: (pixelsPerUnit) => levels.imageFor(pixelsPerUnit),
+    pageImageFor(next) {
+      if (raster.closed) return null;
+      if (fed?.engine !== next) fed = { engine: next, image: fedOrNothing(() => redrawn(image), next) };
+      return fed.image;
+    },
+    closed: false,
+    close() {
+      if (raster.closed) return;
+      raster.closed = true;
+      fed = null;
+      levels.close();
+      bitmap?.close();
+      if (!bitmap) (canvas as HTMLCanvasElement).width = 0;
+    },
+  };
+  return raster;
 }
 
 /**
@@ -78,7 +102,7 @@ export class PageRasterizer {
 
   constructor(private readonly engine: () => RegionEngine | null) {}
 
-  async render(doc: DrawingDocument, pageIndex: number, devicePixelRatio: number): Promise<RenderOutcome | null> {
+  async render(doc: DrawingDocument, pageIndex: number, devicePixelRatio: number): Promise<PageRaster | null> {
     const generation = ++this.generation;
     const scale = renderScale(doc.getPageSize(pageIndex), devicePixelRatio);
     const canvas = renderCanvas();
@@ -87,16 +111,7 @@ export class PageRasterizer {
       canvas.width = 0;
       return null;
     }
-    let pageImage: PageImageBuffer | null = null;
-    const engine = this.engine();
-    if (engine) {
-      try {
-        pageImage = feedPageImage(canvas, engine);
-      } catch (error) {
-        console.warn("page ImageData snapshot failed (Dynamic Fill disabled)", error);
-      }
-    }
-    return { raster: toRaster(doc, pageIndex, scale, canvas), pageImage };
+    return toRaster(doc, pageIndex, scale, canvas, this.engine());
   }
 
   /** Drops whatever is still rendering. */
