@@ -1,5 +1,5 @@
 // The side panel's style card for the selection: stroke, opacity, fill and text controls.
-import type { ChangeEvent } from "react";
+import { useEffect, useRef, type ChangeEvent } from "react";
 import type { FontFamily, Markup, MarkupStyle } from "../../markups/markup";
 import { NumberInput } from "../../core/ui/scoped/NumberInput";
 import { useDictionary } from "../../text/lang";
@@ -11,13 +11,28 @@ import { clampFontSize, fillStyle, STYLE_RANGES, stylePanelState } from "./style
 export interface MarkupStylePanelProps {
   /** The selected markups in the store, in selection order. */
   selected: readonly Markup[];
-  onChange(style: Partial<MarkupStyle>): void;
+  /** `live` while a slider moves: the steps make one change that ends with `onGestureEnd`. */
+  onChange(style: Partial<MarkupStyle>, live?: boolean): void;
+  onGestureEnd(): void;
 }
 
 const numberOf = (event: ChangeEvent<HTMLInputElement>) => Number(event.target.value);
 
-export function MarkupStylePanel({ selected, onChange }: MarkupStylePanelProps) {
+/** A slider's drag or key press ends on release, wherever the pointer is then, or when it loses focus. */
+function useSliderGesture(onGestureEnd: () => void) {
+  const end = useRef(onGestureEnd);
+  end.current = onGestureEnd;
+  useEffect(() => () => end.current(), []);
+  return {
+    onPointerDown: () => window.addEventListener("pointerup", () => end.current(), { once: true }),
+    onKeyUp: () => end.current(),
+    onBlur: () => end.current(),
+  };
+}
+
+export function MarkupStylePanel({ selected, onChange, onGestureEnd }: MarkupStylePanelProps) {
   const t = useDictionary().markupStyle;
+  const slider = useSliderGesture(onGestureEnd);
   const state = stylePanelState(selected);
   if (!state) return null;
   const { fill, text } = state;
@@ -32,11 +47,11 @@ export function MarkupStylePanel({ selected, onChange }: MarkupStylePanelProps) 
       </label>
       <label className={styles.row}>
         <span>{t.strokeWidth(state.strokeWidth.toFixed(1))}</span>
-        <input type="range" {...STYLE_RANGES.strokeWidth} value={state.strokeWidth} onChange={(e) => onChange({ strokeWidth: numberOf(e) })} />
+        <input type="range" {...STYLE_RANGES.strokeWidth} {...slider} value={state.strokeWidth} onChange={(e) => onChange({ strokeWidth: numberOf(e) }, true)} />
       </label>
       <label className={styles.row}>
         <span>{t.opacity(Math.round(state.opacity * 100))}</span>
-        <input type="range" {...STYLE_RANGES.opacity} value={state.opacity} onChange={(e) => onChange({ opacity: numberOf(e) })} />
+        <input type="range" {...STYLE_RANGES.opacity} {...slider} value={state.opacity} onChange={(e) => onChange({ opacity: numberOf(e) }, true)} />
       </label>
       {fill && (
         <>
@@ -46,7 +61,7 @@ export function MarkupStylePanel({ selected, onChange }: MarkupStylePanelProps) 
           </label>
           <label className={styles.row}>
             <span>{t.fillOpacity(Math.round(fill.opacity * 100))}</span>
-            <input type="range" {...STYLE_RANGES.fillOpacity} value={fill.opacity} onChange={(e) => onChange(fillStyle(fill.color, numberOf(e)))} />
+            <input type="range" {...STYLE_RANGES.fillOpacity} {...slider} value={fill.opacity} onChange={(e) => onChange(fillStyle(fill.color, numberOf(e)), true)} />
           </label>
         </>
       )}

@@ -295,6 +295,26 @@ describe("properties and layers", () => {
     expect(h.last()).toBe(status);
   });
 
+  it("an owner's slider drag over another author's markup is one undo step and one save, sent when it ends", () => {
+    const onOwnerEditMarkup = vi.fn(async (_m: Markup) => 1);
+    const h = commandHarness({ role: "owner", onOwnerEditMarkup });
+    h.load(theirs("foreign", { style: { strokeWidth: 2, opacity: 1 } }), mine("own", { style: { strokeWidth: 2, opacity: 1 } }));
+    h.s.selection = new Set(["foreign", "own"]);
+    for (const width of [3, 4, 5, 6]) h.commands.setStyle({ strokeWidth: width }, true);
+    expect(onOwnerEditMarkup).not.toHaveBeenCalled();
+    h.commands.endStyleGesture();
+    expect(onOwnerEditMarkup.mock.calls.map(([m]) => [m.id, m.style.strokeWidth])).toEqual([["foreign", 6]]);
+    h.commands.setStyle({ opacity: 0.5 });
+    expect(onOwnerEditMarkup).toHaveBeenCalledTimes(2);
+    const widths = () => h.store.getAll().map((m) => [m.style.strokeWidth, m.style.opacity]);
+    h.commands.undo();
+    expect(widths()).toEqual([[6, 1], [6, 1]]);
+    h.commands.undo();
+    expect(widths()).toEqual([[2, 1], [2, 1]]);
+    h.commands.redo();
+    expect(widths()).toEqual([[6, 1], [6, 1]]);
+  });
+
   it("a rectangle's stroke colour from the list also fills it at alpha 0.22; a line keeps its fill", () => {
     const h = commandHarness();
     h.load(mine("r"), mine("l", { type: "polyline", geometry: { type: "line", points: [] } }));

@@ -12,6 +12,8 @@ import { orderMarkups } from "./order";
 import { applyOwnerDelta, type OwnerDeltaTarget } from "./ownerDelta";
 import {
   assignMaterial,
+  endGesture,
+  type EditGesture,
   renameLayer,
   renameMarkup,
   setLayer,
@@ -50,7 +52,9 @@ export interface EditorCommands {
   sendToBack(ids: readonly string[]): void;
   setReviewStatus(ids: readonly string[], status: ReviewStatus): Promise<void>;
   publish(ids: readonly string[], publish: boolean): Promise<void>;
-  setStyle(style: Partial<MarkupStyle>): void;
+  /** A style change; `live` ones (a slider being dragged) make one step until `endStyleGesture`. */
+  setStyle(style: Partial<MarkupStyle>, live?: boolean): void;
+  endStyleGesture(): void;
   setStrokeColor(ids: readonly string[], color: string): void;
   rename(id: string, label: string): void;
   setMarkupStatus(id: string, status: MarkupStatus): void;
@@ -79,6 +83,12 @@ export interface EditorCommands {
 
 export function createEditorCommands(ctx: CommandContext): EditorCommands {
   const clipboard: MarkupClipboard = { items: [] };
+  let gestures = 0;
+  let gesture: EditGesture | null = null;
+  const endStyleGesture = () => {
+    if (gesture) endGesture(ctx, gesture);
+    gesture = null;
+  };
   return {
     context: ctx,
     clipboard,
@@ -96,7 +106,12 @@ export function createEditorCommands(ctx: CommandContext): EditorCommands {
     sendToBack: (ids) => orderMarkups(ctx, ids, "back"),
     setReviewStatus: (ids, status) => setReviewStatus(ctx, ids, status),
     publish: (ids, publish) => publishMarkups(ctx, ids, publish),
-    setStyle: (style) => setSelectionStyle(ctx, style),
+    setStyle: (style, live) => {
+      if (!live) endStyleGesture();
+      else gesture ??= { key: `style-${++gestures}`, changed: new Set() };
+      setSelectionStyle(ctx, style, live ? gesture! : undefined);
+    },
+    endStyleGesture,
     setStrokeColor: (ids, color) => setStrokeColor(ctx, ids, color),
     rename: (id, label) => renameMarkup(ctx, id, label),
     setMarkupStatus: (id, status) => setMarkupStatus(ctx, id, status),

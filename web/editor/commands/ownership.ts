@@ -1,7 +1,7 @@
 // Who may change what: the read-only refusal, the owner rule on other authors' markups and
 // the owner's immediate save and broadcast of such edits.
 import type { Markup } from "../../markups/markup";
-import type { AnnotationOperation } from "../store/annotationStore";
+import type { AnnotationOperation, ApplyOptions } from "../store/annotationStore";
 import { isOtherAuthor, shownMarkups, type CommandContext } from "./context";
 
 /** The badge text of the read-only reason, or the session's read-only text without comment rights. */
@@ -81,9 +81,9 @@ export function editableOf(ctx: CommandContext, ids: Iterable<string>): Markup[]
 }
 
 /** One operation applies directly, several as one batch, none does nothing. */
-export function applyAll(ctx: CommandContext, operations: readonly AnnotationOperation[]): void {
-  if (operations.length === 1) ctx.store.apply(operations[0]!);
-  else ctx.store.applyBatch(operations);
+export function applyAll(ctx: CommandContext, operations: readonly AnnotationOperation[], options: ApplyOptions = {}): void {
+  if (operations.length === 1) ctx.store.apply(operations[0]!, options);
+  else ctx.store.applyBatch(operations, options);
 }
 
 /**

@@ -8,26 +8,37 @@ import type { AnnotationOperation } from "../store/annotationStore";
 import type { CommandContext } from "./context";
 import { applyAll, editableOf, refusedReadOnly, sendOwnerEditsLater } from "./ownership";
 
+/** A change made of many steps (a slider drag): one undo entry, and the owner's edits sent once at its end. */
+export interface EditGesture {
+  key: string;
+  /** The markups changed so far, sent when the gesture ends. */
+  changed: Set<string>;
+}
+
+const sendEdited = (ctx: CommandContext, ids: readonly string[]) => sendOwnerEditsLater(ctx, ids, ctx.dictionary().status.editSaveFailed);
+
 /** Applies each editable markup's changes (none skips it) as one step, then sends the owner's edits. */
-export function updateEditable(ctx: CommandContext, ids: Iterable<string>, change: (m: Markup) => Partial<Markup> | null): number {
+export function updateEditable(ctx: CommandContext, ids: Iterable<string>, change: (m: Markup) => Partial<Markup> | null, gesture?: EditGesture): number {
   if (refusedReadOnly(ctx)) return 0;
   const operations: AnnotationOperation[] = [];
   for (const m of editableOf(ctx, ids)) {
     const changes = change(m);
     if (changes) operations.push({ op: "update", id: m.id, changes });
   }
-  applyAll(ctx, operations);
-  sendOwnerEditsLater(
-    ctx,
-    operations.flatMap((o) => (o.op === "update" ? [o.id] : [])),
-    ctx.dictionary().status.editSaveFailed,
-  );
+  applyAll(ctx, operations, { gesture: gesture?.key });
+  const changed = operations.flatMap((o) => (o.op === "update" ? [o.id] : []));
+  if (gesture) for (const id of changed) gesture.changed.add(id);
+  else sendEdited(ctx, changed);
   return operations.length;
 }
 
 /** The style panel's change, merged into every editable selected markup. */
-export function setSelectionStyle(ctx: CommandContext, style: Partial<MarkupStyle>): void {
-  updateEditable(ctx, ctx.state().selection, (m) => ({ style: { ...m.style, ...style } }));
+export function setSelectionStyle(ctx: CommandContext, style: Partial<MarkupStyle>, gesture?: EditGesture): void {
+  updateEditable(ctx, ctx.state().selection, (m) => ({ style: { ...m.style, ...style } }), gesture);
+}
+
+export function endGesture(ctx: CommandContext, gesture: EditGesture): void {
+  sendEdited(ctx, [...gesture.changed]);
 }
 
 export function setStrokeColor(ctx: CommandContext, ids: readonly string[], color: string): void {

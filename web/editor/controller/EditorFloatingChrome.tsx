@@ -104,7 +104,8 @@ export function EditorFloatingChrome(p: EditorFloatingChromeProps) {
         {p.selection.size > 0 && (
           <MarkupStylePanel
             selected={[...p.selection].map((id) => p.commands.context.store.getById(id)).filter((m): m is Markup => !!m)}
-            onChange={(style) => p.commands.setStyle(style)}
+            onChange={(style, live) => p.commands.setStyle(style, live)}
+            onGestureEnd={() => p.commands.endStyleGesture()}
           />
         )}
       </EditorSidePanel>

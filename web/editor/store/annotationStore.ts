@@ -5,13 +5,41 @@ export type AnnotationOperation =
   | { op: "update"; id: string; changes: Partial<Markup> }
   | { op: "delete"; id: string };
 
-export type HistoryEntry =
+export type HistoryEntry = (
   | { kind: "single"; forward: AnnotationOperation; inverse: AnnotationOperation }
-  | { kind: "batch"; forward: AnnotationOperation[]; inverse: AnnotationOperation[] };
+  | { kind: "batch"; forward: AnnotationOperation[]; inverse: AnnotationOperation[] }
+) & { gesture?: string };
 
 export interface ApplyOptions {
   /** False for loading from storage: the history stays as it is. */
   record?: boolean;
+  /** Updates of one gesture (a slider drag) fold into one history entry, undone in one step. */
+  gesture?: string;
+}
+
+type UpdateOperation = Extract<AnnotationOperation, { op: "update" }>;
+
+const operationsOf = (entry: HistoryEntry): AnnotationOperation[] => (entry.kind === "single" ? [entry.forward] : entry.forward);
+const inversesOf = (entry: HistoryEntry): AnnotationOperation[] => (entry.kind === "single" ? [entry.inverse] : entry.inverse);
+const onlyUpdates = (operations: AnnotationOperation[]): operations is UpdateOperation[] => operations.every((o) => o.op === "update");
+
+/** Per markup, the changes of both lists; `first` wins where `firstWins`, else the later list. */
+function mergeUpdates(earlier: UpdateOperation[], later: UpdateOperation[], firstWins: boolean): UpdateOperation[] {
+  const merged = new Map<string, Partial<Markup>>();
+  for (const [list, wins] of [[earlier, firstWins], [later, !firstWins]] as const) {
+    for (const { id, changes } of list) merged.set(id, wins ? { ...merged.get(id), ...changes } : { ...changes, ...merged.get(id) });
+  }
+  return [...merged].map(([id, changes]) => ({ op: "update", id, changes }));
+}
+
+/** One entry for two steps of a gesture: the later forward changes, the earlier originals. */
+function foldGesture(earlier: HistoryEntry, later: HistoryEntry): HistoryEntry | null {
+  const [f1, f2, i1, i2] = [operationsOf(earlier), operationsOf(later), inversesOf(earlier), inversesOf(later)];
+  if (!onlyUpdates(f1) || !onlyUpdates(f2) || !onlyUpdates(i1) || !onlyUpdates(i2)) return null;
+  const forward = mergeUpdates(f1, f2, false);
+  const inverse = mergeUpdates(i1, i2, true);
+  if (forward.length === 1 && inverse.length === 1) return { kind: "single", forward: forward[0]!, inverse: inverse[0]!, gesture: later.gesture };
+  return { kind: "batch", forward, inverse, gesture: later.gesture };
 }
 
 /** What a change event reports: one operation (the first of a batch), or the whole store emptied. */
@@ -60,7 +88,7 @@ export class AnnotationStore {
   apply(operation: AnnotationOperation, options: ApplyOptions = {}): void {
     const inverse = this.inverseOf(operation);
     this.mutate(operation);
-    if (options.record ?? true) this.push({ kind: "single", forward: copyOf(operation), inverse });
+    if (options.record ?? true) this.push({ kind: "single", forward: copyOf(operation), inverse, gesture: options.gesture });
     this.notify(operation);
   }
 
@@ -79,7 +107,7 @@ export class AnnotationStore {
       throw error;
     }
     inverses.reverse();
-    if (options.record ?? true) this.push({ kind: "batch", forward: operations.map(copyOf), inverse: inverses });
+    if (options.record ?? true) this.push({ kind: "batch", forward: operations.map(copyOf), inverse: inverses, gesture: options.gesture });
     this.notify(operations[0]!);
   }
 
@@ -121,7 +149,10 @@ export class AnnotationStore {
   }
 
   private push(entry: HistoryEntry): void {
-    this.undoStack.push(entry);
+    const last = this.undoStack.at(-1);
+    const folded = entry.gesture !== undefined && last?.gesture === entry.gesture ? foldGesture(last, entry) : null;
+    if (folded) this.undoStack[this.undoStack.length - 1] = folded;
+    else this.undoStack.push(entry);
     this.redoStack = [];
   }
 
