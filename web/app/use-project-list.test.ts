@@ -44,4 +44,13 @@ describe("the project list offline", () => {
     await waitFor(() => expect(stranger.result.current.loaded).toBe(true));
     expect([stranger.result.current.projects, stranger.result.current.fromCache, stranger.result.current.error]).toEqual([[], false, "Failed to fetch"]);
   });
+
+  it("shows the failure, not an empty offline dashboard, when the list kept is empty", async () => {
+    fake.store = createOfflinePinStore(await createStorageAdapter({ idb: new IDBFactory(), opfsRoot: null }));
+    await fake.store.cacheProjects("u1", []);
+    fake.loadProjects.mockRejectedValue(new Error("Failed to fetch"));
+    const offline = renderHook(() => useProjectList(me, t));
+    await waitFor(() => expect(offline.result.current.loaded).toBe(true));
+    expect([offline.result.current.fromCache, offline.result.current.error]).toEqual([false, "Failed to fetch"]);
+  });
 });

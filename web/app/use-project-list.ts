@@ -88,7 +88,8 @@ export function useProjectList(user: SessionUser | null, t: Translator): Project
       // Offline, the list last loaded on this device for this user stands in.
       const cached = await getOfflinePinStore().then((store) => store?.getCachedProjects<ProjectView>(me.id)).catch(() => undefined);
       if (mine !== generation.current) return;
-      if (cached) {
+      // An empty list kept from an earlier load says nothing: the failure shows, with its retry.
+      if (cached && cached.length > 0) {
         setProjectsState(cached);
         setFromCache(true);
       } else setError(messageOf(failure) || t("sh_err_projects_load"));
