@@ -14,7 +14,10 @@ import { HelpFeedbackMenu } from "../core/help/HelpFeedbackMenu";
 import { openHelpPage } from "../core/help/open-help";
 import type { SessionUser } from "../core/identity/session-user";
 import { readShellStore } from "../core/identity/shell-store";
+import { Icon } from "../core/ui/icon";
 import { LoadingView } from "../core/ui/shell/BrandMark";
+import { ShellButton } from "../core/ui/shell/ShellButton";
+import { EmptyState } from "../core/ui/shell/ShellForm";
 import { AccountMenu, type AccountCallbacks } from "../core/ui/shell/AccountMenu";
 import type { EditorState } from "./open-sheet";
 import { useEditorModule } from "./use-editor-module";
@@ -55,6 +58,23 @@ function rfiContextOf(issues: IssuesContext | undefined, state: EditorState): Rf
   if (!issues) return undefined;
   const { projectId, sheetId, chainId, members, role } = issues;
   return { projectId, sheetId, chainId, members, role, onLoadRfis: () => listRfis(supabase, projectId), focusRfiId: state.focus.rfiId };
+}
+
+function SheetUnavailable({ t, text, onBack }: { t: Translator; text: string; onBack: () => void }) {
+  return (
+    <div className="sh-loading">
+      <EmptyState
+        icon="info"
+        title={text}
+        action={
+          <ShellButton onClick={onBack}>
+            <Icon name="chevLeft" size={16} />
+            {t("pj_back")}
+          </ShellButton>
+        }
+      />
+    </div>
+  );
 }
 
 function errorMessage(error: unknown): string {
@@ -118,10 +138,10 @@ export function EditorPage({ t, state, user, online, project, callbacks, account
     };
   }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, setError, t]);
 
-  // The 3D viewer is its own module; until it is registered an IFC sheet shows nothing.
-  if (state.ifcSheet) return null;
+  // Until the 3D viewer is part of the build an IFC sheet says so; never a page without a way back.
+  if (state.ifcSheet) return <SheetUnavailable t={t} text={t("sh_ifc_unavailable")} onBack={onBack} />;
   if (state.opening) return <LoadingView label={t("sh_opening_drawing")} />;
-  if (editor.kind === "absent") return null;
+  if (editor.kind === "absent") return <SheetUnavailable t={t} text={t("sh_err_sheet_load")} onBack={onBack} />;
   if (editor.kind === "loading") return <LoadingView label={t("sh_loading_editor")} />;
   const DrawingEditor = editor.module.default;
   return (

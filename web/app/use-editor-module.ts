@@ -1,5 +1,5 @@
 // The drawing editor's module, loaded when the editor page is first shown. Without a
-// registered editor there is nothing to load and the page stays empty.
+// registered editor, or when it fails to load, the page says so and offers the way back.
 import { useEffect, useState } from "react";
 import { EDITOR_MODULE, loadEditorModule, type EditorModule } from "../editor/contract";
 import { diagLog } from "../core/diag/log";
