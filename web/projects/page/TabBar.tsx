@@ -1,8 +1,9 @@
 // The project page's tab bar: plain tabs, and groups that open a menu of their visible tabs.
-import { useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
 import { PROJECT_TAB_GROUPS, PROJECT_TAB_ORDER, type ProjectTab } from "../../core/router/paths";
 import { Icon } from "../../core/ui/icon";
-import { useEscape, useOutsidePointerDown } from "../../core/ui/overlay/dismiss";
+import type { Point } from "../../core/ui/overlay/placement";
+import { ContextMenu, type ContextMenuItem } from "../../core/ui/scoped/ContextMenu";
 import type { Translator } from "../../text/translator";
 import type { ProjectView } from "../service";
 import { visibleTab } from "./tab-registry";
@@ -34,34 +35,46 @@ export function tabBarItems(features: Readonly<Record<string, boolean>>): BarIte
   return items;
 }
 
+// The menu lives in the kit's overlay layer: the bar scrolls sideways and would clip it.
 function TabGroup({ item, props }: { item: Extract<BarItem, { kind: "group" }>; props: TabBarProps }) {
   const { t, tab, setTab, project, features } = props;
-  const [open, setOpen] = useState(false);
-  const ref = useRef<HTMLDivElement>(null);
-  useOutsidePointerDown(ref, () => setOpen(false), open);
-  useEscape(() => setOpen(false), open);
+  const [at, setAt] = useState<Point | null>(null);
+  const button = useRef<HTMLButtonElement>(null);
+  const open = at !== null;
+  const close = useCallback(() => setAt(null), []);
   useEffect(() => {
     if (!open) return;
-    const close = () => setOpen(false);
     window.addEventListener("scroll", close, true);
     return () => window.removeEventListener("scroll", close, true);
-  }, [open]);
+  }, [open, close]);
+  // Decided from the state this render saw: a press on the button while open closes the menu,
+  // even though the menu's own outside-press has closed it a moment before.
+  const toggle = () => {
+    const box = button.current?.getBoundingClientRect();
+    setAt(open || !box ? null : { x: box.left, y: box.bottom });
+  };
   const selected = item.tabs.includes(tab) ? visibleTab(tab, features) : null;
   const onKeyDown = (event: KeyboardEvent) => {
     if (event.key !== "Enter" && event.key !== " ") return;
     event.preventDefault();
-    setOpen((o) => !o);
+    toggle();
   };
+  const items = item.tabs.map((child): ContextMenuItem => {
+    const d = visibleTab(child, features)!;
+    // A tab's count sits where a menu item's shortcut would.
+    return { label: t(d.labelKey), shortcut: d.count ? String(d.count(project)) : undefined, onSelect: () => setTab(child) };
+  });
   return (
-    <div className="pj-tabgroup" ref={ref}>
+    <div className="pj-tabgroup">
       <button
+        ref={button}
         type="button"
         className="pj-tab"
         aria-haspopup="menu"
         aria-expanded={open}
         aria-selected={selected !== null}
         onPointerDown={(event) => {
-          if (event.button === 0) setOpen((o) => !o);
+          if (event.button === 0) toggle();
         }}
         onKeyDown={onKeyDown}
       >
@@ -69,32 +82,12 @@ function TabGroup({ item, props }: { item: Extract<BarItem, { kind: "group" }>; 
         {t(selected?.labelKey ?? item.labelKey)}
         <Icon name="chevDown" size={14} />
       </button>
-      {open && (
-        <div className="pj-menu" role="menu">
-          {item.tabs.map((child) => {
-            const d = visibleTab(child, features)!;
-            return (
-              <button
-                key={child}
-                type="button"
-                role="menuitem"
-                className="pj-menu__item"
-                aria-current={child === tab || undefined}
-                onClick={() => {
-                  setOpen(false);
-                  setTab(child);
-                }}
-              >
-                {t(d.labelKey)}
-                {d.count && <span className="pj-tab__count"> {d.count(project)}</span>}
-              </button>
-            );
-          })}
-        </div>
-      )}
+      <ContextMenu open={open} position={at ?? ORIGIN} items={items} onClose={close} />
     </div>
   );
 }
+
+const ORIGIN: Point = { x: 0, y: 0 };
 
 export function TabBar(props: TabBarProps) {
   const { t, project, tab, setTab, features } = props;
