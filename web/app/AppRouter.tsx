@@ -384,6 +384,7 @@ export default function AppRouter() {
         onCreateVersionSet={(name, date) => actions.createVersionSet(pid, name, date)}
         onPreviewCarry={(file, match) => actions.previewCarry(pid, file, match)}
         onDeleteSheet={(sheet) => actions.deleteSheet(pid, sheet)}
+        onDeleteSheets={(sheets) => actions.deleteSheets(pid, sheets)}
         onLockSheet={(sheet, locked) => actions.lockSheet(pid, sheet, locked)}
         onUpdateSheetMeta={(sheetId, fields) => actions.updateSheetMeta(pid, sheetId, fields)}
         onInvite={async (email, role) => void (await actions.invite(pid, email, role))}
@@ -393,7 +394,7 @@ export default function AppRouter() {
         onTransferOwnership={(userId) => void actions.transferOwnership(pid, userId)}
         onLeave={() => void actions.leave(pid)}
         onRevoke={(id) => void actions.revokeInvitation(pid, id)}
-        onSave={(fields) => void actions.saveProject(pid, fields)}
+        onSave={(fields) => actions.saveProject(pid, fields)}
         onDelete={() => void actions.deleteProject(pid)}
       />
     );

@@ -4,7 +4,7 @@ import type { ProjectView } from "../projects/service";
 
 vi.mock("../projects/service", async (original) => {
   const real = await original<typeof import("../projects/service")>();
-  return { ...real, uploadSheetVersion: vi.fn(), setMemberRole: vi.fn(), createInvitation: vi.fn(), downloadSheetFile: vi.fn() };
+  return { ...real, uploadSheetVersion: vi.fn(), setMemberRole: vi.fn(), createInvitation: vi.fn(), downloadSheetFile: vi.fn(), deleteSheet: vi.fn() };
 });
 const svc = await import("../projects/service");
 const { createShellActions, matchSheetNumber } = await import("./shell-actions");
@@ -79,6 +79,23 @@ describe("shell actions with a backend", () => {
     vi.mocked(svc.uploadSheetVersion).mockClear();
     await expect(h.actions.merge("p1", ["s1", "s2"], "Set", "A")).rejects.toThrow("sh_merge_unreadable");
     expect(svc.uploadSheetVersion).not.toHaveBeenCalled();
+  });
+
+  it("deletes drawings in turn, counts the refusals and reloads once after the last", async () => {
+    const h = harness({});
+    const sheet = (id: string) => ({ id, name: id }) as never;
+    vi.mocked(svc.deleteSheet).mockImplementation(async (_c, _p, s) => {
+      if ((s as { id: string }).id === "s2") throw new Error("ERR_SHEET_LOCKED");
+    });
+    expect(await h.actions.deleteSheets("p1", [sheet("s1"), sheet("s2"), sheet("s3")])).toEqual({ deleted: 2, locked: 1, blocked: 0 });
+    expect(svc.deleteSheet).toHaveBeenCalledTimes(3);
+    expect(h.calls).toEqual(["reload"]);
+  });
+
+  it("reports whether a project's settings were saved", async () => {
+    const h = harness({ from: () => ({ update: () => ({ eq: async () => ({ error: { message: "permission denied" } }) }) }) });
+    expect(await h.actions.saveProject("p1", { name: "N" } as never)).toBe(false);
+    expect(await harness(null).actions.saveProject("p1", { name: "N" } as never)).toBe(true);
   });
 
   it("hands back the token of a new invitation", async () => {

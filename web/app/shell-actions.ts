@@ -13,6 +13,7 @@ import { mergeToPdf } from "../markups/pdf/images";
 import * as svc from "../projects/service";
 import type { ProjectFields, ProjectView, SheetFields, SheetView } from "../projects/service";
 import type { CarryPreview, UploadOptions } from "../projects/page/tab-context";
+import { deleteInTurn, type BulkDeleteOutcome } from "../projects/sheets/bulk-delete";
 import type { ProjectTab } from "../core/router/paths";
 
 export interface UploadProgress {
@@ -62,15 +63,17 @@ export function createShellActions(d: ShellActionDeps) {
     d.setError(error instanceof ApiError ? apiErrorMessage(error, t) : t(fallbackKey));
   };
   /** An optimistic change: shown at once, reloaded when the backend refuses it. */
-  async function optimistic(change: () => void, call: () => Promise<unknown>, fallbackKey: string, reload = d.reload) {
+  async function optimistic(change: () => void, call: () => Promise<unknown>, fallbackKey: string, reload = d.reload): Promise<boolean> {
     change();
-    if (!backend) return;
+    if (!backend) return true;
     try {
       await call();
+      return true;
     } catch (error) {
       // The reload clears the error text, so the refusal is shown after it.
       await reload();
       report(error, fallbackKey);
+      return false;
     }
   }
   const project = (id: string) => d.projects().find((p) => p.id === id);
@@ -263,7 +266,8 @@ export function createShellActions(d: ShellActionDeps) {
       d.goDashboard();
     },
 
-    saveProject(projectId: string, fields: ProjectFields) {
+    /** True once the backend has taken the change (or there is none to ask). */
+    saveProject(projectId: string, fields: ProjectFields): Promise<boolean> {
       return optimistic(
         () => d.setProjects((list) => patchProject(list, projectId, (p) => ({ ...justNow(p), ...fields }) as ProjectView)),
         () => svc.updateProject(client, projectId, fields),
@@ -338,6 +342,20 @@ export function createShellActions(d: ShellActionDeps) {
       }
     },
 
+    /** Deletes in turn and reloads the projects once, after the last. */
+    async deleteSheets(projectId: string, sheets: readonly SheetView[]): Promise<BulkDeleteOutcome> {
+      if (!backend) {
+        const gone = new Set(sheets.map((s) => s.id));
+        d.setProjects((list) => patchProject(list, projectId, (p) => ({ ...p, sheets: p.sheets.filter((s) => !gone.has(s.id)) })));
+        return { deleted: sheets.length, locked: 0, blocked: 0 };
+      }
+      try {
+        return await deleteInTurn(sheets, (sheet) => svc.deleteSheet(client, projectId, sheet));
+      } finally {
+        await d.reload();
+      }
+    },
+
     async lockSheet(projectId: string, sheet: SheetView, locked: boolean) {
       if (!backend) {
         const now = new Date().toISOString();
@@ -379,7 +397,8 @@ export function createShellActions(d: ShellActionDeps) {
           countPublished: () => countPublishedMarkups(head.id),
           readPdfPair: bothPdf
             ? async () => {
-                const prev = await svc.downloadSheetFile(client, { id: head.id, name: sheetNo, storagePath: head.storagePath, fileType: "pdf", pageCount: 0 });
+                // A preview only reads: the head row is left as it is.
+                const prev = await svc.readSheetFile(client, { name: sheetNo, storagePath: head.storagePath, fileType: "pdf" });
                 if (!prev) throw new Error("previous version object unreadable");
                 return { prev: new Uint8Array(await prev.arrayBuffer()), next: new Uint8Array(await file.arrayBuffer()) };
               }

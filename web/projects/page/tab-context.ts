@@ -5,6 +5,7 @@ import type { ProjectFocus } from "../../core/router/project-focus";
 import type { Lang } from "../../text/language";
 import type { Translator } from "../../text/translator";
 import type { ProjectFields, ProjectView, SheetFields, SheetVersionEntry, SheetView, VersionSetRow } from "../service";
+import type { BulkDeleteOutcome } from "../sheets/bulk-delete";
 
 export interface UploadOptions {
   matchExisting: boolean;
@@ -37,6 +38,8 @@ export interface ProjectPageActions {
   onCreateVersionSet: (name: string, issueDate: string | null) => Promise<VersionSetRow | null>;
   onPreviewCarry: (file: File, matchExisting: boolean) => Promise<CarryPreview>;
   onDeleteSheet: (sheet: SheetView) => Promise<void>;
+  /** Deletes the drawings in turn; the list reloads once, after the last. */
+  onDeleteSheets: (sheets: readonly SheetView[]) => Promise<BulkDeleteOutcome>;
   onLockSheet: (sheet: SheetView, locked: boolean) => Promise<void>;
   onUpdateSheetMeta: (sheetId: string, fields: SheetFields) => Promise<void>;
   onInvite: (email: string, role: string) => Promise<void>;
@@ -46,7 +49,8 @@ export interface ProjectPageActions {
   onTransferOwnership: (userId: string) => void;
   onLeave: () => void;
   onRevoke: (invitationId: string) => void;
-  onSave: (fields: ProjectFields) => void;
+  /** True once the change is saved. */
+  onSave: (fields: ProjectFields) => Promise<boolean>;
   onDelete: () => void;
 }
 

@@ -6,7 +6,7 @@ export { uploadSheetVersion } from "./upload";
 export type { UploadDeps, UploadOptions } from "./upload";
 export { uploadThroughScan } from "./scan-gate";
 export { xhrPut, fetchPut, type PutTransport } from "./put-transport";
-export { downloadSheetFile, saveSheetPdf, sheetFilePath, sheetThumbnailPath, DRAWINGS_BUCKET, NO_STORAGE_PATH } from "./sheet-files";
+export { downloadSheetFile, readSheetFile, saveSheetPdf, sheetFilePath, sheetThumbnailPath, DRAWINGS_BUCKET, NO_STORAGE_PATH } from "./sheet-files";
 export {
   listSheetVersions,
   listVersionSets,

@@ -31,16 +31,22 @@ async function repairPageCount(client: SupabaseClient, sheet: SheetFileRef, byte
   }
 }
 
-/** The sheet's file named after the sheet, or null without a path or for an empty download. */
-export async function downloadSheetFile(client: SupabaseClient | null, sheet: SheetFileRef): Promise<File | null> {
+/** The sheet's file named after the sheet, or null without a path or for an empty download; writes nothing. */
+export async function readSheetFile(client: SupabaseClient | null, sheet: Omit<SheetFileRef, "id" | "pageCount">): Promise<File | null> {
   const c = requireClient(client);
   if (!sheet.storagePath) return null;
   const { data, error } = await c.storage.from(DRAWINGS_BUCKET).download(sheet.storagePath);
   fail(error);
   if (!data || data.size === 0) return null;
   const { mime, ext } = mimeForFileType(sheet.fileType);
-  const file = new File([data], `${sheet.name}.${ext}`, { type: mime });
-  if (sheet.fileType === "pdf" && sheet.id) {
+  return new File([data], `${sheet.name}.${ext}`, { type: mime });
+}
+
+/** As `readSheetFile`, and a PDF's stored page count is corrected when it is off. */
+export async function downloadSheetFile(client: SupabaseClient | null, sheet: SheetFileRef): Promise<File | null> {
+  const file = await readSheetFile(client, sheet);
+  if (file && sheet.fileType === "pdf" && sheet.id) {
+    const c = requireClient(client);
     void file.arrayBuffer().then((buffer) => repairPageCount(c, sheet, new Uint8Array(buffer)));
   }
   return file;

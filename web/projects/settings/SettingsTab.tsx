@@ -41,8 +41,7 @@ export function SettingsTab(ctx: ProjectTabContext) {
       name: draft.name.trim() || project.name, site: draft.site.trim(), client: draft.client.trim(), code: draft.code.trim(),
       lat: parseCoordinate(draft.lat), lng: parseCoordinate(draft.lng), projectType: draft.projectType.trim() || null,
     };
-    ctx.onSave(fields);
-    setSaved(true);
+    void ctx.onSave(fields).then((ok) => ok && setSaved(true));
   };
   const input = (key: keyof Draft, label: string, extra: { placeholder?: string; list?: string; inputMode?: "decimal" } = {}) => (
     <Field label={label}>

@@ -8,7 +8,6 @@ import { EmptyState, ShellInput } from "../../core/ui/shell/ShellForm";
 import { useDictionary } from "../../text/lang";
 import { isCadFileType, type SheetView, type VersionSetRow } from "../service";
 import type { ProjectTabContext } from "../page/tab-context";
-import { deleteInTurn } from "./bulk-delete";
 import { readFavorites, toggleFavorite } from "./favorites";
 import { MergeDialog, MetadataDialog, VersionHistoryDialog } from "./SheetDialogs";
 import { SheetCard } from "./SheetCard";
@@ -71,7 +70,7 @@ export function SheetsTab(ctx: ProjectTabContext) {
   const deleteSelected = async () => {
     const ok = await confirm({ title: dict.version.deleteLabel, message: text.deleteAsk(picked.length), danger: true, confirmLabel: dict.version.deleteYes, cancelLabel: dict.version.deleteNo });
     if (!ok) return;
-    const outcome = await deleteInTurn(picked, ctx.onDeleteSheet);
+    const outcome = await ctx.onDeleteSheets(picked);
     if (outcome.locked > 0) toast.error(text.lockedCount(outcome.locked));
     if (outcome.blocked > 0) toast.error(text.blockedCount(outcome.blocked));
     setSelected(new Set());
