@@ -14,7 +14,7 @@ export function AutosaveChip({ status, onRetry }: { status: AutosaveStatus; onRe
     );
   }
   return (
-    <span className={styles.chip} data-state={status} title={d.editorChrome.savedTip}>
+    <span className={styles.chip} data-state={status} title={d.ax1.savedTip}>
       <Icon name={status === "saving" ? "reset" : "check"} size={14} />
       {status === "saving" ? d.file.autoSaving : d.file.autoSaved}
     </span>

@@ -37,7 +37,7 @@ export interface CountSubjectBarProps {
 }
 
 export function CountSubjectBar({ subjects, active, annotations, onSelect, onAdd, onColor }: CountSubjectBarProps) {
-  const t = useDictionary().editorChrome;
+  const t = useDictionary().toolbar.tools;
   const [adding, setAdding] = useState(false);
   const counts = useMemo(() => markerCounts(annotations), [annotations]);
   const closed = useRef(false);

@@ -31,7 +31,9 @@ export function DocBar({
   fileName, page, pageCount, onPageChange, scaleApplied, scaleLabel = "1:200", onResetView, onSave, hideSave, saveStatus,
   onSaveRetry, snapEnabled = true, onToggleSnap, rightSlot,
 }: DocBarProps) {
-  const t = useDictionary().editorChrome;
+  const d = useDictionary();
+  const t = d.editorChrome;
+  const bar = d.ax1;
   return (
     <div className={styles.docBar} role="toolbar" aria-label={fileName}>
       <span className={styles.fileName} title={fileName}>
@@ -42,7 +44,7 @@ export function DocBar({
         <button type="button" className={styles.pageButton} aria-label={t.prevPage} disabled={page <= 1} onClick={() => onPageChange(page - 2)}>
           ‹
         </button>
-        <span>{`${t.page} ${page}/${pageCount}`}</span>
+        <span>{`${bar.page} ${page}/${pageCount}`}</span>
         <button type="button" className={styles.pageButton} aria-label={t.nextPage} disabled={page >= pageCount} onClick={() => onPageChange(page)}>
           ›
         </button>
@@ -50,18 +52,18 @@ export function DocBar({
       <span className={styles.spacer} />
       {rightSlot}
       {scaleApplied ? (
-        <Badge variant="success" withDot>{`${t.scaleSet} ${scaleLabel}`}</Badge>
+        <Badge variant="success" withDot>{`${bar.scaleSet} ${scaleLabel}`}</Badge>
       ) : (
-        <Badge>{t.scaleUnset}</Badge>
+        <Badge>{bar.scaleUnset}</Badge>
       )}
       {onToggleSnap && (
-        <IconButton icon="magnet" size="sm" label={snapEnabled ? t.snapOn : t.snapOff} active={snapEnabled} onClick={onToggleSnap} />
+        <IconButton icon="magnet" size="sm" label={snapEnabled ? d.snap.toggleOn : d.snap.toggleOff} active={snapEnabled} onClick={onToggleSnap} />
       )}
-      <IconButton icon="reset" size="sm" label={t.resetView} onClick={onResetView} />
+      <IconButton icon="reset" size="sm" label={bar.resetView} onClick={onResetView} />
       {saveStatus !== undefined && onSaveRetry ? (
         <AutosaveChip status={saveStatus} onRetry={onSaveRetry} />
       ) : (
-        !hideSave && onSave && <IconButton icon="save" size="sm" label={t.savedTip} onClick={onSave} />
+        !hideSave && onSave && <IconButton icon="save" size="sm" label={bar.savedTip} onClick={onSave} />
       )}
     </div>
   );

@@ -6,12 +6,12 @@ export const FILL_THRESHOLD_RANGE = { min: 40, max: 220 } as const;
 
 /** The fill tool's edge sensitivity; the slider keeps to a range that gives usable regions. */
 export function FillThresholdBar({ threshold, onThresholdChange }: { threshold: number; onThresholdChange(value: number): void }) {
-  const t = useDictionary().editorChrome;
+  const t = useDictionary().dynamicFill;
   const id = useId();
   return (
-    <div className={styles.toolBar} role="group" aria-label={t.fillTitle}>
-      <strong>{t.fillTitle}</strong>
-      <span className={styles.muted}>{t.fillHint}</span>
+    <div className={styles.toolBar} role="group" aria-label={t.title}>
+      <strong>{t.title}</strong>
+      <span className={styles.muted}>{t.hint}</span>
       <label htmlFor={id}>{t.tolerance}</label>
       <input
         id={id}

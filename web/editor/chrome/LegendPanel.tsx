@@ -19,14 +19,15 @@ export interface LegendPanelProps {
 
 export function LegendPanel({ annotations, calibration, areaUnit, defaultPosition = { x: 24, y: 96 }, onClose }: LegendPanelProps) {
   const d = useDictionary();
-  const t = d.editorChrome;
+  const t = d.legend;
   const summary = useMemo(() => legendSummary(annotations, calibration, areaUnit, d.markupLabels), [annotations, calibration, areaUnit, d.markupLabels]);
   const unit = summary.areaUnitLabel;
+  const withUnit = (count: number) => (t.unitCount ? `${count} ${t.unitCount}` : String(count));
   const line = (e: Pick<LegendEntry, "area" | "volume" | "length" | "count">) =>
     [
       e.area > 0 && `${formatFixed2(e.area)} ${unit}${e.volume > 0 ? ` · ${formatFixed2(e.volume)} ㎥` : ""}`,
       e.length > 0 && `${formatFixed2(e.length)} m`,
-      e.count > 0 && `${e.count} ${t.unitCount}`,
+      e.count > 0 && withUnit(e.count),
     ]
       .filter(Boolean)
       .join(" · ");
@@ -35,15 +36,15 @@ export function LegendPanel({ annotations, calibration, areaUnit, defaultPositio
     totals.area > 0 && `${formatFixed2(totals.area)} ${unit}`,
     totals.volume > 0 && `${formatFixed2(totals.volume)} ㎥`,
     totals.length > 0 && `${formatFixed2(totals.length)} m`,
-    totals.count > 0 && `${totals.count} ${t.unitCount}`,
+    totals.count > 0 && withUnit(totals.count),
     totals.hasAmount && totals.amount > 0 && formatKrw(totals.amount),
   ].filter((chip): chip is string => !!chip);
   return (
-    <FloatingPanel title={t.legendTitle} open onClose={onClose} defaultPosition={defaultPosition} width={300}>
+    <FloatingPanel title={t.title} open onClose={onClose} defaultPosition={defaultPosition} width={300}>
       <div className={styles.legend}>
-        <div className={styles.muted}>{t.legendSubjects(summary.entries.length)}</div>
+        <div className={styles.muted}>{t.subjects(summary.entries.length)}</div>
         {summary.entries.length === 0 ? (
-          <p className={styles.muted}>{t.legendEmpty}</p>
+          <p className={styles.muted}>{t.empty}</p>
         ) : (
           <>
             <ul className={styles.legendList}>
@@ -59,7 +60,7 @@ export function LegendPanel({ annotations, calibration, areaUnit, defaultPositio
               ))}
             </ul>
             <footer className={styles.legendFoot}>
-              <strong>{t.legendTotal}</strong>
+              <strong>{t.total}</strong>
               {chips.map((chip) => (
                 <span key={chip} className={styles.totalChip}>
                   {chip}

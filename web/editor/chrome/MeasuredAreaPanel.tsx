@@ -24,7 +24,7 @@ export interface MeasuredAreaPanelProps {
 
 export function MeasuredAreaPanel({ annotations, calibrationFor, areaUnit, selectedIds, onSelect, onColorChange, onThicknessChange }: MeasuredAreaPanelProps) {
   const d = useDictionary();
-  const t = d.editorChrome;
+  const t = d.meas;
   const rows = useMemo(
     () =>
       annotations
@@ -36,9 +36,9 @@ export function MeasuredAreaPanel({ annotations, calibrationFor, areaUnit, selec
   const totalArea = rows.reduce((sum, row) => sum + (row.measureValue ?? 0), 0);
   const totalVolume = rows.reduce((sum, row) => sum + (row.volume ?? 0), 0);
   return (
-    <section className={styles.card} aria-label={t.areaTitle}>
+    <section className={styles.card} aria-label={t.title}>
       <header className={styles.cardHead}>
-        <strong>{t.areaTitle}</strong>
+        <strong>{t.title}</strong>
         <Badge variant="success">{rows.length}</Badge>
       </header>
       {rows.map((row) => {

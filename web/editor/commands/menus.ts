@@ -69,7 +69,7 @@ export function markupMenu(host: MenuHost, hitId: string, at: Point): MenuEntry[
       "separator",
       ...MENU_REVIEW.map((status) => ({
         id: `review:${status}`,
-        label: `${d.markupsList.review} → ${REVIEW_STATUS_STYLES[status].label}`,
+        label: `${d.markupsList.review.column} → ${REVIEW_STATUS_STYLES[status].label}`,
         run: () => void commands.setReviewStatus(targets, status),
       })),
     );

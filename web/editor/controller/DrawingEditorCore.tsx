@@ -413,17 +413,17 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
         dictionary: d,
         localOnly: localMode,
         panels: {
-          layers: d.layers.title,
-          legend: d.editorChrome.legendTitle,
+          layers: d.layers.tooltip,
+          legend: d.legend.tooltip,
           "tool-chest": d.toolChest.tooltip,
           approval: true,
           "title-block": true,
           takeoffDiff: true,
           collab: true,
-          ai: d.integrations.aiPanel,
-          "markups-list": d.integrations.markupListTitle,
-          ...(hasIssues && { issues: d.integrations.issuesPanel }),
-          ...(hasRfis && { rfi: d.integrations.rfiPanel }),
+          ai: d.aiPanel.title,
+          "markups-list": d.markupsList.tooltip,
+          ...(hasIssues && { issues: d.issues.tooltip }),
+          ...(hasRfis && { rfi: d.rfi.editor.tooltip }),
         },
       }),
     [d, localMode, hasIssues, hasRfis],
@@ -518,7 +518,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           {props.headerAccessory}
         </>
       }
-      labels={{ dark: d.editorChrome.dark, light: d.editorChrome.light, highContrast: d.editorChrome.highContrast, byline: d.editorChrome.byline }}
+      labels={{ dark: d.shell.dark, light: d.shell.light, highContrast: d.shell.highContrast, byline: d.shell.tagline }}
       canvas={
         <CanvasArea
           state={state}
@@ -637,7 +637,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           />
           <LibraryPanels openPanels={openPanels} closePanel={togglePanel} chest={chest} commands={commands} selection={selection} />
           {active && !localMode && (
-            <AiPanelHost ai={ai} title={d.integrations.aiPanel} open={openPanels.has("ai")} onClose={() => togglePanel("ai")} imageSheet={imageSheet} tablet={tablet} />
+            <AiPanelHost ai={ai} title={d.aiPanel.title} open={openPanels.has("ai")} onClose={() => togglePanel("ai")} imageSheet={imageSheet} tablet={tablet} />
           )}
           {active && activeFileId && (
             <EditorIntegrationPanels

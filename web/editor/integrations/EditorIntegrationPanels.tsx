@@ -68,7 +68,7 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
   return (
     <>
       {issuesCtx && (
-        <SlotPanel slot={PANEL_SLOTS.issues} title={text.issuesPanel} open={p.open.has("issues")} onClose={() => p.close("issues")}>
+        <SlotPanel slot={PANEL_SLOTS.issues} title={d.issues.panelTitle} open={p.open.has("issues")} onClose={() => p.close("issues")}>
           <EditorIssuePanel
             projectId={issuesCtx.projectId}
             sheetId={issuesCtx.sheetId}
@@ -93,7 +93,7 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
         </SlotPanel>
       )}
       {rfiCtx && (
-        <SlotPanel slot={PANEL_SLOTS.rfi} title={text.rfiPanel} open={p.open.has("rfi")} onClose={() => p.close("rfi")}>
+        <SlotPanel slot={PANEL_SLOTS.rfi} title={d.rfi.editor.panelTitle} open={p.open.has("rfi")} onClose={() => p.close("rfi")}>
           <EditorRfiPanel
             projectId={rfiCtx.projectId}
             sheetId={rfiCtx.sheetId}
@@ -112,7 +112,7 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
       <SlotPanel slot={PANEL_SLOTS.takeoffDiff} title={text.takeoffDiffPanel} open={p.open.has("takeoffDiff")} onClose={() => p.close("takeoffDiff")}>
         <TakeoffDiffPanel key={p.activeFileId} liveRows={liveRows} sheetLabel={p.fileName} />
       </SlotPanel>
-      <SlotPanel slot={PANEL_SLOTS.collab} title={text.collabPanel} open={p.open.has("collab")} onClose={() => p.close("collab")}>
+      <SlotPanel slot={PANEL_SLOTS.collab} title={d.collab.title} open={p.open.has("collab")} onClose={() => p.close("collab")}>
         <CollaborationPanel
           available={collab.available}
           active={collab.active}

@@ -71,7 +71,7 @@ export function MarkupListDock(p: MarkupListDockProps) {
   if (dock === "right") {
     const text = p.dictionary.integrations;
     return (
-      <SlotPanel slot={{ ...PANEL_SLOTS.annotationsList, width: MARKUP_LIST_RIGHT_WIDTH }} title={text.markupListTitle + text.markupListReview} open onClose={p.onClose}>
+      <SlotPanel slot={{ ...PANEL_SLOTS.annotationsList, width: MARKUP_LIST_RIGHT_WIDTH }} title={p.dictionary.markupsList.title + text.markupListReview} open onClose={p.onClose}>
         <div style={{ height: "min(70vh, 620px)", display: "flex", flexDirection: "column" }}>{table}</div>
       </SlotPanel>
     );

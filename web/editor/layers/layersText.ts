@@ -4,6 +4,9 @@ import { englishCount, formatCount } from "../../text/language";
 export const layers = defineNamespace(
   {
     title: "레이어",
+    tooltip: "레이어 관리",
+    close: "레이어 닫기",
+    rename: "레이어 이름 변경",
     count: (n: number) => `${formatCount(n, "ko")}개`,
     reorderHint: "드래그하여 순서 변경",
     hide: "레이어 숨김",
@@ -22,6 +25,9 @@ export const layers = defineNamespace(
   },
   {
     title: "Layers",
+    tooltip: "Manage layers",
+    close: "Close layers",
+    rename: "Rename layer",
     count: (n: number) => englishCount(n, "layer"),
     reorderHint: "Drag to reorder",
     hide: "Hide layer",

@@ -42,7 +42,8 @@ type InviteRole = (typeof INVITE_ROLES)[number];
 const messageOf = (error: unknown): string => (error instanceof Error ? error.message : typeof error === "string" ? error : "");
 
 export function ShareInviteDialog(props: ShareInviteDialogProps) {
-  const text = useDictionary().collab;
+  const dictionary = useDictionary();
+  const text = dictionary.collab;
   const share = text.share;
   const roleLabel = useRoleLabel();
   const titleId = useId();
@@ -75,7 +76,7 @@ export function ShareInviteDialog(props: ShareInviteDialogProps) {
   const reissue = props.onReissueLink;
   return (
     <ShellModal open={props.open} onClose={props.onClose} labelledBy={titleId}>
-      <Panel title={share.title} titleId={titleId} onClose={props.onClose} closeLabel={share.close}>
+      <Panel title={share.title} titleId={titleId} onClose={props.onClose} closeLabel={dictionary.kit.close}>
         <div className={styles.panel}>
           {props.canInvite ? (
             <form
@@ -86,7 +87,7 @@ export function ShareInviteDialog(props: ShareInviteDialogProps) {
               }}
             >
               <div className={styles.formRow}>
-                <ShellInput type="email" value={email} placeholder={share.emailPh} aria-label={share.emailPh} onChange={(event) => setEmail(event.target.value)} />
+                <ShellInput type="email" value={email} placeholder={share.emailPh} aria-label={share.inviteLabel} onChange={(event) => setEmail(event.target.value)} />
                 <ShellSelect label={share.role} value={role} onChange={setRole} options={INVITE_ROLES.map((value) => ({ value, label: roleLabel(value) }))} />
               </div>
               <ShellButton type="submit" disabled={!email.trim() || sending}>

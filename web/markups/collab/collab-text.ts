@@ -3,6 +3,7 @@ import { defineNamespace } from "../../text/nested/define";
 // Texts of the collaboration surfaces; the editor role labels go with EDITOR_ROLE_FLAGS.
 export const collab = defineNamespace(
   {
+    title: "협업 세션",
     roles: { owner: "소유자", editor: "편집자", reviewer: "검토자", viewer: "뷰어" },
     you: "(나)",
     participants: "참여자",
@@ -30,6 +31,7 @@ export const collab = defineNamespace(
     share: {
       button: "공유",
       title: "도면 공유 · 초대",
+      inviteLabel: "초대할 사람",
       emailPh: "초대할 이메일 주소",
       role: "역할",
       send: "초대 보내기",
@@ -44,10 +46,10 @@ export const collab = defineNamespace(
       access: "접근 권한",
       invited: "초대됨",
       reinvite: "초대 링크 복사",
-      close: "닫기",
     },
   },
   {
+    title: "Live session",
     roles: { owner: "Owner", editor: "Editor", reviewer: "Reviewer", viewer: "Viewer" },
     you: "(you)",
     participants: "Participants",
@@ -75,6 +77,7 @@ export const collab = defineNamespace(
     share: {
       button: "Share",
       title: "Share drawing · invite",
+      inviteLabel: "Person to invite",
       emailPh: "E-mail address to invite",
       role: "Role",
       send: "Send invitation",
@@ -89,7 +92,6 @@ export const collab = defineNamespace(
       access: "Access",
       invited: "Invited",
       reinvite: "Copy invitation link",
-      close: "Close",
     },
   },
 );

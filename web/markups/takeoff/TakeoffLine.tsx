@@ -119,7 +119,7 @@ export function TakeoffDataLine({ row, ctx }: { row: TakeoffRow; ctx: LineContex
             <PublishCell row={row} ctx={ctx} />
             {canDelete && (
               <button type="button" className={styles.danger} onClick={() => ctx.onDelete!([row.id])}>
-                {list.action.delete}
+                {list.visibility.delete}
               </button>
             )}
           </td>
@@ -137,13 +137,13 @@ function ReviewCell({ row, ctx }: { row: TakeoffRow; ctx: LineContext }) {
   const stop = (event: { stopPropagation: () => void }) => event.stopPropagation();
   return (
     <span className={styles.review} onClick={stop}>
-      <button type="button" aria-label={ctx.list.action.check} aria-pressed={row.reviewStatus === "completed"} onClick={() => change([row.id], checkedReviewStatus(row.reviewStatus))}>
+      <button type="button" aria-label={ctx.list.review.checkHint} aria-pressed={row.reviewStatus === "completed"} onClick={() => change([row.id], checkedReviewStatus(row.reviewStatus))}>
         ✓
       </button>
       <button type="button" className={styles.pill} style={pillStyle} title={row.reviewStatusLabel + ctx.list.clickToChange} onClick={() => change([row.id], nextReviewStatus(row.reviewStatus))}>
         {row.reviewStatusLabel}
       </button>
-      <select aria-label={ctx.list.action.reviewSelect} value={row.reviewStatus} onChange={(event) => change([row.id], event.target.value as ReviewStatus)}>
+      <select aria-label={ctx.list.review.set} value={row.reviewStatus} onChange={(event) => change([row.id], event.target.value as ReviewStatus)}>
         {(["none", ...COLORED_REVIEW_STATUSES] as const).map((status) => (
           <option key={status} value={status}>
             {REVIEW_STATUS_STYLES[status].label}
@@ -155,22 +155,22 @@ function ReviewCell({ row, ctx }: { row: TakeoffRow; ctx: LineContext }) {
 }
 
 function PublishCell({ row, ctx }: { row: TakeoffRow; ctx: LineContext }) {
-  const { action, visibility } = ctx.list;
+  const { visibility } = ctx.list;
   if (row.visibility === "published") {
     return (
       <button type="button" disabled={!ctx.canPublish} onClick={() => ctx.onPublish?.([row.id], false)}>
-        {action.unpublish}
+        {visibility.unpublish}
       </button>
     );
   }
   if (ctx.canPublish) {
     return (
       <button type="button" onClick={() => ctx.onPublish?.([row.id], true)}>
-        {action.publish}
+        {visibility.publish}
       </button>
     );
   }
-  return <span className={styles.badge}>{visibility.private}</span>;
+  return <span className={styles.badge}>{visibility.privateBadge}</span>;
 }
 
 export function subtotalChips(group: TakeoffGroup, ctx: Pick<LineContext, "unitLabel" | "list">): string[] {
@@ -208,13 +208,13 @@ export function TakeoffSubtotalLine({ group, ctx }: { group: TakeoffGroup; ctx: 
   if (ctx.review) {
     return (
       <tr className={styles.subtotalLine}>
-        <td colSpan={ctx.columnCount}>{ctx.list.summary.subtotal}</td>
+        <td colSpan={ctx.columnCount}>{ctx.list.grouping.subtotal}</td>
       </tr>
     );
   }
   return (
     <tr className={styles.subtotalLine}>
-      <td colSpan={lead}>{ctx.list.summary.subtotal}</td>
+      <td colSpan={lead}>{ctx.list.grouping.subtotal}</td>
       <td className={styles.num}>{measure}</td>
       <td colSpan={2} />
       <td className={styles.num}>{s.hasAmount ? formatKrw(s.amount) : "—"}</td>

@@ -53,7 +53,7 @@ describe("TakeoffTable", () => {
     renderTable(many);
     expect(dataRows().length).toBeGreaterThan(10);
     expect(dataRows().length).toBeLessThan(100);
-    expect(screen.getByText("5000 / 5000")).toBeTruthy();
+    expect(screen.getByText("5,000 / 5,000")).toBeTruthy();
     expect(document.querySelector("footer")!.textContent).toContain("50,000.00 ㎡");
   });
 

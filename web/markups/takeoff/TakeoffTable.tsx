@@ -158,25 +158,25 @@ export function TakeoffTable(props: TakeoffTableProps) {
   };
 
   const columns: Column[] = [
-    { key: "index", label: list.col.index, sort: "index" },
-    { key: "subject", label: list.col.subject, sort: "subject" },
-    { key: "kind", label: list.col.kind, sort: "kind" },
-    { key: "layer", label: list.col.layer, sort: "layer" },
-    { key: "page", label: list.col.page, sort: "page" },
-    { key: "content", label: list.col.content, sort: "content" },
+    { key: "index", label: list.columns.index, sort: "index" },
+    { key: "subject", label: list.columns.subject, sort: "subject" },
+    { key: "kind", label: list.columns.kind, sort: "kind" },
+    { key: "layer", label: list.columns.layer, sort: "layer" },
+    { key: "page", label: list.columns.page, sort: "page" },
+    { key: "content", label: list.columns.content, sort: "content" },
     ...(review
       ? []
       : [
-          { key: "measure", label: list.col.measure, sort: "measure" as const },
-          { key: "unit", label: list.col.unit, sort: "unit" as const },
-          { key: "unitPrice", label: list.col.unitPrice },
-          { key: "amount", label: list.col.amount, sort: "amount" as const },
+          { key: "measure", label: list.columns.measure, sort: "measure" as const },
+          { key: "unit", label: list.columns.unit, sort: "unit" as const },
+          { key: "unitPrice", label: list.columns.unitPrice },
+          { key: "amount", label: list.columns.amount, sort: "amount" as const },
         ]),
-    { key: "source", label: list.col.source, sort: "source" },
-    { key: "status", label: list.col.status, sort: "status" },
-    { key: "review", label: list.col.review, sort: "review" },
-    { key: "color", label: list.col.color },
-    ...(serverMode ? [{ key: "author", label: list.col.author }, { key: "actions", label: list.col.actions }] : []),
+    { key: "source", label: list.columns.source, sort: "source" },
+    { key: "status", label: list.columns.status, sort: "status" },
+    { key: "review", label: list.columns.review, sort: "review" },
+    { key: "color", label: list.columns.color },
+    ...(serverMode ? [{ key: "author", label: list.columns.author }, { key: "actions", label: list.columns.actions }] : []),
   ];
   ctx.columnCount = columns.length;
 
@@ -205,7 +205,7 @@ export function TakeoffTable(props: TakeoffTableProps) {
         )}
         {props.onModeChange && props.dock !== "right" && (
           <button type="button" onClick={() => props.onModeChange!(review ? "takeoff" : "review")}>
-            {review ? list.takeoff : list.review}
+            {review ? list.takeoff : list.review.column}
           </button>
         )}
         {props.onDockChange && (
@@ -218,7 +218,7 @@ export function TakeoffTable(props: TakeoffTableProps) {
         </button>
         {grouped && (
           <button type="button" className={styles.chip} onClick={() => setCollapsed(allCollapsed ? new Set() : new Set(subjects))}>
-            {allCollapsed ? list.expandAll : list.collapseAll}
+            {allCollapsed ? list.grouping.expandAll : list.grouping.collapseAll}
           </button>
         )}
         <span role="group" className={styles.segmented}>
@@ -232,20 +232,20 @@ export function TakeoffTable(props: TakeoffTableProps) {
         {props.onReviewStatusChange && (
           <>
             <button type="button" onClick={() => props.onReviewStatusChange!(bulkTargets(), "approved")}>
-              {list.action.approve}
+              {list.review.bulkApprove}
             </button>
             <button type="button" onClick={() => props.onReviewStatusChange!(bulkTargets(), "rejected")}>
-              {list.action.reject}
+              {list.review.bulkReject}
             </button>
           </>
         )}
         {canPublish && (
           <>
             <button type="button" onClick={() => props.onPublish!(bulkTargets(), true)}>
-              {list.action.publish}
+              {list.visibility.publishSel}
             </button>
             <button type="button" onClick={() => props.onPublish!(bulkTargets(), false)}>
-              {list.action.unpublish}
+              {list.visibility.unpublishSel}
             </button>
           </>
         )}

@@ -53,8 +53,8 @@ export function TakeoffFilterBar({ list, labels, filters, onFilters, layers, aut
           </button>
         ))}
       </span>
-      <select aria-label={list.filter.allStatus} value={filters.status ?? ""} onChange={(event) => set({ status: orNull<MarkupStatus>(event.target.value) })}>
-        <option value="">{list.filter.allStatus}</option>
+      <select aria-label={list.filter.all} value={filters.status ?? ""} onChange={(event) => set({ status: orNull<MarkupStatus>(event.target.value) })}>
+        <option value="">{list.filter.all}</option>
         {STATUS_CYCLE.map((status) => (
           <option key={status} value={status}>
             {labels.status[status]}
@@ -78,15 +78,15 @@ export function TakeoffFilterBar({ list, labels, filters, onFilters, layers, aut
         ))}
       </select>
       {serverMode && (
-        <select aria-label={list.filter.allVisibility} value={filters.visibility ?? ""} onChange={(event) => set({ visibility: orNull<"mine" | "published">(event.target.value) })}>
-          <option value="">{list.filter.allVisibility}</option>
+        <select aria-label={list.visibility.all} value={filters.visibility ?? ""} onChange={(event) => set({ visibility: orNull<"mine" | "published">(event.target.value) })}>
+          <option value="">{list.visibility.all}</option>
           <option value="mine">{list.visibility.mine}</option>
           <option value="published">{list.visibility.published}</option>
         </select>
       )}
       {serverMode && authors.length > 0 && (
-        <select aria-label={list.filter.allAuthors} value={filters.author ?? ""} onChange={(event) => set({ author: orNull(event.target.value) })}>
-          <option value="">{list.filter.allAuthors}</option>
+        <select aria-label={list.filter.author} value={filters.author ?? ""} onChange={(event) => set({ author: orNull(event.target.value) })}>
+          <option value="">{list.filter.author}</option>
           {authors.map((author) => (
             <option key={author} value={author}>
               {author === currentUserId ? list.visibility.me : authorName(author, authorNames)}

@@ -6,6 +6,7 @@ export const issues = defineNamespace(
   {
     photoCount: (n: number) => `사진 ${formatCount(n)}`,
     title: "검측",
+    tooltip: "검측 (도면 핀)",
     tab: "검측",
     panelTitle: "검측 항목",
     columns: {
@@ -220,6 +221,7 @@ export const issues = defineNamespace(
   {
     photoCount: (n: number) => englishCount(n, "photo"),
     title: "Inspections",
+    tooltip: "Inspections (pins on the drawing)",
     tab: "Inspections",
     panelTitle: "Inspection items",
     columns: {

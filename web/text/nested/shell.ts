@@ -3,7 +3,12 @@ import { englishCount, formatCount } from "../language";
 
 export const shell = defineNamespace(
   {
-    loading: "도면 불러오는 중…",
+    tagline: "현장 도면 협업",
+    dark: "다크 모드",
+    light: "라이트 모드",
+    highContrast: "고대비",
+    aiDemo: "AI 데모 모드",
+    loading: "PDF 로딩 중...",
     openHint: "PDF를 열어 시작하세요",
     selected: (n: number) => `${formatCount(n)}개 선택됨`,
     noScale: "⚠ 축척 미설정",
@@ -21,7 +26,12 @@ export const shell = defineNamespace(
     me: "나",
   },
   {
-    loading: "Loading drawing…",
+    tagline: "Site drawing collaboration",
+    dark: "Dark mode",
+    light: "Light mode",
+    highContrast: "High contrast",
+    aiDemo: "AI demo mode",
+    loading: "Loading PDF...",
     openHint: "Open a PDF to start",
     selected: (n) => `${formatCount(n, "en")} selected`,
     noScale: "⚠ No scale set",

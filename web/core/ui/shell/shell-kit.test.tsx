@@ -66,6 +66,6 @@ describe("shell kit", () => {
     fireEvent.click(screen.getByRole("switch", { name: "스냅" }));
     expect(onChange).toHaveBeenCalledWith(true);
     render(<LoadingView />);
-    expect(screen.getByRole("status").textContent).toBe("도면 불러오는 중…");
+    expect(screen.getByRole("status").textContent).toBe("PDF 로딩 중...");
   });
 });
