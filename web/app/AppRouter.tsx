@@ -10,6 +10,7 @@ import { ProjectDashboard } from "../projects/dashboard/ProjectDashboard";
 import { ProjectPage } from "../projects/page/ProjectPage";
 import "./project-tabs";
 import "../workflows/guest/register";
+import "../procurement/register";
 import { MyWorkPanel } from "../workflows/myWork/MyWorkPanel";
 import * as svc from "../projects/service";
 import { useLang } from "../text/lang";
@@ -273,6 +274,7 @@ export default function AppRouter() {
             nav.setRoute("profile");
           }
         : undefined,
+      onCatalog: ROUTE_PAGES.catalog ? () => nav.setRoute("catalog") : undefined,
       onHelp: openHelpPage,
       onHomepage: () => openHomepage("/"),
       onDownload: () => openHomepage("/download"),
@@ -402,7 +404,7 @@ export default function AppRouter() {
     main = <ProfilePage lang={lang} section={nav.profileSection} onOpenProject={openProject} />;
   } else if (signedInPage) {
     const Page = signedInPage;
-    main = <Page lang={lang} onOpenProject={openProject} />;
+    main = <Page lang={lang} projects={projects} onOpenProject={openProject} />;
   } else if (status === "pending") {
     main = <LoadingView label={t("sh_loading_project")} />;
   } else if (status === "failed") {

@@ -3,11 +3,13 @@
 // the app bar offers no entry for it.
 import type { ComponentType } from "react";
 import type { Lang } from "../../text/language";
-import type { ProfileSection } from "./paths";
+import type { ProfileSection, ProjectTab } from "./paths";
 
 export interface SignedInPageProps {
   lang: Lang;
-  onOpenProject: (projectId: string) => void;
+  /** The user's projects, for pages that act on one of them. */
+  projects?: readonly { id: string; name: string }[];
+  onOpenProject: (projectId: string, tab?: ProjectTab) => void;
 }
 
 export interface ProfilePageProps extends SignedInPageProps {

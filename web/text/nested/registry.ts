@@ -48,3 +48,5 @@ export { approval } from "../../editor/library/texts/approval";
 export { symbols } from "../../editor/library/texts/symbols";
 export { integrations } from "../../editor/integrations/integrationsText";
 export { materialPin } from "../../markups/materialPin/materialPin-text";
+export { rfq } from "../../procurement/rfq/rfq-text";
+export { externalQuote } from "../../procurement/quote/externalQuote-text";

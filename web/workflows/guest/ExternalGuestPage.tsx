@@ -4,7 +4,6 @@ import { useEffect, useState, type CSSProperties } from "react";
 import { supabase } from "../../core/backend/client";
 import { diagLog } from "../../core/diag/log";
 import type { TokenPageProps } from "../../core/router/route-pages";
-import { BrandMark } from "../../core/ui/shell/BrandMark";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { dictionaryFor } from "../../text/dictionary";
 import {
@@ -28,6 +27,7 @@ import {
   type GuestViewKind,
 } from "./guest-service";
 import { GuestAttachments, guestFailureText } from "./GuestAttachments";
+import { GuestFrame } from "./GuestFrame";
 import "./guest.css";
 
 type PageState = { kind: "loading" } | { kind: "error" } | { kind: "ready"; view: GuestView; submitted: boolean };
@@ -55,15 +55,6 @@ export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: Tok
   const [sending, setSending] = useState(false);
   const [attaching, setAttaching] = useState(false);
   const [failure, setFailure] = useState("");
-
-  // The token is in the address: no request from this page may carry it as a referrer.
-  useEffect(() => {
-    const meta = document.createElement("meta");
-    meta.name = "referrer";
-    meta.content = "no-referrer";
-    document.head.prepend(meta);
-    return () => meta.remove();
-  }, []);
 
   useEffect(() => {
     let live = true;
@@ -100,23 +91,7 @@ export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: Tok
   };
 
   return (
-    <div className="gst-page" data-theme={theme}>
-      <header className="gst-bar">
-        <span className="gst-brand">
-          <BrandMark size={24} />
-          <strong>{text.productName}</strong>
-        </span>
-        <span className="gst-bar__tools">
-          <span role="group" aria-label="language" className="gst-lang">
-            <button type="button" aria-pressed={lang === "ko"} onClick={() => setLang("ko")}>KO</button>
-            <button type="button" aria-pressed={lang === "en"} onClick={() => setLang("en")}>EN</button>
-          </span>
-          <button type="button" className="gst-theme" onClick={() => setTheme(theme === "dark" ? "light" : "dark")}>
-            {theme === "dark" ? text.lightMode : text.darkMode}
-          </button>
-        </span>
-      </header>
-      <main className="gst-main">
+    <GuestFrame lang={lang} setLang={setLang} theme={theme} setTheme={setTheme}>
         {state.kind === "loading" && <p className="gst-card gst-muted" role="status">{text.checking}</p>}
         {state.kind === "error" && (
           <section className="gst-card gst-invalid" role="alert">
@@ -163,12 +138,7 @@ export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: Tok
             }}
           </GuestRecord>
         )}
-      </main>
-      <footer className="gst-foot">
-        <BrandMark size={16} variant="mono" />
-        <span>{text.poweredBy}</span>
-      </footer>
-    </div>
+    </GuestFrame>
   );
 }
 

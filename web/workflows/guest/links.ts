@@ -5,8 +5,8 @@ import { settings } from "../../core/config";
 import { readAllPages } from "../../core/backend/pages";
 import type { Client } from "../records/records";
 
-export type ExternalTargetKind = "rfi" | "submittal" | "issue";
-export type ExternalScope = "respond" | "view";
+export type ExternalTargetKind = "rfi" | "submittal" | "issue" | "rfq";
+export type ExternalScope = "respond" | "view" | "quote";
 
 export interface ExternalToken {
   readonly id: string;

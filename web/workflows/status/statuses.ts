@@ -24,7 +24,7 @@ export type SubmittalStatus = (typeof SUBMITTAL_STATUSES)[number];
 export const CHANGE_ORDER_STATUSES = ["draft", "open", "approved", "rejected", "closed", "void"] as const;
 export type ChangeOrderStatus = (typeof CHANGE_ORDER_STATUSES)[number];
 
-export type WorkflowFamily = "issue" | "rfi" | "submittal" | "changeOrder";
+export type WorkflowFamily = "issue" | "rfi" | "submittal" | "changeOrder" | "rfq";
 
 /** A normaliser that keeps a listed value and maps anything else to `fallback`. */
 export function normalizer<S extends string>(statuses: readonly S[], fallback: S): (value: unknown) => S {
@@ -119,6 +119,15 @@ export const CHANGE_ORDER_NEXT: Record<ChangeOrderStatus, readonly ChangeOrderSt
   void: [],
 };
 
+/** The steps the RFQ screens offer (sent → awarded only by awarding a quote). */
+export const RFQ_NEXT: Readonly<Record<string, readonly string[]>> = {
+  draft: ["sent"],
+  sent: ["void"],
+  awarded: ["closed", "void"],
+  closed: [],
+  void: [],
+};
+
 export function issueNextStatuses(status: unknown): readonly IssueStatus[] {
   return ISSUE_NEXT[normalizeIssueStatus(status)];
 }
@@ -135,6 +144,7 @@ export const OFFERED_TRANSITIONS: Record<WorkflowFamily, Record<string, readonly
   rfi: RFI_NEXT,
   submittal: SUBMITTAL_NEXT,
   changeOrder: CHANGE_ORDER_NEXT,
+  rfq: RFQ_NEXT,
 };
 
 export type IssueTransitionKind = "advance" | "reject" | "recheckFail" | "reopen";
