@@ -11,6 +11,7 @@ import { issuesTab } from "../workflows/issues/issuesTab";
 import { rfiTab } from "../workflows/rfis/rfiTab";
 import { changeOrderTab } from "../workflows/changeOrders/changeOrderTab";
 import { submittalTab } from "../workflows/submittals/submittalTab";
+import { rfqTab } from "../procurement/rfq/rfqTab";
 
 registerProjectTab("overview", { labelKey: "pj_tab_overview", icon: "grid", render: (ctx) => createElement(OverviewTab, ctx) });
 registerProjectTab("sheets", {
@@ -26,4 +27,5 @@ registerProjectTab("issues", issuesTab);
 registerProjectTab("rfi", rfiTab);
 registerProjectTab("submittal", submittalTab);
 registerProjectTab("changeOrders", changeOrderTab);
+registerProjectTab("rfq", rfqTab);
 registerProjectTab("annotations", annotationsTab);

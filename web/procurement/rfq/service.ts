@@ -6,6 +6,7 @@ import { requireClient } from "../../core/backend/client";
 import { readAllPages } from "../../core/backend/pages";
 import { settings } from "../../core/config";
 import { ApiError } from "../../core/diag/api-error";
+import { setRealtimeAuthFromSession } from "../../markups/collab/realtimeAuth";
 import { createExternalToken, DEFAULT_TTL_HOURS, listExternalTokens } from "../../workflows/guest/links";
 import type {
   GuestComment,
@@ -192,3 +193,24 @@ export const externalGetMarkupComments = (client: Client, token: string, sheetId
   guestCall<GuestComment[]>(client, "external_get_markup_comments", { p_token: token, p_sheet_id: sheetId });
 export const externalAddMarkupComment = (client: Client, token: string, sheetId: string, body: string) =>
   guestCall<unknown>(client, "external_add_markup_comment", { p_token: token, p_sheet_id: sheetId, p_body: body });
+
+/** Calls back on every new comment of one drawing of a request; rows reach only those who may read them. */
+export function subscribeRfqComments(client: Client, rfqId: string, sheetId: string, callback: (row: MarkupComment) => void): () => void {
+  if (!client) return () => undefined;
+  let cancelled = false;
+  let channel: ReturnType<SupabaseClient["channel"]> | null = null;
+  void setRealtimeAuthFromSession(client).then(() => {
+    if (cancelled) return;
+    channel = client
+      .channel(`rfq:comments:${rfqId}:${sheetId}`)
+      .on("postgres_changes", { event: "INSERT", schema: "public", table: "markup_comments", filter: `rfq_id=eq.${rfqId}` }, (change) => {
+        const row = change.new as MarkupComment;
+        if (row.sheet_id === sheetId) callback(row);
+      })
+      .subscribe();
+  });
+  return () => {
+    cancelled = true;
+    if (channel) void client.removeChannel(channel);
+  };
+}
