@@ -1,3 +1,4 @@
+import { englishCount } from "../../text/language";
 import { defineNamespace } from "../../text/nested/define";
 
 export const rfq = defineNamespace(
@@ -246,14 +247,14 @@ export const rfq = defineNamespace(
         noResults: "No results.",
         prompt: "Search a material to find public prices and suppliers.",
         pressSearch: "Press Enter or Search.",
-        productCount: (n: number) => `${n} products`,
+        productCount: (n: number) => englishCount(n, "product"),
         sourceAll: "All",
         source: { shopping: "Shopping mall", facility: "Facility materials", market: "Market prices" },
         sortLabel: "Sort",
         sortPrice: "By price",
         sortName: "By name",
-        supplierCount: (n: number) => `${n} suppliers`,
-        showOffers: (n: number) => `Show ${n} offers`,
+        supplierCount: (n: number) => englishCount(n, "supplier"),
+        showOffers: (n: number) => `Show ${englishCount(n, "offer")}`,
         hideOffers: "Hide",
         lowest: "Lowest",
         excellent: "Excellent",
@@ -263,7 +264,7 @@ export const rfq = defineNamespace(
         detailNote: "From public procurement data; confirm the actual terms with the supplier.",
         vatIncluded: "VAT included",
         vatExcluded: "VAT excluded",
-        days: (n: number) => `${n} days`,
+        days: (n: number) => englishCount(n, "day"),
         supplierAdded: (name: string) => `Added ${name} to the suppliers`,
         supplierAlready: (name: string) => `${name} is already a supplier`,
         f: {
