@@ -227,7 +227,8 @@ describe("supplier quote links", () => {
     await expect(externalSubmitQuote(anon, token, [{ rfq_line_id: concrete!.id, unit_price: Number.NaN, qty: 3 }])).rejects.toThrow();
     const answers = await Promise.allSettled([
       externalSubmitQuote(anon, token, [{ rfq_line_id: concrete!.id, unit_price: 1000, qty: 9999 }, { rfq_line_id: pump!.id, unit_price: 5, qty: 1 }], "VAT 별도"),
-      externalSubmitQuote(anon, token, [{ rfq_line_id: concrete!.id, unit_price: 1, qty: 1 }]),
+      // Either may win; both price the concrete alike, so the total is known.
+      externalSubmitQuote(anon, token, [{ rfq_line_id: concrete!.id, unit_price: 1000, qty: 1 }]),
     ]);
     expect(answers.filter((a) => a.status === "fulfilled")).toHaveLength(1);
     expect(String((answers.find((a) => a.status === "rejected") as PromiseRejectedResult).reason)).toContain("이미 사용");
