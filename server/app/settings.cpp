@@ -205,6 +205,8 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   count("NORVANE_AUTH_METADATA_MAX_BYTES", limits.metadata_max_bytes);
   count("NORVANE_GUEST_CALLS_PER_MINUTE", s.guest_limits.calls_per_minute);
   count("NORVANE_GUEST_FAILURES_PER_10_MINUTES", s.guest_limits.failures_per_10_minutes);
+  count("NORVANE_GUEST_SHARED_URL_SECONDS", s.guest_limits.shared_url_seconds);
+  s.guest_limits.shared_url_seconds = std::max(1LL, s.guest_limits.shared_url_seconds);
   if (auto bytes = get("NORVANE_GUEST_SUBMITTAL_MAX_BYTES"))
     s.guest_limits.submittal_file_bytes =
         parse_byte_count("NORVANE_GUEST_SUBMITTAL_MAX_BYTES", *bytes);

@@ -37,6 +37,9 @@ struct GuestLinkLimits {
   int failures_per_10_minutes = 10;
   // The largest file a guest may attach to a submittal (issue photos have their own 10 MiB).
   std::uint64_t submittal_file_bytes = 100ull << 20;
+  // How long the file URL of an opened share link stays valid; a revoked link's viewers keep
+  // their copy at most this long.
+  long long shared_url_seconds = 120;
 };
 
 // How requests use the database: pool size, the longest wait for a connection (then 503) and

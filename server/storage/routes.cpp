@@ -6,6 +6,7 @@
 
 #include "auth/caller.hpp"
 #include "functions/external_upload.hpp"
+#include "functions/guest_sheet.hpp"
 #include "storage/atomic_file.hpp"
 #include "storage/errors.hpp"
 #include "storage/stored_headers.hpp"
@@ -501,6 +502,7 @@ void register_routes(Services& services) {
   }
   // Its grants are the signed uploads above, bounded by their claims.
   functions::add_function(services, functions::external_upload(services));
+  functions::add_function(services, functions::share_sheet(services));
 }
 
 }  // namespace norvane::server::storage

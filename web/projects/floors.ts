@@ -1,7 +1,7 @@
 // Floor codes of Korean buildings: B1–B5, 1F–60F, RF and PH, read from free floor texts.
 
-const MAX_BASEMENT = 5;
-const MAX_ABOVE = 60;
+export const MAX_BASEMENT = 5;
+export const MAX_ABOVE = 60;
 
 export function isFloorCode(code: string): boolean {
   const basement = /^B([1-9])$/.exec(code);
@@ -72,4 +72,29 @@ export function floorChips(floorTexts: ReadonlyArray<string | null | undefined>)
 export function floorMatches(floorText: string | null | undefined, chip: string): boolean {
   const text = floorText?.trim() ?? "";
   return text === chip || (isFloorCode(chip) && parseFloorCodes(text).includes(chip));
+}
+
+export function floorLabelKo(code: string): string {
+  const basement = /^B(\d+)$/.exec(code);
+  if (basement && isFloorCode(code)) return `지하 ${basement[1]}층`;
+  const above = /^(\d+)F$/.exec(code);
+  if (above && isFloorCode(code)) return `지상 ${above[1]}층`;
+  if (code === "RF") return "지붕층";
+  if (code === "PH") return "옥탑층";
+  return code;
+}
+
+export function floorLabelEn(code: string): string {
+  if (code === "RF") return "Roof";
+  if (code === "PH") return "Penthouse";
+  return code;
+}
+
+/** "B5" down to "B1", "1F" up to the highest floor (1..60), then "RF" and "PH". */
+export function floorCodeList(highestFloor = 10, basements = MAX_BASEMENT): string[] {
+  const top = Math.min(MAX_ABOVE, Math.max(1, Math.floor(highestFloor)));
+  const depth = Math.min(MAX_BASEMENT, Math.max(0, Math.floor(basements)));
+  const below = Array.from({ length: depth }, (_, i) => `B${depth - i}`);
+  const above = Array.from({ length: top }, (_, i) => `${i + 1}F`);
+  return [...below, ...above, "RF", "PH"];
 }
