@@ -2,6 +2,7 @@
 // slot that the TypeScript wrapper reads right after each call; the module is used
 // from one thread only.
 #include <cstdlib>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -21,8 +22,24 @@ namespace {
 std::string output;
 std::vector<double> diff_output;
 std::optional<Sha256> content_hasher;
-std::optional<RasterHasher> raster_hasher;
-std::optional<ExactDiffBuilder> exact_diff;
+// Open hashers and difference builders by handle, so an enrichment can feed the two
+// versions' raster hashes and their difference one page at a time.
+std::map<int, RasterHasher> raster_hashers;
+std::map<int, ExactDiffBuilder> exact_diffs;
+int last_handle = 0;
+
+template <typename T>
+int open_handle(std::map<int, T>& open, T&& value) {
+  const int handle = ++last_handle;
+  open.emplace(handle, std::move(value));
+  return handle;
+}
+
+template <typename T>
+T* find_handle(std::map<int, T>& open, int handle) {
+  const auto found = open.find(handle);
+  return found == open.end() ? nullptr : &found->second;
+}
 
 std::string_view text_at(const char* data, std::size_t length) { return {data, length}; }
 
@@ -111,38 +128,45 @@ NV_EXPORT const double* nv_diff(const std::uint8_t* before, std::size_t before_l
   return diff_output.data();
 }
 
+// Begin answers a handle (0 for a malformed profile); end writes the hash to the output slot
+// and closes the handle.
 NV_EXPORT int nv_raster_hash_begin(const char* profile_json, std::size_t length) {
   auto profile = parse_json(text_at(profile_json, length));
   if (!profile) return 0;
-  raster_hasher.emplace(std::move(*profile));
+  return open_handle(raster_hashers, RasterHasher(std::move(*profile)));
+}
+
+NV_EXPORT int nv_raster_hash_page(int handle, const std::uint8_t* rgba, std::size_t length,
+                                  int width, int height) {
+  RasterHasher* hasher = find_handle(raster_hashers, handle);
+  return hasher && hasher->add_page(rgba, length, width, height) ? 1 : 0;
+}
+
+NV_EXPORT int nv_raster_hash_end(int handle) {
+  RasterHasher* hasher = find_handle(raster_hashers, handle);
+  if (!hasher) return 0;
+  output = hasher->finish();
+  raster_hashers.erase(handle);
   return 1;
 }
 
-NV_EXPORT int nv_raster_hash_page(const std::uint8_t* rgba, std::size_t length, int width,
-                                  int height) {
-  return raster_hasher && raster_hasher->add_page(rgba, length, width, height) ? 1 : 0;
+NV_EXPORT int nv_exact_diff_begin(double threshold) {
+  return open_handle(exact_diffs, ExactDiffBuilder(threshold));
 }
 
-NV_EXPORT int nv_raster_hash_end() {
-  if (!raster_hasher) return 0;
-  output = raster_hasher->finish();
-  raster_hasher.reset();
-  return 1;
-}
-
-NV_EXPORT void nv_exact_diff_begin(double threshold) { exact_diff.emplace(threshold); }
-
-NV_EXPORT int nv_exact_diff_page(const std::uint8_t* before, std::size_t before_length,
+NV_EXPORT int nv_exact_diff_page(int handle, const std::uint8_t* before, std::size_t before_length,
                                  const std::uint8_t* after, std::size_t after_length, int width,
                                  int height) {
-  if (!exact_diff) return 0;
-  exact_diff->add_page({before, before_length}, {after, after_length}, width, height);
+  ExactDiffBuilder* builder = find_handle(exact_diffs, handle);
+  if (!builder) return 0;
+  builder->add_page({before, before_length}, {after, after_length}, width, height);
   return 1;
 }
 
-NV_EXPORT int nv_exact_diff_end() {
-  if (!exact_diff) return 0;
-  output = canonical_json(exact_diff->finish());
-  exact_diff.reset();
+NV_EXPORT int nv_exact_diff_end(int handle) {
+  ExactDiffBuilder* builder = find_handle(exact_diffs, handle);
+  if (!builder) return 0;
+  output = canonical_json(builder->finish());
+  exact_diffs.erase(handle);
   return 1;
 }

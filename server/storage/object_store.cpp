@@ -90,12 +90,13 @@ std::vector<std::string> ObjectStore::readable(PGconn* connection, const std::st
 }
 
 std::string ObjectStore::save(PGconn* connection, const NewObject& object, bool upsert) {
-  const json metadata = {{"size", object.size},
+  json metadata = {{"size", object.size},
                          {"mimetype", object.content_type},
                          {"cacheControl", object.cache_control},
                          {"eTag", "\"" + object.version + "\""},
                          {"contentLength", object.size},
                          {"httpStatusCode", 200}};
+  if (!object.sha256.empty()) metadata["sha256"] = object.sha256;
   std::string sql =
       "insert into storage.objects as o (bucket_id, name, owner, version, metadata, user_metadata) "
       "values ($1, $2, $3::uuid, $4::uuid, jsonb_set($5::jsonb, '{lastModified}', "

@@ -31,6 +31,7 @@ struct NewObject {
   std::string content_type;
   std::string cache_control;
   nlohmann::json user_metadata;
+  std::string sha256;  // lower-case hex; kept in the metadata so procedures can check evidence
 };
 
 struct ListOptions {

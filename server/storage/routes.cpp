@@ -282,7 +282,8 @@ class Handler {
                      file.size,
                      file.content_type,
                      file.cache_control,
-                     file.user_metadata};
+                     file.user_metadata,
+                     file.sha256};
     std::string id;
     try {
       context_.pool.with_caller_transaction(writer, [&](PGconn* connection) {

@@ -1,7 +1,11 @@
 #include "storage/upload.hpp"
 
+#include <openssl/evp.h>
+
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "scan/file_signature.hpp"
@@ -48,7 +52,10 @@ std::string content_type_value(const std::string& value) {
 class RuledWriter {
  public:
   RuledWriter(AtomicFileWriter& writer, const UploadRules& rules)
-      : writer_(writer), rules_(rules) {}
+      : writer_(writer), rules_(rules), digest_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
+    if (!digest_ || EVP_DigestInit_ex(digest_.get(), EVP_sha256(), nullptr) != 1)
+      throw std::runtime_error("SHA-256 unavailable");
+  }
 
   void declared(const std::string& content_type) const {
     if (!rules_.content_type.empty() &&
@@ -63,6 +70,19 @@ class RuledWriter {
     if (head_.size() < scan::kSignatureBytes)
       head_.append(data.substr(0, scan::kSignatureBytes - head_.size()));
     writer_.write(data);
+    EVP_DigestUpdate(digest_.get(), data.data(), data.size());
+  }
+  std::string sha256_hex() {
+    unsigned char out[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_DigestFinal_ex(digest_.get(), out, &length);
+    static constexpr char kHex[] = "0123456789abcdef";
+    std::string hex;
+    for (unsigned int i = 0; i < length; ++i) {
+      hex.push_back(kHex[out[i] >> 4]);
+      hex.push_back(kHex[out[i] & 15]);
+    }
+    return hex;
   }
   void finish() const {
     if (rules_.content_type.empty()) return;
@@ -81,6 +101,7 @@ class RuledWriter {
   AtomicFileWriter& writer_;
   const UploadRules& rules_;
   std::string head_;
+  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest_;
 };
 
 }  // namespace
@@ -174,6 +195,7 @@ ReceivedFile receive_file(const http::Request& request, http::BodyReader& body,
   writer.finish();
   if (received.cache_control.empty()) received.cache_control = "max-age=3600";
   received.size = file_writer.size();
+  received.sha256 = writer.sha256_hex();
   file_writer.commit();
   return received;
 }

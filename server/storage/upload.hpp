@@ -43,6 +43,7 @@ struct ReceivedFile {
   std::string content_type;
   std::string cache_control;
   nlohmann::json user_metadata;  // null when none was sent
+  std::string sha256;            // lower-case hex of the bytes as they arrived
 };
 
 // Writes the body to a new version file of the bucket (fsynced and in place on return).

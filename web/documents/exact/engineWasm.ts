@@ -23,11 +23,11 @@ interface EngineExports {
     maxRegions: number,
   ): number;
   nv_raster_hash_begin(profile: number, length: number): number;
-  nv_raster_hash_page(rgba: number, length: number, width: number, height: number): number;
-  nv_raster_hash_end(): number;
-  nv_exact_diff_begin(threshold: number): void;
-  nv_exact_diff_page(before: number, beforeLength: number, after: number, afterLength: number, width: number, height: number): number;
-  nv_exact_diff_end(): number;
+  nv_raster_hash_page(handle: number, rgba: number, length: number, width: number, height: number): number;
+  nv_raster_hash_end(handle: number): number;
+  nv_exact_diff_begin(threshold: number): number;
+  nv_exact_diff_page(handle: number, before: number, beforeLength: number, after: number, afterLength: number, width: number, height: number): number;
+  nv_exact_diff_end(handle: number): number;
 }
 
 // The bundler turns this into the served asset's URL; under Node the file is read
@@ -202,33 +202,81 @@ export interface RasterPage {
   height: number;
 }
 
-/** The hex hash, or the index of the first page that is not a whole RGBA raster. */
-export function rasterHash(profileJsonText: string, pages: readonly RasterPage[]): { hex: string } | { invalidPage: number } {
-  const profile = encoder.encode(profileJsonText);
-  withPlaced([profile], ([pointer]) => {
-    if (engine.nv_raster_hash_begin(pointer!, profile.length) !== 1) throw new Error("engines: malformed profile");
-  });
-  for (const [index, page] of pages.entries()) {
+/** A raster hash fed one page at a time; several may be open at once. */
+export class RasterHashStream {
+  private readonly handle: number;
+  private pages = 0;
+
+  constructor(profileJsonText: string) {
+    const profile = encoder.encode(profileJsonText);
+    this.handle = withPlaced([profile], ([pointer]) => engine.nv_raster_hash_begin(pointer!, profile.length));
+    if (this.handle === 0) throw new Error("engines: malformed profile");
+  }
+
+  /** False when the page is not a whole RGBA raster; the stream is then closed. */
+  addPage(page: RasterPage): boolean {
     const accepted = withPlaced([page.data], ([pointer]) =>
-      engine.nv_raster_hash_page(pointer!, page.data.length, page.width, page.height),
+      engine.nv_raster_hash_page(this.handle, pointer!, page.data.length, page.width, page.height),
     );
     if (accepted !== 1) {
-      engine.nv_raster_hash_end();
-      return { invalidPage: index };
+      this.close();
+      return false;
     }
+    this.pages++;
+    return true;
   }
-  engine.nv_raster_hash_end();
-  return { hex: outputText() };
+
+  get pageCount(): number {
+    return this.pages;
+  }
+
+  finish(): string {
+    if (engine.nv_raster_hash_end(this.handle) !== 1) throw new Error("engines: raster hash already finished");
+    return outputText();
+  }
+
+  close(): void {
+    engine.nv_raster_hash_end(this.handle);
+  }
+}
+
+/** The hex hash, or the index of the first page that is not a whole RGBA raster. */
+export function rasterHash(profileJsonText: string, pages: readonly RasterPage[]): { hex: string } | { invalidPage: number } {
+  const stream = new RasterHashStream(profileJsonText);
+  for (const [index, page] of pages.entries()) {
+    if (!stream.addPage(page)) return { invalidPage: index };
+  }
+  return { hex: stream.finish() };
+}
+
+/** The exact-v1 difference fed one page pair at a time. Pages must be pairs of equal size. */
+export class ExactDiffStream {
+  private readonly handle: number;
+
+  constructor(threshold: number) {
+    this.handle = engine.nv_exact_diff_begin(threshold);
+  }
+
+  addPair(before: RasterPage, after: RasterPage): void {
+    withPlaced([before.data, after.data], ([b, a]) =>
+      engine.nv_exact_diff_page(this.handle, b!, before.data.length, a!, after.data.length, before.width, before.height),
+    );
+  }
+
+  /** JSON text of {algorithm, summary, spatialScope}. */
+  finish(): string {
+    if (engine.nv_exact_diff_end(this.handle) !== 1) throw new Error("engines: difference already finished");
+    return outputText();
+  }
+
+  close(): void {
+    engine.nv_exact_diff_end(this.handle);
+  }
 }
 
 /** JSON text of {algorithm, summary, spatialScope}. Pages must be pairs of equal size. */
 export function exactDiffJson(threshold: number, pairs: readonly [RasterPage, RasterPage][]): string {
-  engine.nv_exact_diff_begin(threshold);
-  for (const [before, after] of pairs) {
-    withPlaced([before.data, after.data], ([b, a]) =>
-      engine.nv_exact_diff_page(b!, before.data.length, a!, after.data.length, before.width, before.height),
-    );
-  }
-  engine.nv_exact_diff_end();
-  return outputText();
+  const stream = new ExactDiffStream(threshold);
+  for (const [before, after] of pairs) stream.addPair(before, after);
+  return stream.finish();
 }
