@@ -11,4 +11,5 @@ export {
   computeDeterministicDiffExactV1,
   EXACT_V1_ALGORITHM,
   EXACT_V1_INK_THRESHOLD,
+  ExactV1PairStream,
 } from "./exact/exactV1";

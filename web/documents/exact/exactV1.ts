@@ -1,6 +1,6 @@
 import { computeVersionDiff, type PixelCounts, type Raster } from "../versionDiff";
 import { canonicalJson } from "./canonicalJson";
-import { exactDiffJson, rasterHash, sha256Hex } from "./engineWasm";
+import { ExactDiffStream, RasterHashStream, exactDiffJson, rasterHash, sha256Hex } from "./engineWasm";
 
 export { canonicalJson, summaryHashExactV1 } from "./canonicalJson";
 
@@ -133,4 +133,50 @@ export function computeDeterministicDiffExactV1(
     if (b.width !== a.width || b.height !== a.height) computeVersionDiff(b, a);
   }
   return JSON.parse(exactDiffJson(inkThreshold, pairs)) as ExactV1Diff;
+}
+
+export interface ExactV1PairResult {
+  fromRasterHash: string;
+  toRasterHash: string;
+  diff: ExactV1Diff;
+}
+
+/** Both raster hashes and the difference of two versions, fed one page pair at a time, so only
+ *  one pair of pages is ever held; the same answers as hashing and comparing whole lists. */
+export class ExactV1PairStream {
+  private readonly from: RasterHashStream;
+  private readonly to: RasterHashStream;
+  private readonly diff: ExactDiffStream;
+  private pages = 0;
+
+  constructor(profile: RenderProfile, inkThreshold = EXACT_V1_INK_THRESHOLD) {
+    const text = canonicalJson(profile);
+    this.from = new RasterHashStream(text);
+    this.to = new RasterHashStream(text);
+    this.diff = new ExactDiffStream(inkThreshold);
+  }
+
+  addPair(before: Raster, after: Raster): void {
+    const index = this.pages++;
+    if (!this.from.addPage(before) || !this.to.addPage(after)) {
+      this.close();
+      throw new TypeError(`invalid RGBA raster page at index ${index}`);
+    }
+    if (before.width !== after.width || before.height !== after.height) computeVersionDiff(before, after);
+    this.diff.addPair(before, after);
+  }
+
+  finish(): ExactV1PairResult {
+    return {
+      fromRasterHash: this.from.finish(),
+      toRasterHash: this.to.finish(),
+      diff: JSON.parse(this.diff.finish()) as ExactV1Diff,
+    };
+  }
+
+  close(): void {
+    this.from.close();
+    this.to.close();
+    this.diff.close();
+  }
 }

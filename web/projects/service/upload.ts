@@ -33,7 +33,17 @@ export interface UploadDeps {
   serializer?: () => PDFSerializer;
   /** Started for the new version, not awaited; the page's thumbnail cache by default. */
   ensureThumbnail?: (projectId: string, sheet: SheetView) => void;
+  /** Evidence for the Change a new version makes; never throws. */
+  enrichChange?: (client: SupabaseClient, sheetId: string) => Promise<void>;
 }
+
+const enrichWithEngines = async (client: SupabaseClient, sheetId: string): Promise<void> => {
+  const [{ runChangeEnrichment }, { defaultEnrichmentDeps }] = await Promise.all([
+    import("../changes/enrichment"),
+    import("../changes/enrichment-deps"),
+  ]);
+  await runChangeEnrichment(client, sheetId, defaultEnrichmentDeps);
+};
 
 const filled = (value: string | null | undefined): value is string => typeof value === "string" && value !== "";
 
@@ -145,6 +155,7 @@ export async function uploadSheetVersion(
       fail((await c.rpc("carry_forward_markups", { p_from_sheet: head.id, p_to_sheet: row.id })).error);
     }
     await bakePublishedMarkups(c, row, path, bytes, deps.serializer ?? createMarkupSerializer);
+    if (head) await (deps.enrichChange ?? enrichWithEngines)(c, row.id).catch(() => undefined);
     const readBack = await c.from("sheets").select("*").eq("id", row.id).single();
     const result = readBack.error ? { ...row, storage_path: path, is_current: true } : (readBack.data as SheetRow);
     const view = toSheetView(result);
