@@ -34,3 +34,5 @@ export { default as tkd } from "./core/tkd.json";
 export { default as voc } from "./core/voc.json";
 export { default as ea } from "./core/ea.json";
 export { default as tc } from "./core/tc.json";
+export { default as fs } from "./core/fs.json";
+export { default as nr } from "./core/nr.json";

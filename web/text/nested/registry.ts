@@ -50,3 +50,7 @@ export { integrations } from "../../editor/integrations/integrationsText";
 export { materialPin } from "../../markups/materialPin/materialPin-text";
 export { rfq } from "../../procurement/rfq/rfq-text";
 export { externalQuote } from "../../procurement/quote/externalQuote-text";
+export { groups } from "../../projects/members/groups-text";
+export { access } from "../../core/ui/access-text";
+export { notificationReview } from "../../projects/changes/notification-review-text";
+export { compare, revision } from "../../projects/revisions/compare-text";
