@@ -112,6 +112,8 @@ language plpgsql volatile security definer set search_path = public, pg_temp as 
 declare
   v_change public.changes := public.change_for_review(p_change_id, null);
   v_compared boolean := p_outcome = 'needs_review';
+  -- Two stored objects, then two rasters and the difference, or one classification.
+  v_reference_count integer := case when p_outcome = 'needs_review' then 5 else 3 end;
   v_event uuid;
 begin
   -- Evidence is written once; a repeat, or a Change already reviewed, keeps what it has.
@@ -135,7 +137,7 @@ begin
   if jsonb_typeof(p_summary) is distinct from 'object' or jsonb_typeof(p_spatial_scope) is distinct from 'object'
      or jsonb_typeof(p_spatial_scope -> 'pages') is distinct from 'array'
      or jsonb_typeof(p_evidence_refs) is distinct from 'array'
-     or jsonb_array_length(p_evidence_refs) <> case when v_compared then 5 else 3 end then
+     or jsonb_array_length(p_evidence_refs) <> v_reference_count then
     raise exception 'malformed exact-v1 evidence' using errcode = '22023';
   end if;
   if v_compared and not (public.is_sha256_hex(p_from_raster_hash) and public.is_sha256_hex(p_to_raster_hash)

@@ -334,10 +334,13 @@ begin
   if v_change.verification_status <> 'verified' then
     raise exception '검증된 Change만 알림 계획을 만들 수 있습니다' using errcode = '22023';
   end if;
+  -- Plans are numbered per project; the lock keeps two drafts from taking one number.
+  perform pg_advisory_xact_lock(hashtextextended('notification_plans/' || v_change.project_id::text, 0));
   insert into public.notification_plans (project_id, source_change_id, source_revision, plan_number, subject, body, created_by)
   values (v_change.project_id, p_change_id,
           'v' || (select s.version_no from public.sheets s where s.id = v_change.to_sheet_id),
-          public.next_record_number(v_change.project_id, 'notification_plan'), btrim(p_subject), btrim(p_body), auth.uid())
+          (select coalesce(max(p.plan_number), 0) + 1 from public.notification_plans p where p.project_id = v_change.project_id),
+          btrim(p_subject), btrim(p_body), auth.uid())
   returning * into v_plan;
   insert into public.notification_plan_recipients (plan_id, project_id, recipient_user_id, source_stakeholder_link_id,
       reason_codes, obligation, permission_ceiling)

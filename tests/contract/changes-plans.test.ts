@@ -127,7 +127,7 @@ describe("impacts and notification plans", () => {
         values ('${v2.id}', '${cast.projectId}', '${ann}', 'rect',
         '{"geometry":{"type":"rect","points":[{"x":${x},"y":100},{"x":${x + 20},"y":100},{"x":${x + 20},"y":120},{"x":${x},"y":120}]}}',
         '${cast.reviewer.id}', 'published') returning id`);
-    const near = (await markup("ann_near", 250)).trim();
+    const near = (await markup("ann_near", 250)).split("\n")[0]!.trim();
     await markup("ann_far", 30);
     const issue = async (title: string) => {
       const { data, error } = await cast.editor.client.rpc("create_issue", {

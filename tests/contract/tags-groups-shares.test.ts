@@ -32,11 +32,13 @@ beforeAll(async () => {
     .select("id")
     .single();
   ifcSheetId = (data as { id: string }).id;
-  await server.sql(`update public.sheets set storage_path = 'x/model.ifc', scan_status = 'clean' where id = '${ifcSheetId}'`);
+  // A stored IFC model, put in place past the upload's own checks.
+  await server.sql(`set session_replication_role = replica;
+    update public.sheets set storage_path = 'x/model.ifc', scan_status = 'clean' where id = '${ifcSheetId}'`);
 }, 120_000);
 afterAll(async () => server?.stop());
 
-const message = async (work: Promise<unknown>): Promise<string> => work.then(() => "ok", (error: Error) => error.message);
+const message = async (work: () => Promise<unknown>): Promise<string> => work().then(() => "ok", (error: Error) => error.message);
 
 describe("tags and groups", () => {
   it("are written by owners and editors, read by every member, and checked on the server", async () => {
@@ -46,15 +48,15 @@ describe("tags and groups", () => {
     const group = await createProjectGroup(cast.owner.client, cast.projectId, { name: "설비팀" });
     expect(group?.color).toBe("#6e56cf");
 
-    const refusals: [string, Promise<unknown>][] = [
-      ["viewer adds a tag", createProjectTag(cast.viewer.client, cast.projectId, { name: "x" })],
-      ["reviewer adds a tag", createProjectTag(cast.reviewer.client, cast.projectId, { name: "x" })],
-      ["stranger tags a sheet", attachSheetTag(cast.stranger.client, cast.sheetId, tag.id, cast.projectId)],
-      ["a foreign tag on a sheet", attachSheetTag(cast.owner.client, cast.sheetId, foreignTag.id, cast.projectId)],
-      ["a colour that is no #rrggbb", createProjectTag(cast.owner.client, cast.projectId, { name: "x", color: "red;background:url(x)" })],
-      ["a name over 40 characters", createProjectTag(cast.owner.client, cast.projectId, { name: "가".repeat(41) })],
-      ["viewer adds a group", createProjectGroup(cast.viewer.client, cast.projectId, { name: "x" })],
-      ["a stranger joins a group", addGroupMember(cast.owner.client, group!.id, cast.stranger.id, cast.projectId)],
+    const refusals: [string, () => Promise<unknown>][] = [
+      ["viewer adds a tag", () => createProjectTag(cast.viewer.client, cast.projectId, { name: "x" })],
+      ["reviewer adds a tag", () => createProjectTag(cast.reviewer.client, cast.projectId, { name: "x" })],
+      ["stranger tags a sheet", () => attachSheetTag(cast.stranger.client, cast.sheetId, tag.id, cast.projectId)],
+      ["a foreign tag on a sheet", () => attachSheetTag(cast.owner.client, cast.sheetId, foreignTag.id, cast.projectId)],
+      ["a colour that is no #rrggbb", () => createProjectTag(cast.owner.client, cast.projectId, { name: "x", color: "red;background:url(x)" })],
+      ["a name over 40 characters", () => createProjectTag(cast.owner.client, cast.projectId, { name: "가".repeat(41) })],
+      ["viewer adds a group", () => createProjectGroup(cast.viewer.client, cast.projectId, { name: "x" })],
+      ["a stranger joins a group", () => addGroupMember(cast.owner.client, group!.id, cast.stranger.id, cast.projectId)],
     ];
     for (const [what, work] of refusals) expect(await message(work), what).not.toBe("ok");
 
@@ -74,11 +76,11 @@ describe("share links", () => {
   const backend = () => ({ url: server.apiUrl, key: server.publishableKey });
 
   it("are issued only by owners and editors for a stored drawing that is not IFC, with a clamped lifetime", async () => {
-    const refusals: [string, Promise<unknown>][] = [
-      ["viewer", createSheetShareToken(cast.viewer.client, storedSheetId)],
-      ["stranger", createSheetShareToken(cast.stranger.client, storedSheetId)],
-      ["IFC drawing", createSheetShareToken(cast.owner.client, ifcSheetId)],
-      ["no stored file", createSheetShareToken(cast.owner.client, cast.sheetId)],
+    const refusals: [string, () => Promise<unknown>][] = [
+      ["viewer", () => createSheetShareToken(cast.viewer.client, storedSheetId)],
+      ["stranger", () => createSheetShareToken(cast.stranger.client, storedSheetId)],
+      ["IFC drawing", () => createSheetShareToken(cast.owner.client, ifcSheetId)],
+      ["no stored file", () => createSheetShareToken(cast.owner.client, cast.sheetId)],
     ];
     for (const [what, work] of refusals) expect(await message(work), what).not.toBe("ok");
 
@@ -121,7 +123,7 @@ describe("share links", () => {
     const second = await createSheetShareToken(cast.owner.client, storedSheetId);
     await server.sql(`update public.share_links set expires_at = now() - interval '1 second' where revoked_at is null and created_at = (select max(created_at) from public.share_links)`);
     for (const dead of [token, second.token, "guessed-token"]) {
-      expect(await message(fetchSharedSheet(dead, backend()))).toBe("유효하지 않거나 만료된 링크입니다");
+      expect(await message(() => fetchSharedSheet(dead, backend()))).toBe("유효하지 않거나 만료된 링크입니다");
     }
     const links = await listSheetShareLinks(cast.owner.client, storedSheetId);
     expect(links.filter((l) => isActiveShareLink(l)).length).toBe(1);
