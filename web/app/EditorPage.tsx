@@ -41,9 +41,7 @@ function issuesContextOf(project: ProjectView | null, state: EditorState): Issue
     projectId: project.id,
     sheetId: state.viewedSheetId,
     sheetNo: state.sheetNo ?? undefined,
-    members: project.members
-      .filter((m) => m.status === "active")
-      .map((m) => ({ id: m.id, name: m.name, email: m.email, color: m.color, role: m.role as IssuesContext["role"] })),
+    members: project.members.map((m) => ({ id: m.id, name: m.name, email: m.email, color: m.color, role: m.role as IssuesContext["role"], status: m.status })),
     role: project.myRole as IssuesContext["role"],
     focusIssueId: state.focus.issueId,
     focusMarkupId: state.focus.markupId,

@@ -25,6 +25,8 @@ export interface EditorMember {
   role: ProjectRole;
   /** For mention suggestions and name tooltips; absent where the caller has none. */
   email?: string;
+  /** "invited": a pending invitation, whose id is the invitation's; absent means active. */
+  status?: "active" | "invited";
 }
 
 export interface IssuesContext {

@@ -17,6 +17,7 @@ import { EditorIssuePanel } from "../../workflows/issues/EditorIssuePanel";
 import { EditorRfiPanel } from "../../workflows/rfis/EditorRfiPanel";
 import type { EditorCommands } from "../commands";
 import type { DrawingEditorProps } from "../contract";
+import { activeMembers, shareMembers } from "./members";
 import { PANEL_SLOTS } from "./panelLayout";
 import { SlotPanel } from "./SlotPanel";
 import type { PinPlacement } from "./usePinPlacement";
@@ -74,7 +75,7 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
             sheetId={issuesCtx.sheetId}
             chainId={issuesCtx.chainId ?? null}
             sheetNumber={issuesCtx.sheetNo ?? null}
-            members={issuesCtx.members}
+            members={activeMembers(issuesCtx.members)}
             role={role ?? "viewer"}
             meId={props.currentUserId ?? ""}
             issues={records.issues}
@@ -140,7 +141,7 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
           onInvite={issuesCtx.onInvite ?? (async () => null)}
           onReissueLink={(invitationId) => issueInvitationLink(supabase, invitationId)}
           participants={collab.participants}
-          members={issuesCtx.members.map((m) => ({ id: m.id }))}
+          members={shareMembers(issuesCtx.members)}
           localUserId={collab.localUserId}
           projectId={issuesCtx.projectId}
           sheetId={issuesCtx.sheetId}

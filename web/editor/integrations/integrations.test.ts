@@ -3,6 +3,7 @@ import { readFindings } from "../../assistant/answers";
 import recorded from "../../assistant/fixtures/answers.json";
 import { STROKE_PALETTE } from "../../markups/palette";
 import { addCountSubject, INITIAL_COUNT_SUBJECTS, nextSubjectColor, paletteEntryOfStroke } from "./countSubjects";
+import { activeMembers, shareMembers } from "./members";
 import { clampDockedListHeight, defaultPanelPosition, PANEL_SLOTS } from "./panelLayout";
 import { promoteFinding, promotionIssueDraft, promotionPin, promotionRfiDraft, promotionTitle } from "./promotion";
 
@@ -138,5 +139,21 @@ describe("promoting a finding", () => {
     expect(await promoteFinding(cover!, "rfi", d)).toBe("rfi 3");
     d.createRfi.mockRejectedValueOnce(new Error("denied"));
     expect(await promoteFinding(cover!, "rfi", d)).toBe("failed: denied");
+  });
+});
+
+describe("the sheet's people", () => {
+  it("hands the share dialog each member's status and a pending invitation's id; issues get members only", () => {
+    const members = [
+      { id: "u1", name: "김", color: "#111", role: "owner" as const, status: "active" as const },
+      { id: "inv-2", name: "lee", color: "#222", role: "editor" as const, status: "invited" as const },
+      { id: "u3", name: "박", color: "#333", role: "viewer" as const },
+    ];
+    expect(shareMembers(members)).toEqual([
+      { id: "u1", status: "active" },
+      { id: "inv-2", status: "invited", invitationId: "inv-2" },
+      { id: "u3", status: "active" },
+    ]);
+    expect(activeMembers(members).map((m) => m.id)).toEqual(["u1", "u3"]);
   });
 });
