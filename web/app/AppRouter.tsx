@@ -40,6 +40,7 @@ import { CLOSED_EDITOR, createSheetOpener, type EditorState } from "./open-sheet
 import { defaultProjectTab, requiresSignIn, type ProjectTab } from "../core/router/paths";
 import { focusForTab, recordTarget, type ProjectFocus, type RecordKind } from "../core/router/project-focus";
 import { PendingInvitationsBanner } from "./PendingInvitationsBanner";
+import { useSheetMarkupCounts } from "./use-sheet-counts";
 import { ROUTE_PAGES } from "../core/router/route-pages";
 import { createShellActions, type UploadProgress } from "./shell-actions";
 import { StatusToast } from "./StatusToast";
@@ -86,6 +87,7 @@ export default function AppRouter() {
   const list = useProjectList(user, t);
   const { projects } = list;
   const project = nav.curId ? (projects.find((p) => p.id === nav.curId) ?? null) : null;
+  useSheetMarkupCounts(supabase ? project?.id ?? null : null, user?.id ?? null, list.setProjects);
   // Pins are device-wide: only those of the signed-in user's projects are offered or opened.
   const projectIds = useMemo(() => new Set(projects.map((p) => p.id)), [projects]);
   const toast = useToast();
