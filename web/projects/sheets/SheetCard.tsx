@@ -12,6 +12,7 @@ import { getSheetThumbnail, type SheetView } from "../service";
 import type { ProjectTabContext } from "../page/tab-context";
 import { scaleText } from "./bulk-delete";
 import { sheetTexts } from "./sheet-texts";
+import { COLORED_REVIEW_STATUSES, REVIEW_STATUS_STYLES } from "../../markups/reviewStatus";
 
 export interface SheetCardProps {
   ctx: ProjectTabContext;
@@ -52,7 +53,10 @@ export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite
       setError(failure instanceof ApiError ? apiErrorMessage(failure, t) : (failure instanceof Error && failure.message) || failText);
     }
   };
-  const reviewBadges = Object.entries(sheet.reviewStatusCounts).filter(([status, n]) => status !== "none" && n > 0);
+  const reviewBadges = COLORED_REVIEW_STATUSES.flatMap((status) => {
+    const n = sheet.reviewStatusCounts[status] ?? 0;
+    return n > 0 ? [[status, n] as const] : [];
+  });
 
   return (
     <article className="pj-sheet-card" data-sheet-id={sheet.id}>
@@ -109,8 +113,8 @@ export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite
             </span>
           )}
           {reviewBadges.map(([status, n]) => (
-            <span key={status} className="pj-tag" data-review={status}>
-              {status} {n}
+            <span key={status} className="pj-tag" data-review={status} style={{ color: `var(${REVIEW_STATUS_STYLES[status].token})` }}>
+              {dict.reviewStatus[status]} {n}
             </span>
           ))}
           {sheet.ai && <span className="pj-tag">{t("pj_ai")}</span>}

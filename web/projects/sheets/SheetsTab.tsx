@@ -14,6 +14,7 @@ import { SheetCard } from "./SheetCard";
 import { favoriteKey, filterSheets, NO_SHEET_FILTER, sheetChipValues, type SheetFilter } from "./sheet-filters";
 import { sheetTexts } from "./sheet-texts";
 import { UploadDialog } from "./UploadDialog";
+import { AccessNotice } from "../../core/ui/shell/AccessNotice";
 
 type Dialog = { kind: "upload" } | { kind: "history"; sheet: SheetView } | { kind: "meta"; sheets: SheetView[] } | { kind: "merge" };
 
@@ -95,7 +96,7 @@ export function SheetsTab(ctx: ProjectTabContext) {
             {t("pj_upload")}
           </ShellButton>
         ) : (
-          <span className="pj-aside">{t("pj_no_edit")}</span>
+          <AccessNotice reason={t("pj_no_edit")} remedy={dict.access.askOwner} />
         )}
       </div>
       <Chips label={t("pj_upload_set")} all={t("pj_all_sets")} values={project.sets} value={filter.set} onChange={(set) => patch({ set })} />

@@ -9,6 +9,7 @@ export { markupLabels } from "../../markups/markupLabels";
 export { kit } from "./kit";
 export { markupsList } from "./markupsList";
 export { units } from "./units";
+export { reviewStatus } from "./reviewStatus";
 export { mobile } from "./mobile";
 export { aiSuggestion } from "./aiSuggestion";
 export { status } from "../../editor/controller/texts/status";

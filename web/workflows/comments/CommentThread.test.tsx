@@ -70,7 +70,7 @@ describe("CommentThread", () => {
       comments: [{ id: "c", author: null, body: `@[Kim](${KIM}) <b>done</b>`, created_at: "2026-03-05T09:30:00Z" }],
     });
     expect(screen.queryByRole("textbox")).toBeNull();
-    expect(screen.getByRole("note").textContent).toBe("This role cannot write comments");
+    expect(screen.getByRole("status").textContent).toBe("This role cannot write comments");
     const item = screen.getByRole("listitem");
     expect(item.textContent).toBe("External 2026-03-05 09:30@Kim <b>done</b>");
     expect(item.querySelector(".mn-chip")?.getAttribute("title")).toBe("kim@site.kr");

@@ -10,6 +10,7 @@ import { useLang } from "../../text/lang";
 import { activityTime } from "../issues/activity-text";
 import { errorText } from "../status";
 import "./comments.css";
+import { AccessNotice } from "../../core/ui/shell/AccessNotice";
 
 export interface CommentThreadTexts {
   readonly heading: string;
@@ -18,6 +19,7 @@ export interface CommentThreadTexts {
   readonly send: string;
   /** Shown instead of the composer without the comment right; nothing when absent. */
   readonly noRightsNote?: string;
+  readonly noRightsRemedy?: string;
 }
 
 export interface ThreadComment {
@@ -105,11 +107,7 @@ export function CommentThread(props: CommentThreadProps) {
           </ShellButton>
         </div>
       ) : (
-        texts.noRightsNote && (
-          <p className="cm-muted" role="note">
-            {texts.noRightsNote}
-          </p>
-        )
+        texts.noRightsNote && <AccessNotice className="cm-muted" reason={texts.noRightsNote} remedy={texts.noRightsRemedy} />
       )}
     </section>
   );

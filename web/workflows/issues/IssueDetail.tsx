@@ -304,7 +304,8 @@ export function IssueDetail(props: IssueDetailProps) {
               empty: detail.noComments,
               placeholder: detail.commentPlaceholder,
               send: detail.commentSend,
-              noRightsNote: `${detail.noComment} — ${detail.noCommentRemedy}`,
+              noRightsNote: detail.noComment,
+              noRightsRemedy: detail.noCommentRemedy,
             }}
             comments={lists.comments}
             authorName={(id) => personName(id, people)}

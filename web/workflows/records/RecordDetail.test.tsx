@@ -41,7 +41,7 @@ function Drawer(props: { role: string; family: ReturnType<typeof family>; onChan
   });
   return (
     <RecordDetailFrame label="#1" number={1} title="Footing" statusColor="#000" statusLabel="Open" closeText="Close"
-      readOnlyNote={record.canCollaborate ? null : "View only"} error={record.error} onClose={props.onClose}>
+      readOnlyNote={record.canCollaborate ? null : { reason: "View only" }} error={record.error} onClose={props.onClose}>
       <BallInCourtSection record={record} text={{ unassigned: "Unassigned", detail: { ballInCourt: "Ball" } }} holder={null} />
       <StatusStepsSection record={record} heading="Status" steps={[{ to: "closed", label: "Close it" }]} expected="open" />
       <DeleteSection record={record} texts={{ delete: "Delete", deleteConfirm: "Really?" }} />

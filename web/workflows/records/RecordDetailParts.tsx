@@ -7,6 +7,7 @@ import type { SheetView } from "../../projects/service";
 import { sheetLabel } from "./records";
 import { RecordDrawer } from "./RecordDrawer";
 import { Chip, RecordNumber } from "./RecordTabParts";
+import { AccessNotice } from "../../core/ui/shell/AccessNotice";
 
 export function RecordDetailFrame(props: {
   label: string;
@@ -19,7 +20,7 @@ export function RecordDetailFrame(props: {
   after?: ReactNode;
   closeText: string;
   /** Shown when the viewer may not change the record. */
-  readOnlyNote: string | null;
+  readOnlyNote: { reason: string; remedy?: string } | null;
   error: string;
   onClose: () => void;
   children: ReactNode;
@@ -35,7 +36,7 @@ export function RecordDetailFrame(props: {
         <ShellButton size="sm" variant="ghost" onClick={props.onClose}>{props.closeText}</ShellButton>
       </div>
       {props.error && <p className="rec-error" role="alert">{props.error}</p>}
-      {props.readOnlyNote && <p className="rec-note">{props.readOnlyNote}</p>}
+      {props.readOnlyNote && <AccessNotice variant="bar" className="rec-note" reason={props.readOnlyNote.reason} remedy={props.readOnlyNote.remedy} />}
       {props.children}
     </RecordDrawer>
   );

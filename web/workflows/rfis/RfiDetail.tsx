@@ -120,7 +120,7 @@ export function RfiDetail({ rfi, project, meId, issues, onClose, onChanged, onIs
       statusColor={rfiStatusColor(status)}
       statusLabel={text.status[status]}
       closeText={detail.close}
-      readOnlyNote={canCollaborate ? null : `${detail.readOnlyNote} ${detail.readOnlyRemedy}`}
+      readOnlyNote={canCollaborate ? null : { reason: detail.readOnlyNote, remedy: detail.readOnlyRemedy }}
       error={record.error}
       onClose={onClose}
     >

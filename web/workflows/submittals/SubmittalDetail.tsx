@@ -100,7 +100,7 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
         <Chip fill color={dispositionColor(item.final_disposition)}>{text.disposition[item.final_disposition]}</Chip>
       )}
       closeText={detail.close}
-      readOnlyNote={canCollaborate ? null : detail.readOnlyNote}
+      readOnlyNote={canCollaborate ? null : { reason: detail.readOnlyNote }}
       error={record.error}
       onClose={onClose}
     >
