@@ -1,6 +1,11 @@
 // Procurement on the server: catalogue rows of one organisation or one person, read-only price
 // mirrors, requests for quotation whose numbers, totals and statuses are the server's, and
 // supplier quote links that answer once, for one supplier, through the official client.
+import { execFile } from "node:child_process";
+import { mkdtempSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
+import { promisify } from "node:util";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import companyKeyCases from "../../web/procurement/company-key.cases.json";
@@ -122,6 +127,26 @@ describe("catalogue", () => {
     expect((await suppliersForKeyword(stranger.client, "레미콘")).filter((f) => f.corp_nm.includes("한빛")).every((f) => f.matched_supplier_id === theirs.id)).toBe(true);
     // Wildcards in the keyword match themselves only.
     expect((await suppliersForKeyword(owner.client, "%_")).map((f) => f.corp_nm)).toEqual(["철물상사"]);
+  });
+});
+
+describe("scripts/load-price-mirror", () => {
+  const load = (table: string, name: string, body: string) => {
+    const file = join(mkdtempSync(join(tmpdir(), "nv-mirror-")), name);
+    writeFileSync(file, body);
+    const url = `postgresql://norvane@/postgres?host=${encodeURIComponent(join(server.dataDir, "run"))}`;
+    return promisify(execFile)("scripts/load-price-mirror", [table, file], { env: { ...process.env, NORVANE_DATABASE_URL: url } });
+  };
+  const count = async (table: string) => Number(await server.sql(`select count(*) from public.${table}`));
+
+  it("replaces a mirror with checked rows, and loads nothing from a file with one bad row", async () => {
+    await load("facility_price", "prices.csv", 'prdct_idnt_no,prdct_nm,price,unit,vat_included,standard_date\nM1,"Rebar, D13",1200,t,Y,2026-12-01\nM2,Form,"3,000",m2,,\n');
+    expect(await server.sql("select prdct_nm || '|' || price || '|' || coalesce(vat_included::text, '-') from public.facility_price order by prdct_idnt_no")).toBe("Rebar, D13|1200|true\nForm|3000|-");
+    const before = await count("material_catalog");
+    for (const bad of ['{"dtl_prdct_nm":"a","raw":{"prdctImgUrl":"javascript:alert(1)"}}', '{"dtl_prdct_nm":"a","contract_unit_price":"NaN"}', '{"dtl_prdct_nm":"a","raw":[1]}']) {
+      await expect(load("material_catalog", "rows.jsonl", `{"dtl_prdct_nm":"fine"}\n${bad}\n`), bad).rejects.toThrow();
+    }
+    expect(await count("material_catalog")).toBe(before);
   });
 });
 

@@ -1,0 +1,82 @@
+import { resolve } from "node:path";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { createProject, repo, signUp, startAppRoad, type AppRoad } from "../support/app-road";
+
+// Procurement end to end in Chromium against the real server: a material comes from the public
+// prices into the catalogue, into a request for quotation that is sent; a supplier quotes once
+// through a link in a fresh browser; the members compare and award.
+
+const dist = resolve(repo, process.env.NORVANE_PROCUREMENT_WEB_DIST ?? "build/web-procurement-road");
+
+let road: AppRoad;
+
+beforeAll(async () => {
+  road = await startAppRoad(dist);
+  await road.server.sql(`insert into public.facility_price (prdct_idnt_no, prdct_nm, price, unit, discipline, price_kind)
+    values ('F-77', 'Ready-mix concrete 25-24-150', 81000, 'm3', 'civil', 'market')`);
+}, 240_000);
+
+afterEach(async () => {
+  await road?.closeVisitors();
+});
+
+afterAll(async () => {
+  await road?.stop();
+});
+
+describe("procurement in Chromium", () => {
+  it("takes a public price into the catalogue and a request that a supplier quotes and the members award", async () => {
+    const page = await road.visitor("/", "signup");
+    await signUp(page, `buyer-${Date.now()}@example.com`);
+    const projectPath = await createProject(page, "Concrete works");
+
+    await page.goto(road.server.webOrigin + "/catalog");
+    await page.getByRole("checkbox", { name: "Show public prices" }).check();
+    await page.getByRole("searchbox", { name: "Search materials" }).fill("Ready-mix");
+    const publicRow = page.getByRole("row", { name: /Ready-mix concrete 25-24-150/ });
+    await publicRow.getByRole("button", { name: "Add to catalogue" }).click();
+    await page.locator(".cat-tab > .cat-table").getByRole("row", { name: /Ready-mix concrete 25-24-150.*₩81,000/ }).waitFor();
+
+    await page.goto(road.server.webOrigin + projectPath + "/rfq");
+    await page.getByRole("button", { name: "New RFQ" }).click();
+    const create = page.getByRole("dialog", { name: "New request for quotation" });
+    await create.getByLabel("Title", { exact: true }).fill("Slab concrete");
+    await create.getByRole("searchbox", { name: "Public price search" }).fill("Ready-mix");
+    await create.getByRole("searchbox", { name: "Public price search" }).press("Enter");
+    await create.getByRole("button", { name: "Add to list" }).click();
+    await expect.poll(() => create.getByRole("textbox", { name: "Material" }).inputValue()).toBe("Ready-mix concrete 25-24-150");
+    await create.getByRole("spinbutton", { name: "Qty" }).fill("3");
+    for (const [name, mail] of [["Hanbit Ready-mix", "sales@hanbit.example"], ["Garam Industry", "quote@garam.example"]]) {
+      await create.getByRole("button", { name: "+ Add supplier" }).click();
+      await create.getByRole("textbox", { name: "Supplier name" }).last().fill(name!);
+      await create.getByRole("textbox", { name: "E-mail" }).last().fill(mail!);
+    }
+    await create.getByRole("button", { name: "Create RFQ", exact: true }).click();
+    await page.getByRole("row", { name: /Slab concrete/ }).click();
+
+    const drawer = page.locator(".rfq-drawer");
+    await drawer.getByRole("button", { name: "→ Sent" }).click();
+    await drawer.getByText("Supplier quote links").waitFor();
+    const hanbit = drawer.locator(".rfq-link-row").filter({ hasText: "Hanbit Ready-mix" });
+    await hanbit.getByRole("button", { name: "Create link" }).click();
+    const url = await hanbit.getByRole("textbox").inputValue();
+    expect(url).toMatch(new RegExp(`^${road.server.webOrigin}/quote/[A-Za-z0-9_-]{43}$`));
+
+    const supplier = await road.visitor(new URL(url).pathname, "login");
+    await supplier.getByRole("heading", { name: /RFQ #1 · Slab concrete/ }).waitFor();
+    await supplier.getByRole("spinbutton", { name: "Ready-mix concrete 25-24-150 Unit price" }).fill("80000");
+    await expect.poll(() => supplier.getByTestId("quote-total").textContent()).toBe("240,000");
+    await supplier.getByRole("button", { name: "Submit quote" }).click();
+    await supplier.getByRole("heading", { name: "Quote submitted" }).waitFor();
+    await supplier.reload();
+    await supplier.getByRole("heading", { name: "This link has been used" }).waitFor();
+
+    await page.keyboard.press("Escape");
+    await page.getByRole("row", { name: /Slab concrete/ }).click();
+    await expect.poll(() => drawer.getByTestId("quote-total-Hanbit Ready-mix").textContent()).toBe("240,000");
+    await drawer.getByRole("button", { name: "Award", exact: true }).click();
+    await page.getByRole("dialog", { name: "Award" }).getByRole("button", { name: "Award", exact: true }).click();
+    await drawer.getByRole("columnheader", { name: "★ Awarded · Hanbit Ready-mix" }).waitFor();
+    await drawer.getByRole("button", { name: "→ Closed" }).waitFor();
+  });
+});
