@@ -1,6 +1,7 @@
 // One page of the active drawing with its markups, pins and zoom buttons.
 import { useEffect, useLayoutEffect, useRef, useState } from "react";
 import type { Point } from "../../markups/markup";
+import { useDictionary } from "../../text/lang";
 import type { RegionEngine } from "../region/regionEngine";
 import styles from "./canvas.module.css";
 import { CanvasEngine, type CanvasInputs, type ViewportControls } from "./engine";
@@ -23,6 +24,7 @@ export interface DrawingCanvasProps extends CanvasInputs {
 }
 
 export function DrawingCanvas(props: DrawingCanvasProps) {
+  const zoomText = useDictionary().zoomBar;
   const containerRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const engineRef = useRef<CanvasEngine | null>(null);
@@ -78,17 +80,17 @@ export function DrawingCanvas(props: DrawingCanvasProps) {
         />
       )}
       <div className={styles.zoomBar}>
-        <button type="button" aria-label="Zoom out" title="Zoom out" onClick={() => controls().zoomBy(1 / ZOOM_STEP_BUTTONS)}>
+        <button type="button" aria-label={zoomText.zoomOut} title={zoomText.zoomOut} onClick={() => controls().zoomBy(1 / ZOOM_STEP_BUTTONS)}>
           −
         </button>
-        <button type="button" aria-label="Fit to view" title="Fit" onClick={() => controls().zoomReset()}>
+        <button type="button" aria-label={zoomText.fitToView} title={zoomText.fit} onClick={() => controls().zoomReset()}>
           {percent}%
         </button>
-        <button type="button" aria-label="Zoom in" title="Zoom in" onClick={() => controls().zoomBy(ZOOM_STEP_BUTTONS)}>
+        <button type="button" aria-label={zoomText.zoomIn} title={zoomText.zoomIn} onClick={() => controls().zoomBy(ZOOM_STEP_BUTTONS)}>
           +
         </button>
         <button type="button" onClick={() => controls().zoomReset()}>
-          화면 초기화
+          {zoomText.reset}
         </button>
       </div>
     </div>

@@ -11,7 +11,7 @@ vi.mock("../service", async (original) => ({ ...(await original<typeof import(".
 
 afterEach(cleanup);
 
-const sheet = { id: "s1", code: "A-101", name: "평면도", set: "A", calibration: {}, reviewStatusCounts: { none: 4, inReview: 3, approved: 0, reviseNeeded: 1 } } as unknown as SheetView;
+const sheet = { id: "s1", code: "A-101", name: "평면도", set: "미분류", lockedAt: null, calibration: {}, reviewStatusCounts: { none: 4, inReview: 3, approved: 0, reviseNeeded: 1 } } as unknown as SheetView;
 
 function badges(lang: Lang): string[] {
   const ctx = { t: translatorFor(lang), lang, project: { id: "p", myRole: "viewer", color: "#000", members: [] } } as unknown as ProjectTabContext;
@@ -20,14 +20,14 @@ function badges(lang: Lang): string[] {
       <SheetCard ctx={ctx} sheet={sheet} selected={false} favorite={false} onSelect={() => undefined} onFavorite={() => undefined} onHistory={() => undefined} onEditMeta={() => undefined} />
     </LangContext.Provider>,
   );
-  return [...container.querySelectorAll("[data-review]")].map((b) => `${b.textContent} ${(b as HTMLElement).style.color}`);
+  return [...container.querySelectorAll(".pj-tag")].map((b) => `${b.textContent} ${(b as HTMLElement).style.color}`.trim());
 }
 
-describe("a sheet card's review badges", () => {
+describe("a sheet card's tags", () => {
   it.each<[Lang, string[]]>([
-    ["ko", ["검토중 3 var(--warn-500)", "수정필요 1 var(--orange-500)"]],
-    ["en", ["In review 3 var(--warn-500)", "Revision needed 1 var(--orange-500)"]],
-  ])("name the statuses in %s, in their colours", (lang, expected) => {
+    ["ko", ["미분류", "검토중 3 var(--warn-500)", "수정필요 1 var(--orange-500)"]],
+    ["en", ["Uncategorized", "In review 3 var(--warn-500)", "Revision needed 1 var(--orange-500)"]],
+  ])("name the default set and the review statuses in %s, in their colours", (lang, expected) => {
     expect(badges(lang)).toEqual(expected);
   });
 });

@@ -11,7 +11,7 @@ import { useOfflinePins } from "../../markups/offline/OfflinePinsProvider";
 import { getSheetThumbnail, type SheetView } from "../service";
 import type { ProjectTabContext } from "../page/tab-context";
 import { scaleText } from "./bulk-delete";
-import { sheetTexts } from "./sheet-texts";
+import { setLabel, sheetTexts } from "./sheet-texts";
 import { COLORED_REVIEW_STATUSES, REVIEW_STATUS_STYLES } from "../../markups/reviewStatus";
 
 export interface SheetCardProps {
@@ -101,7 +101,7 @@ export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite
         </div>
         <p className="pj-sheet-card__name">{sheet.name}</p>
         <div className="pj-sheet-card__row">
-          <span className="pj-tag">{sheet.set}</span>
+          <span className="pj-tag">{setLabel(sheet.set, t)}</span>
           {sheet.versionNo > 1 && <span className="pj-tag">v{sheet.versionNo}</span>}
           {sheet.revision && <span className="pj-tag">{sheet.revision}</span>}
           {sheet.discipline && <span className="pj-tag">{sheet.discipline}</span>}

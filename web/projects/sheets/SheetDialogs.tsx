@@ -7,7 +7,7 @@ import { useDictionary } from "../../text/lang";
 import { UNSORTED_SET, type SheetVersionEntry, type SheetView, type VersionSetRow } from "../service";
 import { FormDialog } from "../FormDialog";
 import type { ProjectTabContext } from "../page/tab-context";
-import { sheetTexts } from "./sheet-texts";
+import { setLabel, sheetTexts } from "./sheet-texts";
 
 export function VersionHistoryDialog({ ctx, sheet, versionSets, onClose }: { ctx: ProjectTabContext; sheet: SheetView; versionSets: readonly VersionSetRow[]; onClose: () => void }) {
   const text = sheetTexts(ctx.lang);
@@ -134,7 +134,7 @@ export function MergeDialog({ ctx, sheetIds, onClose }: { ctx: ProjectTabContext
         <ShellInput autoFocus aria-label={t("pj_merge_name")} placeholder={t("pj_merge_name_ph")} value={name} onChange={(e) => setName(e.target.value)} />
       </Field>
       <Field label={t("pj_merge_set")}>
-        <ShellSelect value={setName_} onChange={setSetName} label={t("pj_merge_set")} options={sets.map((s) => ({ value: s, label: s }))} />
+        <ShellSelect value={setName_} onChange={setSetName} label={t("pj_merge_set")} options={sets.map((s) => ({ value: s, label: setLabel(s, t) }))} />
       </Field>
     </FormDialog>
   );

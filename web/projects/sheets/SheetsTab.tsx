@@ -12,7 +12,7 @@ import { readFavorites, toggleFavorite } from "./favorites";
 import { MergeDialog, MetadataDialog, VersionHistoryDialog } from "./SheetDialogs";
 import { SheetCard } from "./SheetCard";
 import { favoriteKey, filterSheets, NO_SHEET_FILTER, sheetChipValues, type SheetFilter } from "./sheet-filters";
-import { sheetTexts } from "./sheet-texts";
+import { setLabel, sheetTexts } from "./sheet-texts";
 import { UploadDialog } from "./UploadDialog";
 import { AccessNotice } from "../../core/ui/shell/AccessNotice";
 
@@ -99,7 +99,7 @@ export function SheetsTab(ctx: ProjectTabContext) {
           <AccessNotice reason={t("pj_no_edit")} remedy={dict.access.askOwner} />
         )}
       </div>
-      <Chips label={t("pj_upload_set")} all={t("pj_all_sets")} values={project.sets} value={filter.set} onChange={(set) => patch({ set })} />
+      <Chips label={t("pj_upload_set")} all={t("pj_all_sets")} values={project.sets} labelOf={(set) => setLabel(set, t)} value={filter.set} onChange={(set) => patch({ set })} />
       <Chips
         label={dict.version.vsFilter}
         all={dict.tags.sheetMeta.filterAll}

@@ -6,7 +6,7 @@ import { ShellIconButton } from "../../core/ui/shell/ShellIconButton";
 import { UNSORTED_SET, type ProjectView, type VersionSetRow } from "../service";
 import { FormDialog } from "../FormDialog";
 import type { CarryPreview, ProjectTabContext, UploadOptions } from "../page/tab-context";
-import { sheetTexts } from "./sheet-texts";
+import { setLabel, sheetTexts } from "./sheet-texts";
 import { admitFiles, sizeInKb, UPLOAD_ACCEPT } from "./upload-admission";
 import { useDictionary } from "../../text/lang";
 
@@ -105,7 +105,7 @@ export function UploadDialog({ ctx, project, versionSets, onVersionSetCreated, o
         </ul>
       )}
       <Field label={t("pj_upload_set")}>
-        <ShellSelect value={setName} onChange={setSetName} label={t("pj_upload_set")} options={sets.map((s) => ({ value: s, label: s }))} />
+        <ShellSelect value={setName} onChange={setSetName} label={t("pj_upload_set")} options={sets.map((s) => ({ value: s, label: setLabel(s, t) }))} />
       </Field>
       <Field label={text.uploadMode}>
         <div className="pj-chips" role="radiogroup" aria-label={text.uploadMode}>

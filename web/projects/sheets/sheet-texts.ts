@@ -1,6 +1,8 @@
 // Drawing-set texts that carry no dictionary key of their own; Korean as the product has
 // always shown them, with their English counterparts.
 import type { Lang } from "../../text/language";
+import type { Translator } from "../../text/translator";
+import { UNSORTED_SET } from "../service/types";
 
 const KO = {
   empty: "도면이 없습니다",
@@ -58,4 +60,9 @@ export type SheetTexts = typeof KO;
 
 export function sheetTexts(lang: Lang): SheetTexts {
   return lang === "en" ? EN : KO;
+}
+
+/** A drawing set's name as shown: the stored default set reads in the user's language. */
+export function setLabel(set: string, t: Translator): string {
+  return set === UNSORTED_SET ? t("d_uncategorized") : set;
 }

@@ -55,3 +55,4 @@ export { groups } from "../../projects/members/groups-text";
 export { access } from "../../core/ui/access-text";
 export { notificationReview } from "../../projects/changes/notification-review-text";
 export { compare, revision } from "../../projects/revisions/compare-text";
+export { zoomBar } from "../../editor/canvas/zoomBarText";
