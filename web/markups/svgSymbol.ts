@@ -5,6 +5,8 @@ export interface StrokeSegment {
   from: Point;
   to: Point;
   width: number;
+  /** The element's stroke-dasharray in page units; absent for a solid stroke. */
+  dash?: number[];
 }
 
 const TOKEN = /[a-zA-Z]|-?(?:\d+\.?\d*|\.\d+)(?:[eE][-+]?\d+)?/g;
@@ -153,26 +155,36 @@ function numberAttr(attrs: Map<string, string>, name: string): number | null {
   return m ? Number(m[1]) : null;
 }
 
+/** A dash pattern the PDF writer accepts: finite lengths, none negative, some above zero. */
+function dashArray(attrs: Map<string, string>): number[] | undefined {
+  const values = (attrs.get("stroke-dasharray") ?? "").split(/[\s,]+/).filter(Boolean).map(Number);
+  return values.length > 0 && values.every((v) => Number.isFinite(v) && v >= 0) && values.some((v) => v > 0) ? values : undefined;
+}
+
 /** Line segments of a symbol drawn in a 100 × 100 design box, mapped onto the points' bounding box. */
 export function symbolStrokes(svgBody: string, points: readonly Point[]): StrokeSegment[] {
   if (points.length < 2) return [];
   const box = boundingBox(points);
   const map = (x: number, y: number): Point => ({ x: box.x + (x * box.w) / 100, y: box.y + (y * box.h) / 100 });
-  const widthOf = (attrs: Map<string, string>): number => (numberAttr(attrs, "stroke-width") ?? 1) * ((box.w + box.h) / 200);
+  const unit = (box.w + box.h) / 200;
   const segments: StrokeSegment[] = [];
+  const push = (from: Point, to: Point, attrs: Map<string, string>) => {
+    const dash = dashArray(attrs)?.map((v) => v * unit);
+    segments.push({ from, to, width: (numberAttr(attrs, "stroke-width") ?? 1) * unit, ...(dash && { dash }) });
+  };
 
   for (const m of svgBody.matchAll(ELEMENT("line"))) {
     const a = attributes(m[1]!);
     const [x1, y1, x2, y2] = ["x1", "y1", "x2", "y2"].map((n) => numberAttr(a, n));
     if (x1 == null || y1 == null || x2 == null || y2 == null) continue;
-    segments.push({ from: map(x1, y1), to: map(x2, y2), width: widthOf(a) });
+    push(map(x1, y1), map(x2, y2), a);
   }
   for (const m of svgBody.matchAll(ELEMENT("rect"))) {
     const a = attributes(m[1]!);
     const [x, y, w, h] = ["x", "y", "width", "height"].map((n) => numberAttr(a, n));
     if (x == null || y == null || w == null || h == null) continue;
     const c = [map(x, y), map(x + w, y), map(x + w, y + h), map(x, y + h)];
-    c.forEach((p, k) => segments.push({ from: p, to: c[(k + 1) % 4]!, width: widthOf(a) }));
+    c.forEach((p, k) => push(p, c[(k + 1) % 4]!, a));
   }
   for (const m of svgBody.matchAll(ELEMENT("path"))) {
     const a = attributes(m[1]!);
@@ -180,7 +192,7 @@ export function symbolStrokes(svgBody: string, points: readonly Point[]): Stroke
     if (d === undefined) continue;
     for (const line of flattenSvgSubpaths(d)) {
       for (let k = 1; k < line.length; k++) {
-        segments.push({ from: map(line[k - 1]!.x, line[k - 1]!.y), to: map(line[k]!.x, line[k]!.y), width: widthOf(a) });
+        push(map(line[k - 1]!.x, line[k - 1]!.y), map(line[k]!.x, line[k]!.y), a);
       }
     }
   }

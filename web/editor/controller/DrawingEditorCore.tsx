@@ -33,6 +33,7 @@ import type { ToolId } from "../tools/types";
 import { CALIBRATION_LENGTH, CalibrationPopover } from "./CalibrationPopover";
 import styles from "./editor.module.css";
 import { EditorHeader } from "./EditorHeader";
+import type { AreaUnit } from "../../markups/takeoff/TakeoffTable";
 import { saveMarkupsNow } from "./explicitSave";
 import { useEditorTools } from "./useEditorTools";
 import { allOfFile, mineForSync } from "./markupSets";
@@ -100,6 +101,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const [menu, setMenu] = useState<OpenMenu | null>(null);
   const [helpOpen, setHelpOpen] = useState(false);
   const [fillThreshold, setFillThreshold] = useState(() => tools["dynamic-fill"].getThreshold());
+  const [areaUnit, setAreaUnit] = useState<AreaUnit>("sqm");
   const count = useCountSubjects(tools["measure-count"]);
   const [calibrations, setCalibrations] = useState<CalibrationMap>({});
   const [message, setMessage] = useState("");
@@ -537,7 +539,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
               tool={tools[toolId]}
               calibration={calibration ?? null}
               stylePreset={preset}
-              contentSnap={{ enabled: prefs.contentSnap, threshold: 128 }}
+              contentSnap={{ enabled: prefs.contentSnap, threshold: fillThreshold }}
               selectedIds={selection}
               hiddenLayers={layers.hiddenLayerNames}
               lockedLayers={layers.lockedLayerNames}
@@ -556,6 +558,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
         active &&
         activeFileId && (
           <EditorFloatingChrome
+            areaUnit={areaUnit}
             files={docs.files}
             activeFileId={activeFileId}
             fileName={active.fileName}
@@ -598,6 +601,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
         <>
           {active && activeFileId && openPanels.has("markups-list") && (
             <MarkupListDock
+              areaUnit={areaUnit}
+              onAreaUnitChange={setAreaUnit}
               dictionary={d}
               shown={shown}
               calibrationOf={calibrationOf}

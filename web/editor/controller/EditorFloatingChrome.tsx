@@ -13,6 +13,7 @@ import { LegendPanel } from "../chrome/LegendPanel";
 import { MeasuredAreaPanel } from "../chrome/MeasuredAreaPanel";
 import { SheetStrip, type StripFile } from "../chrome/SheetStrip";
 import type { EditorCommands } from "../commands";
+import type { AreaUnit } from "../../markups/takeoff/TakeoffTable";
 import { MarkupStylePanel } from "../commands/MarkupStylePanel";
 import type { ToolbarItem, ToolbarPanel } from "../commands/toolbar";
 import { LayerPanel } from "../layers/LayerPanel";
@@ -22,6 +23,7 @@ import type { AutosaveStatus } from "./saveScheduler";
 import type { useCountSubjects } from "./useCountSubjects";
 
 export interface EditorFloatingChromeProps {
+  areaUnit: AreaUnit;
   files: readonly StripFile[];
   activeFileId: string;
   fileName: string;
@@ -95,7 +97,7 @@ export function EditorFloatingChrome(p: EditorFloatingChromeProps) {
         <MeasuredAreaPanel
           annotations={p.shown}
           calibrationFor={p.calibrationOf}
-          areaUnit="sqm"
+          areaUnit={p.areaUnit}
           selectedIds={p.selection}
           onSelect={(id) => p.commands.select([id], false)}
           onColorChange={(id, color) => p.commands.setStrokeColor([id], color)}
@@ -120,7 +122,7 @@ export function EditorFloatingChrome(p: EditorFloatingChromeProps) {
         />
       )}
       {p.toolId === "dynamic-fill" && <FillThresholdBar threshold={p.fill.threshold} onThresholdChange={p.fill.set} />}
-      {p.openPanels.has("legend") && <LegendPanel annotations={p.shown} calibration={p.calibrationOf} areaUnit="sqm" onClose={() => p.closePanel("legend")} />}
+      {p.openPanels.has("legend") && <LegendPanel annotations={p.shown} calibration={p.calibrationOf} areaUnit={p.areaUnit} onClose={() => p.closePanel("legend")} />}
       {p.openPanels.has("layers") && <LayerPanel {...p.layers} onClose={() => p.closePanel("layers")} />}
     </>
   );

@@ -26,6 +26,9 @@ export interface MarkupListDockProps {
   onPublish?: (ids: string[], publish: boolean) => void;
   onDelete?: (ids: string[]) => void;
   onClose(): void;
+  /** The editor's area unit, which its area panel and legend follow too. */
+  areaUnit: AreaUnit;
+  onAreaUnitChange(unit: AreaUnit): void;
 }
 
 export function MarkupListDock(p: MarkupListDockProps) {
@@ -33,7 +36,6 @@ export function MarkupListDock(p: MarkupListDockProps) {
   const [mode, setMode] = useState<"takeoff" | "review">("review");
   const [height, setHeight] = useState(280);
   const [scope, setScope] = useState<TakeoffScope>("all");
-  const [areaUnit, setAreaUnit] = useState<AreaUnit>("sqm");
   const { commands } = p;
   const table = (
     <TakeoffTable
@@ -54,8 +56,8 @@ export function MarkupListDock(p: MarkupListDockProps) {
       onModeChange={setMode}
       dock={dock}
       onDockChange={setDock}
-      areaUnit={areaUnit}
-      onAreaUnitChange={setAreaUnit}
+      areaUnit={p.areaUnit}
+      onAreaUnitChange={p.onAreaUnitChange}
       onClose={p.onClose}
       currentPageIndex={p.pageIndex}
       currentFileId={p.fileId}

@@ -32,4 +32,17 @@ describe("symbols baked into a marked-up PDF", () => {
     const inked = elements.map((_, i) => inkIn(image, { x: i * CELL + 10 + INSET, y: 10 + INSET, w: BOX - 2 * INSET, h: BOX - 2 * INSET }));
     expect(inked.map((n, i) => (n > 20 ? "ink" : `no ink: ${elements[i]}`))).toEqual(elements.map(() => "ink"));
   });
+
+  it("keeps a dashed element dashed", async () => {
+    const markup = testMarkup({
+      style: { strokeColor: "#000000", strokeWidth: 0.5 },
+      payload: { kind: "ks-symbol", svgBody: '<line x1="0" y1="50" x2="100" y2="50" stroke-width="2" stroke-dasharray="10 10"/>' },
+      geometry: { type: "rect", points: rectPoints(10, 10, BOX, BOX) },
+    });
+    const image = renderGray(await serializer.serialize(await makePdf([{ width: CELL, height: CELL }]), [markup]));
+    const row = 10 + BOX / 2;
+    const inked = Array.from({ length: BOX - 2 * INSET }, (_, i) => inkIn(image, { x: 10 + INSET + i, y: row - 1, w: 1, h: 3 }) > 0);
+    const runs = inked.filter((ink, i) => ink && !inked[i - 1]).length;
+    expect(runs).toBe(5);
+  });
 });

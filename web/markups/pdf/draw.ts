@@ -91,7 +91,7 @@ export function drawKsSymbol(frame: PageFrame, markup: Markup, paint: MarkupPain
   const points = markup.geometry.points;
   const solid = { ...paint.stroke, a: 1 };
   for (const s of symbolStrokes(String(markup.payload?.svgBody ?? ""), points)) {
-    drawSegment(frame, s.from, s.to, solid, Math.max(0.5, s.width));
+    drawSegment(frame, s.from, s.to, solid, Math.max(0.5, s.width), s.dash);
   }
   drawRect(frame, boundingBox(points), { stroke: paint.stroke, width: strokeWidthOf(paint), dash: dashOf(markup) ?? SYMBOL_DASH });
 }
