@@ -6,6 +6,7 @@ import { useToast } from "../../core/feedback/toast";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import type { ProjectView } from "../../projects/service/types";
 import { useDictionary } from "../../text/lang";
+import { memberNameOf } from "../../workflows/records/records";
 import { RfqComments } from "./RfqComments";
 import { attachSheet, deleteRfqRow } from "./service";
 import type { Rfq, RfqAttachment } from "./types";
@@ -24,6 +25,7 @@ export function RfqAttachments({ rfq, project, attachments, canWrite, reload }: 
   const attached = new Set(attachments.map((a) => a.sheet_id));
   const free = project.sheets.filter((s) => !attached.has(s.id));
   const sheetOf = (id: string) => project.sheets.find((s) => s.id === id);
+  const nameOf = memberNameOf(project.members);
 
   const add = async () => {
     if (!sheetId) return;
@@ -77,7 +79,7 @@ export function RfqAttachments({ rfq, project, attachments, canWrite, reload }: 
                 )}
               </div>
               {openThread === a.sheet_id && (
-                <RfqComments rfqId={rfq.id} sheetId={a.sheet_id} canWrite={canWrite} onCount={(n) => setCounts((c) => ({ ...c, [a.sheet_id]: n }))} />
+                <RfqComments rfqId={rfq.id} sheetId={a.sheet_id} canWrite={canWrite} nameOf={nameOf} onCount={(n) => setCounts((c) => ({ ...c, [a.sheet_id]: n }))} />
               )}
             </li>
           );

@@ -8,7 +8,7 @@ import { useDictionary, useLang } from "../../text/lang";
 import { addMarkupComment, listMarkupComments, subscribeRfqComments } from "./service";
 import type { MarkupComment } from "./types";
 
-export function RfqComments({ rfqId, sheetId, canWrite, onCount }: { rfqId: string; sheetId: string; canWrite: boolean; onCount: (n: number) => void }) {
+export function RfqComments({ rfqId, sheetId, canWrite, nameOf, onCount }: { rfqId: string; sheetId: string; canWrite: boolean; nameOf: (userId: string) => string; onCount: (n: number) => void }) {
   const text = useDictionary().rfq.comments;
   const { lang } = useLang();
   const toast = useToast();
@@ -55,7 +55,7 @@ export function RfqComments({ rfqId, sheetId, canWrite, onCount }: { rfqId: stri
       <ul className="rfq-list">
         {comments?.map((c) => (
           <li key={c.id} className={c.author ? "rfq-comment" : "rfq-comment rfq-comment--guest"}>
-            <strong>{c.author ? "" : c.ext_email?.trim() || text.external}</strong>
+            <strong>{c.author ? nameOf(c.author) : c.ext_email?.trim() || text.external}</strong>
             <span className="cat-sub"> {formatTimeAgo(Date.parse(c.created_at), now, lang)}</span>
             <p>{c.body}</p>
           </li>

@@ -12,6 +12,7 @@ import { suppliersForKeyword } from "../catalog/service";
 import { OFFER_SOURCES, type KeywordSupplier, type OfferSource, type PriceOffer } from "../catalog/types";
 import { useLatestWins } from "../latest";
 import { formatMoney, priceRange } from "../money";
+import { OfferDetailDialog } from "./OfferDetailDialog";
 import { addOfferLine, clearEmptyLines, EMPTY_LINE, groupOffers, hasMixedLines, mergeSupplier, offerSupplier, type DraftLine, type DraftSupplier } from "./pick";
 import { createRfq } from "./service";
 
@@ -136,6 +137,7 @@ function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
   const [source, setSource] = useState<OfferSource | "all">("all");
   const [sort, setSort] = useState<"price" | "name">("price");
   const [open, setOpen] = useState<Set<string>>(new Set());
+  const [detail, setDetail] = useState<PriceOffer | null>(null);
 
   const search = async () => {
     if (!query.trim()) return;
@@ -211,6 +213,9 @@ function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
                     <strong className="rfq-grow">{g.name}</strong>
                     {g.hasMas && <span className="cat-badge">MAS</span>}
                     {g.hasExcellent && <span className="cat-badge">{text.excellent}</span>}
+                    <ShellButton size="sm" variant="ghost" onClick={() => setDetail(first)}>
+                      {text.detail}
+                    </ShellButton>
                     <ShellButton size="sm" variant="primary" onClick={() => onAdd(first)}>
                       {text.addToList}
                     </ShellButton>
@@ -228,6 +233,9 @@ function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
                           <span className="rfq-grow">{o.corp_nm || text.source[o.source]}</span>
                           {i === 0 && <span className="cat-badge">{text.lowest}</span>}
                           <span className="cat-num">{formatMoney(o.price)}</span>
+                          <ShellButton size="sm" variant="ghost" onClick={() => setDetail(o)}>
+                            {text.detail}
+                          </ShellButton>
                           <ShellButton size="sm" onClick={() => onAdd(o)}>
                             {text.add}
                           </ShellButton>
@@ -241,6 +249,7 @@ function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
           </ul>
         </>
       )}
+      {detail && <OfferDetailDialog offer={detail} onAdd={() => onAdd(detail)} onClose={() => setDetail(null)} />}
     </fieldset>
   );
 }
