@@ -11,7 +11,6 @@ export interface PickedFile {
 /** The only way screens open a local PDF and save a file to the user's device. */
 export interface PlatformAdapter {
   readonly kind: PlatformKind;
-  readonly label: string;
   readonly prefersTouch: boolean;
   openPdf(): Promise<PickedFile | undefined>;
   /** False when the user cancelled the save dialog. */

@@ -21,7 +21,6 @@ export function baseName(path: string): string {
 
 export class DesktopPlatformAdapter implements PlatformAdapter {
   readonly kind = "desktop" as const;
-  readonly label = "데스크톱";
   readonly prefersTouch = false;
 
   async openPdf(): Promise<PickedFile | undefined> {

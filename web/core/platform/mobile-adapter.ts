@@ -32,7 +32,6 @@ export function base64ToBytes(data: string): Uint8Array {
 
 export class MobilePlatformAdapter implements PlatformAdapter {
   readonly kind = "mobile" as const;
-  readonly label = "모바일";
   readonly prefersTouch = true;
 
   async openPdf(): Promise<PickedFile | undefined> {

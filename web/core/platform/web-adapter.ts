@@ -4,7 +4,6 @@ import { mediaMatches } from "./detect";
 
 export class WebPlatformAdapter implements PlatformAdapter {
   readonly kind = "web" as const;
-  readonly label = "웹";
 
   get prefersTouch(): boolean {
     return mediaMatches("(pointer: coarse)");

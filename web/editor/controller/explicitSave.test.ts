@@ -22,7 +22,7 @@ function input(fields: Partial<ExplicitSaveInput> = {}) {
     loadComplete: true,
     file: { fileName: "Plan.PNG", bytes: PNG },
     serialize,
-    adapter: { label: "웹 브라우저", saveFile },
+    adapter: { kind: "web" as const, saveFile },
     dictionary: KO_DICTIONARY,
     ...fields,
   };
@@ -32,7 +32,7 @@ function input(fields: Partial<ExplicitSaveInput> = {}) {
 describe("saveMarkupsNow", () => {
   it("saves a PNG drawing as a one-page PDF named after it, with every author's markups", async () => {
     const h = input();
-    await expect(saveMarkupsNow(h.value)).resolves.toBe("저장 완료 — 웹 브라우저 (2개 마크업)");
+    await expect(saveMarkupsNow(h.value)).resolves.toBe("저장 완료 — 웹 (2개 마크업)");
     const [name, bytes] = h.saveFile.mock.calls[0] as unknown as [string, Uint8Array];
     expect(name).toBe("Plan_marked.pdf");
     expect((await PDFDocument.load(bytes)).getPageCount()).toBe(1);

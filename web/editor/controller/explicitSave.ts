@@ -5,6 +5,7 @@ import { markedPdfName } from "../../markups/pdf/markedName";
 import type { Dictionary } from "../../text/dictionary";
 import type { DrawingEditorProps } from "../contract";
 import { autosaveTarget, explicitSaveRoute, type SaveScheduler } from "./saveScheduler";
+import type { PlatformKind } from "../../core/platform/detect";
 
 const IMAGE_DRAWING = /\.(jpe?g|png|webp)$/i;
 
@@ -28,7 +29,7 @@ export interface ExplicitSaveInput {
   loadComplete: boolean;
   file: SaveFileSource;
   serialize(pdfBytes: Uint8Array, markups: readonly Markup[]): Promise<Uint8Array>;
-  adapter: { label: string; saveFile(name: string, bytes: Uint8Array): Promise<boolean> };
+  adapter: { kind: PlatformKind; saveFile(name: string, bytes: Uint8Array): Promise<boolean> };
   notifyLocalMarkupsChanged?: () => void;
   dictionary: Dictionary;
 }
@@ -65,7 +66,7 @@ export function saveMarkupsNow(input: ExplicitSaveInput): Promise<string | null>
           return status.savedToProject(input.all.length);
         case "file": {
           const wrote = await input.adapter.saveFile(markedPdfName(input.file.fileName), await bakedPdf(input));
-          return wrote ? status.savedTo(input.adapter.label, input.all.length) : null;
+          return wrote ? status.savedTo(d.shell.platform[input.adapter.kind], input.all.length) : null;
         }
       }
     } catch (error) {

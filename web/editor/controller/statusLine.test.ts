@@ -2,12 +2,19 @@ import { renderHook, act } from "@testing-library/react";
 import { describe, expect, it } from "vitest";
 import { calibrateFromScale } from "../../markups/calibration";
 import { EN_DICTIONARY, KO_DICTIONARY } from "../../text/dictionary";
-import { statusLineParts } from "./statusLine";
+import { platformLabel, statusLineParts } from "./statusLine";
 import { useTabletLayout } from "./useTabletLayout";
 
 const base = { message: "", selectedCount: 0, ready: false, calibration: undefined, shownMarkups: 0, collab: null };
 
 describe("status line", () => {
+  it("names the platform in the shown language", () => {
+    expect([
+      platformLabel({ kind: "web", prefersTouch: false }, KO_DICTIONARY),
+      platformLabel({ kind: "desktop", prefersTouch: true }, EN_DICTIONARY),
+    ]).toEqual(["웹", "Desktop · Touch"]);
+  });
+
   it("shows the open hint alone before a document is ready", () => {
     expect(statusLineParts(base, KO_DICTIONARY)).toEqual(["PDF를 열어 시작하세요"]);
   });

@@ -1,6 +1,7 @@
 // The editor's status line, left to right.
 import { formatScaleLabel, type Calibration } from "../../markups/calibration";
 import type { Dictionary } from "../../text/dictionary";
+import type { PlatformKind } from "../../core/platform/detect";
 
 export interface StatusLineInput {
   message: string;
@@ -25,6 +26,7 @@ export function statusLineParts(input: StatusLineInput, d: Dictionary): string[]
   return parts;
 }
 
-export function platformLabel(adapter: { label: string; prefersTouch: boolean }, d: Dictionary): string {
-  return adapter.prefersTouch ? `${adapter.label} · ${d.shell.touch}` : adapter.label;
+export function platformLabel(adapter: { kind: PlatformKind; prefersTouch: boolean }, d: Dictionary): string {
+  const name = d.shell.platform[adapter.kind];
+  return adapter.prefersTouch ? `${name} · ${d.shell.touch}` : name;
 }
