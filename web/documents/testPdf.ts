@@ -103,3 +103,12 @@ export function inkIn(img: GrayImage, box: { x: number; y: number; w: number; h:
   }
   return count;
 }
+
+/** The text poppler reads out of the file, pages separated by form feeds. */
+export function pdfText(bytes: Uint8Array): string {
+  return withTempDir((dir) => {
+    const file = join(dir, "in.pdf");
+    writeFileSync(file, bytes);
+    return execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" });
+  });
+}

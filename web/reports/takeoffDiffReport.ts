@@ -1,7 +1,8 @@
 import { downloadBlob } from "../core/download";
 import { fillPlaceholders, type Translator } from "../text/translator";
-import { buildQuantityChangePdf, type QuantityChangeInput } from "./quantityChangePdf";
-import { REPORT_FONT_URL, utcDate } from "./reportFont";
+import { utcDate } from "./pdf/fileNames";
+import { REPORT_FONT_URL } from "./pdf/font";
+import { buildQuantityChangePdf, type QuantityChangeInput } from "./pdf/quantityChange";
 import type { TakeoffBaseline, TakeoffDiff } from "../markups/takeoff/diff";
 
 const COLUMN_KEYS = [

@@ -33,6 +33,8 @@ export const API_ERROR_CODES = [
   "projectDeleteDenied",
   "inspectionLogDeleteLocked",
   "dailyLogDeleteLocked",
+  "dailyLogSaveDenied",
+  "inspectionLogSaveDenied",
 ] as const;
 export type ApiErrorCode = (typeof API_ERROR_CODES)[number];
 

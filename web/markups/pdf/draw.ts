@@ -5,7 +5,8 @@ import { arrowHeadPoints, boundingBox, cloudPath, openPath, polygonPath, type Bo
 import { isSymbolStamp, type Markup, type Point } from "../markup";
 import { resolveMarkupPaint, type MarkupPaint } from "../paint";
 import { symbolStrokes } from "../svgSymbol";
-import { drawableLines, fontForLabel, wrapLines, type LabelFonts } from "./labelText";
+import { drawableLines } from "../../documents/drawableText";
+import { fontForLabel, wrapLines, type LabelFonts } from "./labelText";
 import type { PageFrame } from "./pageFrame";
 
 const LABEL_INK: Rgba = { r: 0.1, g: 0.1, b: 0.1, a: 1 };

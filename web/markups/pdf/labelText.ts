@@ -11,8 +11,6 @@ export interface LabelFonts {
   standard: () => PDFFont;
 }
 
-const REPLACEMENT = "?";
-
 export function needsUnicodeFont(text: string): boolean {
   for (const ch of text) if (ch.codePointAt(0)! > 0xff) return true;
   return false;
@@ -22,32 +20,6 @@ export function needsUnicodeFont(text: string): boolean {
 export function fontForLabel(text: string, family: FontFamily | undefined, fonts: LabelFonts): PDFFont | null {
   if (needsUnicodeFont(text)) return family === "mono" ? (fonts.mono ?? fonts.sans) : fonts.sans;
   return family === "mono" ? (fonts.courier ?? fonts.standard()) : fonts.standard();
-}
-
-const characterSets = new WeakMap<PDFFont, Set<number>>();
-
-function characterSetOf(font: PDFFont): Set<number> {
-  let set = characterSets.get(font);
-  if (!set) characterSets.set(font, (set = new Set(font.getCharacterSet())));
-  return set;
-}
-
-/**
- * The label's lines as the font can draw them: tabs become spaces, other control
- * characters go, and characters the font lacks become "?". Measuring or encoding
- * the result never throws.
- */
-export function drawableLines(text: string, font: PDFFont): string[] {
-  const supported = characterSetOf(font);
-  return text.split(/\r\n|\r|\n/).map((line) => {
-    let out = "";
-    for (const ch of line.replace(/\t/g, " ")) {
-      const code = ch.codePointAt(0)!;
-      if (code < 0x20 || (code >= 0x7f && code < 0xa0)) continue;
-      out += supported.has(code) ? ch : REPLACEMENT;
-    }
-    return out;
-  });
 }
 
 /**

@@ -1,17 +1,9 @@
-import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
-import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { buildQuantityChangePdf, type QuantityChangeInput } from "./quantityChangePdf";
+import { pdfText } from "../../documents/testPdf";
+import { buildQuantityChangePdf, type QuantityChangeInput } from "./quantityChange";
 
 const NANUM = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
-
-function pdfText(bytes: Uint8Array): string {
-  const file = join(mkdtempSync(join(tmpdir(), "qc-")), "report.pdf");
-  writeFileSync(file, bytes);
-  return execFileSync("pdftotext", ["-layout", file, "-"], { encoding: "utf8" });
-}
 
 const input = (fields: Partial<QuantityChangeInput> = {}): QuantityChangeInput => ({
   rows: Array.from({ length: 40 }, (_, i) => ({

@@ -1,0 +1,115 @@
+// The reports' page frame and page flow: sizes and colours every builder shares, and a canvas
+// that draws from the top margin down, adding a page whenever the next block would pass the
+// bottom margin. All text goes through `drawable`, so no font can make a draw throw.
+import { PDFDocument, rgb, type PDFFont, type PDFPage, type RGB } from "pdf-lib";
+import { formatLocalDate } from "../../workflows/status/values";
+import { drawable, fitText } from "./text";
+
+export const A4_PORTRAIT: [number, number] = [595.28, 841.89];
+export const A4_LANDSCAPE: [number, number] = [841.89, 595.28];
+
+export const COLOR = {
+  title: rgb(0.08, 0.09, 0.1),
+  muted: rgb(0.4, 0.43, 0.48),
+  caption: rgb(0.2, 0.22, 0.26),
+  body: rgb(0.12, 0.13, 0.15),
+  headFill: rgb(0.93, 0.95, 0.97),
+  headText: rgb(0.25, 0.28, 0.33),
+  zebra: rgb(0.975, 0.98, 0.985),
+  rule: rgb(0.9, 0.91, 0.93),
+  white: rgb(1, 1, 1),
+} as const;
+
+export const SIZE = { title: 18, meta: 9.5, section: 11.5, caption: 10.5, body: 10, head: 9, empty: 9 } as const;
+
+/** Between the items of a meta line. */
+export const SEPARATOR = "   ·   ";
+
+export interface TextStyle {
+  size: number;
+  color?: RGB;
+}
+
+export class ReportCanvas {
+  page: PDFPage;
+  /** The current baseline position, from the page's bottom. */
+  y: number;
+
+  constructor(
+    readonly doc: PDFDocument,
+    readonly font: PDFFont,
+    readonly pageSize: [number, number],
+    readonly margin: number,
+  ) {
+    this.page = doc.addPage(pageSize);
+    this.y = this.top;
+  }
+
+  get top(): number {
+    return this.pageSize[1] - this.margin;
+  }
+  get left(): number {
+    return this.margin;
+  }
+  get contentWidth(): number {
+    return this.pageSize[0] - 2 * this.margin;
+  }
+
+  newPage(): void {
+    this.page = this.doc.addPage(this.pageSize);
+    this.y = this.top;
+  }
+
+  /** A new page when a block of height `h` would pass the bottom margin. */
+  ensure(h: number): boolean {
+    if (this.y - h >= this.margin) return false;
+    this.newPage();
+    return true;
+  }
+
+  down(n: number): void {
+    this.y -= n;
+  }
+
+  width(text: string, size: number): number {
+    return this.font.widthOfTextAtSize(drawable(this.font, text), size);
+  }
+
+  /** The text as one drawable line, fitted to `maxWidth` when given. */
+  line(text: string, size: number, maxWidth?: number): string {
+    const value = drawable(this.font, text);
+    return maxWidth === undefined ? value : fitText(value, this.font, size, Math.max(0, maxWidth));
+  }
+
+  text(text: string, x: number, y: number, style: TextStyle, maxWidth?: number): void {
+    const value = this.line(text, style.size, maxWidth);
+    if (value === "") return;
+    this.page.drawText(value, { x, y, size: style.size, font: this.font, color: style.color ?? COLOR.body });
+  }
+
+  /** Right-aligned so that the text ends at `right`. */
+  textRight(text: string, right: number, y: number, style: TextStyle, maxWidth?: number): void {
+    const value = this.line(text, style.size, maxWidth);
+    this.text(value, right - this.font.widthOfTextAtSize(value, style.size), y, style);
+  }
+
+  fill(x: number, y: number, width: number, height: number, color: RGB): void {
+    this.page.drawRectangle({ x, y, width, height, color });
+  }
+
+  rule(y: number, from: number, to: number, thickness: number, color: RGB): void {
+    this.page.drawLine({ start: { x: from, y }, end: { x: to, y }, thickness, color });
+  }
+}
+
+export async function newReport(
+  embedFont: (doc: PDFDocument) => Promise<PDFFont>,
+  pageSize: [number, number],
+  margin: number,
+): Promise<ReportCanvas> {
+  const doc = await PDFDocument.create();
+  return new ReportCanvas(doc, await embedFont(doc), pageSize, margin);
+}
+
+/** The generation date: the caller's, else the user's local date (a UTC date is yesterday before 09:00 in Korea). */
+export const generatedDateOf = (given: string | undefined, now: Date = new Date()): string => given ?? formatLocalDate(now);

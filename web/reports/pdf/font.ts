@@ -1,0 +1,31 @@
+// The reports' Korean font: fetched once per URL for the life of the page and embedded whole
+// (subsetting loses Hangul glyphs); any failure falls back to Helvetica so the report still
+// comes out.
+import fontkit from "@pdf-lib/fontkit";
+import { StandardFonts, type PDFDocument, type PDFFont } from "pdf-lib";
+import { loadFontBytesFrom, type FontCache, type FontFetchFailure } from "../../documents/fonts";
+
+export const REPORT_FONT_URL = "/fonts/NanumGothic-Regular.ttf";
+
+export interface ReportFontOptions {
+  koreanFontBytes?: Uint8Array | null;
+  fontUrl?: string;
+}
+
+/** How a failed download is worded: the form reports name the URL, the period reports do not. */
+export const FONT_FAILURE: Record<"form" | "period", FontFetchFailure> = {
+  form: (status, url) => `Font fetch failed ${status}: ${url}`,
+  period: (status) => `Korean font fetch failed: ${status}`,
+};
+
+const reportFontCache: FontCache = new Map();
+
+export async function embedReportFont(doc: PDFDocument, options: ReportFontOptions, failure = FONT_FAILURE.form): Promise<PDFFont> {
+  try {
+    const bytes = await loadFontBytesFrom(options.fontUrl ?? REPORT_FONT_URL, options.koreanFontBytes, reportFontCache, failure);
+    doc.registerFontkit(fontkit);
+    return await doc.embedFont(bytes, { subset: false });
+  } catch {
+    return doc.embedFont(StandardFonts.Helvetica);
+  }
+}
