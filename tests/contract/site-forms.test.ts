@@ -34,9 +34,9 @@ let day = 0;
 
 beforeAll(async () => {
   server = await startServer();
-  [owner, editor, editor2, reviewer, viewer, stranger] = await Promise.all(
+  [owner, editor, editor2, reviewer, viewer, stranger] = (await Promise.all(
     ["owner", "editor", "editor2", "reviewer", "viewer", "stranger"].map((name) => signedUp(server, name)),
-  );
+  )) as [MarkupPerson, MarkupPerson, MarkupPerson, MarkupPerson, MarkupPerson, MarkupPerson];
   projectId = await createProject(owner, [[editor, "editor"], [editor2, "editor"], [reviewer, "reviewer"], [viewer, "viewer"]], server);
   otherProjectId = await createProject(stranger, [], server);
 }, 60_000);

@@ -12,6 +12,7 @@ import { rfiTab } from "../workflows/rfis/rfiTab";
 import { changeOrderTab } from "../workflows/changeOrders/changeOrderTab";
 import { submittalTab } from "../workflows/submittals/submittalTab";
 import { rfqTab } from "../procurement/rfq/rfqTab";
+import { dailylogTab, inspectionTab } from "../reports/forms/tabs";
 
 registerProjectTab("overview", { labelKey: "pj_tab_overview", icon: "grid", render: (ctx) => createElement(OverviewTab, ctx) });
 registerProjectTab("sheets", {
@@ -29,3 +30,5 @@ registerProjectTab("submittal", submittalTab);
 registerProjectTab("changeOrders", changeOrderTab);
 registerProjectTab("rfq", rfqTab);
 registerProjectTab("annotations", annotationsTab);
+registerProjectTab("dailylog", dailylogTab);
+registerProjectTab("inspection", inspectionTab);

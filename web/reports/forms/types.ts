@@ -59,7 +59,7 @@ export interface InspectionBody {
   defects?: DefectRow[];
   overall?: string;
   setKey?: string;
-  entries?: { photos?: unknown[] }[];
+  entries?: { photos?: unknown[]; [field: string]: unknown }[];
   [key: string]: unknown;
 }
 

@@ -14,6 +14,14 @@ export const home = defineNamespace(
     noDue: "기한 없음",
     openInbox: "인박스 열기",
     kind: { issue: "검측", rfi: "RFI", submittal: "제출물" },
+    forms: {
+      title: "내 작성 중 양식",
+      sub: (n: number) => `미제출 ${formatCount(n)}건`,
+      staleN: (n: number) => `지연 ${formatCount(n)}건`,
+      staleTag: "지연",
+      loading: "작성 중인 양식을 불러오는 중…",
+      kind: { dailylog: "작업일보", inspection: "안전점검" },
+    },
   },
   {
     myWork: "My work",
@@ -26,5 +34,13 @@ export const home = defineNamespace(
     noDue: "No due date",
     openInbox: "Open Inbox",
     kind: { issue: "Inspection", rfi: "RFI", submittal: "Submittal" },
+    forms: {
+      title: "My draft forms",
+      sub: (n: number) => `${formatCount(n, "en")} not submitted`,
+      staleN: (n: number) => `${formatCount(n, "en")} late`,
+      staleTag: "Late",
+      loading: "Loading your draft forms…",
+      kind: { dailylog: "Daily log", inspection: "Safety inspection" },
+    },
   },
 );

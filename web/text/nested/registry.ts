@@ -56,3 +56,6 @@ export { access } from "../../core/ui/access-text";
 export { notificationReview } from "../../projects/changes/notification-review-text";
 export { compare, revision } from "../../projects/revisions/compare-text";
 export { zoomBar } from "../../editor/canvas/zoomBarText";
+export { dailyLog } from "../../reports/forms/texts/dailyLog";
+export { inspection } from "../../reports/forms/texts/inspection";
+export { weather } from "../../reports/forms/texts/weather";
