@@ -75,7 +75,8 @@ begin
   if new.project_id is distinct from old.project_id then
     raise exception 'a form stays in its project' using errcode = '42501';
   end if;
-  if tg_table_name = 'daily_logs' and new.log_date is distinct from old.log_date then
+  -- Read through JSON: the inspection table has no log_date column to name.
+  if tg_table_name = 'daily_logs' and to_jsonb(new) ->> 'log_date' is distinct from to_jsonb(old) ->> 'log_date' then
     raise exception 'a daily log keeps its date' using errcode = '42501';
   end if;
   new.id := old.id;

@@ -138,7 +138,8 @@ describe("inspection logs", () => {
 
     const survey = await newInspection(editor, true);
     await updateInspectionLog(editor2.client, survey.id, { body: { setKey: "crack_survey", entries: [{ no: 1 }, { no: 2 }] } });
-    expect(await outcome(() => updateInspectionLog(editor2.client, survey.id, { body: { items: [] } }))).toBe("inspectionLogSaveDenied");
+    // Turning it into a checklist fails the policy's check on the new row.
+    expect(await outcome(() => updateInspectionLog(editor2.client, survey.id, { body: { items: [] } }))).toBe("refused");
     expect(await outcome(() => updateInspectionLog(viewer.client, survey.id, { body: { entries: [{ no: 9 }] } }))).toBe("inspectionLogSaveDenied");
     expect(await outcome(() => deleteInspectionLog(editor2.client, survey.id))).toBe("inspectionLogDeleteLocked");
 
