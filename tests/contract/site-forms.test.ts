@@ -18,8 +18,8 @@ import {
 } from "../../web/reports/forms/service";
 import type { DailyLog, InspectionLog } from "../../web/reports/forms/types";
 import { startServer, type TestServer } from "./harness";
-import { createProject, type MarkupPerson } from "./markups-fixture";
-import { rows, signedUp } from "./projects-fixture";
+import { createProject, signedUp, type MarkupPerson } from "./markups-fixture";
+import { rows } from "./projects-fixture";
 
 let server: TestServer;
 let owner: MarkupPerson;
@@ -34,9 +34,10 @@ let day = 0;
 
 beforeAll(async () => {
   server = await startServer();
-  [owner, editor, editor2, reviewer, viewer, stranger] = (await Promise.all(
-    ["owner", "editor", "editor2", "reviewer", "viewer", "stranger"].map((name) => signedUp(server, name)),
-  )) as [MarkupPerson, MarkupPerson, MarkupPerson, MarkupPerson, MarkupPerson, MarkupPerson];
+  const person = (name: string) => signedUp(server, name);
+  [owner, editor, editor2, reviewer, viewer, stranger] = await Promise.all([
+    person("owner"), person("editor"), person("editor2"), person("reviewer"), person("viewer"), person("stranger"),
+  ]);
   projectId = await createProject(owner, [[editor, "editor"], [editor2, "editor"], [reviewer, "reviewer"], [viewer, "viewer"]], server);
   otherProjectId = await createProject(stranger, [], server);
 }, 60_000);

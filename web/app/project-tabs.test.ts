@@ -9,14 +9,15 @@ import "./project-tabs";
 describe("project page tabs", () => {
   it("shows registered tabs in order, groups only registered children, leaves out the rest", () => {
     const items = tabBarItems({}).map((i) => (i.kind === "tab" ? i.tab : `${i.key}:${i.tabs.join(",")}`));
-    expect(items).toEqual(["overview", "sheets", "documents", "issues", "rfi", "collab:submittal,changeOrders,rfq,annotations", "admin:members,settings"]);
+    expect(items).toEqual(["overview", "sheets", "documents", "issues", "rfi", "field:dailylog,inspection", "collab:submittal,changeOrders,rfq,annotations", "admin:members,settings"]);
   });
 
   it("hides a tab whose feature is off until the project has it", () => {
     PROJECT_TAB_DESCRIPTORS.fieldSurvey = { labelKey: "pj_tab_fieldSurvey", icon: "layers", feature: "field_survey", render: () => null };
     try {
-      expect(tabBarItems({}).some((i) => i.kind === "group" && i.key === "field")).toBe(false);
-      expect(tabBarItems({ field_survey: true }).find((i) => i.kind === "group" && i.key === "field")).toMatchObject({ tabs: ["fieldSurvey"] });
+      const field = (features: Record<string, boolean>) => tabBarItems(features).find((i) => i.kind === "group" && i.key === "field");
+      expect(field({})).toMatchObject({ tabs: ["dailylog", "inspection"] });
+      expect(field({ field_survey: true })).toMatchObject({ tabs: ["fieldSurvey", "dailylog", "inspection"] });
     } finally {
       delete PROJECT_TAB_DESCRIPTORS.fieldSurvey;
     }

@@ -1,9 +1,8 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, it } from "vitest";
-import { pdfText } from "../../documents/testPdf";
+import { NANUM_SQUARE, pdfText } from "../../documents/testPdf";
 import { buildQuantityChangePdf, type QuantityChangeInput } from "./quantityChange";
 
-const NANUM = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
 
 const input = (fields: Partial<QuantityChangeInput> = {}): QuantityChangeInput => ({
   rows: Array.from({ length: 40 }, (_, i) => ({
@@ -34,7 +33,7 @@ const input = (fields: Partial<QuantityChangeInput> = {}): QuantityChangeInput =
     summaryNet: (w) => `순증감 ${w}`,
     empty: "변경된 항목이 없습니다.",
   },
-  koreanFontBytes: new Uint8Array(readFileSync(NANUM)),
+  koreanFontBytes: new Uint8Array(readFileSync(NANUM_SQUARE)),
   generatedDate: "2026-03-04",
   ...fields,
 });
@@ -51,5 +50,12 @@ describe("buildQuantityChangePdf", () => {
   it("still produces a report with the Helvetica fallback when the font cannot be had", async () => {
     const bytes = await buildQuantityChangePdf(input({ koreanFontBytes: new Uint8Array([1, 2, 3]), rows: [] }));
     expect(pdfText(bytes)).toContain("2026-03-04");
+  });
+
+  it("prints a zero change as 0 and a negative amount as -₩", async () => {
+    const row = { ...input().rows[0]!, deltaQty: 0, deltaAmount: 0, beforeAmount: -1250, runningAmount: -1250 };
+    const text = pdfText(await buildQuantityChangePdf(input({ rows: [row] })));
+    expect(text).toContain("-₩1,250");
+    expect(text).toMatch(/10\.00\s+12\.50\s+0\s/);
   });
 });
