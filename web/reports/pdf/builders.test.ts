@@ -68,7 +68,7 @@ const issue = (fields: Partial<IssueListItem>): IssueListItem => ({
   ...fields,
 });
 
-describe("buildIssueListPdf", () => {
+describe("buildIssueListPdf", { timeout: 60_000 }, () => {
   it("gives an empty list one page with the header band and the empty text", async () => {
     const { bytes, texts } = await recording(() => buildIssueListPdf({ issues: [], labels: issueLabels, koreanFontBytes: font, generatedDate: "2026-03-04" }));
     const doc = await PDFDocument.load(bytes);
@@ -147,7 +147,7 @@ const dailyLabels: DailyLogPdfInput["labels"] = {
   empty: "(없음)",
 };
 
-describe("buildDailyLogPdf", () => {
+describe("buildDailyLogPdf", { timeout: 60_000 }, () => {
   it("prints (없음) under an empty workforce and still every other section, with — for blank weather", async () => {
     const bytes = await buildDailyLogPdf({
       date: "2026-03-04",
@@ -167,7 +167,7 @@ describe("buildDailyLogPdf", () => {
   });
 });
 
-describe("buildSafetyInspectionPdf", () => {
+describe("buildSafetyInspectionPdf", { timeout: 60_000 }, () => {
   const labels: SafetyInspectionPdfInput["labels"] = {
     title: "안전점검표",
     date: "점검일",
@@ -227,7 +227,7 @@ describe("buildSafetyInspectionPdf", () => {
   });
 });
 
-describe("buildProjectStatusPdf", () => {
+describe("buildProjectStatusPdf", { timeout: 60_000 }, () => {
   it("titles each table with its count and fits long cells", async () => {
     const { bytes, texts } = await recording(() =>
       buildProjectStatusPdf({

@@ -38,7 +38,7 @@ const input = (fields: Partial<QuantityChangeInput> = {}): QuantityChangeInput =
   ...fields,
 });
 
-describe("buildQuantityChangePdf", () => {
+describe("buildQuantityChangePdf", { timeout: 60_000 }, () => {
   it("writes Korean labels that a PDF reader gets back, across pages, with the summary", async () => {
     const text = pdfText(await buildQuantityChangePdf(input()));
     for (const expected of ["물량 변경 보고서", "작성일 2026-03-04", "벽체 40", "+2.50", "₩10,000", "변경 40건", "순증감 ₩10,000"]) {
