@@ -16,6 +16,7 @@ export const RECORD_TEXTS = {
     },
     detail: {
       ballInCourt: "Ball-in-court",
+      setBall: "Ball-in-court 지정",
       discipline: "공종",
       due: "기한",
       pinnedTo: "연결된 도면",
@@ -64,6 +65,7 @@ export const RECORD_TEXTS = {
       copy: "복사",
       copied: "복사됨",
       newLinkNote: "이 링크는 지금만 표시됩니다. 복사해 전달하세요.",
+      issued: "발급된 링크",
       none: "발급된 링크가 없습니다.",
       revoke: "회수",
       revokeConfirm: "이 링크를 회수할까요? 즉시 무효화됩니다.",
@@ -87,6 +89,7 @@ export const RECORD_TEXTS = {
     },
     detail: {
       ballInCourt: "Ball-in-court",
+      setBall: "Set ball-in-court",
       discipline: "Discipline",
       due: "Due",
       pinnedTo: "Pinned drawing",
@@ -135,6 +138,7 @@ export const RECORD_TEXTS = {
       copy: "Copy",
       copied: "Copied",
       newLinkNote: "This link is shown only now. Copy it and pass it on.",
+      issued: "Issued links",
       none: "No links yet.",
       revoke: "Revoke",
       revokeConfirm: "Revoke this link? It stops working at once.",

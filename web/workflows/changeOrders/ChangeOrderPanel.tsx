@@ -105,8 +105,8 @@ export function ChangeOrderPanel({ project, preset }: ChangeOrderPanelProps) {
           ))}
         </div>
         <section className="rec-section">
-          <h3>{text.links}</h3>
-          {links.length === 0 && <p className="rec-muted">{text.noLinks}</p>}
+          <h3>{text.links.title}</h3>
+          {links.length === 0 && <p className="rec-muted">{text.links.empty}</p>}
           <ul className="rec-list">
             {links.map((link) => (
               <li key={link.id} className="rec-row">
@@ -116,7 +116,7 @@ export function ChangeOrderPanel({ project, preset }: ChangeOrderPanelProps) {
                     await removeChangeOrderLink(supabase, link.id);
                     await reloadLinks(open.id);
                   }, text.actionError)}>
-                    {text.removeLink}
+                    {text.links.remove}
                   </ShellButton>
                 )}
               </li>
@@ -127,20 +127,20 @@ export function ChangeOrderPanel({ project, preset }: ChangeOrderPanelProps) {
               await addChangeOrderLink(supabase, open.id, preset.type, preset.id);
               await reloadLinks(open.id);
             }, text.actionError)}>
-              {text.addLink(presetLinkLabel(preset, typeLabel(preset.type)))}
+              {text.links.addPreset(presetLinkLabel(preset, typeLabel(preset.type)))}
             </ShellButton>
           )}
         </section>
         {canDelete && (
           <ShellButton size="sm" variant="danger" disabled={busy} onClick={async () => {
-            if (!(await confirm({ title: text.deleteTitle, message: text.deleteConfirm, danger: true, confirmLabel: text.deleteTitle }))) return;
+            if (!(await confirm({ title: text.delete.confirmTitle, message: text.delete.confirmBody, danger: true, confirmLabel: text.delete.confirm }))) return;
             await run(async () => {
               await deleteChangeOrder(supabase, open.id);
               setOpenId(null);
               await reload();
             }, text.deleteError);
           }}>
-            {text.deleteTitle}
+            {text.delete.label}
           </ShellButton>
         )}
       </div>
@@ -203,7 +203,7 @@ function ChangeOrderCreateDialog({ projectId, preset, onClose, onCreated, onFail
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const submit = async () => {
-    if (!title.trim()) return setError(text.form.titleRequired);
+    if (!title.trim()) return setError(text.titleRequired);
     setBusy(true);
     try {
       const { id } = await createChangeOrder(supabase, {
@@ -228,17 +228,17 @@ function ChangeOrderCreateDialog({ projectId, preset, onClose, onCreated, onFail
       <form className="rec-form" onSubmit={(e) => { e.preventDefault(); void submit(); }}>
         <h2 id="co-create-title">{text.new}</h2>
         {error && <p className="rec-error" role="alert">{error}</p>}
-        <label>{text.form.title}<input autoFocus value={title} onChange={(e) => setTitle(e.target.value)} /></label>
-        <label>{text.form.reason}
+        <label>{text.field.title}<input autoFocus value={title} onChange={(e) => setTitle(e.target.value)} /></label>
+        <label>{text.field.reason}
           <select value={reason} onChange={(e) => setReason(e.target.value as ChangeOrderReason)}>
             {CHANGE_ORDER_REASONS.map((r) => <option key={r} value={r}>{text.reason[r]}</option>)}
           </select>
         </label>
-        <label>{text.form.amount}<input inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} /></label>
-        <label>{text.form.description}<textarea rows={3} value={description} onChange={(e) => setDescription(e.target.value)} /></label>
+        <label>{text.field.amount}<input inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} /></label>
+        <label>{text.field.description}<textarea rows={3} value={description} onChange={(e) => setDescription(e.target.value)} /></label>
         <div className="rec-row">
-          <ShellButton variant="primary" type="submit" disabled={busy}>{text.form.submit}</ShellButton>
-          <ShellButton onClick={onClose}>{text.form.cancel}</ShellButton>
+          <ShellButton variant="primary" type="submit" disabled={busy}>{busy ? text.creating : text.create}</ShellButton>
+          <ShellButton onClick={onClose}>{text.cancel}</ShellButton>
         </div>
       </form>
     </ShellModal>

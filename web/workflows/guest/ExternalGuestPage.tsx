@@ -5,7 +5,7 @@ import { supabase } from "../../core/backend/client";
 import { diagLog } from "../../core/diag/log";
 import type { TokenPageProps } from "../../core/router/route-pages";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { dictionaryFor } from "../../text/dictionary";
+import { dictionaryFor, type Dictionary } from "../../text/dictionary";
 import {
   DISPOSITIONS,
   errorText,
@@ -48,7 +48,6 @@ const badge = (color: string) => ({ "--badge-color": color }) as CSSProperties;
 
 export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: TokenPageProps) {
   const text = dictionaryFor(lang).external;
-  const submittalText = dictionaryFor(lang).submittal;
   const [state, setState] = useState<PageState>({ kind: "loading" });
   const [body, setBody] = useState("");
   const [disposition, setDisposition] = useState("");
@@ -92,20 +91,20 @@ export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: Tok
 
   return (
     <GuestFrame lang={lang} setLang={setLang} theme={theme} setTheme={setTheme}>
-        {state.kind === "loading" && <p className="gst-card gst-muted" role="status">{text.checking}</p>}
+        {state.kind === "loading" && <p className="gst-card gst-muted" role="status">{text.loading}</p>}
         {state.kind === "error" && (
           <section className="gst-card gst-invalid" role="alert">
-            <h1>{text.invalidTitle}</h1>
-            <p>{text.invalidBody}</p>
+            <h1>{text.invalid}</h1>
+            <p>{text.invalidHint}</p>
           </section>
         )}
         {state.kind === "ready" && (
           <GuestRecord view={state.view} lang={lang}>
             {(kind) => {
               const mode = guestResponseMode(state.view, state.submitted);
-              if (mode === "thanks") return <p className="gst-thanks" role="status">{text.thanks[kind]}</p>;
+              if (mode === "thanks") return <p className="gst-thanks" role="status">{responseTexts(text, kind).thanks}</p>;
               if (mode === "viewOnly") return <p className="gst-muted">{text.viewOnly}</p>;
-              if (mode === "closed") return <p className="gst-muted">{text.notAccepting}</p>;
+              if (mode === "closed") return <p className="gst-muted">{text.notOpen}</p>;
               return (
                 <form
                   className="gst-form"
@@ -114,24 +113,24 @@ export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: Tok
                     void send(kind);
                   }}
                 >
-                  <h2>{text.formTitle[kind]}</h2>
-                  <p className="gst-muted">{text.formHint[kind]}</p>
+                  <h2>{responseTexts(text, kind).title}</h2>
+                  <p className="gst-muted">{responseTexts(text, kind).hint}</p>
                   {kind === "submittal" && (
                     <label className="gst-field">
-                      {text.dispositionLabel}
+                      {text.dispositionTitle}
                       <select value={disposition} onChange={(event) => setDisposition(event.target.value)} disabled={sending}>
                         <option value="">{text.dispositionNone}</option>
                         {DISPOSITIONS.map((d) => (
-                          <option key={d} value={d}>{submittalText.disposition[d]}</option>
+                          <option key={d} value={d}>{text.dispositionLabel[d]}</option>
                         ))}
                       </select>
                     </label>
                   )}
-                  <textarea rows={5} value={body} onChange={(event) => setBody(event.target.value)} disabled={sending} aria-label={text.formTitle[kind]} />
+                  <textarea rows={5} value={body} onChange={(event) => setBody(event.target.value)} disabled={sending} aria-label={responseTexts(text, kind).title} placeholder={responseTexts(text, kind).placeholder} />
                   {failure && <p className="gst-error" role="alert">{failure}</p>}
                   {kind !== "rfi" && <GuestAttachments kind={kind} token={token} text={text} sending={sending} onBusyChange={setAttaching} />}
                   <ShellButton variant="primary" type="submit" disabled={sending || attaching || body.trim() === ""}>
-                    {sending ? text.sending : text.send}
+                    {sending ? text.submitting : text.submit}
                   </ShellButton>
                 </form>
               );
@@ -140,6 +139,15 @@ export function ExternalGuestPage({ token, lang, setLang, theme, setTheme }: Tok
         )}
     </GuestFrame>
   );
+}
+
+type ExternalText = Dictionary["external"];
+
+/** The response form's texts for the kind of record the link opens. */
+function responseTexts(text: ExternalText, kind: GuestViewKind) {
+  if (kind === "submittal") return { title: text.commentTitle, hint: text.commentHint, placeholder: text.commentPh, thanks: text.commentSubmitted };
+  if (kind === "issue") return { title: text.issueRespondTitle, hint: text.issueRespondHint, placeholder: text.issuePh, thanks: text.issueSubmitted };
+  return { title: text.respondTitle, hint: text.respondHint, placeholder: text.answerPh, thanks: text.submitted };
 }
 
 function GuestRecord({ view, lang, children }: { view: GuestView; lang: TokenPageProps["lang"]; children: (kind: GuestViewKind) => React.ReactNode }) {
@@ -160,7 +168,7 @@ function GuestRecord({ view, lang, children }: { view: GuestView; lang: TokenPag
     return (
       <section className="gst-card">
         <RecordHead project={view.project_name} label={text.submittalStatusLabel[status]} color={submittalStatusColor(status)} />
-        <h1>{text.submittalHeading(item.number)} {item.title}</h1>
+        <h1>{text.submittalNumber(item.number)} {item.title}</h1>
         <p className="gst-muted">{line}</p>
         {children(kind)}
       </section>
@@ -172,12 +180,12 @@ function GuestRecord({ view, lang, children }: { view: GuestView; lang: TokenPag
     return (
       <section className="gst-card">
         <RecordHead project={view.project_name} label={text.issueStatusLabel[status]} color={issueStatusColor(status)} />
-        <h1>{text.issueHeading(issue.number)} {issue.title}</h1>
+        <h1>{text.issueNumber(issue.number)} {issue.title}</h1>
         <dl className="gst-facts">
           <dt>{text.issueDue}</dt><dd>{dateOf(issue.due_date)}</dd>
-          <dt>{text.priorityLabel}</dt><dd>{text.priority[normalizePriority(issue.priority)]}</dd>
+          <dt>{text.priorityLabel}</dt><dd>{text.issuePriorityLabel[normalizePriority(issue.priority)]}</dd>
         </dl>
-        <h2>{text.description}</h2>
+        <h2>{text.issueDescLabel}</h2>
         <p className="gst-text">{issue.description || "—"}</p>
         {children(kind)}
       </section>
@@ -188,7 +196,7 @@ function GuestRecord({ view, lang, children }: { view: GuestView; lang: TokenPag
   return (
     <section className="gst-card">
       <RecordHead project={view.project_name} label={text.statusLabel[status]} color={rfiStatusColor(status)} />
-      <h1>{text.rfiHeading(rfi.number)} {rfi.subject}</h1>
+      <h1>{text.rfiNumber(rfi.number)} {rfi.subject}</h1>
       <dl className="gst-facts">
         <dt>{text.due}</dt><dd>{dateOf(rfi.due_date)}</dd>
       </dl>
@@ -198,7 +206,7 @@ function GuestRecord({ view, lang, children }: { view: GuestView; lang: TokenPag
       {rfi.answer ? (
         <>
           <p className="gst-text">{rfi.answer}</p>
-          <p className="gst-muted">{text.answeredOn(dateOf(rfi.answered_at))}</p>
+          <p className="gst-muted">{text.answeredAt(dateOf(rfi.answered_at))}</p>
         </>
       ) : (
         <p className="gst-muted">{text.noAnswer}</p>

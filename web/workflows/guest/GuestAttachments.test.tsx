@@ -9,9 +9,9 @@ const text = dictionaryFor("en").external;
 describe("guest attachment slot", () => {
   // Without a backend every upload that passes the checks fails on its first request.
   it.each([
-    ["a PDF on the issue form, refused by the issue upload", "issue", "plan.pdf", "application/pdf", text.typeError],
-    ["a GIF on the submittal form, refused by the page", "submittal", "a.gif", "image/gif", text.typeError],
-    ["a PNG that reaches the upload", "issue", "a.png", "image/png", text.uploadFailed],
+    ["a PDF on the issue form, refused by the issue upload", "issue", "plan.pdf", "application/pdf", text.attachTypeError],
+    ["a GIF on the submittal form, refused by the page", "submittal", "a.gif", "image/gif", text.attachTypeError],
+    ["a PNG that reaches the upload", "issue", "a.png", "image/png", text.attachError],
   ] as const)("%s", async (_name, kind, name, type, message) => {
     const busy = vi.fn();
     const { container } = render(<GuestAttachments kind={kind} token="t" text={text} sending={false} onBusyChange={busy} />);

@@ -22,13 +22,13 @@ type ExternalText = (typeof external)["ko"];
 export function guestFailureText(error: unknown, text: ExternalText, fallback: string): string {
   switch (guestErrorKind(error)) {
     case "type":
-      return text.typeError;
+      return text.attachTypeError;
     case "size":
       return text.attachSizeError(GUEST_PHOTO_LIMIT_MB);
     case "already":
-      return text.alreadySent;
+      return text.alreadySubmitted;
     case "denied":
-      return text.denied;
+      return text.attachDeniedError;
     default:
       return fallback;
   }
@@ -53,7 +53,7 @@ export function GuestAttachments({ kind, token, text, sending, onBusyChange }: G
   const attach = async (file: File) => {
     setFailure("");
     if (!GUEST_FILE_TYPES.includes(file.type)) {
-      setFailure(text.typeError);
+      setFailure(text.attachTypeError);
       return;
     }
     setPercent(0);
@@ -66,7 +66,7 @@ export function GuestAttachments({ kind, token, text, sending, onBusyChange }: G
       const code = error instanceof ExternalUploadError ? error.code : guestErrorKind(error);
       const detail = error instanceof ExternalUploadError ? error.detail : String(error);
       diagLog("error", "external", "첨부 실패", { code, detail });
-      setFailure(guestFailureText(error, text, text.uploadFailed));
+      setFailure(guestFailureText(error, text, text.attachError));
     } finally {
       setPercent(null);
       onBusyChange(false);
@@ -75,7 +75,7 @@ export function GuestAttachments({ kind, token, text, sending, onBusyChange }: G
 
   return (
     <div className="gst-attach">
-      <p className="gst-muted">{kind === "issue" ? text.issuePhotoHint(GUEST_PHOTO_LIMIT_MB) : text.submittalAttachHint}</p>
+      <p className="gst-muted">{kind === "issue" ? text.issuePhotoHint(GUEST_PHOTO_LIMIT_MB) : text.attachHint}</p>
       <input
         ref={input}
         type="file"

@@ -22,7 +22,7 @@ export function GuestFrame({ lang, setLang, theme, setTheme, children }: GuestFr
       <header className="gst-bar">
         <span className="gst-brand">
           <BrandMark size={24} />
-          <strong>{text.productName}</strong>
+          <strong>{dictionaryFor(lang).app.name}</strong>
         </span>
         <span className="gst-bar__tools">
           <span role="group" aria-label="language" className="gst-lang">

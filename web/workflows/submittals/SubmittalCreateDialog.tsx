@@ -27,7 +27,7 @@ export function SubmittalCreateDialog({ projectId, sheets, onClose, onCreated }:
     <RecordCreateDialog
       titleId="submittal-create-title"
       texts={form}
-      required={{ label: form.titleLabel, message: form.titleRequired, value: title, onChange: setTitle }}
+      required={{ label: form.subject, message: form.subjectRequired, value: title, onChange: setTitle }}
       fields={
         <>
           <label>{form.type}
@@ -36,11 +36,11 @@ export function SubmittalCreateDialog({ projectId, sheets, onClose, onCreated }:
             </select>
           </label>
           <label>{form.spec}<input value={spec} placeholder={form.specPh} onChange={(e) => setSpec(e.target.value)} /></label>
-          <label>{form.discipline}<input value={discipline} onChange={(e) => setDiscipline(e.target.value)} /></label>
+          <label>{form.discipline}<input value={discipline} placeholder={form.disciplinePh} onChange={(e) => setDiscipline(e.target.value)} /></label>
           <label>{form.due}<input type="date" value={due} onChange={(e) => setDue(e.target.value)} /></label>
         </>
       }
-      after={<p className="rec-muted">{form.hint}</p>}
+      after={<p className="rec-muted">{form.afterCreateHint}</p>}
       sheets={sheets}
       create={(pin) =>
         createSubmittal(supabase, {

@@ -113,7 +113,7 @@ export function SubmittalDetail({ item, project, meId, onClose, onChanged, onOpe
         onSave={saveFields}
         form={
           <>
-            <label>{text.create.titleLabel}<input value={draft.title} onChange={(e) => setDraft({ ...draft, title: e.target.value })} /></label>
+            <label>{text.create.subject}<input value={draft.title} onChange={(e) => setDraft({ ...draft, title: e.target.value })} /></label>
             <label>{detail.type}
               <select value={draft.type} onChange={(e) => setDraft({ ...draft, type: normalizeSubmittalType(e.target.value) })}>
                 {SUBMITTAL_TYPES.map((t) => <option key={t} value={t}>{text.type[t]}</option>)}

@@ -43,7 +43,7 @@ export function SubmittalReviews({ item, reviews, members, nameOf, meId, canMana
         <h3>{detail.reviewers}</h3>
         <div className="rec-row">
           <Chip>{detail.reviewProgress(progress.done, progress.total)}</Chip>
-          {suggestion && <Chip color={dispositionColor(suggestion)}>{detail.suggestion(label(suggestion))}</Chip>}
+          {suggestion && <Chip color={dispositionColor(suggestion)}>{detail.suggested(label(suggestion))}</Chip>}
         </div>
         <ul className="rec-list">
           {memberRows.map((review) => {
@@ -54,11 +54,11 @@ export function SubmittalReviews({ item, reviews, members, nameOf, meId, canMana
                 <div className="rec-row">
                   <strong>{nameOf(review.reviewer)}</strong>
                   {review.response === "pending" ? (
-                    <span className="rec-muted">{detail.noResponse}</span>
+                    <span className="rec-muted">{detail.notResponded}</span>
                   ) : (
                     <>
                       <Chip color={dispositionColor(review.response)}>{label(review.response)}</Chip>
-                      <span className="rec-muted">{detail.respondedAt(timeOf(review.responded_at))}</span>
+                      <span className="rec-muted">{detail.reviewedAt(timeOf(review.responded_at))}</span>
                     </>
                   )}
                   {canManage && (
@@ -77,7 +77,7 @@ export function SubmittalReviews({ item, reviews, members, nameOf, meId, canMana
                       onChange={(e) => setDrafts({ ...drafts, [review.id]: { ...draft, response: e.target.value as Disposition } })}>
                       {DISPOSITIONS.map((d) => <option key={d} value={d}>{label(d)}</option>)}
                     </select>
-                    <textarea rows={2} placeholder={detail.reviewCommentPh} value={draft.comment}
+                    <textarea rows={2} placeholder={detail.reviewPlaceholder} value={draft.comment}
                       onChange={(e) => setDrafts({ ...drafts, [review.id]: { ...draft, comment: e.target.value } })} />
                     <ShellButton size="sm" variant="primary" disabled={busy} onClick={() => void run(async () => {
                       await submitReview(supabase, review.id, draft.response, draft.comment.trim() || null);
@@ -111,15 +111,15 @@ export function SubmittalReviews({ item, reviews, members, nameOf, meId, canMana
 
       {guestRows.length > 0 && (
         <section className="rec-section">
-          <h3>{detail.guestOpinions}</h3>
+          <h3>{detail.externalReviews}</h3>
           <ul className="rec-list">
             {guestRows.map((review) => (
               <li key={review.id} className="rec-form">
                 <div className="rec-row">
-                  <Chip>{detail.guestOpinion}</Chip>
+                  <Chip>{detail.externalReview}</Chip>
                   <span>{review.ext_email || text.none}</span>
                   {review.response !== "pending" && <Chip color={dispositionColor(review.response)}>{label(review.response)}</Chip>}
-                  <span className="rec-muted">{detail.respondedAt(timeOf(review.responded_at))}</span>
+                  <span className="rec-muted">{detail.reviewedAt(timeOf(review.responded_at))}</span>
                 </div>
                 {review.comment && <p className="rec-text">{review.comment}</p>}
               </li>

@@ -13,7 +13,7 @@ export function buildSubmittalRegisterCsv(items: readonly Submittal[], lang: unk
   const header = [
     ...COLUMNS.map((c) => text.columns[c]),
     text.rev(0).replace(/0$/u, ""),
-    text.columns.finalDisposition,
+    text.detail.finalDisposition,
     text.columns.due,
     text.columns.created,
   ];
