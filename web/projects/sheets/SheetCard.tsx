@@ -11,6 +11,7 @@ import { useOfflinePins } from "../../markups/offline/OfflinePinsProvider";
 import { getSheetThumbnail, type SheetView } from "../service";
 import type { ProjectTabContext } from "../page/tab-context";
 import { scaleText } from "./bulk-delete";
+import { ShareSheetDialog } from "./ShareSheetDialog";
 import { setLabel, sheetTexts } from "./sheet-texts";
 import { COLORED_REVIEW_STATUSES, REVIEW_STATUS_STYLES } from "../../markups/reviewStatus";
 
@@ -33,6 +34,7 @@ export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite
   const dict = useDictionary();
   const v = dict.version;
   const [confirming, setConfirming] = useState<Confirming>(null);
+  const [sharing, setSharing] = useState(false);
   const [error, setError] = useState("");
   const role = project.myRole;
   const isOwner = role === "owner";
@@ -60,6 +62,7 @@ export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite
 
   return (
     <article className="pj-sheet-card" data-sheet-id={sheet.id}>
+      {sharing && <ShareSheetDialog open sheet={sheet} onClose={() => setSharing(false)} />}
       <button type="button" className="pj-sheet-card__thumb" aria-label={`${t("pj_open")} ${sheet.code || sheet.name}`} title={t("pj_open")} onClick={() => ctx.onOpenSheet(sheet, {})}>
         <SheetThumbCard sheet={sheet} accent={project.color} loadThumbnail={getSheetThumbnail} />
         {pins?.pinStatus.get(sheet.id) === "complete" && (
@@ -122,6 +125,7 @@ export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite
         <div className="pj-sheet-card__actions">
           {canUpload && <ShellIconButton name="edit" size={15} tip={dict.tags.sheetMeta.editMeta} onClick={onEditMeta} />}
           {sheet.sheetNo && <ShellIconButton name="history" size={15} tip={v.timelineTitle} onClick={onHistory} />}
+          {canUpload && <ShellIconButton name="share" size={15} tip={dict.shareSheet.button} onClick={() => setSharing(true)} />}
           {isOwner && <ShellIconButton name="lock" size={15} tip={locked ? v.unlockLabel : v.lockLabel} onClick={() => setConfirming("lock")} />}
           <ShellIconButton name="trash" size={15} tip={canDelete ? v.deleteLabel : t("pj_del_owner_only")} disabled={!canDelete} onClick={() => setConfirming("delete")} />
         </div>

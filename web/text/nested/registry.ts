@@ -59,3 +59,4 @@ export { zoomBar } from "../../editor/canvas/zoomBarText";
 export { dailyLog } from "../../reports/forms/texts/dailyLog";
 export { inspection } from "../../reports/forms/texts/inspection";
 export { weather } from "../../reports/forms/texts/weather";
+export { shareSheet } from "../../projects/sheets/share-text";
