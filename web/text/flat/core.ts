@@ -30,6 +30,7 @@ export { default as fill } from "./core/fill.json";
 export { default as fsv } from "./core/fsv.json";
 export { default as off } from "./core/off.json";
 export { default as csv } from "./core/csv.json";
+export { default as demo } from "./core/demo.json";
 export { default as tkd } from "./core/tkd.json";
 export { default as voc } from "./core/voc.json";
 export { default as ea } from "./core/ea.json";
