@@ -112,7 +112,12 @@ int run_serve(const fs::path& data_dir) {
   fs::create_directories(settings.data_dir / "outbox");
   write_default_version_manifest(settings);
 
-  http::Server server(4);
+  const auto& connections = settings.connections;
+  http::Server server(4, {.keep_alive_timeout = std::chrono::seconds(connections.keep_alive_seconds),
+                          .max_connections = static_cast<std::size_t>(connections.max_connections),
+                          .max_connections_per_address =
+                              static_cast<std::size_t>(connections.max_connections_per_address),
+                          .trusted_proxy = connections.trusted_proxy});
   auto api_port = server.bind(settings.api_host, settings.api_port);
   auto web_port = server.bind(settings.web_host, settings.web_port);
   resolve_urls(settings, api_port, web_port);

@@ -202,6 +202,7 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   count("NORVANE_AUTH_RECOVERS_PER_ADDRESS", limits.recovers_per_address);
   count("NORVANE_AUTH_RECOVERS_PER_EMAIL", limits.recovers_per_email);
   count("NORVANE_MAILS_PER_RECIPIENT", limits.mails_per_recipient);
+  count("NORVANE_INVITE_MAILS_PER_INVITER", limits.invite_mails_per_inviter);
   count("NORVANE_AUTH_METADATA_MAX_BYTES", limits.metadata_max_bytes);
   count("NORVANE_GUEST_CALLS_PER_MINUTE", s.guest_limits.calls_per_minute);
   count("NORVANE_GUEST_FAILURES_PER_10_MINUTES", s.guest_limits.failures_per_10_minutes);
@@ -216,6 +217,11 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   count("NORVANE_DB_ACQUIRE_TIMEOUT_MS", database.acquire_timeout_ms);
   count("NORVANE_STATEMENT_TIMEOUT_MS", database.statement_timeout_ms);
   count("NORVANE_PASSWORD_WORKERS", database.password_workers);
+  auto& connections = s.connections;
+  count("NORVANE_MAX_CONNECTIONS", connections.max_connections);
+  count("NORVANE_MAX_CONNECTIONS_PER_ADDRESS", connections.max_connections_per_address);
+  count("NORVANE_KEEP_ALIVE_SECONDS", connections.keep_alive_seconds);
+  connections.trusted_proxy = text("NORVANE_TRUSTED_PROXY");
   s.keys.jwt_secret = text("NORVANE_JWT_SECRET");
   s.keys.publishable_key = text("NORVANE_PUBLISHABLE_KEY");
   s.keys.service_key = text("NORVANE_SERVICE_KEY");

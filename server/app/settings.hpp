@@ -28,6 +28,7 @@ struct AuthLimits {
   int recovers_per_address = 30;
   int recovers_per_email = 5;
   int mails_per_recipient = 10;  // every mail the server sends, whatever its kind
+  int invite_mails_per_inviter = 50;
   std::size_t metadata_max_bytes = 4096;
 };
 
@@ -49,6 +50,15 @@ struct DatabaseLimits {
   int acquire_timeout_ms = 5000;
   int statement_timeout_ms = 15000;
   int password_workers = 0;
+};
+
+// Connections each listener holds: in all, per client address, the idle time between
+// requests, and the reverse proxy whose forwarded address names the client.
+struct ConnectionSettings {
+  int max_connections = 256;
+  int max_connections_per_address = 32;
+  int keep_alive_seconds = 15;
+  std::string trusted_proxy;
 };
 
 constexpr std::uint64_t kDefaultStorageMaxObjectBytes = 5ull << 30;
@@ -80,6 +90,7 @@ struct Settings {
   AuthLimits auth_limits;
   GuestLinkLimits guest_limits;
   DatabaseLimits database_limits;
+  ConnectionSettings connections;
 
   std::vector<std::string> allowed_origins() const;
   std::vector<std::string> allowed_redirects() const;

@@ -1,6 +1,5 @@
 #include "auth/context.hpp"
 
-#include <regex>
 
 #include "auth/errors.hpp"
 #include "auth/redirects.hpp"
@@ -57,8 +56,7 @@ std::optional<http::Response> take_limits(
 }
 
 bool plausible_email(const std::string& email) {
-  static const std::regex pattern(R"([^@\s]+@[^@\s]+\.[^@\s]+)");
-  return email.size() <= 255 && !has_hidden_characters(email) && std::regex_match(email, pattern);
+  return email.size() <= 255 && !has_hidden_characters(email) && is_mailbox(email);
 }
 
 static bool holds_nul(const nlohmann::json& value) {

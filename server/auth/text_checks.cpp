@@ -1,5 +1,7 @@
 #include "auth/text_checks.hpp"
 
+#include <algorithm>
+#include <cctype>
 #include <vector>
 
 namespace norvane::server::auth {
@@ -55,6 +57,40 @@ bool has_hidden_characters(std::string_view text) {
   for (const CodePoint& c : points)
     if (hidden(c.value)) return true;
   return false;
+}
+
+static bool beyond_ascii(char c) { return static_cast<unsigned char>(c) >= 0x80; }
+
+static bool dot_separated(std::string_view text, std::size_t max_part,
+                          bool (*allowed)(std::string_view part)) {
+  for (std::size_t start = 0;;) {
+    const auto dot = text.find('.', start);
+    const auto part = text.substr(start, dot == std::string_view::npos ? text.npos : dot - start);
+    if (part.empty() || part.size() > max_part || !allowed(part)) return false;
+    if (dot == std::string_view::npos) return true;
+    start = dot + 1;
+  }
+}
+
+bool is_mailbox(std::string_view address) {
+  const auto at = address.rfind('@');
+  if (at == std::string_view::npos || at == 0 || at > 64 || address.size() - at - 1 > 253) return false;
+  const auto local = address.substr(0, at), domain = address.substr(at + 1);
+  const bool local_ok = dot_separated(local, 64, [](std::string_view atom) {
+    return std::all_of(atom.begin(), atom.end(), [](char c) {
+      return std::isalnum(static_cast<unsigned char>(c)) || beyond_ascii(c) ||
+             std::string_view("!#$%&'*+/=?^_`{|}~-").find(c) != std::string_view::npos;
+    });
+  });
+  const bool domain_ok = domain.find('.') != std::string_view::npos &&
+                         dot_separated(domain, 63, [](std::string_view label) {
+                           return label.front() != '-' && label.back() != '-' &&
+                                  std::all_of(label.begin(), label.end(), [](char c) {
+                                    return std::isalnum(static_cast<unsigned char>(c)) ||
+                                           beyond_ascii(c) || c == '-';
+                                  });
+                         });
+  return local_ok && domain_ok;
 }
 
 std::string one_line(std::string_view text, std::size_t max_code_points) {

@@ -28,6 +28,24 @@ TEST(TextChecks, FindsWhatReadsDifferentlyFromHowItIsStored) {
   EXPECT_EQ(code_point_count("\xe2\x82"), std::nullopt);
 }
 
+TEST(TextChecks, MailboxSyntax) {
+  const std::pair<const char*, bool> cases[] = {
+      {"kim.chulsoo+site@example.co.kr", true},
+      {"o'brien@example.com", true},
+      {"김철수@회사.한국", true},
+      {"<script>alert(1)</script>x@example.com", false},
+      {"a b@example.com", false},
+      {".kim@example.com", false},
+      {"kim..lee@example.com", false},
+      {"kim@example", false},
+      {"kim@-example.com", false},
+      {"kim@example..com", false},
+      {"kim@exa(mple).com", false},
+      {"@example.com", false},
+  };
+  for (const auto& [address, valid] : cases) EXPECT_EQ(is_mailbox(address), valid) << address;
+}
+
 TEST(TextChecks, OneLineFoldsBreaksAndCuts) {
   EXPECT_EQ(one_line("  Kim\r\n\tChulsoo \n", 100), "Kim Chulsoo");
   EXPECT_EQ(one_line("가나다라", 2), "가나");

@@ -21,7 +21,7 @@ using Work = std::function<nlohmann::json(OcrEngine&, const Deadline&)>;
 
 struct Prepared {
   Work work;
-  std::chrono::milliseconds budget{25000};
+  std::optional<std::chrono::milliseconds> budget;  // none: the proxy's own
 };
 
 // Checks the body (throwing AxError) and returns the work to queue.

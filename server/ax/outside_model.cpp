@@ -1,7 +1,10 @@
 #include "ax/outside_model.hpp"
 
+#include <curl/curl.h>
+
 #include <algorithm>
 #include <iostream>
+#include <memory>
 
 #include "app/http_client.hpp"
 #include "http/json_body.hpp"
@@ -14,11 +17,22 @@ constexpr long kModelTimeoutSeconds = 15;
 
 }  // namespace
 
+// Read by the parser that will make the request: "http://localhost:1@127.0.0.2/" is a
+// request to 127.0.0.2, whatever its first characters say.
 bool allowed_model_url(const std::string& url) {
-  if (url.starts_with("https://")) return url.size() > 8;
-  for (std::string_view loopback : {"http://127.0.0.1:", "http://127.0.0.1/", "http://localhost:", "http://localhost/", "http://[::1]:", "http://[::1]/"})
-    if (url.starts_with(loopback)) return true;
-  return false;
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+  const auto part = [&](CURLUPart which) {
+    char* value = nullptr;
+    if (curl_url_get(parsed.get(), which, &value, 0) != CURLUE_OK || !value) return std::string();
+    std::string text(value);
+    curl_free(value);
+    return text;
+  };
+  const std::string scheme = part(CURLUPART_SCHEME), host = part(CURLUPART_HOST);
+  if (host.empty()) return false;
+  if (scheme == "https") return true;
+  return scheme == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]");
 }
 
 std::optional<OutsideModel> outside_model_from(const Environment& env) {

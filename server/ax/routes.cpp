@@ -12,6 +12,7 @@
 #include "ax/errors.hpp"
 #include "ax/worker_pool.hpp"
 #include "http/json_body.hpp"
+#include "storage/uploads_in_flight.hpp"
 
 namespace norvane::server::ax {
 
@@ -20,6 +21,8 @@ namespace {
 constexpr std::uint64_t kMaxBody = 32ull << 20;
 constexpr std::uint64_t kMaxFloorSuggestBody = 96ull << 20;
 constexpr int kRequestsPerUser = 2;
+constexpr std::uint64_t kDefaultBodyBudget = 256ull << 20;
+constexpr std::chrono::milliseconds kDefaultTimeBudget{25000};
 constexpr int kBusyRetryAfterSeconds = 2;
 constexpr auto kAnswerGrace = std::chrono::seconds(5);
 const char* const kDefaultTessdata = "/usr/share/tesseract-ocr/5/tessdata";
@@ -44,12 +47,20 @@ http::Response refusal(ErrorStyle style, const AxError& error) {
 }
 
 struct Proxy {
-  Proxy(const Settings& settings_, std::filesystem::path tessdata_)
-      : settings(settings_), tessdata(std::move(tessdata_)), provisioned(tessdata_ready(tessdata)) {}
+  Proxy(const Settings& settings_, std::filesystem::path tessdata_, std::uint64_t body_budget,
+        std::chrono::milliseconds time_budget_)
+      : settings(settings_),
+        tessdata(std::move(tessdata_)),
+        provisioned(tessdata_ready(tessdata)),
+        bodies_in_flight(body_budget),
+        time_budget(time_budget_) {}
   const Settings& settings;
   std::filesystem::path tessdata;
   bool provisioned;
   UserSlots slots{kRequestsPerUser};
+  // Bodies being read or worked on, of all users together: their bytes are held in memory.
+  storage::UploadsInFlight bodies_in_flight;
+  std::chrono::milliseconds time_budget;
   std::unique_ptr<WorkerPool> pool;  // after slots: queued work releases its slot on the way out
 };
 
@@ -64,24 +75,26 @@ std::size_t count_setting(const Environment& env, const std::string& name, std::
   return fallback;
 }
 
-std::string read_body(const http::Request& request, http::BodyReader& reader, std::uint64_t limit) {
-  const AxError too_large(413, "요청이 너무 큽니다 — 최대 " + std::to_string(limit >> 20) + " MB까지 보낼 수 있습니다.");
-  if (auto length = reader.content_length(); length && *length > limit) throw too_large;
+AxError too_large(std::uint64_t limit) {
+  return AxError(413, "요청이 너무 큽니다 — 최대 " + std::to_string(limit >> 20) + " MB까지 보낼 수 있습니다.");
+}
+
+std::string read_body(http::BodyReader& reader, std::uint64_t limit) {
   std::string body;
   if (auto length = reader.content_length()) body.reserve(*length);
   char buffer[1 << 16];
   while (std::size_t n = reader.read(buffer, sizeof buffer)) {
-    if (body.size() + n > limit) throw too_large;
+    if (body.size() + n > limit) throw too_large(limit);
     body.append(buffer, n);
   }
-  (void)request;
   return body;
 }
 
 nlohmann::json run(Proxy& proxy, const Endpoint& endpoint, Prepared prepared, std::shared_ptr<void> slot) {
   auto promise = std::make_shared<std::promise<nlohmann::json>>();
   auto answer = promise->get_future();
-  Deadline deadline{std::chrono::steady_clock::now() + prepared.budget, proxy.pool->stopping()};
+  const auto budget = prepared.budget.value_or(proxy.time_budget);
+  Deadline deadline{std::chrono::steady_clock::now() + budget, proxy.pool->stopping()};
   bool queued = proxy.pool->try_submit([promise, work = std::move(prepared.work), deadline, slot](OcrEngine& engine) {
     try {
       promise->set_value(work(engine, deadline));
@@ -91,7 +104,7 @@ nlohmann::json run(Proxy& proxy, const Endpoint& endpoint, Prepared prepared, st
   });
   if (!queued) throw AxError(429, "AI 분석 서버가 바쁩니다. 잠시 후 다시 시도하세요.", kBusyRetryAfterSeconds);
   const AxError late(504, "분석이 제한 시간 안에 끝나지 않았습니다. 더 작은 영역이나 이미지로 다시 시도하세요.");
-  if (answer.wait_for(prepared.budget + kAnswerGrace) != std::future_status::ready) throw late;
+  if (answer.wait_for(budget + kAnswerGrace) != std::future_status::ready) throw late;
   try {
     return answer.get();
   } catch (const BudgetExceeded&) {
@@ -109,7 +122,17 @@ http::Response handle(Proxy& proxy, const Endpoint& endpoint, const http::Reques
     if (request.method != "POST") throw AxError(405, "POST 요청만 받습니다.");
     auto resolved = auth::resolve_bearer_caller(request, proxy.settings.keys);
     if (!resolved.caller || !resolved.caller->authenticated()) throw AxError(401, "로그인이 필요합니다 — 다시 로그인한 뒤 시도하세요.");
-    auto body = http::parse_client_json(read_body(request, reader, endpoint.max_body));
+    // Refused before a byte is read: a body's memory is reserved before it is held.
+    const auto length = reader.content_length();
+    if (length && *length > endpoint.max_body) throw too_large(endpoint.max_body);
+    auto slot = proxy.slots.acquire(resolved.caller->user_id);
+    if (!slot)
+      throw AxError(429, "진행 중인 AI 요청이 이미 " + std::to_string(kRequestsPerUser) + "개 있습니다. 끝난 뒤 다시 시도하세요.",
+                    kBusyRetryAfterSeconds);
+    auto bytes = std::make_shared<storage::UploadReservation>(proxy.bodies_in_flight, "all",
+                                                              length.value_or(endpoint.max_body));
+    if (!*bytes) throw AxError(429, "AI 분석 서버가 바쁩니다. 잠시 후 다시 시도하세요.", kBusyRetryAfterSeconds);
+    auto body = http::parse_client_json(read_body(reader, endpoint.max_body));
     if (body.is_discarded()) throw AxError(400, "요청 본문이 올바른 JSON이 아닙니다.");
     if (!endpoint.prepare)
       throw AxError(501, "이 서버에는 이 AI 기능(" + endpoint.name + ")을 처리할 모델이 없습니다.");
@@ -119,11 +142,11 @@ http::Response handle(Proxy& proxy, const Endpoint& endpoint, const http::Reques
                     "NORVANE_TESSDATA를 설정한 뒤 서버를 다시 시작하세요.");
     if (!body.is_object()) throw AxError(400, "요청 본문은 JSON 객체여야 합니다.");
     auto prepared = endpoint.prepare(body, *resolved.caller);
-    auto slot = proxy.slots.acquire(resolved.caller->user_id);
-    if (!slot)
-      throw AxError(429, "진행 중인 AI 요청이 이미 " + std::to_string(kRequestsPerUser) + "개 있습니다. 끝난 뒤 다시 시도하세요.",
-                    kBusyRetryAfterSeconds);
-    auto answer = run(proxy, endpoint, std::move(prepared), std::move(slot));
+    body = nullptr;
+    // Queued work keeps its slot and its bytes (its decoded images) until it ends.
+    auto answer = run(proxy, endpoint, std::move(prepared),
+                      std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(
+                          std::move(slot), std::move(bytes)));
     return http::json_response(200, answer.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
   } catch (const AxError& error) {
     return refusal(endpoint.style, error);
@@ -152,7 +175,10 @@ void register_routes(Services& services) {
   // One worker per core already: OpenCV's and tesseract's own threads would only oversubscribe.
   cv::setNumThreads(0);
   if (!env("OMP_THREAD_LIMIT")) ::setenv("OMP_THREAD_LIMIT", "1", 0);
-  auto proxy = std::make_shared<Proxy>(services.settings, env("NORVANE_TESSDATA").value_or(kDefaultTessdata));
+  auto proxy = std::make_shared<Proxy>(
+      services.settings, env("NORVANE_TESSDATA").value_or(kDefaultTessdata),
+      count_setting(env, "NORVANE_AX_BODY_BUDGET_BYTES", kDefaultBodyBudget),
+      std::chrono::milliseconds(count_setting(env, "NORVANE_AX_TIME_BUDGET_MS", kDefaultTimeBudget.count())));
   auto cores = std::max(1u, std::thread::hardware_concurrency());
   auto workers = std::max<std::size_t>(1, count_setting(env, "NORVANE_AX_WORKERS", cores));
   proxy->pool = std::make_unique<WorkerPool>(workers, count_setting(env, "NORVANE_AX_QUEUE", workers), proxy->tessdata);

@@ -15,6 +15,7 @@
 #include <map>
 #include <mutex>
 #include <thread>
+#include <tuple>
 
 #include "db/pool.hpp"
 #include "http/request_checks.hpp"
@@ -45,6 +46,21 @@ static Response error_json(int status, const std::string& code, const std::strin
                       {"message", message}, {"error", code},       {"error_description", message},
                       {"details", nullptr}, {"hint", nullptr},     {"statusCode", std::to_string(status)}};
   return json_response(status, body.dump());
+}
+
+// The client behind the trusted proxy: the last address the proxy appended.
+static std::string client_address(const Request& request, const std::string& remote,
+                                  const std::string& trusted_proxy) {
+  if (trusted_proxy.empty() || remote != trusted_proxy) return remote;
+  const auto forwarded = request.headers.get("x-forwarded-for");
+  if (!forwarded) return remote;
+  std::string_view last(*forwarded);
+  if (const auto comma = last.rfind(','); comma != std::string_view::npos) last.remove_prefix(comma + 1);
+  while (!last.empty() && last.front() == ' ') last.remove_prefix(1);
+  while (!last.empty() && last.back() == ' ') last.remove_suffix(1);
+  beast::error_code ec;
+  const auto parsed = net::ip::make_address(std::string(last), ec);
+  return ec ? remote : parsed.to_string();
 }
 
 template <class Fields>
@@ -239,6 +255,14 @@ struct Listener {
   std::map<std::string, std::size_t> sessions_by_address;
 };
 
+// A connection waiting for its next request head: the one a full listener may close.
+struct Waiting {
+  Listener* listener;
+  std::string address;
+  bool served_before;  // an idle keep-alive connection, not one still sending its first head
+  std::chrono::steady_clock::time_point since;
+};
+
 struct Server::State {
   net::io_context io;
   net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(io);
@@ -247,6 +271,7 @@ struct Server::State {
   std::mutex mutex;
   std::condition_variable idle;
   std::list<tcp::socket*> open_sockets;
+  std::map<tcp::socket*, Waiting> waiting;
   std::size_t sessions = 0;
   bool stopping = false;
   int thread_count = 2;
@@ -260,8 +285,10 @@ struct Server::State {
           {
             std::lock_guard lock(mutex);
             if (stopping) return;
-            if (listener.sessions >= limits.max_connections ||
-                listener.sessions_by_address[address] >= limits.max_connections_per_address) {
+            const bool full = listener.sessions >= limits.max_connections && !close_one_waiting(listener);
+            const bool address_full = address != limits.trusted_proxy &&
+                listener.sessions_by_address[address] >= limits.max_connections_per_address;
+            if (full || address_full) {
               if (listener.sessions_by_address[address] == 0)
                 listener.sessions_by_address.erase(address);
               std::make_shared<Refusal>(std::move(socket), limits)->start();
@@ -275,7 +302,7 @@ struct Server::State {
           // session_ended lets stop() finish and the server destroy `io`.
           auto connection = std::make_unique<tcp::socket>(std::move(socket));
           std::thread([this, &listener, site, address, connection = std::move(connection)]() mutable {
-            serve(std::move(*connection), *site);
+            serve(std::move(*connection), listener, *site);
             connection.reset();
             session_ended(listener, address);
           }).detach();
@@ -283,7 +310,41 @@ struct Server::State {
         });
   }
 
-  void serve(tcp::socket socket, const Site& site);
+  void serve(tcp::socket socket, Listener& listener, const Site& site);
+
+  // Closes the listener's oldest idle keep-alive connection, else the oldest head still
+  // arriving, of the address holding the most connections. Its thread ends on its own.
+  bool close_one_waiting(Listener& listener) {
+    auto chosen = waiting.end();
+    const auto rank = [&](const Waiting& w) {
+      return std::tuple(w.served_before, listener.sessions_by_address[w.address]);
+    };
+    for (auto it = waiting.begin(); it != waiting.end(); ++it) {
+      if (it->second.listener != &listener) continue;
+      if (chosen == waiting.end() || rank(it->second) > rank(chosen->second) ||
+          (rank(it->second) == rank(chosen->second) && it->second.since < chosen->second.since))
+        chosen = it;
+    }
+    if (chosen == waiting.end()) return false;
+    ::shutdown(chosen->first->native_handle(), SHUT_RDWR);
+    waiting.erase(chosen);
+    return true;
+  }
+
+  void begin_waiting(tcp::socket& socket, Listener& listener, const std::string& address,
+                     bool served_before) {
+    std::lock_guard lock(mutex);
+    waiting[&socket] = {&listener, address, served_before, std::chrono::steady_clock::now()};
+  }
+  // False when the wait was ended by closing the connection.
+  bool end_waiting(tcp::socket& socket) {
+    std::lock_guard lock(mutex);
+    return waiting.erase(&socket) == 1;
+  }
+  bool under_pressure(const Listener& listener) {
+    std::lock_guard lock(mutex);
+    return listener.sessions * 4 > limits.max_connections * 3;
+  }
   // Answers a head that will not be served; the connection closes after it.
   void refuse_head(TimedSocket& stream, const Site& site, const HeadProblem& problem,
                    std::chrono::steady_clock::time_point start, const std::string& method = "-",
@@ -473,7 +534,7 @@ void Server::State::refuse_head(TimedSocket& stream, const Site& site, const Hea
   log_request(site.name, method, path, problem.status, start);
 }
 
-void Server::State::serve(tcp::socket socket, const Site& site) {
+void Server::State::serve(tcp::socket socket, Listener& listener, const Site& site) {
   {
     std::lock_guard lock(mutex);
     open_sockets.push_back(&socket);
@@ -485,9 +546,14 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
   bool handed_off = false;
   bool drain = false;
   for (bool first = true;; first = false) {
+    begin_waiting(socket, listener, remote, !first);
     if (!first && buffer.size() == 0) {
-      stream.deadline_after(limits.keep_alive_timeout);
-      if (!stream.wait_readable(ec)) break;
+      stream.deadline_after(under_pressure(listener) ? limits.busy_keep_alive_timeout
+                                                     : limits.keep_alive_timeout);
+      if (!stream.wait_readable(ec)) {
+        end_waiting(socket);
+        break;
+      }
     }
     bhttp::request_parser<bhttp::empty_body> head_parser;
     head_parser.header_limit(static_cast<std::uint32_t>(limits.max_head_bytes));
@@ -496,7 +562,7 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
     auto start = std::chrono::steady_clock::now();
     HeadProblem problem;
     const HeadRead read = read_head(stream, buffer, head_parser, limits, problem);
-    if (read == HeadRead::gone) break;
+    if (!end_waiting(socket) || read == HeadRead::gone) break;
     if (read == HeadRead::refused) {
       refuse_head(stream, site, problem, start);
       drain = true;
@@ -504,6 +570,7 @@ void Server::State::serve(tcp::socket socket, const Site& site) {
     }
     stream.progress_within(limits.progress_timeout);
     Request request = make_request(head_parser.get().base(), remote);
+    request.remote_address = client_address(request, remote, limits.trusted_proxy);
     unsigned version = head_parser.get().version();
     if (auto refused = request_head_problem(request, version)) {
       refuse_head(stream, site, *refused, start, request.method, request.path);

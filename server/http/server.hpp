@@ -30,7 +30,9 @@ struct ConnectionLimits {
   std::chrono::milliseconds request_line_timeout{std::chrono::seconds(5)};  // from its first wait
   std::chrono::milliseconds header_timeout{std::chrono::seconds(10)};       // the whole head
   std::chrono::milliseconds progress_timeout{std::chrono::seconds(30)};  // each body read or write
-  std::chrono::milliseconds keep_alive_timeout{std::chrono::seconds(60)};  // between requests
+  std::chrono::milliseconds keep_alive_timeout{std::chrono::seconds(15)};  // between requests
+  // Between requests while the listener holds more than three quarters of its connections.
+  std::chrono::milliseconds busy_keep_alive_timeout{std::chrono::seconds(2)};
   // After refusing a request whose body is still coming: how long and how much of it to
   // swallow so the client reads the answer instead of a reset connection.
   std::chrono::milliseconds drain_timeout{std::chrono::seconds(3)};
@@ -38,9 +40,13 @@ struct ConnectionLimits {
   // A longer request line is answered 414; a larger head (line and headers) 431.
   std::size_t max_request_line_bytes = 32 * 1024;
   std::size_t max_head_bytes = 64 * 1024;
-  // Per listener: connections beyond these are answered 503 at once.
+  // Per listener: connections beyond these are answered 503 at once. A full listener first
+  // closes the oldest connection waiting for a request, of the address holding the most.
   std::size_t max_connections = 256;
-  std::size_t max_connections_per_address = 64;
+  std::size_t max_connections_per_address = 32;
+  // The reverse proxy in front of the server (empty: none): its connections carry many
+  // users, so it has no per-address cap and its X-Forwarded-For names the client.
+  std::string trusted_proxy;
   // Bytes a WebSocket may hold queued for a peer that reads too slowly; past it the socket
   // is closed (one message larger than this still goes to a peer that has caught up).
   std::size_t max_queued_socket_bytes = 4u << 20;

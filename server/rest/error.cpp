@@ -26,6 +26,7 @@ int status_for_sqlstate(const std::string& s, const std::string& role) {
   if (s == "P0002") return 404;  // no_data_found: the thing asked for does not exist
   if (s == "42883" || s == "42P01") return 404;
   if (s == "53400") return 500;
+  if (starts("55")) return 409;  // the object is not in the state the statement needs (a lock)
   if (starts("08") || starts("53")) return 503;
   if (starts("0L") || starts("0P") || starts("28")) return 403;
   if (starts("PT") && s.size() == 5) {
@@ -36,7 +37,7 @@ int status_for_sqlstate(const std::string& s, const std::string& role) {
     }
     return status >= 100 && status <= 599 ? status : 400;
   }
-  for (const char* server_side : {"09", "25", "2D", "38", "39", "3B", "40", "54", "55", "57", "58", "F0", "HV",
+  for (const char* server_side : {"09", "25", "2D", "38", "39", "3B", "40", "54", "57", "58", "F0", "HV",
                                   "P0", "XX", "42P17"}) {
     if (starts(server_side)) return 500;
   }

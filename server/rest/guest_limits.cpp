@@ -1,13 +1,18 @@
 #include "rest/guest_limits.hpp"
 
+#include "rest/request.hpp"
+
 #include <algorithm>
 #include <chrono>
 
 namespace norvane::server::rest {
 
 bool is_guest_procedure(std::string_view path) {
-  constexpr std::string_view redeem = "/rpc/redeem_external_token", prefix = "/rpc/external_";
-  return path == redeem || (path.starts_with(prefix) && path.size() > prefix.size());
+  // Decided on the name the call reaches, however the path spells it.
+  const PathTarget target = path_target(path);
+  constexpr std::string_view redeem = "redeem_external_token", prefix = "external_";
+  return target.procedure &&
+         (target.name == redeem || (target.name.starts_with(prefix) && target.name.size() > prefix.size()));
 }
 
 GuestLimits::GuestLimits(const GuestLinkLimits& limits)

@@ -11,7 +11,7 @@
 
 namespace norvane::server::rest {
 
-// "/rpc/redeem_external_token" and "/rpc/external_…": the procedures a guest link reaches.
+// "redeem_external_token" and "external_…": the procedures a guest link reaches.
 bool is_guest_procedure(std::string_view rest_path);
 
 class GuestLimits {

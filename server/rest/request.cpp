@@ -59,17 +59,22 @@ Action action_for(const std::string& method, bool procedure) {
   fail(405, "PGRST117", "Unsupported HTTP method: " + method);
 }
 
-void read_target(const Request& r, ApiRequest& out) {
-  std::string path = percent_decode(r.path);
+PathTarget path_target(std::string_view rest_path) {
+  std::string path = percent_decode(rest_path);
   while (!path.empty() && path.front() == '/') path.erase(path.begin());
   while (!path.empty() && path.back() == '/') path.pop_back();
-  bool procedure = path.rfind("rpc/", 0) == 0;
+  const bool procedure = path.rfind("rpc/", 0) == 0;
   if (procedure) path = path.substr(4);
-  if (path.empty() || path.find('/') != std::string::npos) {
+  return {std::move(path), procedure};
+}
+
+void read_target(const Request& r, ApiRequest& out) {
+  const PathTarget target = path_target(r.path);
+  if (target.name.empty() || target.name.find('/') != std::string::npos) {
     fail(404, "PGRST125", "Invalid path specified in request URL");
   }
-  out.target = path;
-  out.action = action_for(r.method, procedure);
+  out.target = target.name;
+  out.action = action_for(r.method, target.procedure);
   out.head = r.method == "HEAD";
 }
 

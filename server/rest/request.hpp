@@ -60,4 +60,12 @@ ApiRequest parse_request(const Request& request, const std::vector<std::string>&
 
 std::string percent_decode(std::string_view text);
 
+// The name a path under /rest/v1 names, decoded as the request stage reads it, and whether
+// it is a procedure's ("/rpc/NAME").
+struct PathTarget {
+  std::string name;
+  bool procedure = false;
+};
+PathTarget path_target(std::string_view rest_path);
+
 }  // namespace norvane::server::rest

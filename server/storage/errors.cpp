@@ -18,6 +18,7 @@ http::Response database_error(const db::Error& error) {
   }
   if (error.sqlstate == "23505")
     return storage_error(409, "Duplicate", "The resource already exists");
+  if (error.sqlstate.rfind("55", 0) == 0) return storage_error(409, "InvalidState", error.what());
   if (error.sqlstate.rfind("22", 0) == 0) return storage_error(400, "InvalidRequest", error.what());
   if (db::is_unavailable(error.sqlstate)) {
     auto response =

@@ -443,6 +443,9 @@ class Handler {
       return storage_error(403, "Unauthorized", "Signed upload URLs need a signed-in user");
     }
     const bool upsert = request_.headers.value_or("x-upsert") == "true";
+    // A drawing is replaced only through its writer's own, checked request.
+    if (upsert && is_sheet_file(name))
+      return storage_error(400, "InvalidRequest", "Signed upload URLs cannot replace a drawing");
     if (auto refused = refuse_write(
             caller(), bucket, name,
             caller().user_id.empty() ? std::nullopt : std::optional(caller().user_id), upsert))
@@ -461,12 +464,44 @@ class Handler {
         verify_token(context_.signing_key, request_.query_param("token").value_or(""),
                      TokenPurpose::upload, bucket, name, unix_now());
     if (!check.claims) return storage_error(400, "InvalidJWT", check.error);
-    auth::Caller service;
-    service.role = "service_role";
-    return store_upload(
-        bucket, name, check.claims->upsert, service,
-        check.claims->owner.empty() ? std::nullopt : std::optional(check.claims->owner),
-        UploadRules{check.claims->max_bytes, check.claims->content_type});
+    const TokenClaims& claims = *check.claims;
+    // The URL carries the rights its signer has now, not those it was signed under.
+    const auth::Caller writer = upload_writer(name, claims.owner);
+    if (writer.service() && !grant_still_open(bucket, name, claims.owner))
+      return storage_error(403, "Unauthorized", "This upload URL has been withdrawn");
+    return store_upload(bucket, name, claims.upsert, writer,
+                        claims.owner.empty() ? std::nullopt : std::optional(claims.owner),
+                        UploadRules{claims.max_bytes, claims.content_type});
+  }
+
+  // A user's URL writes as that user, under the policies; the server's own grants (upload
+  // slots and guest links) write as the service once their grant is checked.
+  static auth::Caller upload_writer(const std::string& name, const std::string& owner) {
+    if (owner.empty() || name.starts_with("quarantine/"))
+      return {"service_role", {}, json{{"role", "service_role"}}};
+    return {"authenticated", owner, json{{"role", "authenticated"}, {"sub", owner}}};
+  }
+
+  bool is_sheet_file(const std::string& name) {
+    bool sheet_file = false;
+    context_.pool.with_owner_transaction([&](PGconn* connection) {
+      sheet_file = db::exec(connection, "select public.drawing_sheet_of($1, 'file') is not null", {name})
+                       .text(0, 0) == "t";
+      return true;
+    });
+    return sheet_file;
+  }
+
+  bool grant_still_open(const std::string& bucket, const std::string& name,
+                        const std::string& owner) {
+    bool open = false;
+    context_.pool.with_owner_transaction([&](PGconn* connection) {
+      open = db::exec(connection, "select storage.signed_upload_open($1, $2, nullif($3, '')::uuid)",
+                      {bucket, name, owner})
+                 .text(0, 0) == "t";
+      return true;
+    });
+    return open;
   }
 
   Context& context_;
