@@ -10,6 +10,7 @@
 
 #include "app/runtime_files.hpp"
 #include "app/services.hpp"
+#include "auth/live_sessions.hpp"
 #include "auth/routes.hpp"
 #include "auth/secrets.hpp"
 #include "db/cluster.hpp"
@@ -145,8 +146,8 @@ int run_serve(const fs::path& data_dir) {
 #endif
   api->name = "api";
   api->cors = http::Cors(settings.allowed_origins());
-  api->resolve_caller = [keys = settings.keys](const http::Request& r) {
-    return auth::resolve_api_caller(r, keys);
+  api->resolve_caller = [keys = settings.keys, &pool](const http::Request& r) {
+    return auth::with_live_session(auth::resolve_api_caller(r, keys), pool);
   };
   web->name = "web";
   web->cors = http::Cors(settings.allowed_origins());

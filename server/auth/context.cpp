@@ -27,11 +27,16 @@ std::variant<std::string, http::Response> redirect_target(const http::Request& r
   return *target;
 }
 
+static constexpr int kFreeSignInFailures = 5;
+static constexpr std::chrono::seconds kLongestSignInDelay{15};
+
 AuthLimiters::AuthLimiters(const AuthLimits& limits)
     : sign_in_failures_by_address(
           {limits.sign_in_failures_per_address, std::chrono::seconds(limits.window_seconds)}),
-      sign_in_failures_by_email(
+      sign_in_failures_by_email_address(
           {limits.sign_in_failures_per_email, std::chrono::seconds(limits.window_seconds)}),
+      sign_in_delay_by_email(kFreeSignInFailures, kLongestSignInDelay,
+                             std::chrono::seconds(limits.window_seconds)),
       sign_ups_by_address(
           {limits.sign_ups_per_address, std::chrono::seconds(limits.window_seconds)}),
       sign_ups_by_email({limits.sign_ups_per_email, std::chrono::seconds(limits.window_seconds)}),

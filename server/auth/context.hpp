@@ -18,7 +18,10 @@ namespace norvane::server::auth {
 // Who has been asking for what lately: the abuse limits of the endpoints.
 struct AuthLimiters {
   explicit AuthLimiters(const AuthLimits& limits);
-  RateLimiter sign_in_failures_by_address, sign_in_failures_by_email;
+  // Failed sign-ins: per address, per e-mail from one address (so guesses from elsewhere
+  // never lock the owner out), and a growing delay per e-mail that slows guessing from many.
+  RateLimiter sign_in_failures_by_address, sign_in_failures_by_email_address;
+  GrowingDelay sign_in_delay_by_email;
   RateLimiter sign_ups_by_address, sign_ups_by_email;
   RateLimiter recovers_by_address, recovers_by_email;
 };

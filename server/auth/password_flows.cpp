@@ -130,14 +130,19 @@ static http::Response password_grant(AuthContext& context, const http::Request& 
     return auth_error(400, "validation_failed", "Email and password are required");
   auto& limiters = context.limiters;
   const std::string& address = request.remote_address;
-  for (auto [limiter, key] : {std::pair<RateLimiter*, const std::string*>{
-                                  &limiters.sign_in_failures_by_address, &address},
-                              {&limiters.sign_in_failures_by_email, &email}})
-    if (auto wait = limiter->wait_for(*key))
-      return too_many_requests("over_request_rate_limit", "Request rate limit reached", *wait);
+  const std::string email_address = email + '|' + address;
+  if (auto wait = limiters.sign_in_delay_by_email.wait_for(email))
+    return too_many_requests("over_request_rate_limit", "Request rate limit reached", *wait);
+  // Each attempt is counted as a failure before its hash is checked, so parallel guesses
+  // cannot pass the limit together; a success gives its count back.
+  auto wait = limiters.sign_in_failures_by_address.take(address);
+  if (!wait) {
+    wait = limiters.sign_in_failures_by_email_address.take(email_address);
+    if (wait) limiters.sign_in_failures_by_address.forgive(address);
+  }
+  if (wait) return too_many_requests("over_request_rate_limit", "Request rate limit reached", *wait);
   auto refused = [&](const char* code, const char* message) {
-    limiters.sign_in_failures_by_address.record(address);
-    limiters.sign_in_failures_by_email.record(email);
+    limiters.sign_in_delay_by_email.record_failure(email);
     return auth_error(400, code, message);
   };
   if (!plausible_email(email)) {
@@ -162,6 +167,9 @@ static http::Response password_grant(AuthContext& context, const http::Request& 
   }
   if (!password_matches(password, account->second))
     return refused("invalid_credentials", "Invalid login credentials");
+  limiters.sign_in_failures_by_address.forgive(address);
+  limiters.sign_in_failures_by_email_address.forgive(email_address);
+  limiters.sign_in_delay_by_email.clear(email);
   if (!confirmed) return auth_error(400, "email_not_confirmed", "Email not confirmed");
   http::Response response;
   context.pool.with_owner_transaction([&](PGconn* c) {

@@ -70,12 +70,14 @@ http::Response authorize(UploadScanContext& context, const auth::Caller& caller,
                          const std::string& sheet_id) {
   std::string quarantine_path;
   context.pool.with_owner_transaction([&](PGconn* c) {
-    // An earlier, unfinished attempt gives way to this one.
+    // The caller's own earlier, unfinished attempt gives way to this one; another member's
+    // waiting upload stays.
     db::exec(c,
              "delete from storage.objects where bucket_id = 'drawings' and name in "
-             "(select path from public.upload_quarantine where sheet_id = $1::uuid)",
-             {sheet_id});
-    db::exec(c, "delete from public.upload_quarantine where sheet_id = $1::uuid", {sheet_id});
+             "(select path from public.upload_quarantine where sheet_id = $1::uuid and user_id = $2::uuid)",
+             {sheet_id, caller.user_id});
+    db::exec(c, "delete from public.upload_quarantine where sheet_id = $1::uuid and user_id = $2::uuid",
+             {sheet_id, caller.user_id});
     quarantine_path = db::exec(c,
                                "insert into public.upload_quarantine (sheet_id, user_id, path) "
                                "values ($1::uuid, $2::uuid, 'quarantine/' || $1 || '/' || "

@@ -285,10 +285,11 @@ struct Server::State {
           {
             std::lock_guard lock(mutex);
             if (stopping) return;
-            const bool full = listener.sessions >= limits.max_connections && !close_one_waiting(listener);
             const bool address_full = address != limits.trusted_proxy &&
                 listener.sessions_by_address[address] >= limits.max_connections_per_address;
-            if (full || address_full) {
+            const bool full = !address_full && listener.sessions >= limits.max_connections &&
+                              !close_one_waiting(listener);
+            if (address_full || full) {
               if (listener.sessions_by_address[address] == 0)
                 listener.sessions_by_address.erase(address);
               std::make_shared<Refusal>(std::move(socket), limits)->start();

@@ -1,7 +1,10 @@
 #include "realtime/access.hpp"
 
+#include <cctype>
 #include <iostream>
 #include <vector>
+
+#include "auth/live_sessions.hpp"
 
 namespace norvane::server::realtime {
 
@@ -54,6 +57,13 @@ void AccessWorkers::run() {
 
 ChannelAccess channel_access(db::Pool& pool, const auth::Caller& caller, const std::string& topic,
                              bool is_private) {
+  try {
+    // A token of a session that was signed out everywhere joins nothing.
+    if (!auth::live_sessions(pool).alive(caller)) return {};
+  } catch (const db::Error& error) {
+    std::clog << "realtime: session check failed: " << error.what() << '\n';
+    return {};
+  }
   if (!is_private) {
     const bool open = caller.authenticated() || caller.service();
     return {open, open};
@@ -78,8 +88,13 @@ ChannelAccess channel_access(db::Pool& pool, const auth::Caller& caller, const s
 
 namespace {
 
-bool is_sender_key(const std::string& key) {
-  return key == "userId" || key == "user_id" || key == "senderId" || key == "sender_id";
+// Every spelling of a sender field: case and underscores aside, "userId", "senderId" and "from".
+bool is_sender_key(const std::string& key, const nlohmann::json& value) {
+  std::string folded;
+  for (const char c : key)
+    if (c != '_') folded += static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  // A "from" that is no text (a markup's start point) names no one.
+  return folded == "userid" || folded == "senderid" || (folded == "from" && value.is_string());
 }
 
 }  // namespace
@@ -95,7 +110,7 @@ bool sender_matches(const nlohmann::json& payload, const auth::Caller& caller) {
       for (const auto& item : *value) pending.push_back(&item);
     } else if (value->is_object()) {
       for (const auto& [key, member] : value->items()) {
-        if (is_sender_key(key) && !(member.is_string() && !caller.user_id.empty() &&
+        if (is_sender_key(key, member) && !(member.is_string() && !caller.user_id.empty() &&
                                     member.get_ref<const std::string&>() == caller.user_id))
           return false;
         pending.push_back(&member);

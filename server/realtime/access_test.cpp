@@ -31,6 +31,11 @@ TEST(Access, APayloadMayOnlyNameTheCallerAsItsSender) {
       {json::array({"bob"}), true},
       {json::array({json::object({{"userId", "bob"}})}), false},
       {{{"bob", {{"name", "Bob"}}}}, true},  // other keys, presence keys included, are free-form
+      {{{"UserId", "bob"}}, false},
+      {{{"SENDER_ID", "bob"}}, false},
+      {{{"from", "bob"}}, false},
+      {{{"from", "alice"}}, true},
+      {{{"from", {{"x", 1}, {"y", 2}}}}, true},  // an arrow's start, no sender
   };
   for (const Case& c : cases)
     EXPECT_EQ(sender_matches(c.payload, alice), c.accepted) << c.payload.dump();

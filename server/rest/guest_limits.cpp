@@ -1,9 +1,9 @@
 #include "rest/guest_limits.hpp"
 
-#include "rest/request.hpp"
-
 #include <algorithm>
 #include <chrono>
+
+#include "rest/request.hpp"
 
 namespace norvane::server::rest {
 

@@ -99,11 +99,15 @@ TEST(Scanner, SignaturesFindTheTestVirusInsideAPdf) {
             Verdict::clean);
 }
 
-TEST(StoredWrite, GuardsOnlyVersionFilesAndThumbnails) {
+TEST(StoredWrite, GuardsDrawingsDocumentsAndAttachmentsByTheirNames) {
   const std::string p = "0b6f2a1e-8c3d-4f5a-9b7c-1d2e3f4a5b6c",
                     s = "9a8b7c6d-5e4f-4a3b-8c2d-1e0f9a8b7c6d";
   EXPECT_EQ(guarded_file_type("drawings", p + "/" + s + "__v3.pdf"), "pdf");
   EXPECT_EQ(guarded_file_type("drawings", p + "/thumb_" + s + ".jpg"), "jpg");
+  EXPECT_EQ(guarded_file_type("drawings", p + "/doc_" + s + ".xlsx"), "xlsx");
+  EXPECT_EQ(guarded_file_type("drawings", p + "/issue_" + s + "__" + s + "_inline.jpeg"), "jpg");
+  EXPECT_EQ(guarded_file_type("drawings", p + "/submittal_" + s + "__" + s + ".hwp"), "hwp");
+  EXPECT_FALSE(guarded_file_type("drawings", p + "/rfi_" + s + "__" + s + ".dwg"));
   EXPECT_FALSE(guarded_file_type("drawings", p + "/issue_" + s + "__x.jpg"));
   EXPECT_FALSE(guarded_file_type("drawings", "quarantine/" + s + "/" + p));
   EXPECT_FALSE(guarded_file_type("other", p + "/" + s + "__v3.pdf"));
@@ -116,4 +120,8 @@ TEST(StoredWrite, GuardsOnlyVersionFilesAndThumbnails) {
                                    dir.write("u", "\xFF\xD8\xFF\xDB")));
   EXPECT_FALSE(refuse_stored_write(scanner, "drawings", p + "/doc_" + s + ".bin",
                                    dir.write("w", "anything")));
+  EXPECT_TRUE(refuse_stored_write(scanner, "drawings", p + "/doc_" + s + ".pdf",
+                                  dir.write("h", "<html><script>alert(1)</script></html>")));
+  EXPECT_FALSE(refuse_stored_write(scanner, "drawings", p + "/doc_" + s + ".docx",
+                                   dir.write("d", std::string("PK\x03\x04rest", 8))));
 }

@@ -19,12 +19,32 @@ const std::regex& thumbnail_name() {
   return pattern;
 }
 
+// Project documents and the attachments of issues, RFIs and submittals: their extension
+// names their type.
+const std::regex& record_file_name() {
+  static const std::regex pattern(
+      "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}/"
+      "(doc_|(issue|rfi|submittal)_[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}__)"
+      "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}(_inline)?\\.([a-z0-9]{1,8})");
+  return pattern;
+}
+
+std::optional<std::string_view> type_of_extension(std::string_view extension) {
+  for (std::string_view type : {"pdf", "jpg", "png", "webp", "xlsx", "xls", "docx", "hwpx", "hwp", "ifc", "dxf"})
+    if (extension == type) return type;
+  if (extension == "jpeg") return "jpg";
+  return std::nullopt;
+}
+
 }  // namespace
 
 std::optional<std::string_view> guarded_file_type(std::string_view bucket, std::string_view name) {
   if (bucket != "drawings") return std::nullopt;
   if (std::regex_match(name.begin(), name.end(), sheet_file_name())) return "pdf";
   if (std::regex_match(name.begin(), name.end(), thumbnail_name())) return "jpg";
+  std::match_results<std::string_view::const_iterator> parts;
+  if (std::regex_match(name.begin(), name.end(), parts, record_file_name()))
+    return type_of_extension(std::string_view(&*parts[4].first, parts[4].length()));
   return std::nullopt;
 }
 

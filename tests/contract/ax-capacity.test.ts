@@ -1,16 +1,17 @@
 // The AI proxy under load and without its OCR data: busy is 429 with Retry-After, never 503;
-// 503 means only that the server is not provisioned.
-import { setTimeout as sleep } from "node:timers/promises";
+// 503 means only that the server is not provisioned. The requests that hold the proxy are held
+// by the test itself (bodies it has not finished sending), so nothing races real work.
+import { request, type ClientRequest } from "node:http";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { A1, planImage } from "../support/axPlan";
 import { startServer, type TestServer } from "./harness";
 import { signedUp } from "./projects-fixture";
 
 const PAGE = { width: A1.width, height: A1.height };
+const HELD_BYTES = 4 << 20;
 let busy: TestServer;
 let bare: TestServer;
 let small: string;
-let slow: string;
 
 async function tokenFor(server: TestServer, name: string): Promise<string> {
   const person = await signedUp(server, name);
@@ -25,39 +26,54 @@ function analyze(server: TestServer, token: string, image: string) {
   });
 }
 
+/** A request declaring `length` bytes whose body the test keeps back; ended by `abort`. */
+function held(server: TestServer, token: string, length: number): { request: ClientRequest; answered: Promise<number> } {
+  let answer: (status: number) => void;
+  const answered = new Promise<number>((done) => (answer = done));
+  const req = request(
+    `${server.webOrigin}/api/ax/analyze`,
+    { method: "POST", headers: { authorization: `Bearer ${token}`, "content-type": "application/json", "content-length": String(length) } },
+    (res) => {
+      res.resume();
+      answer(res.statusCode!);
+    },
+  );
+  req.on("error", () => answer(0));
+  req.write("{");
+  return { request: req, answered };
+}
+
 beforeAll(async () => {
   [busy, bare] = await Promise.all([
-    startServer({ env: { NORVANE_AX_WORKERS: "1", NORVANE_AX_QUEUE: "1" } }),
+    // Room for three held bodies in all.
+    startServer({ env: { NORVANE_AX_BODY_BUDGET_BYTES: String(3 * HELD_BYTES) } }),
     startServer({ env: { NORVANE_TESSDATA: "" } }),
   ]);
-  const room = { label: "거실", x: 0, y: 0, w: 6000, h: 4500 };
-  small = await planImage({ scale: 50, rooms: [room] }, 1024);
-  // A large speckled scan keeps the one worker busy for a few seconds.
-  slow = await planImage({ scale: 50, rooms: [room], noise: true }, 5000);
+  small = await planImage({ scale: 50, rooms: [{ label: "거실", x: 0, y: 0, w: 6000, h: 4500 }] }, 1024);
 }, 60_000);
 afterAll(async () => {
   await Promise.all([busy?.stop(), bare?.stop()]);
 });
 
-describe("a full pool", () => {
-  it("refuses with 429 and Retry-After: per user beyond two in flight, and for everyone when the queue is full", async () => {
-    const [alice, bob] = await Promise.all([tokenFor(busy, "alice"), tokenFor(busy, "bob")]);
-    const running = analyze(busy, alice, slow);
-    await sleep(500);
-    const queued = analyze(busy, alice, slow);
-    await sleep(500);
-    const third = await analyze(busy, alice, small);
-    expect(third.status).toBe(429);
-    expect(third.headers.get("retry-after")).toMatch(/^\d+$/);
-    expect(await third.text()).toContain("2개");
-    const other = await analyze(busy, bob, small);
-    expect(other.status).toBe(429);
-    expect(other.headers.get("retry-after")).toMatch(/^\d+$/);
-    expect((await running).status).toBe(200);
-    // Admitted: it answers, or runs out of the budget that its wait in the queue counts against.
-    expect([200, 504]).toContain((await queued).status);
-    expect((await analyze(busy, bob, small)).status).toBe(200);
-  }, 90_000);
+describe("a busy proxy", () => {
+  it("refuses with 429 and Retry-After before reading a body: per user beyond two in flight, and for everyone past the bytes in flight", async () => {
+    const [alice, bob, carol] = await Promise.all([tokenFor(busy, "alice"), tokenFor(busy, "bob"), tokenFor(busy, "carol")]);
+    const holding = [held(busy, alice, HELD_BYTES), held(busy, alice, HELD_BYTES)];
+    // Both are admitted once a third of alice's is refused for her two in flight.
+    await expect.poll(async () => {
+      const third = await analyze(busy, alice, small);
+      return third.status === 429 && (await third.text()).includes("2개") && /^\d+$/.test(third.headers.get("retry-after") ?? "");
+    }, { timeout: 60_000 }).toBe(true);
+
+    holding.push(held(busy, bob, HELD_BYTES));
+    await expect.poll(async () => {
+      const other = await analyze(busy, carol, small);
+      return other.status === 429 && /^\d+$/.test(other.headers.get("retry-after") ?? "");
+    }, { timeout: 60_000 }).toBe(true);
+
+    for (const { request: req } of holding) req.destroy();
+    await expect.poll(async () => (await analyze(busy, carol, small)).status, { timeout: 120_000, interval: 500 }).toBe(200);
+  }, 240_000);
 });
 
 describe("no OCR data", () => {

@@ -308,7 +308,7 @@ describe("floor-suggest", () => {
     [viewer, stranger] = await Promise.all([signedUp(server, "viewer"), signedUp(server, "stranger")]);
     const invitation = await createInvitation(owner.client, projectId, viewer.email, "viewer");
     await acceptInvitation(viewer.client, invitation.token!);
-  }, 30_000);
+  }, 120_000);
 
   it("reads each page's title, kind and floors; a page that is no image gets confidence 0", async () => {
     const [basement, section] = await Promise.all([

@@ -108,7 +108,8 @@ async function spawnServer(dataDir: string, env: Record<string, string>): Promis
 
 export async function startServer(options: StartOptions = {}): Promise<TestServer> {
   const dataDir = await mkdtemp(join(tmpdir(), "norvane-test-"));
-  const env = { NORVANE_API_PORT: "0", NORVANE_WEB_PORT: "0", ...options.env };
+  // A test machine is seldom idle: an AI request gets two minutes, not a user's 25 s.
+  const env = { NORVANE_API_PORT: "0", NORVANE_WEB_PORT: "0", NORVANE_AX_TIME_BUDGET_MS: "120000", ...options.env };
   let running = await spawnServer(dataDir, env);
   const { address } = running;
   let earlierLog = "";

@@ -1,5 +1,5 @@
 // The auth endpoints against a hostile caller: guessing, mail floods, hidden characters in
-// addresses, oversized metadata, and a stolen refresh token after a password change.
+// addresses, oversized metadata, and stolen tokens after a password change or a sign-out.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
 
@@ -9,6 +9,8 @@ const LIMITS = {
   NORVANE_MAILS_PER_RECIPIENT: "2",
   NORVANE_AUTH_SIGNUPS_PER_ADDRESS: "25",
   NORVANE_AUTH_METADATA_MAX_BYTES: "4096",
+  // The test speaks for many addresses through X-Forwarded-For, as a proxy in front would.
+  NORVANE_TRUSTED_PROXY: "127.0.0.1",
 };
 
 let server: TestServer;
@@ -51,6 +53,44 @@ describe("abuse limits", () => {
     expect(Number(refused.headers.get("retry-after"))).toBeGreaterThan(0);
     expect(await refused.json()).toMatchObject({ code: "over_request_rate_limit" });
     expect((await auth("/token?grant_type=password", { email: other, password: "pass-word-1" })).status).toBe(200);
+  });
+
+  it("let guesses from many addresses slow the owner's sign-in a little, never lock it out", async () => {
+    const email = fresh("owner");
+    expect((await signUp(email)).status).toBe(200);
+    const answers = [];
+    for (let a = 1; a <= 4; a++)
+      for (let i = 0; i < 4; i++) {
+        const guess = await auth("/token?grant_type=password", { email, password: `wrong-${i}` }, { "x-forwarded-for": `198.51.100.${a}` });
+        answers.push(guess.status === 429 ? Number(guess.headers.get("retry-after")) : guess.status);
+      }
+    // Each address meets its own limit; the e-mail's delays stay short.
+    expect(answers.filter((a) => a === 400).length).toBeLessThanOrEqual(12);
+    expect(Math.max(...answers.filter((a) => a !== 400))).toBeLessThanOrEqual(15);
+    let owner = await auth("/token?grant_type=password", { email, password: "pass-word-1" }, { "x-forwarded-for": "203.0.113.7" });
+    if (owner.status === 429) {
+      const wait = Number(owner.headers.get("retry-after"));
+      expect(wait).toBeLessThanOrEqual(15);
+      await new Promise((done) => setTimeout(done, wait * 1000));
+      owner = await auth("/token?grant_type=password", { email, password: "pass-word-1" }, { "x-forwarded-for": "203.0.113.7" });
+    }
+    expect(owner.status).toBe(200);
+  }, 60_000);
+
+  it("count parallel guesses before checking them, so none passes the limit", async () => {
+    const email = fresh("parallel");
+    expect((await signUp(email)).status).toBe(200);
+    const from = { "x-forwarded-for": "198.51.100.50" };
+    const statuses = await Promise.all(
+      Array.from({ length: 12 }, (_, i) => auth("/token?grant_type=password", { email, password: `wrong-${i}` }, from).then((r) => r.status)),
+    );
+    expect(statuses.filter((s) => s === 400)).toHaveLength(3);
+  });
+
+  it("refuse sign-ups of addresses that are no mailbox", async () => {
+    const refused = await signUp(`<script>alert(1)</script>${fresh("x")}`);
+    expect(refused.status).toBe(400);
+    expect((await signUp(fresh("김철수").replace("@example.com", "@회사.한국"))).status).toBe(200);
   });
 
   it("count every mail to a recipient, then recover requests themselves", async () => {
@@ -149,6 +189,20 @@ describe("a password change", () => {
     const { data, error: kept } = await mine.auth.refreshSession();
     expect(kept).toBeNull();
     expect(data.session?.user.email).toBe(email);
+  });
+
+  it("and a sign-out everywhere stop the old access token in REST and storage within seconds", async () => {
+    const email = fresh("out");
+    const user = server.client();
+    expect((await user.auth.signUp({ email, password: "pass-word-1" })).error).toBeNull();
+    const token = (await user.auth.getSession()).data.session!.access_token;
+    const headers = { apikey: server.publishableKey, authorization: `Bearer ${token}` };
+    const rest = () => fetch(`${server.apiUrl}/rest/v1/projects?select=id`, { headers }).then((r) => r.status);
+    const storage = () => fetch(`${server.apiUrl}/storage/v1/object/list/drawings`, { method: "POST", headers: { ...headers, "content-type": "application/json" }, body: "{}" }).then((r) => r.status);
+    expect(await rest()).toBe(200);
+    expect((await user.auth.signOut({ scope: "global" })).error).toBeNull();
+    await expect.poll(rest, { timeout: 20_000 }).toBe(401);
+    expect(await storage()).toBe(401);
   });
 });
 

@@ -1,4 +1,6 @@
 // Backend answers into thrown errors carrying the backend's message.
-export function fail(error: { message: string } | null | undefined): void {
-  if (error) throw new Error(error.message);
+import { backendFailure } from "../diag/api-error";
+
+export function fail(error: { message: string; code?: string } | null | undefined): void {
+  if (error) throw backendFailure(error);
 }

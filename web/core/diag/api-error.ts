@@ -56,8 +56,20 @@ export class ApiError extends Error {
   }
 }
 
+/** A lost race: another user changed the record first (SQL state 40001, or "STALE_…"). */
+export function isStaleWrite(error: unknown): boolean {
+  if (typeof error !== "object" || error === null) return false;
+  const { code, message } = error as { code?: unknown; message?: unknown };
+  return code === "40001" || (typeof message === "string" && message.startsWith("STALE_"));
+}
+
+/** The backend's failure as the user should meet it: a lost race asks for a reload and retry. */
+export function backendFailure(error: { message: string; code?: string }): Error {
+  return isStaleWrite(error) ? new ApiError("reportConflict", error.message) : new Error(error.message);
+}
+
 export function apiErrorMessage(error: unknown, t: Translator): string {
-  if (!(error instanceof ApiError)) return t("apiErr_unknown");
+  if (!(error instanceof ApiError)) return t(isStaleWrite(error) ? "apiErr_reportConflict" : "apiErr_unknown");
   const values: Record<string, string | number> = {};
   for (const [key, value] of Object.entries(error.payload ?? {})) {
     if (value !== undefined) values[key] = value as string | number;

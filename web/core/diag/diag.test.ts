@@ -1,5 +1,6 @@
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
 import { translatorFor } from "../../text/translator";
+import { fail } from "../backend/answers";
 import { ApiError, apiErrorDetail, apiErrorMessage } from "./api-error";
 import { createErrorIngest, type IngestClient } from "./error-ingest";
 import { clearDiagnostics, clipData, diagEntries, diagInfo, diagLog, diagVerbose, setDiagVerbose } from "./log";
@@ -134,6 +135,13 @@ describe("ApiError texts", () => {
       .toBe("This drawing has linked RFI·이슈 and cannot be deleted. Please remove them first and try again.");
     expect(apiErrorMessage(new Error("x"), translatorFor("en"))).toBe("Could not process the request. Please try again shortly.");
     expect(tooLong.message).toBe("api error: summaryTooLong (8123 chars)");
+    const reload = "Someone else saved first — please refresh and try again.";
+    expect(apiErrorMessage({ code: "40001", message: "could not serialize access" }, translatorFor("en"))).toBe(reload);
+    for (const lost of [{ code: "40001", message: "could not serialize access" }, { code: "P0001", message: "STALE_CHANGE_REVIEW" }]) {
+      const thrown = (() => { try { fail(lost); } catch (error) { return error; } })();
+      expect(apiErrorMessage(thrown, translatorFor("en"))).toBe(reload);
+    }
+    expect(() => fail({ code: "42501", message: "permission denied" })).toThrow(new Error("permission denied"));
     expect([apiErrorDetail(tooLong), apiErrorDetail(new ApiError("network")), apiErrorDetail(42)]).toEqual([
       "8123 chars",
       "api error: network",
