@@ -88,16 +88,35 @@ void ChangeFeed::dispatch(const json& change) {
     if (ids.empty()) continue;
     const auto caller = subscriber->change_caller();
     if (!caller) continue;
-    if (!deleted) {
-      const std::string who = caller->role + "/" + caller->user_id;
-      auto found = readable_by.find(who);
-      if (found == readable_by.end())
-        found = readable_by.emplace(who, may_read(*caller, change)).first;
-      if (!found->second) continue;
-    }
+    const std::string who = caller->role + "/" + caller->user_id;
+    auto found = readable_by.find(who);
+    if (found == readable_by.end())
+      found = readable_by.emplace(who, deleted ? may_read_deleted(*caller, change) : may_read(*caller, change)).first;
+    if (!found->second) continue;
     if (!data) data = change_data(change);
     subscriber->deliver_change({{"ids", ids}, {"data", *data}});
   }
+}
+
+// A deleted row cannot be read back: its old record's project decides, and a row without one
+// reaches only the service.
+bool ChangeFeed::may_read_deleted(const auth::Caller& caller, const json& change) {
+  if (caller.service()) return true;
+  const json old = change.value("old_record", json::object());
+  const auto project = old.find("project_id");
+  if (project == old.end() || !project->is_string()) return false;
+  bool may = false;
+  try {
+    pool_.with_caller_transaction(caller, [&](PGconn* connection) {
+      may = db::exec(connection, "select public.project_role($1::uuid) is not null",
+                     {project->get<std::string>()})
+                .text(0, 0) == "t";
+      return false;
+    });
+  } catch (const db::Error&) {
+    return false;
+  }
+  return may;
 }
 
 bool ChangeFeed::may_read(const auth::Caller& caller, const json& change) {

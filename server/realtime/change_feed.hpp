@@ -40,6 +40,7 @@ class ChangeFeed {
   void run();
   void dispatch(const nlohmann::json& change);
   bool may_read(const auth::Caller& caller, const nlohmann::json& change);
+  bool may_read_deleted(const auth::Caller& caller, const nlohmann::json& change);
 
   db::Pool& pool_;
   std::mutex mutex_;

@@ -16,10 +16,10 @@ using nlohmann::json;
 
 constexpr std::string_view kBroadcastPath = "/realtime/v1/api/broadcast";
 
-std::chrono::seconds idle_timeout_setting() {
-  const char* value = std::getenv("NORVANE_REALTIME_IDLE_TIMEOUT");
+std::chrono::seconds seconds_setting(const char* name, long fallback) {
+  const char* value = std::getenv(name);
   const long seconds = value ? std::strtol(value, nullptr, 10) : 0;
-  return std::chrono::seconds(seconds > 0 ? seconds : 60);
+  return std::chrono::seconds(seconds > 0 ? seconds : fallback);
 }
 
 http::Response answer(int status, const std::string& error) {
@@ -73,7 +73,9 @@ std::optional<std::vector<Outgoing>> outgoing_messages(const http::Request& requ
 
 void register_routes(Services& services) {
   auto runtime =
-      std::make_shared<Runtime>(services.pool, services.settings.keys, idle_timeout_setting());
+      std::make_shared<Runtime>(services.pool, services.settings.keys,
+                                seconds_setting("NORVANE_REALTIME_IDLE_TIMEOUT", 60),
+                                seconds_setting("NORVANE_REALTIME_RECHECK_SECONDS", 60));
 
   services.api.add_websocket(
       "/realtime/v1/websocket",

@@ -20,10 +20,12 @@ std::string random_node_id() {
 
 }  // namespace
 
-Runtime::Runtime(db::Pool& pool_, auth::ApiKeys keys_, std::chrono::seconds idle_timeout_)
+Runtime::Runtime(db::Pool& pool_, auth::ApiKeys keys_, std::chrono::seconds idle_timeout_,
+                 std::chrono::seconds recheck_every_)
     : pool(pool_),
       keys(std::move(keys_)),
       idle_timeout(idle_timeout_),
+      recheck_every(recheck_every_),
       hub(random_node_id()),
       feed(pool_),
       bus_(pool_, hub, feed) {

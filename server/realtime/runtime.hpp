@@ -26,12 +26,15 @@ constexpr std::size_t kAccessWorkers = 8;
 
 class Runtime {
  public:
-  Runtime(db::Pool& pool, auth::ApiKeys keys, std::chrono::seconds idle_timeout);
+  Runtime(db::Pool& pool, auth::ApiKeys keys, std::chrono::seconds idle_timeout,
+          std::chrono::seconds recheck_every);
   ~Runtime();
 
   db::Pool& pool;
   const auth::ApiKeys keys;
   const std::chrono::seconds idle_timeout;
+  // How often a joined private channel's rights are checked again (members leave projects).
+  const std::chrono::seconds recheck_every;
   Hub hub;
   ChangeFeed feed;
   AccessWorkers access_workers{kAccessWorkers};

@@ -130,7 +130,8 @@ Session::Session(std::shared_ptr<Runtime> runtime,
       version_(version),
       socket_caller_(std::move(socket_caller)),
       socket_id_(std::move(socket_id)),
-      last_seen_(std::chrono::steady_clock::now()) {}
+      last_seen_(std::chrono::steady_clock::now()),
+      rechecked_at_(last_seen_) {}
 
 Session::~Session() { close_all(); }
 
@@ -181,6 +182,13 @@ void Session::tick(std::chrono::steady_clock::time_point now, long long epoch_no
   }
   for (const auto& [topic, seconds] : expired) {
     close_channel(topic, "Token has expired " + std::to_string(seconds) + " seconds ago");
+  }
+  if (now - rechecked_at_ >= runtime_->recheck_every) {
+    rechecked_at_ = now;
+    for (const auto& [topic, channel] : channels_)
+      // A channel still joining has no caller yet; its join checks it.
+      if (auto caller = channel->caller(); channel->is_private && !caller.role.empty())
+        recheck(channel, topic, caller);
   }
 }
 
@@ -286,10 +294,14 @@ void Session::refresh_token(const std::shared_ptr<JoinedChannel>& channel, const
   if (token == message.payload.end() || !token->is_string()) return;
   const auto resolved = auth::caller_from_token(token->get<std::string>(), runtime_->keys);
   if (!resolved.caller) return close_channel(message.topic, token_refusal(resolved.message));
+  recheck(channel, message.topic, *resolved.caller);
+}
+
+void Session::recheck(const std::shared_ptr<JoinedChannel>& channel, const std::string& topic_key,
+                      const auth::Caller& caller) {
   Runtime* runtime = runtime_.get();
-  runtime->access_workers.submit([weak = weak_from_this(), runtime, channel, message,
-                                  caller = *resolved.caller]() {
-    const std::string topic = client_topic(message.topic);
+  runtime->access_workers.submit([weak = weak_from_this(), runtime, channel, topic_key, caller]() {
+    const std::string topic = client_topic(topic_key);
     const ChannelAccess access = channel_access(runtime->pool, caller, topic, channel->is_private);
     SendRules rules = access.join
                           ? send_rules(runtime->pool, caller, topic, access, channel->is_private)
@@ -298,9 +310,9 @@ void Session::refresh_token(const std::shared_ptr<JoinedChannel>& channel, const
     if (!self) return;
     std::lock_guard lock(self->mutex_);
     // The channel may have been left or replaced meanwhile.
-    const auto found = self->channels_.find(message.topic);
+    const auto found = self->channels_.find(topic_key);
     if (self->closed_ || found == self->channels_.end() || found->second != channel) return;
-    if (!access.join) return self->close_channel(message.topic, refused_read_reason(topic));
+    if (!access.join) return self->close_channel(topic_key, refused_read_reason(topic));
     channel->set_caller(caller, std::move(rules));
   });
 }

@@ -35,6 +35,9 @@ class Session : public http::WebSocketSession, public std::enable_shared_from_th
   void complete_join(const Message& message, const std::shared_ptr<JoinedChannel>& channel,
                      auth::Caller caller, SendRules rules, const nlohmann::json& replies);
   void refresh_token(const std::shared_ptr<JoinedChannel>& channel, const Message& message);
+  // Checks the channel's rights for caller again off the socket's thread; closes it without.
+  void recheck(const std::shared_ptr<JoinedChannel>& channel, const std::string& topic,
+               const auth::Caller& caller);
   void push_broadcast(JoinedChannel& channel, const Message& message);
   void push_presence(JoinedChannel& channel, const Message& message);
   void refuse_frame(std::string_view text, bool binary, const std::string& reason);
@@ -54,6 +57,7 @@ class Session : public http::WebSocketSession, public std::enable_shared_from_th
   std::mutex mutex_;
   std::map<std::string, std::shared_ptr<JoinedChannel>> channels_;  // by topic
   std::chrono::steady_clock::time_point last_seen_;
+  std::chrono::steady_clock::time_point rechecked_at_;
   bool closed_ = false;
 };
 
