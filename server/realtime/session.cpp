@@ -235,6 +235,10 @@ void Session::join(const Message& message) {
     if (!resolved.caller) return reply_error(message, token_refusal(resolved.message));
     caller = *resolved.caller;
   }
+  // A signed-in user's presence is filed under their own id, whatever key the client chose.
+  if (caller.authenticated() && channel->presence_key != caller.user_id &&
+      !channel->presence_key.starts_with(caller.user_id + ":"))
+    channel->presence_key = caller.user_id + ":" + channel->presence_key;
   json replies = json::array();
   const auto changes = config.find("postgres_changes");
   if (changes != config.end() && changes->is_array()) {
@@ -350,8 +354,11 @@ void Session::push_presence(JoinedChannel& channel, const Message& message) {
   if (!sender_matches(meta, channel.caller())) {
     return reply_error(message, "Unauthorized: the sender is not the signed-in user");
   }
+  json filled = meta;
+  // Others read who is present from the entry: its user is the server's to say.
+  if (channel.caller().authenticated()) filled["userId"] = channel.caller().user_id;
   runtime_->hub.track(channel.hub_channel, channel.topic, channel.tracker, channel.presence_key,
-                      meta);
+                      filled);
   reply(message, "ok", json::object());
 }
 

@@ -59,15 +59,6 @@ Action action_for(const std::string& method, bool procedure) {
   fail(405, "PGRST117", "Unsupported HTTP method: " + method);
 }
 
-PathTarget path_target(std::string_view rest_path) {
-  std::string path = percent_decode(rest_path);
-  while (!path.empty() && path.front() == '/') path.erase(path.begin());
-  while (!path.empty() && path.back() == '/') path.pop_back();
-  const bool procedure = path.rfind("rpc/", 0) == 0;
-  if (procedure) path = path.substr(4);
-  return {std::move(path), procedure};
-}
-
 void read_target(const Request& r, ApiRequest& out) {
   const PathTarget target = path_target(r.path);
   if (target.name.empty() || target.name.find('/') != std::string::npos) {
@@ -233,6 +224,15 @@ void read_query(const Request& r, ApiRequest& out) {
 }
 
 }  // namespace
+
+PathTarget path_target(std::string_view rest_path) {
+  std::string path = percent_decode(rest_path);
+  while (!path.empty() && path.front() == '/') path.erase(path.begin());
+  while (!path.empty() && path.back() == '/') path.pop_back();
+  const bool procedure = path.rfind("rpc/", 0) == 0;
+  if (procedure) path = path.substr(4);
+  return {std::move(path), procedure};
+}
 
 bool CaseInsensitiveLess::operator()(const std::string& a, const std::string& b) const {
   size_t n = std::min(a.size(), b.size());

@@ -58,3 +58,9 @@ revoke execute on function public.checked_record_pin(uuid, uuid, integer, double
   public.sheet_chain_of(public.sheets)
   from public, anon, authenticated;
 grant execute on function public.caller_may_view(uuid) to authenticated, service_role;
+
+create or replace function public.document_object_named(p_name text) returns boolean
+language sql stable security definer set search_path = public, pg_temp as $$
+  select exists (select 1 from public.project_documents d
+                  where d.storage_path = p_name and public.caller_may_view(d.project_id))
+$$;

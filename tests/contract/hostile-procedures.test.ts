@@ -25,9 +25,9 @@ async function rpcData(person: MarkupPerson, name: string, args: Record<string, 
 
 beforeAll(async () => {
   server = await startServer({ env: { NORVANE_GUEST_CALLS_PER_MINUTE: "10000", NORVANE_GUEST_FAILURES_PER_10_MINUTES: "10000" } });
-  [owner, editor, reviewer, stranger] = await Promise.all(
+  [owner, editor, reviewer, stranger] = (await Promise.all(
     ["owner", "editor", "reviewer", "stranger"].map((name) => signedUp(server, name)),
-  );
+  )) as [MarkupPerson, MarkupPerson, MarkupPerson, MarkupPerson];
   projectId = await createProject(owner, [[editor, "editor"], [reviewer, "reviewer"]], server);
   sheetId = await createSheet(owner, projectId, "A-101");
   await server.sql(`update public.sheets set page_count = 2, storage_path = '${projectId}/${sheetId}__v1.pdf' where id = '${sheetId}'`);

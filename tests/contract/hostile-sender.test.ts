@@ -34,6 +34,8 @@ const forged: Array<[string, Record<string, unknown>]> = [
   ["null", { senderId: null }],
   ["a nested object", { cursor: { at: [1, 2], senderId: bob } }],
   ["an object inside an array", { items: [{ ok: true }, { user_id: bob }] }],
+  ["another spelling of the key", { UserId: bob }],
+  ["a from naming another", { from: bob }],
 ];
 
 function own(): Array<[string, Record<string, unknown>]> {

@@ -15,7 +15,11 @@ let projectId: string;
 
 beforeAll(async () => {
   server = await startServer({ env: { NORVANE_GUEST_CALLS_PER_MINUTE: "10000", NORVANE_GUEST_FAILURES_PER_10_MINUTES: "10000" } });
-  [owner, editor, reviewer] = await Promise.all(["owner", "editor", "reviewer"].map((name) => signedUp(server, name)));
+  [owner, editor, reviewer] = (await Promise.all(["owner", "editor", "reviewer"].map((name) => signedUp(server, name)))) as [
+    MarkupPerson,
+    MarkupPerson,
+    MarkupPerson,
+  ];
   projectId = await createProject(owner, [[editor, "editor"], [reviewer, "reviewer"]], server);
 }, 60_000);
 afterAll(async () => server?.stop());

@@ -21,7 +21,8 @@ let sheetId: string;
 const cleanups: (() => unknown)[] = [];
 
 beforeAll(async () => {
-  server = await startServer();
+  // Joined channels are checked again every second here, not every minute.
+  server = await startServer({ env: { NORVANE_REALTIME_RECHECK_SECONDS: "1" } });
   [owner, editor, viewer, stranger] = (await Promise.all(["owner", "editor", "viewer", "stranger"].map((n) => signedUp(server, n)))) as [
     MarkupPerson,
     MarkupPerson,
@@ -185,5 +186,38 @@ describe("table changes", () => {
     await eventually(() => counts.some(([id, n]) => id === countSheet && n === 2), 5000, "the count change");
     const { data } = await owner.client.from("sheets").select("markup_count").eq("id", countSheet).single();
     expect(data).toEqual({ markup_count: 2 });
+  });
+
+  it("send a deleted sheet only to those who may view its project, however they filter", async () => {
+    const gone = await createSheet(owner, projectId);
+    const heard: Record<string, string[]> = { owner: [], stranger: [] };
+    for (const [name, person] of [["owner", owner], ["stranger", stranger]] as const) {
+      const channel = person.client
+        .channel(`deleted-sheets-${name}`)
+        .on("postgres_changes", { event: "DELETE", schema: "public", table: "sheets", filter: `id=eq.${gone}` }, (change) =>
+          heard[name]!.push(String((change.old as { id?: string }).id)),
+        );
+      await new Promise<void>((done) => channel.subscribe((status) => status === "SUBSCRIBED" && done()));
+      cleanups.push(() => person.client.removeChannel(channel));
+    }
+    await server.sql(`delete from public.sheets where id = '${gone}'`);
+    await eventually(() => heard.owner!.length === 1, 10_000, "the owner's delete");
+    await sleep(500);
+    expect(heard).toEqual({ owner: [gone], stranger: [] });
+  });
+});
+
+describe("a member who leaves the project", () => {
+  it("loses the sheet channel at the next check", async () => {
+    const leaver = await signedUp(server, "leaver");
+    await server.sql(`insert into public.project_members (project_id, user_id, role, status) values ('${projectId}', '${leaver.id}', 'editor', 'active')`);
+    await setRealtimeAuthFromSession(leaver.client);
+    const states: string[] = [];
+    const channel = leaver.client.channel(sheetChannelName(sheetId), { config: { private: true } });
+    channel.subscribe((status) => states.push(status));
+    cleanups.push(() => leaver.client.removeChannel(channel));
+    await eventually(() => states.includes("SUBSCRIBED"), 10_000, "the join");
+    await server.sql(`delete from public.project_members where project_id = '${projectId}' and user_id = '${leaver.id}'`);
+    await eventually(() => states.some((s) => s === "CHANNEL_ERROR" || s === "CLOSED"), 15_000, "the channel's end");
   });
 });
