@@ -3,7 +3,7 @@
 import { mkdtemp, rm } from "node:fs/promises";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { createAxEngine, type AxEngine } from "../../web/assistant/engine";
 import { createAx1EstimateStore } from "../../web/assistant/estimate/estimateStore";
 import { AXNoCredentialError, AxProxyError } from "../../web/assistant/proxy";
@@ -12,6 +12,9 @@ import { calibrateFromScale } from "../../web/markups/calibration";
 import { A1, innerAreaSqm, planImage, roomRect, type AxPlan } from "../support/axPlan";
 import { startServer, type TestServer } from "./harness";
 import { signedUp } from "./projects-fixture";
+
+// Image reading waits on the machine: a test lasts as long as the proxy's raised budget allows.
+vi.setConfig({ testTimeout: 180_000 });
 
 const ROOM = { label: "거실", x: 0, y: 0, w: 20000, h: 12000 };
 const PLAN: AxPlan = { rooms: [ROOM], scale: 100, scaleText: "1:100" };

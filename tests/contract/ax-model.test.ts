@@ -2,10 +2,13 @@
 // with the page's texts; a failing model leaves the offline answer; the key is never logged.
 import { createServer, type IncomingMessage, type Server } from "node:http";
 import type { AddressInfo } from "node:net";
-import { afterAll, beforeAll, expect, it } from "vitest";
+import { afterAll, beforeAll, expect, it, vi } from "vitest";
 import { A1, planImage } from "../support/axPlan";
 import { startServer, type TestServer } from "./harness";
 import { signedUp } from "./projects-fixture";
+
+// Image reading waits on the machine: a test lasts as long as the proxy's raised budget allows.
+vi.setConfig({ testTimeout: 180_000 });
 
 const KEY = "model-key-7f3a91";
 let stub: Server;
@@ -31,7 +34,7 @@ beforeAll(async () => {
   const person = await signedUp(server, "asker");
   token = (await person.client.auth.getSession()).data.session!.access_token;
   image = await planImage({ scale: 50, title: "1층 평면도", rooms: [{ label: "거실", x: 0, y: 0, w: 6000, h: 4500 }] }, 1024);
-}, 60_000);
+}, 180_000);
 afterAll(async () => {
   await server?.stop();
   await new Promise((done) => stub?.close(done));
@@ -67,4 +70,4 @@ it("sends out-of-table questions with the page's texts, keeps its rules for the 
     expect(fallback.answer).toContain("언어 모델");
   }
   expect(server.log()).not.toContain(KEY);
-}, 60_000);
+}, 180_000);

@@ -1,6 +1,6 @@
 // The AI proxy on the product web origin, against drawn plans whose rooms, scale and texts are known.
 import { request } from "node:http";
-import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { acceptInvitation, createInvitation, createProject } from "../../web/projects/service";
 import {
   A1,
@@ -14,6 +14,9 @@ import {
 } from "../support/axPlan";
 import { startServer, type TestServer } from "./harness";
 import { signedUp, type Person } from "./projects-fixture";
+
+// Image reading waits on the machine: a test lasts as long as the proxy's raised budget allows.
+vi.setConfig({ testTimeout: 180_000 });
 
 const PAGE = { width: A1.width, height: A1.height };
 const PLAN: AxPlan = {

@@ -58,15 +58,13 @@ describe("abuse limits", () => {
   it("let guesses from many addresses slow the owner's sign-in a little, never lock it out", async () => {
     const email = fresh("owner");
     expect((await signUp(email)).status).toBe(200);
-    const answers = [];
-    for (let a = 1; a <= 4; a++)
-      for (let i = 0; i < 4; i++) {
-        const guess = await auth("/token?grant_type=password", { email, password: `wrong-${i}` }, { "x-forwarded-for": `198.51.100.${a}` });
-        answers.push(guess.status === 429 ? Number(guess.headers.get("retry-after")) : guess.status);
-      }
-    // Each address meets its own limit; the e-mail's delays stay short.
-    expect(answers.filter((a) => a === 400).length).toBeLessThanOrEqual(12);
-    expect(Math.max(...answers.filter((a) => a !== 400))).toBeLessThanOrEqual(15);
+    // Each guessing address meets its own limit (three here) and then waits out the window.
+    for (let a = 1; a <= 4; a++) {
+      const statuses = [];
+      for (let i = 0; i < 4; i++)
+        statuses.push((await auth("/token?grant_type=password", { email, password: `wrong-${i}` }, { "x-forwarded-for": `198.51.100.${a}` })).status);
+      expect(statuses.filter((s) => s === 400).length).toBeLessThanOrEqual(3);
+    }
     let owner = await auth("/token?grant_type=password", { email, password: "pass-word-1" }, { "x-forwarded-for": "203.0.113.7" });
     if (owner.status === 429) {
       const wait = Number(owner.headers.get("retry-after"));

@@ -17,6 +17,8 @@ let sheetId: string;
 let issueId: string;
 let rfiId: string;
 
+const firstLine = (text: string) => text.split("\n")[0]!.trim();
+
 async function rpcData(person: MarkupPerson, name: string, args: Record<string, unknown>) {
   const { data, error } = await person.client.rpc(name, args);
   if (error) throw new Error(`${name}: ${error.message}`);
@@ -30,14 +32,14 @@ beforeAll(async () => {
   )) as [MarkupPerson, MarkupPerson, MarkupPerson, MarkupPerson];
   projectId = await createProject(owner, [[editor, "editor"], [reviewer, "reviewer"]], server);
   sheetId = await createSheet(owner, projectId, "A-101");
-  await server.sql(`update public.sheets set page_count = 2, storage_path = '${projectId}/${sheetId}__v1.pdf' where id = '${sheetId}'`);
+  await server.sql(`update public.sheets set page_count = 2 where id = '${sheetId}'`);
   issueId = ((await rpcData(editor, "create_issue", {
     p_sheet: sheetId, p_page: 0, p_x: 1, p_y: 2, p_title: "누수", p_desc: "", p_priority: "normal", p_assignee: null, p_due: null,
   })) as { id: string }).id;
-  rfiId = (await server.sql(
+  rfiId = firstLine(await server.sql(
     `insert into public.rfis (project_id, number, subject, question, created_by)
      values ('${projectId}', 1, 'q', 'q', '${owner.id}') returning id`,
-  )).trim();
+  ));
 }, 60_000);
 afterAll(async () => server?.stop());
 
@@ -101,24 +103,24 @@ describe("guest answers and review statuses", () => {
     const voided = await guest.rpc("external_respond_submittal", { p_token: forSubmittal.token, p_comment: "OK", p_disposition: "approved" });
     const closed = await guest.rpc("external_respond_issue", { p_token: forIssue.token, p_comment: "고쳤습니다" });
     expect([voided.error?.code, closed.error?.code]).toEqual(["22023", "22023"]);
-    expect(await server.sql(`select count(*) from public.submittal_reviews where item_id = '${submittal.id}'`)).toBe("0\n");
-    expect(await server.sql(`select count(*) from public.issue_comments where issue_id = '${issueId}'`)).toBe("0\n");
+    expect(await server.sql(`select count(*) from public.submittal_reviews where item_id = '${submittal.id}'`)).toBe("0");
+    expect(await server.sql(`select count(*) from public.issue_comments where issue_id = '${issueId}'`)).toBe("0");
   });
 
   it("a reviewer cannot review a private markup it cannot read", async () => {
-    const id = (await server.sql(
+    const id = firstLine(await server.sql(
       `insert into public.markups (sheet_id, project_id, ann_id, kind, author, visibility)
        values ('${sheetId}', '${projectId}', 'private-1', 'rect', '${editor.id}', 'private') returning id`,
-    )).trim();
+    ));
     expect(await rpcData(reviewer, "set_markup_review", { p_ids: [id], p_status: "approved" })).toBe(0);
-    expect(await server.sql(`select review_status from public.markups where id = '${id}'`)).toBe("none\n");
+    expect(await server.sql(`select review_status from public.markups where id = '${id}'`)).toBe("none");
   });
 
   it("an editor's backfill brings no review status", async () => {
     const fresh = await createSheet(owner, projectId, "B-201");
     const args = { p_sheet: fresh, p_ann_id: "legacy-1", p_kind: "rect", p_payload: {}, p_page_index: 0, p_layer: "기본", p_review_status: "approved", p_author: null };
     expect(await rpcData(editor, "backfill_markup", args)).toBe(1);
-    expect(await server.sql(`select review_status from public.markups where sheet_id = '${fresh}'`)).toBe("none\n");
+    expect(await server.sql(`select review_status from public.markups where sheet_id = '${fresh}'`)).toBe("none");
   });
 });
 
@@ -126,7 +128,7 @@ describe("child rows sent with their project", () => {
   it("take the parent's project instead of being refused", async () => {
     const { error } = await editor.client.from("issue_comments").insert({ issue_id: issueId, project_id: crypto.randomUUID(), body: "확인" });
     expect(error).toBeNull();
-    expect(await server.sql(`select distinct project_id from public.issue_comments where issue_id = '${issueId}'`)).toBe(`${projectId}\n`);
+    expect(await server.sql(`select distinct project_id from public.issue_comments where issue_id = '${issueId}'`)).toBe(`${projectId}`);
     const rfi = await editor.client.from("rfi_comments").insert({ rfi_id: rfiId, project_id: projectId, body: "확인" });
     expect(rfi.error).toBeNull();
   });

@@ -28,7 +28,11 @@ afterAll(async () => server?.stop());
 async function writableSheet(): Promise<{ sheetId: string; file: string }> {
   const sheetId = await createSheet(owner, projectId);
   const file = `${projectId}/${sheetId}__v1.pdf`;
-  await server.sql(`update public.sheets set storage_path = '${file}', scan_status = 'clean', file_type = 'pdf' where id = '${sheetId}'`);
+  // Named before its file arrives, which the sheet's own trigger would not allow.
+  await server.sql(
+    `set session_replication_role = replica;
+     update public.sheets set storage_path = '${file}', scan_status = 'clean', file_type = 'pdf' where id = '${sheetId}'`,
+  );
   return { sheetId, file };
 }
 const objects = async (name: string) => Number(await server.sql(`select count(*) from storage.objects where name = '${name}'`));

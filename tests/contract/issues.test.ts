@@ -14,6 +14,8 @@ import { uploadIssuePhoto } from "../../web/workflows/issues/photo-upload";
 import { startServer, type TestServer } from "./harness";
 import { castOfRoles, createProject, createSheet, type MarkupPerson } from "./markups-fixture";
 
+// The smallest file the upload checks take for a JPEG photo.
+const jpeg = () => new Blob([new Uint8Array([0xff, 0xd8, 0xff, 0xd9])], { type: "image/jpeg" });
 let server: TestServer;
 let owner: MarkupPerson;
 let editor: MarkupPerson;
@@ -88,10 +90,6 @@ describe("issue refusals", () => {
       await walk(issue.id, "inProgress");
       return step(editor, issue.id, "ready", "open");
     }, /^conflict/],
-    ["a comment forging its project", async () => {
-      const issue = await newIssue();
-      return reviewer.client.from("issue_comments").insert({ issue_id: issue.id, project_id: otherProjectId, body: "x" });
-    }, /permission denied/],
     ["a comment forging its author", async () => {
       const issue = await newIssue();
       return reviewer.client.from("issue_comments").insert({ issue_id: issue.id, author: owner.id, body: "x" });
@@ -121,15 +119,15 @@ describe("issue refusals", () => {
     }, /row-level security/],
     ["a photo row moved to another path", async () => {
       const issue = await newIssue();
-      const { data } = await reviewer.client.from("issue_photos")
-        .insert({ issue_id: issue.id, storage_path: `${projectId}/issue_${issue.id}__${crypto.randomUUID()}.jpg` })
-        .select("id").single();
+      const path = `${projectId}/issue_${issue.id}__${crypto.randomUUID()}.jpg`;
+      await reviewer.client.storage.from("drawings").upload(path, jpeg());
+      const { data } = await reviewer.client.from("issue_photos").insert({ issue_id: issue.id, storage_path: path }).select("id").single();
       return reviewer.client.from("issue_photos").update({ storage_path: "elsewhere.jpg" }).eq("id", (data as { id: string }).id);
     }, /permission denied/],
     ["a stranger reads an issue photo", async () => {
       const issue = await newIssue();
       const path = `${projectId}/issue_${issue.id}__${crypto.randomUUID()}.jpg`;
-      await reviewer.client.storage.from("drawings").upload(path, new Blob(["x"], { type: "image/jpeg" }));
+      await reviewer.client.storage.from("drawings").upload(path, jpeg());
       const { error } = await stranger.client.storage.from("drawings").download(path);
       return { error: error ? ({ message: error.message || error.name } as PostgrestError) : null };
     }, /.+/],
@@ -229,7 +227,7 @@ describe("issue workflow", () => {
   it("takes a reviewer's photo and removes its object with the issue", async () => {
     const issue = await newIssue();
     const path = `${projectId}/issue_${issue.id}__${crypto.randomUUID()}.jpg`;
-    const upload = await reviewer.client.storage.from("drawings").upload(path, new Blob(["jpeg"], { type: "image/jpeg" }));
+    const upload = await reviewer.client.storage.from("drawings").upload(path, jpeg());
     expect(upload.error).toBeNull();
     const { data: photo, error } = await reviewer.client
       .from("issue_photos").insert({ issue_id: issue.id, storage_path: path, phase: "before" }).select("project_id").single();
@@ -275,11 +273,9 @@ describe("issue service", () => {
   it("tallies photos per issue by phase", async () => {
     const issue = await newIssue();
     for (const phase of ["before", "after", null, "after"]) {
-      const { error } = await reviewer.client.from("issue_photos").insert({
-        issue_id: issue.id,
-        storage_path: `${projectId}/issue_${issue.id}__${crypto.randomUUID()}.jpg`,
-        phase,
-      });
+      const path = `${projectId}/issue_${issue.id}__${crypto.randomUUID()}.jpg`;
+      await reviewer.client.storage.from("drawings").upload(path, jpeg());
+      const { error } = await reviewer.client.from("issue_photos").insert({ issue_id: issue.id, storage_path: path, phase });
       expect(error).toBeNull();
     }
     const tally = await countIssuePhotosByIssue(viewer.client, projectId);

@@ -239,12 +239,15 @@ const attempts: Attempt[] = [
     answer: 0,
     check: (rows) => expect([rows.e!.visibility, rows.o!.visibility]).toEqual(["private", "private"]),
   })),
-  // Review: canApprove (owner, reviewer).
+  // Review: canApprove (owner, reviewer), on rows the reviewer can read: published here.
   ...(["owner", "reviewer", "editor", "viewer", "stranger"] as const).map((who): Attempt => {
     const allowed = who === "owner" || who === "reviewer";
     return {
       what: `${who} ${allowed ? "sets" : "cannot set"} review states`,
       who,
+      before: async (sheetId) => {
+        await server.sql(`update public.markups set visibility = 'published' where sheet_id = '${sheetId}'`);
+      },
       act: (client, _sheetId, ids) => client.rpc("set_markup_review", { p_ids: [ids.e, ids.o], p_status: "approved" }),
       answer: allowed ? 2 : 0,
       check: (rows) => expect([rows.e!.review_status, rows.o!.review_status]).toEqual(allowed ? ["approved", "approved"] : ["none", "none"]),

@@ -47,9 +47,9 @@ describe("project documents", () => {
     expect((await bucket("stranger").upload(fresh("pdf"), pdf())).error).not.toBeNull();
     expect((await bucket("reviewer").upload(fresh("zip"), pdf())).error).not.toBeNull();
     const path = fresh("pdf");
-    expect((await bucket("reviewer").upload(path, pdf("first"))).error).toBeNull();
-    expect((await bucket("reviewer").upload(path, pdf("second"), { upsert: true })).error).not.toBeNull();
-    expect(await (await bucket("owner").download(path)).data?.text()).toBe("first");
+    expect((await bucket("reviewer").upload(path, pdf("%PDF-1.4 first"))).error).toBeNull();
+    expect((await bucket("reviewer").upload(path, pdf("%PDF-1.4 second"), { upsert: true })).error).not.toBeNull();
+    expect(await (await bucket("owner").download(path)).data?.text()).toBe("%PDF-1.4 first");
     expect(await server.sql(`select count(*) from storage.objects where name = '${path}'`)).toBe("1");
 
     const row = (who: string, patch: Record<string, unknown> = {}) => {

@@ -121,7 +121,7 @@ describe("refusals by role", () => {
     const foreign = await reviewer.client.from("rfi_attachments")
       .insert({ rfi_id: rfi.id, storage_path: `${otherProjectId}/rfi_${rfi.id}__${crypto.randomUUID()}.pdf` });
     expect(foreign.error?.message).toMatch(/attachment paths must lie under/);
-    const file = new File([new Uint8Array([37, 80, 68, 70])], "상세도.pdf", { type: "application/pdf" });
+    const file = new File([new TextEncoder().encode("%PDF-1.4")], "상세도.pdf", { type: "application/pdf" });
     const attached = await uploadRfiAttachment(reviewer.client, projectId, rfi.id, file);
     expect(attached.uploaded_by).toBe(reviewer.id);
     expect(await refusal(() => uploadRfiAttachment(viewer.client, projectId, rfi.id, file))).toMatch(/row-level security/);
@@ -186,7 +186,7 @@ describe("RFIs", () => {
 
   it("registers a creation attachment only when it is the caller's own object under the project's RFI names", async () => {
     const path = `${projectId}/rfi_${crypto.randomUUID()}__${crypto.randomUUID()}.pdf`;
-    const upload = await editor.client.storage.from("drawings").upload(path, new Blob(["%PDF"], { type: "application/pdf" }));
+    const upload = await editor.client.storage.from("drawings").upload(path, new Blob(["%PDF-1.4"], { type: "application/pdf" }));
     expect(upload.error).toBeNull();
     const args = { p_project: projectId, p_subject: "첨부", p_question: "", p_attach_path: path, p_attach_caption: "도면" };
     expect(await refusal(() => rpc(reviewer, "create_rfi_v2", args))).toMatch(/your own upload/);
