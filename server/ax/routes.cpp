@@ -142,7 +142,6 @@ http::Response handle(Proxy& proxy, const Endpoint& endpoint, const http::Reques
                     "NORVANE_TESSDATA를 설정한 뒤 서버를 다시 시작하세요.");
     if (!body.is_object()) throw AxError(400, "요청 본문은 JSON 객체여야 합니다.");
     auto prepared = endpoint.prepare(body, *resolved.caller);
-    body = nullptr;
     // Queued work keeps its slot and its bytes (its decoded images) until it ends.
     auto answer = run(proxy, endpoint, std::move(prepared),
                       std::make_shared<std::pair<std::shared_ptr<void>, std::shared_ptr<void>>>(

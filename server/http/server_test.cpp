@@ -191,7 +191,10 @@ TEST(HttpServer, EachListenerAndEachAddressHasItsOwnBudget) {
   slow.push_back(server.connect(server.port, "127.0.0.3"));
   send(slow.back(), "GET /echo HTTP/1.1\r\nX-Slow:");
   std::this_thread::sleep_for(100ms);
-  EXPECT_NE(answer(server.port, "127.0.0.4").find("HTTP/1.1 503"), std::string::npos);
+  // Full: the listener makes room by closing a head still arriving from the address that
+  // holds the most, and the newcomer is served.
+  EXPECT_NE(answer(server.port, "127.0.0.4").find("200 OK"), std::string::npos);
+  EXPECT_EQ(receive(slow.front()).text, "");
   EXPECT_NE(answer(other_port, "127.0.0.1").find("200 OK"), std::string::npos);
 }
 
