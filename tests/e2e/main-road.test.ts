@@ -1,5 +1,6 @@
 import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Locator } from "playwright-core";
 import { createProject, drawRectangle, logIn, PASSWORD as password, repo, samplePdf, signUp, startAppRoad, UUID, type AppRoad } from "../support/app-road";
 
 // The product end to end in real Chromium against the real server, whose web origin serves
@@ -36,6 +37,19 @@ describe("the main road in Chromium", () => {
     const page = await visitor("/", "signup");
     await signUp(page, emailA);
     projectPath = await createProject(page, "Main road tower");
+
+    // A tab group's menu opens above the bar, so a real pointer reaches its items where they show.
+    const clickAt = async (target: Locator) => {
+      const box = (await target.boundingBox())!;
+      await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    };
+    // The last group is the admin one; its button then names the child tab chosen from it.
+    for (const [item, path] of [["Members", "members"], ["Settings", "settings"]] as const) {
+      await clickAt(page.locator(".pj-tabs [aria-haspopup=menu]").last());
+      await clickAt(page.getByRole("menuitem", { name: item }));
+      await page.waitForURL(new RegExp(`${projectPath}/${path}$`));
+    }
+    await page.getByRole("tab", { name: /Drawings/ }).click();
 
     await page.getByRole("button", { name: "Upload drawings" }).click();
     const uploaded = await samplePdf();
