@@ -3,7 +3,7 @@
 // same bytes from disk (a floor). Prints ratios; exits 1 when a target is missed.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
-import { wasmHwpEngine } from "../../web/documents/hwp/hwpEngineWasm";
+import { loadWasmHwpEngine } from "../../web/documents/hwp/hwpEngineWasm";
 import { bestMs, finish, report } from "../support/measure";
 
 const [nativeBench, bookPath] = process.argv.slice(2) as [string, string];
@@ -11,6 +11,7 @@ const native = JSON.parse(execFileSync(nativeBench, ["--time", bookPath], { enco
   ms: number; result: number; pages: number;
 };
 
+const wasmHwpEngine = await loadWasmHwpEngine();
 let result = 0;
 function openAndRead(bytes: Uint8Array): number {
   const doc = wasmHwpEngine.open(bytes);

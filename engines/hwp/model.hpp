@@ -140,9 +140,14 @@ struct Document {
   std::optional<HwpxSource> hwpx;
 };
 
+// Real templates, photos included, run to a few tens of MiB; past these a file is refused
+// before the web build's memory runs out.
+inline constexpr std::size_t kMaxStreamBytes = 32u << 20;
+inline constexpr std::size_t kMaxDocumentBytes = 96u << 20;
+
 struct ReadLimits {
-  std::size_t max_stream_bytes = 256u << 20;
-  std::size_t max_file_bytes = 1024u << 20;  // all inflated streams together
+  std::size_t max_stream_bytes = kMaxStreamBytes;
+  std::size_t max_file_bytes = kMaxDocumentBytes;  // all inflated streams together
   std::size_t max_records = 4'000'000;
   std::size_t max_level = 64;
   std::size_t max_table_depth = 8;

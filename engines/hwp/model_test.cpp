@@ -181,6 +181,10 @@ TEST(HwpModel, RefusesLockedAndDamagedDocuments) {
   EXPECT_EQ(open_error(with_section(deflate_raw(Bytes(8u << 20, 0))), small),
             "BodyText/Section0: compressed stream expands past its limit");
 
+  // Without a caller's limits, a section past the default cap is refused as well.
+  EXPECT_EQ(open_error(with_section(deflate_raw(Bytes(kMaxStreamBytes + 1, 0)))),
+            "BodyText/Section0: compressed stream expands past its limit");
+
   // A record whose size runs past its stream, and records that jump two levels down.
   ByteWriter cut;
   cut.u32(tag::kParaHeader | (100u << 20));

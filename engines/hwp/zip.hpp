@@ -16,8 +16,8 @@ struct ZipEntry {
 
 struct ZipLimits {
   std::size_t max_entries = 4096;
-  std::size_t max_entry_bytes = 256u << 20;
-  std::size_t max_total_bytes = 512u << 20;
+  std::size_t max_entry_bytes = 32u << 20;
+  std::size_t max_total_bytes = 96u << 20;
 };
 
 std::uint32_t crc32(ByteView data);

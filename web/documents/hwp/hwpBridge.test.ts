@@ -54,6 +54,29 @@ describe("HWP bridge", () => {
     expect(doc.assignPicture(slot, new Uint8Array(1), 1, 1, "png")).toBe(false);
   });
 
+  // A paragraph held as text; `refuse` names the step the engine turns down.
+  function paragraphEngine(refuse?: "insert" | "delete") {
+    const state = { text: "공사명" };
+    const engine = fakeEngine({
+      paraText: () => state.text,
+      insertText: (_d, _p, at, added) => refuse !== "insert" && ((state.text = state.text.slice(0, at) + added + state.text.slice(at)), true),
+      deleteText: (_d, _p, start, count) => !(refuse === "delete" && start > 0) && ((state.text = state.text.slice(0, start) + state.text.slice(start + count)), true),
+    });
+    return { engine, state };
+  }
+
+  it.each(["insert", "delete"] as const)("leaves a paragraph as it was when the %s is refused", async (refuse) => {
+    const { engine, state } = paragraphEngine(refuse);
+    expect((await open(engine)).replaceParaText(0, 1, "한빛 타워")).toBe(false);
+    expect(state.text).toBe("공사명");
+  });
+
+  it("replaces a paragraph's text whole", async () => {
+    const { engine, state } = paragraphEngine();
+    expect((await open(engine)).replaceParaText(0, 1, "한빛 타워")).toBe(true);
+    expect(state.text).toBe("한빛 타워");
+  });
+
   it("lets rendering, exports and opening fail with the engine's message", async () => {
     const doc = await open(fakeEngine({ renderPageSvg: failing, exportDocument: failing }));
     expect(() => doc.renderPageSvg(0)).toThrow("engine failed");
@@ -107,7 +130,7 @@ describe("HWP bridge", () => {
     expect(many.cellText(table, 0)).toBe(Array(32).fill("x").join(" "));
   });
 
-  it("rewrites a cell only when it has exactly one paragraph: delete its text, insert at the start", async () => {
+  it("rewrites a cell only when it has exactly one paragraph: the new text at the start, then the old one out", async () => {
     const deleteText = vi.fn(() => true);
     const insertText = vi.fn(() => true);
     const paraText = vi.fn(() => "old text");
@@ -118,7 +141,7 @@ describe("HWP bridge", () => {
     paragraphs = 1;
     expect(doc.replaceCellText(table, 3, "new")).toBe(true);
     expect(paraText).toHaveBeenLastCalledWith(7, [0, 4, 1, 3, 0], 100_000);
-    expect(deleteText).toHaveBeenCalledWith(7, [0, 4, 1, 3, 0], 0, 8);
+    expect(deleteText).toHaveBeenCalledWith(7, [0, 4, 1, 3, 0], 3, 8);
     expect(insertText).toHaveBeenCalledWith(7, [0, 4, 1, 3, 0], 0, "new");
     expect(doc.replaceParaText(1, 2, "body")).toBe(true);
     expect(insertText).toHaveBeenLastCalledWith(7, [1, 2], 0, "body");

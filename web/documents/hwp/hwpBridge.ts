@@ -110,8 +110,11 @@ export function createHwpBridge(loadEngine: () => Promise<HwpEngine>): (bytes: U
     const replaceText = (path: ParaPath, text: string): boolean => {
       const current = engine.paraText(doc, path, REPLACED_CHARS);
       if (current === null) return false;
-      if (current.length > 0 && !engine.deleteText(doc, path, 0, current.length)) return false;
-      return text.length === 0 || engine.insertText(doc, path, 0, text);
+      // The new text goes in before the old comes out, so a refused step leaves the paragraph as it was.
+      if (text.length > 0 && !engine.insertText(doc, path, 0, text)) return false;
+      if (current.length === 0 || engine.deleteText(doc, path, text.length, current.length)) return true;
+      if (text.length > 0) engine.deleteText(doc, path, 0, text.length);
+      return false;
     };
 
     const handle: HwpDocument = {
@@ -199,7 +202,7 @@ export function createHwpBridge(loadEngine: () => Promise<HwpEngine>): (bytes: U
 
 // A failed load is forgotten, so a later document tries again once the network is back.
 const loadHwpEngine: () => Promise<HwpEngine> = onDemand(() =>
-  retryChunkImport(() => import("./hwpEngineWasm")).then((module) => module.wasmHwpEngine),
+  retryChunkImport(() => import("./hwpEngineWasm")).then((module) => module.loadWasmHwpEngine()),
 );
 
 export const openHwpDocument: (bytes: Uint8Array) => Promise<HwpDocument> = createHwpBridge(loadHwpEngine);

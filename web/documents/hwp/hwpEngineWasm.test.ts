@@ -4,6 +4,7 @@ import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
 import { describe, expect, it } from "vitest";
 import { openHwpDocument, type HwpDocument } from "./hwpBridge";
+import { loadWasmHwpEngine } from "./hwpEngineWasm";
 
 const fixture = (name: string) =>
   new Uint8Array(readFileSync(resolve(import.meta.dirname, "../../../engines/hwp/testdata", name)));
@@ -20,6 +21,12 @@ async function withDocument<T>(bytes: Uint8Array, use: (doc: HwpDocument) => T |
 const labelTable = (doc: HwpDocument) => doc.pageTables(0)[0]!;
 
 describe("HWP engine in WebAssembly", () => {
+  it("loads again after a failed download instead of staying broken", async () => {
+    await expect(loadWasmHwpEngine(async () => Promise.reject(new Error("network down")))).rejects.toThrow("network down");
+    const engine = await loadWasmHwpEngine();
+    expect(engine.pageCount(engine.open(fixture("daily_report.hwpx")))).toBe(1);
+  });
+
   it.each(["daily_report.hwp", "daily_report_plain.hwp", "daily_report.hwpx"])(
     "fills %s and keeps the fill through both exports",
     async (name) => {

@@ -87,13 +87,14 @@ function concat(chunks: Uint8Array[], total: number): Uint8Array {
 
 let pending: Uint8Array = new Uint8Array(0);
 let exports!: HwpExports;
+let instantiated = false;
 
 function heap(): Uint8Array {
   // Views go stale whenever the memory grows, so take a fresh one each time.
   return new Uint8Array(exports.memory.buffer);
 }
 
-async function instantiate(): Promise<HwpExports> {
+async function instantiate(source: () => Promise<BufferSource>): Promise<HwpExports> {
   const imports = {
     env: {
       emscripten_notify_memory_growth: () => {},
@@ -119,13 +120,11 @@ async function instantiate(): Promise<HwpExports> {
       },
     },
   };
-  const { instance } = await WebAssembly.instantiate(await wasmBytes(wasmUrl, WASM_FROM_HERE, import.meta.url), imports);
+  const { instance } = await WebAssembly.instantiate(await source(), imports);
   const loaded = instance.exports as unknown as HwpExports;
   loaded._initialize();
   return loaded;
 }
-
-exports = await instantiate();
 
 const encoder = new TextEncoder();
 const decoder = new TextDecoder();
@@ -171,7 +170,7 @@ function placePath(path: ParaPath): number {
   return pathBlock;
 }
 
-export const wasmHwpEngine: HwpEngine = {
+const wasmHwpEngine: HwpEngine = {
   open(bytes) {
     const doc = withPlaced([bytes], ([pointer]) => exports.nv_hwp_open(pointer!, bytes.length));
     if (doc <= 0) throw new Error(outputText());
@@ -215,3 +214,17 @@ export const wasmHwpEngine: HwpEngine = {
     return JSON.parse(outputText()) as string[];
   },
 };
+
+const servedBuild = () => wasmBytes(wasmUrl, WASM_FROM_HERE, import.meta.url);
+
+/**
+ * The engine, instantiated on the first call. Not at import: a module whose loading failed
+ * stays failed until the page reloads, while a failed call here is tried again next time.
+ */
+export async function loadWasmHwpEngine(source: () => Promise<BufferSource> = servedBuild): Promise<HwpEngine> {
+  if (!instantiated) {
+    exports = await instantiate(source);
+    instantiated = true;
+  }
+  return wasmHwpEngine;
+}
