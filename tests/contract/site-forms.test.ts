@@ -3,6 +3,7 @@
 // are shared by the project's writers.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { ApiError } from "../../web/core/diag/api-error";
+import { fetchSiteWeather } from "../../web/reports/forms/weather";
 import {
   createDailyLog,
   createInspectionLog,
@@ -11,6 +12,7 @@ import {
   listDailyLogs,
   listDailyLogsForProjects,
   listInspectionLogs,
+  listMyDraftForms,
   submitDailyLog,
   submitInspectionLog,
   updateDailyLog,
@@ -158,5 +160,24 @@ describe("inspection logs", () => {
     const draft = await newInspection();
     await deleteInspectionLog(editor.client, draft.id);
     expect(await rows(server, `select count(*) from public.inspection_logs where id = '${draft.id}'`)).toEqual(["0"]);
+  });
+});
+
+describe("listMyDraftForms", () => {
+  it("lists the caller's drafts of both kinds, late ones first by date, with the project's name", async () => {
+    const log = await newLog(editor2);
+    const inspection = await newInspection(editor2);
+    const items = await listMyDraftForms(editor2.client, [{ id: projectId, name: "현장 A" }], editor2.id, new Date("2026-03-02T12:00:00+09:00"));
+    expect(items.map((i) => [i.kind, i.id, i.stale, i.projectName])).toEqual([
+      ["dailylog", log.id, true, "현장 A"],
+      ["inspection", inspection.id, false, "현장 A"],
+    ]);
+    expect(items[1]!.label).toBe("일일점검");
+  });
+});
+
+describe("weather without a service key", () => {
+  it("answers not configured, so the form is typed by hand", async () => {
+    expect(await fetchSiteWeather(editor.client, 37.5, 127)).toEqual({ configured: false, weather: "", temperature: "" });
   });
 });

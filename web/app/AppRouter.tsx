@@ -12,6 +12,7 @@ import "./project-tabs";
 import "../workflows/guest/register";
 import "../procurement/register";
 import { MyWorkPanel } from "../workflows/myWork/MyWorkPanel";
+import { MyDraftFormsPanel } from "../reports/forms/MyDraftFormsPanel";
 import * as svc from "../projects/service";
 import { useLang } from "../text/lang";
 import { translatorFor } from "../text/translator";
@@ -440,7 +441,12 @@ export default function AppRouter() {
         onRenameFolder={(id, name) => void actions.renameFolder(id, name)}
         onDeleteFolder={(id) => void actions.deleteFolder(id)}
         onMoveToFolder={(id, folderId) => void actions.moveToFolder(id, folderId)}
-        workPanel={<MyWorkPanel projects={projects} myId={user?.id ?? "u_me"} onOpenProject={(id, item) => (item ? openRecord(id, item.kind, item.id) : openProject(id))} />}
+        workPanel={
+          <>
+            <MyWorkPanel projects={projects} myId={user?.id ?? "u_me"} onOpenProject={(id, item) => (item ? openRecord(id, item.kind, item.id) : openProject(id))} />
+            <MyDraftFormsPanel projects={projects} myId={user?.id ?? "u_me"} onOpenProject={(id, tab) => openProject(id, tab)} />
+          </>
+        }
         banner={
           list.invitations.length > 0 ? (
             <PendingInvitationsBanner

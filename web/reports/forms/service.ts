@@ -4,6 +4,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { fail } from "../../core/backend/answers";
 import { readAllPages } from "../../core/backend/pages";
 import { ApiError, type ApiErrorCode } from "../../core/diag/api-error";
+import { isStaleDate, sortDraftForms, type DraftFormItem } from "./rules";
 import type { DailyLog, DailyLogDraft, InspectionLog, InspectionLogDraft } from "./types";
 
 export type Client = SupabaseClient | null;
@@ -142,3 +143,33 @@ export function createInspectionLog(client: Client, projectId: string, draft: In
 export const updateInspectionLog = (client: Client, id: string, patch: Partial<InspectionLogDraft>) => updateOne(client, INSPECTION, id, patch);
 export const submitInspectionLog = (client: Client, id: string) => updateOne(client, INSPECTION, id, { status: "submitted" });
 export const deleteInspectionLog = (client: Client, id: string) => deleteOne(client, INSPECTION, id);
+
+/** The user's draft forms across the projects, late ones first; any failure gives none. */
+export async function listMyDraftForms(
+  client: Client,
+  projects: readonly { readonly id: string; readonly name: string }[],
+  userId: string,
+  now: Date = new Date(),
+): Promise<DraftFormItem[]> {
+  const ids = projects.map((p) => p.id);
+  const nameOf = new Map(projects.map((p) => [p.id, p.name]));
+  try {
+    const filter = { author: userId, status: "draft" };
+    const [logs, inspections] = await Promise.all([listDailyLogsForProjects(client, ids, filter), listInspectionLogsForProjects(client, ids, filter)]);
+    const item = (projectId: string, kind: DraftFormItem["kind"], id: string, date: string, label: string): DraftFormItem => ({
+      projectId,
+      projectName: nameOf.get(projectId) ?? "",
+      kind,
+      id,
+      date,
+      label,
+      stale: isStaleDate(date, now),
+    });
+    return sortDraftForms([
+      ...logs.map((l) => item(l.project_id, "dailylog", l.id, l.log_date, l.weather ?? "")),
+      ...inspections.map((l) => item(l.project_id, "inspection", l.id, l.inspection_date, l.inspection_type || l.area || "")),
+    ]);
+  } catch {
+    return [];
+  }
+}

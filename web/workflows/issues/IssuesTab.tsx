@@ -6,7 +6,9 @@ import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { EmptyState } from "../../core/ui/shell/ShellForm";
 import { Spinner } from "../../core/ui/shell/Spinner";
 import type { ProjectTabContext } from "../../projects/page/tab-context";
+import { downloadIssueListPdf, downloadProjectStatusPdf } from "../../reports/issueReports";
 import { useDictionary } from "../../text/lang";
+import { errorText } from "../status";
 import { CrossRecordSearch, type RecordKind } from "./CrossRecordSearch";
 import { DEFAULT_SORT, filterIssues, focusStep, isFilterActive, NO_FILTER, type IssueFilter, type IssueSort } from "./filters";
 import { IssueDashboard } from "./IssueDashboard";
@@ -51,6 +53,8 @@ export function IssuesTab(ctx: ProjectTabContext) {
   const [searching, setSearching] = useState(false);
   const [managingStamps, setManagingStamps] = useState(false);
   const [highlightId, setHighlightId] = useState<string | null>(null);
+  const [building, setBuilding] = useState(false);
+  const [pdfError, setPdfError] = useState("");
   const highlightRow = useRef<HTMLTableRowElement>(null);
   const handledFocus = useRef<string | null>(null);
 
@@ -95,6 +99,24 @@ export function IssuesTab(ctx: ProjectTabContext) {
       issueRegisterLabels(lang, (issue) => issueSheetLabel(issue, sheetIndex), (id) => personName(id, book)),
     );
 
+  // One report at a time; a failure is shown and nothing downloads.
+  const buildPdf = async (build: () => Promise<void>) => {
+    setBuilding(true);
+    setPdfError("");
+    try {
+      await build();
+    } catch (failure) {
+      setPdfError(errorText(failure));
+    } finally {
+      setBuilding(false);
+    }
+  };
+  const exportPdf = () =>
+    buildPdf(() =>
+      downloadIssueListPdf(shown, dictionary, { sheetLabel: (issue) => issueSheetLabel(issue, sheetIndex), personName: (id) => personName(id, book) }),
+    );
+  const statusReport = () => buildPdf(() => downloadProjectStatusPdf(supabase, project, dictionary));
+
   if (!data) {
     return (
       <div className="pj-section" role="status">
@@ -122,7 +144,18 @@ export function IssuesTab(ctx: ProjectTabContext) {
         <ShellButton icon="save" disabled={shown.length === 0} title={shown.length === 0 ? text.exportEmptyHint : undefined} onClick={exportCsv}>
           {text.exportCsv}
         </ShellButton>
+        <ShellButton icon="save" disabled={shown.length === 0 || building} onClick={() => void exportPdf()}>
+          {text.exportPdf}
+        </ShellButton>
+        <ShellButton disabled={building} onClick={() => void statusReport()}>
+          {text.statusReport.button}
+        </ShellButton>
       </div>
+      {pdfError && (
+        <p className="iss-error" role="alert">
+          {pdfError}
+        </p>
+      )}
       {data.error && (
         <p className="iss-error" role="alert">
           {data.error}
