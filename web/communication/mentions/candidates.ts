@@ -1,5 +1,6 @@
 // Who can be mentioned in a project: its member groups, then its active members.
-import { useMemo } from "react";
+import { useEffect, useMemo, useState } from "react";
+import { listProjectGroupMembers, listProjectGroups } from "../groups/service";
 import { englishCount, formatCount, type Lang } from "../../text/language";
 import type { MentionCandidate } from "./mentions";
 
@@ -34,15 +35,29 @@ export function mentionCandidates(
   ];
 }
 
-/**
- * The project's mention candidates. Projects have no member groups yet, so only members are
- * offered; the project and refresh key are where a group list will reload from.
- */
+/** Groups with their member counts; a failure offers none. */
+export async function loadMentionGroups(projectId: string): Promise<MentionGroup[]> {
+  const [groups, members] = await Promise.all([listProjectGroups(projectId), listProjectGroupMembers(projectId)]);
+  return groups.map((g) => ({ id: g.id, name: g.name, memberCount: members.filter((m) => m.group_id === g.id).length }));
+}
+
+/** The project's mention candidates, groups reloaded when the project or the refresh key changes. */
 export function useMentionCandidates(
   projectId: string,
   members: readonly MentionMember[],
   lang: Lang,
   refreshKey: unknown = 0,
 ): MentionCandidate[] {
-  return useMemo(() => mentionCandidates([], members, lang), [projectId, members, lang, refreshKey]); // eslint-disable-line react-hooks/exhaustive-deps -- project and key mark a reload
+  const [groups, setGroups] = useState<readonly MentionGroup[]>([]);
+  useEffect(() => {
+    let live = true;
+    loadMentionGroups(projectId).then(
+      (found) => live && setGroups(found),
+      () => live && setGroups([]),
+    );
+    return () => {
+      live = false;
+    };
+  }, [projectId, refreshKey]);
+  return useMemo(() => mentionCandidates(groups, members, lang), [groups, members, lang]);
 }

@@ -27,6 +27,7 @@ export { submittal } from "./submittal";
 export { changeOrder } from "./changeOrder";
 export { external } from "../../workflows/guest/external-text";
 export { mention } from "../../communication/mentions/mention-text";
+export { notifications } from "../../communication/notifications/notifications-text";
 export { globalSearch } from "./globalSearch";
 export { home } from "./home";
 export { editorChrome } from "../../editor/chrome/texts/editorChrome";
