@@ -1,5 +1,7 @@
 #include "app/program.hpp"
 
+#include "app/due_reminders.hpp"
+
 #include <curl/curl.h>
 #include <sys/stat.h>
 
@@ -112,6 +114,7 @@ int run_serve(const fs::path& data_dir) {
   db::apply_migrations(pool, settings.sql_dir);
   fs::create_directories(settings.data_dir / "outbox");
   write_default_version_manifest(settings);
+  DueReminders due_reminders(pool, settings.due_zone);
 
   const auto& connections = settings.connections;
   http::Server server(4, {.keep_alive_timeout = std::chrono::seconds(connections.keep_alive_seconds),

@@ -189,6 +189,7 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   if (auto bytes = get("NORVANE_STORAGE_MAX_OBJECT_BYTES"))
     s.storage_max_object_bytes = parse_byte_count("NORVANE_STORAGE_MAX_OBJECT_BYTES", *bytes);
   s.scan_signatures_dir = text("NORVANE_SCAN_SIGNATURES_DIR");
+  s.due_zone = text("NORVANE_DUE_ZONE", s.due_zone);
   auto count = [&](const std::string& name, auto& field) {
     if (auto value = get(name)) field = parse_count(name, *value);
   };

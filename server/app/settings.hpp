@@ -87,6 +87,8 @@ struct Settings {
   std::uint64_t storage_max_object_bytes = kDefaultStorageMaxObjectBytes;
   // The anti-virus signature folder of the upload scan; empty: type and size checks only.
   std::filesystem::path scan_signatures_dir;
+  // The zone whose calendar decides when a record is due.
+  std::string due_zone = "Asia/Seoul";
   AuthLimits auth_limits;
   GuestLinkLimits guest_limits;
   DatabaseLimits database_limits;

@@ -72,9 +72,16 @@ begin
   if auth.uid() is null then
     raise exception 'sign in to mark notifications read' using errcode = '42501';
   end if;
-  update public.notifications n set read_at = now()
-   where n.id = any (coalesce(p_ids, '{}')) and n.user_id = auth.uid() and n.read_at is null;
-  get diagnostics v_count = row_count;
+  with marked as (
+    update public.notifications n set read_at = now()
+     where n.id = any (coalesce(p_ids, '{}')) and n.user_id = auth.uid() and n.read_at is null
+    returning n.id
+  ), delivered as (
+    -- A plan notice that was read has reached its recipient.
+    update public.notification_deliveries d set status = 'delivered', delivered_at = coalesce(d.delivered_at, now())
+     where d.notification_id in (select id from marked) and d.status <> 'delivered'
+  )
+  select count(*) into v_count from marked;
   return v_count;
 end $$;
 

@@ -1,23 +1,5 @@
 -- Project chat: channels (public, private, direct), messages with drawing locations,
--- reactions, agents' pin drafts, and the member groups mentions can name.
-
-create table if not exists public.project_groups (
-  id uuid primary key default gen_random_uuid(),
-  project_id uuid not null references public.projects (id) on delete cascade,
-  name text not null check (char_length(btrim(name)) between 1 and 60),
-  color text not null default '#6366f1' check (color ~ '^#[0-9a-fA-F]{6}$'),
-  created_at timestamptz not null default now()
-);
-create index if not exists project_groups_project on public.project_groups (project_id, name);
-
-create table if not exists public.project_group_members (
-  group_id uuid not null references public.project_groups (id) on delete cascade,
-  user_id uuid not null references auth.users (id) on delete cascade,
-  project_id uuid not null references public.projects (id) on delete cascade,
-  created_at timestamptz not null default now(),
-  primary key (group_id, user_id)
-);
-create index if not exists project_group_members_project on public.project_group_members (project_id);
+-- reactions and agents' pin drafts; mentions may name the project's member groups.
 
 create table if not exists public.channels (
   id uuid primary key default gen_random_uuid(),
@@ -238,20 +220,6 @@ drop trigger if exists message_reactions_before_insert on public.message_reactio
 create trigger message_reactions_before_insert before insert on public.message_reactions
   for each row execute function public.chat_child_before_insert();
 
-create or replace function public.group_members_before_insert() returns trigger
-language plpgsql security definer set search_path = public, pg_temp as $$
-begin
-  new.project_id := (select g.project_id from public.project_groups g where g.id = new.group_id);
-  new.created_at := now();
-  if not public.is_active_project_member(new.project_id, new.user_id) then
-    raise exception 'the user is not an active member of the project' using errcode = '22023';
-  end if;
-  return new;
-end $$;
-drop trigger if exists project_group_members_before_insert on public.project_group_members;
-create trigger project_group_members_before_insert before insert on public.project_group_members
-  for each row execute function public.group_members_before_insert();
-
 -- Mentions name members or groups; a group stands for its members.
 create or replace function public.mentioned_users(p_project uuid, p_body text) returns uuid[]
 language sql stable security definer set search_path = public, pg_temp as $$
@@ -381,29 +349,12 @@ begin
   update public.chat_pin_drafts d set status = 'discarded' where d.draft_id = p_draft_id;
 end $$;
 
-alter table public.project_groups enable row level security;
-alter table public.project_group_members enable row level security;
 alter table public.channels enable row level security;
 alter table public.channel_members enable row level security;
 alter table public.messages enable row level security;
 alter table public.message_drawing_refs enable row level security;
 alter table public.message_reactions enable row level security;
 alter table public.chat_pin_drafts enable row level security;
-
-drop policy if exists project_groups_read on public.project_groups;
-create policy project_groups_read on public.project_groups for select to authenticated
-  using (project_id in (select public.my_project_ids('view')));
-drop policy if exists project_groups_manage on public.project_groups;
-create policy project_groups_manage on public.project_groups for all to authenticated
-  using (public.has_project_permission(project_id, 'uploadSheets'))
-  with check (public.has_project_permission(project_id, 'uploadSheets'));
-drop policy if exists project_group_members_read on public.project_group_members;
-create policy project_group_members_read on public.project_group_members for select to authenticated
-  using (project_id in (select public.my_project_ids('view')));
-drop policy if exists project_group_members_manage on public.project_group_members;
-create policy project_group_members_manage on public.project_group_members for all to authenticated
-  using (public.has_project_permission(project_id, 'uploadSheets'))
-  with check (public.has_project_permission(project_id, 'uploadSheets'));
 
 drop policy if exists channels_read on public.channels;
 -- Read from the row itself: a channel being inserted is not yet there to be looked up.
@@ -450,13 +401,9 @@ drop policy if exists chat_pin_drafts_read on public.chat_pin_drafts;
 create policy chat_pin_drafts_read on public.chat_pin_drafts for select to authenticated
   using (expires_at > now() and public.can_read_channel(channel_id));
 
-revoke all on public.project_groups, public.project_group_members, public.channels, public.channel_members,
+revoke all on public.channels, public.channel_members,
   public.messages, public.message_drawing_refs, public.message_reactions, public.chat_pin_drafts
   from public, anon, authenticated;
-grant select, delete on public.project_groups, public.project_group_members to authenticated;
-grant insert (project_id, name, color) on public.project_groups to authenticated;
-grant update (name, color) on public.project_groups to authenticated;
-grant insert (group_id, user_id, project_id) on public.project_group_members to authenticated;
 grant select on public.channels, public.channel_members, public.messages, public.message_drawing_refs,
   public.message_reactions, public.chat_pin_drafts to authenticated;
 grant insert (project_id, name, topic, kind) on public.channels to authenticated;
@@ -465,7 +412,7 @@ grant insert (channel_id, project_id, body) on public.messages to authenticated;
 grant insert (message_id, channel_id, project_id, chain_id, sheet_id, page_index, pin_x, pin_y, label, ann_id)
   on public.message_drawing_refs to authenticated;
 grant insert (message_id, channel_id, project_id, user_id, emoji), delete on public.message_reactions to authenticated;
-grant all on public.project_groups, public.project_group_members, public.channels, public.channel_members,
+grant all on public.channels, public.channel_members,
   public.messages, public.message_drawing_refs, public.message_reactions, public.chat_pin_drafts to service_role;
 
 select realtime.enable_capture('public.messages', array['id', 'channel_id', 'project_id']);
@@ -474,7 +421,7 @@ select realtime.enable_capture('public.chat_pin_drafts', array['draft_id', 'chan
 
 revoke execute on function public.channel_readable_by(uuid, uuid), public.channel_project_of(uuid),
   public.ensure_default_channel(uuid), public.projects_default_channel(), public.channels_before_write(),
-  public.channels_after_insert(), public.chat_child_before_insert(), public.group_members_before_insert(),
+  public.channels_after_insert(), public.chat_child_before_insert(),
   public.mentioned_users(uuid, text), public.messages_notify(), public.locked_open_pin_draft(uuid)
   from public, anon, authenticated;
 revoke execute on function public.can_read_channel(uuid), public.create_or_get_dm(uuid, uuid),

@@ -8,7 +8,7 @@ import {
   postMessage, postMessageWithDrawingRef, postPinDraft, type Channel,
 } from "../../web/communication/chat/service";
 import { subscribeProjectMessages } from "../../web/communication/chat/subscriptions";
-import { addGroupMember, createProjectGroup } from "../../web/communication/groups/service";
+import { addGroupMember, createProjectGroup } from "../../web/projects/service/groups";
 import { startServer, type TestServer } from "./harness";
 import { castOfRoles, createSheet, type MarkupPerson } from "./markups-fixture";
 
@@ -85,8 +85,8 @@ describe("messages", () => {
   });
 
   it("mentions reach the members and group members who read the channel, once", async () => {
-    const group = (await createProjectGroup(projectId, { name: "검토팀", color: "#0e9f6e" }, editor.client))!;
-    await addGroupMember(group.id, reviewer.id, projectId, editor.client);
+    const group = (await createProjectGroup(editor.client, projectId, { name: "검토팀", color: "#0e9f6e" }))!;
+    await addGroupMember(editor.client, group.id, reviewer.id, projectId);
     const inGeneral = await postMessage(general.id, projectId, `@[검토팀](${group.id}) @[리뷰어](${reviewer.id}) @[밖](${stranger.id})`, owner.client);
     const inSecret = await postMessage(secret.id, projectId, `@[뷰어](${viewer.id}) @[검토팀](${group.id})`, editor.client);
     const heard = async (person: MarkupPerson, messageId: string) =>

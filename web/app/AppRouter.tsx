@@ -29,6 +29,8 @@ import { clearCachedUser, writeShellStore } from "../core/identity/shell-store";
 import { usePrefs } from "../core/prefs/use-prefs";
 import { Icon } from "../core/ui/icon";
 import { AppBar } from "../core/ui/shell/AppBar";
+import { NotificationBell } from "../communication/notifications/NotificationBell";
+import type { NotificationTarget } from "../communication/notifications/model";
 import { LoadingView } from "../core/ui/shell/BrandMark";
 import { ShellButton } from "../core/ui/shell/ShellButton";
 import { EmptyState } from "../core/ui/shell/ShellForm";
@@ -120,6 +122,17 @@ export default function AppRouter() {
     [openProject],
   );
   useEffect(() => setFocus((current) => focusForTab(current, nav.tab)), [nav.tab]);
+  // A notification opens its record focused, its sheet once the project is listed, or its project.
+  const targetOpener = useRef<(target: NotificationTarget) => void>(() => undefined);
+  targetOpener.current = (target) => {
+    if (target.kind === "sheet") {
+      openProject(target.projectId, "sheets");
+      nav.setPendingSheetId(target.entityId);
+    } else if (target.kind === "channel") openProject(target.projectId);
+    else openRecord(target.projectId, target.kind, target.entityId);
+  };
+  // Stable, so the editor's props do not change with every render of the router.
+  const openNotificationTarget = useCallback((target: NotificationTarget) => targetOpener.current(target), []);
   const goHome = useCallback(() => {
     nav.setCurId(null);
     if (latest.current.user) nav.setRoute("dashboard");
@@ -350,6 +363,8 @@ export default function AppRouter() {
         project={project}
         callbacks={markupCallbacks}
         account={account}
+        lang={lang}
+        onOpenNotificationTarget={openNotificationTarget}
         onBack={leaveEditor}
         setError={list.setError}
       />,
@@ -487,6 +502,7 @@ export default function AppRouter() {
         setTheme={prefs.setTheme}
         user={user ?? { id: "u_me", name: t("sh_user_fallback") }}
         onHome={goHome}
+        right={<NotificationBell lang={lang} hasUser={user !== null} onOpenTarget={openNotificationTarget} />}
         left={
           status === "project" ? (
             <button type="button" className="sh-crumb" onClick={goHome}>

@@ -1,5 +1,8 @@
 // The editor route: the drawing editor with the persistence callbacks of the open sheet.
 import { useMemo } from "react";
+import { NotificationBell } from "../communication/notifications/NotificationBell";
+import type { NotificationTarget } from "../communication/notifications/model";
+import type { Lang } from "../text/language";
 import type { DrawingEditorProps, IssuesContext, RfiContext } from "../editor/contract";
 import { createInvitation } from "../projects/service/members";
 import { listIssues } from "../workflows/issues/service";
@@ -30,6 +33,8 @@ export interface EditorPageProps {
   project: ProjectView | null;
   callbacks: MarkupCallbacks;
   account: AccountCallbacks;
+  lang: Lang;
+  onOpenNotificationTarget: (target: NotificationTarget) => void;
   onBack: () => void;
   setError: (text: string) => void;
 }
@@ -79,7 +84,9 @@ function errorMessage(error: unknown): string {
   return error instanceof Error ? error.message : String(error);
 }
 
-export function EditorPage({ t, state, user, online, project, callbacks, account, onBack, setError }: EditorPageProps) {
+export function EditorPage({
+  t, state, user, online, project, callbacks, account, onBack, setError, lang, onOpenNotificationTarget,
+}: EditorPageProps) {
   const editor = useEditorModule(!state.opening);
   const current = state.currentSheet;
   const editable = current !== null && !state.readOnly;
@@ -112,7 +119,12 @@ export function EditorPage({ t, state, user, online, project, callbacks, account
       rfiCtx: rfiContextOf(issuesCtx, state),
       armDrawingPinNonce: undefined,
       focusDrawingPin: state.focus.drawingPin,
-      headerAccessory: user ? <AccountMenu t={t} user={user} {...account} /> : undefined,
+      headerAccessory: user ? (
+        <>
+          <NotificationBell lang={lang} hasUser onOpenTarget={onOpenNotificationTarget} />
+          <AccountMenu t={t} user={user} {...account} />
+        </>
+      ) : undefined,
     };
     if (fromShell && project) Object.assign(base, { onBackToProject: onBack, backToProjectLabel: t("pj_back") });
     if (!editable) return base;
@@ -134,7 +146,7 @@ export function EditorPage({ t, state, user, online, project, callbacks, account
       onJournalMarkups: sheetCallbacks.onJournalMarkups,
       onOwnerEditMarkup: sheetCallbacks.onOwnerEditMarkup,
     };
-  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, setError, t]);
+  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, setError, t, lang, onOpenNotificationTarget]);
 
   // Until the 3D viewer is part of the build an IFC sheet says so; never a page without a way back.
   if (state.ifcSheet) return <SheetUnavailable t={t} text={t("sh_ifc_unavailable")} onBack={onBack} />;

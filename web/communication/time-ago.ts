@@ -1,11 +1,7 @@
 // "5분 전" for comment threads and activity lists; a week or more shows the local date.
 import { normaliseLang, type Lang } from "../text/language";
 import { formatLocalDate } from "../workflows/status/values";
-
-export const TIME_AGO_STRINGS = {
-  ko: { now: "방금 전", minutes: (n: number) => `${n}분 전`, hours: (n: number) => `${n}시간 전`, days: (n: number) => `${n}일 전` },
-  en: { now: "just now", minutes: (n: number) => `${n}m ago`, hours: (n: number) => `${n}h ago`, days: (n: number) => `${n}d ago` },
-} as const;
+import { TIME_AGO_STRINGS } from "./time-ago-text";
 
 const MINUTE = 60_000;
 const HOUR = 60 * MINUTE;

@@ -1,2 +1,2 @@
 // The standalone text tables, each {ko, en} and read as TABLE[lang], one line each.
-export {};
+export { TIME_AGO_STRINGS } from "../communication/time-ago-text";

@@ -1,6 +1,7 @@
 // Who can be mentioned in a project: its member groups, then its active members.
 import { useEffect, useMemo, useState } from "react";
-import { listProjectGroupMembers, listProjectGroups } from "../groups/service";
+import { supabase } from "../../core/backend/client";
+import { listProjectGroupMembers, listProjectGroups } from "../../projects/service/groups";
 import { englishCount, formatCount, type Lang } from "../../text/language";
 import type { MentionCandidate } from "./mentions";
 
@@ -37,7 +38,7 @@ export function mentionCandidates(
 
 /** Groups with their member counts; a failure offers none. */
 export async function loadMentionGroups(projectId: string): Promise<MentionGroup[]> {
-  const [groups, members] = await Promise.all([listProjectGroups(projectId), listProjectGroupMembers(projectId)]);
+  const [groups, members] = await Promise.all([listProjectGroups(supabase, projectId), listProjectGroupMembers(supabase, projectId)]);
   return groups.map((g) => ({ id: g.id, name: g.name, memberCount: members.filter((m) => m.group_id === g.id).length }));
 }
 
