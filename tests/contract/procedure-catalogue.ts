@@ -9,6 +9,7 @@ const SHARED_PEOPLE = "identities of people who share a project or organisation 
 const STORAGE_POLICY = "a storage policy's check: the caller's rights on the object's project";
 const CHANNEL_RULE = "a private-channel rule: the caller's project role";
 // Landed beside this catalogue; each area's owner replaces this with the function's reason.
+const OWN_ROWS = "changes only the caller's own rows";
 const AWAITING_REVIEW = "awaiting its area's review";
 
 export const AUTHENTICATED_DEFINERS: Record<string, string> = {
@@ -25,6 +26,7 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "award_quote(uuid)": AWAITING_REVIEW,
   "backfill_markup(uuid,text,text,jsonb,integer,text,text,uuid)": PROCEDURE,
   "can_manage_project_lists(uuid)": AWAITING_REVIEW,
+  "can_read_channel(uuid)": OWN_RIGHTS,
   "can_review_changes(uuid)": AWAITING_REVIEW,
   "carry_forward_markups(uuid,uuid)": PROCEDURE,
   "catalog_row_allowed(uuid,uuid)": AWAITING_REVIEW,
@@ -37,12 +39,14 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "create_issue(uuid,integer,double precision,double precision,text,text,text,uuid,date)": PROCEDURE,
   "create_issue_from_rfi(uuid,text,text,text,uuid,date)": PROCEDURE,
   "create_notification_plan(uuid,text,text)": AWAITING_REVIEW,
+  "create_or_get_dm(uuid,uuid)": PROCEDURE,
   "create_org(text,text)": PROCEDURE,
   "create_rfi(uuid,text,text,text,date,uuid,integer,double precision,double precision)": PROCEDURE,
   "create_rfi_v2(uuid,text,text,text,date,text,uuid,integer,double precision,double precision,text,text)": PROCEDURE,
   "create_rfq(uuid,text,text,date,jsonb,jsonb)": AWAITING_REVIEW,
   "create_sheet_share_token(uuid,integer)": AWAITING_REVIEW,
   "create_submittal(uuid,text,text,text,text,date,uuid,integer,double precision,double precision)": PROCEDURE,
+  "discard_chat_pin_draft(uuid)": PROCEDURE,
   "document_object_named(text)": VIEWABLE_ONLY,
   "enrich_change_exact_v1(uuid,text,text,text,text,text,text,jsonb,jsonb,jsonb,jsonb,text,jsonb,double precision)": AWAITING_REVIEW,
   "exclude_notification_plan_recipient(uuid,text,text)": AWAITING_REVIEW,
@@ -68,6 +72,8 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "issue_of_object(text)": VIEWABLE_ONLY,
   "issue_project_of(uuid)": VIEWABLE_ONLY,
   "lock_sheet(uuid,boolean)": PROCEDURE,
+  "mark_channel_read(uuid)": PROCEDURE,
+  "mark_notifications_read(uuid[])": OWN_ROWS,
   "markup_slot_taken(uuid,text)": AWAITING_REVIEW,
   "may_change_watcher(uuid,uuid)": OWN_RIGHTS,
   "move_project_to_org(uuid,uuid)": PROCEDURE,
@@ -75,6 +81,7 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "my_project_ids(text)": OWN_RIGHTS,
   "org_member_identities()": SHARED_PEOPLE,
   "org_role_of(uuid)": OWN_RIGHTS,
+  "post_chat_pin_draft(uuid)": PROCEDURE,
   "project_member_identities()": SHARED_PEOPLE,
   "project_role(uuid)": OWN_RIGHTS,
   "publish_markups(uuid[],boolean)": PROCEDURE,
