@@ -56,7 +56,7 @@ struct DatabaseLimits {
 // requests, and the reverse proxy whose forwarded address names the client.
 struct ConnectionSettings {
   int max_connections = 256;
-  int max_connections_per_address = 32;
+  int max_connections_per_address = 64;
   int keep_alive_seconds = 15;
   std::string trusted_proxy;
 };

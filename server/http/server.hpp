@@ -43,7 +43,7 @@ struct ConnectionLimits {
   // Per listener: connections beyond these are answered 503 at once. A full listener first
   // closes the oldest connection waiting for a request, of the address holding the most.
   std::size_t max_connections = 256;
-  std::size_t max_connections_per_address = 32;
+  std::size_t max_connections_per_address = 64;
   // The reverse proxy in front of the server (empty: none): its connections carry many
   // users, so it has no per-address cap and its X-Forwarded-For names the client.
   std::string trusted_proxy;
