@@ -182,7 +182,11 @@ describe("impacts and notification plans", () => {
     const { recipients } = (await loadNotificationPlan(cast.viewer.client, changeId))!;
     expect(sent.deliveryCount).toBe(recipients.length);
 
-    const { data: notices } = await cast.viewer.client.from("notifications").select("kind, plan_recipient_id, plan_subject");
+    // The published version also notified every member; the plan's notice is the one of its kind.
+    const { data: notices } = await cast.viewer.client
+      .from("notifications")
+      .select("kind, plan_recipient_id, plan_subject")
+      .eq("kind", "change_notification");
     expect(notices).toEqual([expect.objectContaining({ kind: "change_notification", plan_subject: "도면 변경 알림 (수정)" })]);
     expect((await cast.stranger.client.from("notifications").select("id")).data).toEqual([]);
 
