@@ -50,10 +50,11 @@ OutgoingResponse post_form(const std::string& url,
   return response;
 }
 
-OutgoingResponse get_with_bearer(const std::string& url, const std::string& token) {
+OutgoingResponse get_with_bearer(const std::string& url, const std::string& token,
+                                 long timeout_seconds) {
   curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
   headers = curl_slist_append(headers, ("Authorization: Bearer " + token).c_str());
-  auto response = perform(url, headers, nullptr);
+  auto response = perform(url, headers, nullptr, timeout_seconds);
   curl_slist_free_all(headers);
   return response;
 }

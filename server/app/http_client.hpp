@@ -14,7 +14,9 @@ struct OutgoingResponse {
 
 OutgoingResponse post_form(const std::string& url,
                            const std::vector<std::pair<std::string, std::string>>& fields);
-OutgoingResponse get_with_bearer(const std::string& url, const std::string& token);
+// A GET with a Bearer token, given up after timeout_seconds.
+OutgoingResponse get_with_bearer(const std::string& url, const std::string& token,
+                                 long timeout_seconds = 15);
 // A JSON POST with a Bearer token, given up after timeout_seconds.
 OutgoingResponse post_json_with_bearer(const std::string& url, const std::string& token,
                                        const std::string& json, long timeout_seconds);

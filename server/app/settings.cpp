@@ -190,9 +190,12 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
     s.storage_max_object_bytes = parse_byte_count("NORVANE_STORAGE_MAX_OBJECT_BYTES", *bytes);
   s.scan_signatures_dir = text("NORVANE_SCAN_SIGNATURES_DIR");
   s.due_zone = text("NORVANE_DUE_ZONE", s.due_zone);
+  s.weather.service_url = text("NORVANE_KMA_WEATHER_URL");
+  s.weather.service_key = text("NORVANE_KMA_WEATHER_KEY");
   auto count = [&](const std::string& name, auto& field) {
     if (auto value = get(name)) field = parse_count(name, *value);
   };
+  count("NORVANE_KMA_WEATHER_CALLS_PER_MINUTE", s.weather.calls_per_user_per_minute);
   auto& limits = s.auth_limits;
   count("NORVANE_AUTH_LIMIT_WINDOW", limits.window_seconds);
   limits.window_seconds = std::max(1LL, limits.window_seconds);

@@ -61,6 +61,14 @@ struct ConnectionSettings {
   std::string trusted_proxy;
 };
 
+// The weather service behind "kma-weather": its URL and key (a secret, never logged or
+// returned), and how often one user may ask.
+struct WeatherSettings {
+  std::string service_url;
+  std::string service_key;
+  int calls_per_user_per_minute = 30;
+};
+
 constexpr std::uint64_t kDefaultStorageMaxObjectBytes = 5ull << 30;
 
 struct Settings {
@@ -93,6 +101,7 @@ struct Settings {
   GuestLinkLimits guest_limits;
   DatabaseLimits database_limits;
   ConnectionSettings connections;
+  WeatherSettings weather;
 
   std::vector<std::string> allowed_origins() const;
   std::vector<std::string> allowed_redirects() const;
