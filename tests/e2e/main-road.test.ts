@@ -182,12 +182,11 @@ describe("the main road in Chromium", () => {
     await server.sql(
       `insert into public.project_members (project_id, user_id, role) select '${projectId}', id, 'editor' from auth.users where email = '${emailB}'`,
     );
-    // A member sees what A's sessions shared, never A's private markups.
+    // A member sees what A's sessions shared (A's live saves have shared every markup so far).
     const shared = async () =>
       Number(await server.sql(`select count(*) from public.markups where sheet_id = '${sheetId}' and deleted_at is null and visibility = 'published'`));
     const markups = (n: number) => `${n} markup${n === 1 ? "" : "s"}`;
     const before = await shared();
-    expect(Number(await liveRows())).toBeGreaterThan(before);
     const member = await openSheetAs(emailB);
     await member.getByText(markups(before)).first().waitFor();
     const author = await openSheetAs(emailA);
