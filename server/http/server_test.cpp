@@ -138,18 +138,26 @@ TEST(HttpServer, DropsSilentAndSlowClients) {
 
 TEST(HttpServer, AnswersBusyBeyondItsConnectionLimitUntilPlacesFreeUp) {
   auto limits = short_limits();
-  limits.request_line_timeout = 2s;
-  limits.header_timeout = 2s;
+  limits.progress_timeout = 2s;
   limits.max_connections = 2;
   TestServer server(limits);
+  // Held clients send their bodies slowly, so a full listener has no waiting head to close
+  // and must refuse. A holder whose head the server has not read yet is still a waiting one
+  // and may be closed for the newcomer instead: then the round is tried again.
   std::vector<tcp::socket> held;
-  for (int i = 0; i < 2; ++i) {
-    held.push_back(server.connect());
-    send(held.back(), "GET /echo HTTP/1.1\r\n");
+  Received busy;
+  for (int round = 0; round < 20; ++round) {
+    held.clear();
+    for (int i = 0; i < 2; ++i) {
+      held.push_back(server.connect());
+      send(held.back(), "POST /upload HTTP/1.1\r\nHost: x\r\nContent-Length: 10\r\n\r\nab");
+    }
+    std::this_thread::sleep_for(100ms);
+    auto extra = server.connect();
+    send(extra, "GET /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
+    busy = receive(extra);
+    if (busy.text.find("HTTP/1.1 503") != std::string::npos) break;
   }
-  auto extra = server.connect();
-  send(extra, "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n");
-  auto busy = receive(extra);
   EXPECT_TRUE(busy.closed);
   EXPECT_NE(busy.text.find("HTTP/1.1 503"), std::string::npos);
   EXPECT_NE(busy.text.find("\"code\":\"server_busy\""), std::string::npos);
@@ -194,7 +202,10 @@ TEST(HttpServer, EachListenerAndEachAddressHasItsOwnBudget) {
   // Full: the listener makes room by closing a head still arriving from the address that
   // holds the most, and the newcomer is served.
   EXPECT_NE(answer(server.port, "127.0.0.4").find("200 OK"), std::string::npos);
-  EXPECT_EQ(receive(slow.front()).text, "");
+  // Which of the two heads from 127.0.0.1 began waiting first is up to their threads.
+  const auto first = receive(slow[0]).text;
+  const auto second = receive(slow[1]).text;
+  EXPECT_TRUE(first.empty() || second.empty()) << first << " / " << second;
   EXPECT_NE(answer(other_port, "127.0.0.1").find("200 OK"), std::string::npos);
 }
 

@@ -9,6 +9,7 @@ import { signedUp } from "./projects-fixture";
 
 const PAGE = { width: A1.width, height: A1.height };
 const HELD_BYTES = 4 << 20;
+const NOT_AN_IMAGE = "A".repeat(64 * 1024);
 let busy: TestServer;
 let bare: TestServer;
 let small: string;
@@ -59,15 +60,16 @@ describe("a busy proxy", () => {
   it("refuses with 429 and Retry-After before reading a body: per user beyond two in flight, and for everyone past the bytes in flight", async () => {
     const [alice, bob, carol] = await Promise.all([tokenFor(busy, "alice"), tokenFor(busy, "bob"), tokenFor(busy, "carol")]);
     const holding = [held(busy, alice, HELD_BYTES), held(busy, alice, HELD_BYTES)];
-    // Both are admitted once a third of alice's is refused for her two in flight.
+    // Both are admitted once a third of alice's is refused for her two in flight. The probes
+    // carry no real image: one admitted before the held bodies is refused at once, not analysed.
     await expect.poll(async () => {
-      const third = await analyze(busy, alice, small);
+      const third = await analyze(busy, alice, NOT_AN_IMAGE);
       return third.status === 429 && (await third.text()).includes("2개") && /^\d+$/.test(third.headers.get("retry-after") ?? "");
     }, { timeout: 60_000 }).toBe(true);
 
     holding.push(held(busy, bob, HELD_BYTES));
     await expect.poll(async () => {
-      const other = await analyze(busy, carol, small);
+      const other = await analyze(busy, carol, NOT_AN_IMAGE);
       return other.status === 429 && /^\d+$/.test(other.headers.get("retry-after") ?? "");
     }, { timeout: 60_000 }).toBe(true);
 
