@@ -390,6 +390,8 @@ describe("desktop shell", () => {
       existsSync(target) && readFileSync(target).length === 5 ? readFileSync(target, "latin1") : undefined,
     );
     expect(saved).toBe("%PDF-");
+    // The dialog's window goes once the toolkit has destroyed it, a moment after the write.
+    await waitFor("the dialog to close", () => (h.shellWindows().length === 1 ? true : undefined));
     expect(h.shellWindows()).toEqual([main]);
     await stop(child);
   });

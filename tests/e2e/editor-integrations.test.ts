@@ -63,7 +63,7 @@ describe("editor integrations in Chromium", () => {
   });
 
   it("places an issue pin, creates the issue there, and reopens the sheet on it with the pin flashed", async () => {
-    await owner.getByRole("button", { name: "Issues", exact: true }).first().click();
+    await owner.getByRole("button", { name: "Inspections (pins on the drawing)", exact: true }).first().click();
     await owner.getByRole("button", { name: "Add pin" }).click();
     await clickAt(owner, { x: 300, y: 200 });
     await owner.getByLabel("Title").fill("Crack at column C3");
@@ -80,7 +80,7 @@ describe("editor integrations in Chromium", () => {
   });
 
   it("places an RFI pin and creates the RFI there, focusing it from the panel", async () => {
-    await owner.getByRole("button", { name: "RFIs", exact: true }).first().click();
+    await owner.getByRole("button", { name: "Requests for information (RFI)", exact: true }).first().click();
     // The issue's focus centred the view on its pin; back to the fitted page.
     await owner.keyboard.press("Control+0");
     await owner.getByRole("button", { name: "New RFI (pin)" }).click();

@@ -62,7 +62,7 @@ describe("offline drawings in Chromium", () => {
     await cardOf(page, "A-101").getByRole("button", { name: "Remove offline copy" }).click();
     const dialog = page.getByRole("dialog");
     await dialog.getByText("Unsynced edits will be lost").waitFor();
-    expect(await dialog.textContent()).toContain("1 markup(s) · 0 deletion(s)");
+    expect(await dialog.textContent()).toContain("1 markup · 0 deletions");
     await dialog.getByRole("button", { name: "Keep it" }).click();
     await cardOf(page, "A-101").getByText("Offline", { exact: true }).waitFor();
     expect(await rowsOf(road.server, sheetId)).toEqual([]);
