@@ -10,7 +10,8 @@ import { disciplineLabel, EMPTY_MATERIAL_FORM, materialFieldsOf, materialFormOf,
 import { materialFromOffer, offerKey } from "./offers";
 import { searchMaterialPrices } from "./search";
 import { createMaterial, deleteMaterial, listMaterials, updateMaterial, type CatalogOwner } from "./service";
-import { DISCIPLINES, type Material, type PriceOffer } from "./types";
+import { DISCIPLINES, type Material, type MaterialFields, type PriceOffer } from "./types";
+import { errorText, useCatalogDialog } from "./useCatalogDialog";
 import { useCatalogList } from "./useCatalogList";
 
 export function DisciplineSelect({ t, value, onChange, noneKey, id }: { t: Translator; value: string; onChange: (v: string) => void; noneKey: string; id?: string }) {
@@ -26,38 +27,26 @@ export function DisciplineSelect({ t, value, onChange, noneKey, id }: { t: Trans
   );
 }
 
-const errorOf = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
-
 export function MaterialsTab({ t, owner }: { t: Translator; owner: CatalogOwner }) {
   const [typed, setTyped] = useState("");
   const search = useDebouncedValue(typed, 300);
   const [discipline, setDiscipline] = useState("");
   const [showPublic, setShowPublic] = useState(false);
-  const [dialog, setDialog] = useState<{ editing: Material | null; form: MaterialForm } | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [dialogError, setDialogError] = useState("");
 
   const load = useCallback(() => listMaterials(supabase, owner, { search, discipline: discipline || null }), [owner, search, discipline]);
   const list = useCatalogList(load, (id) => deleteMaterial(supabase, id), t);
   const filtered = !!search.trim() || !!discipline;
 
-  const save = async () => {
-    if (!dialog) return;
-    const check = materialFieldsOf(dialog.form);
-    if (!check.ok) return setDialogError(t(check.errorKey));
-    setSaving(true);
-    setDialogError("");
-    try {
-      if (dialog.editing) await updateMaterial(supabase, dialog.editing.id, check.fields);
-      else await createMaterial(supabase, owner, check.fields);
-      setDialog(null);
-      await list.reload();
-    } catch (failure) {
-      setDialogError(errorOf(failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const editor = useCatalogDialog<Material, MaterialForm, MaterialFields>({
+    t,
+    empty: EMPTY_MATERIAL_FORM,
+    formOf: materialFormOf,
+    check: materialFieldsOf,
+    create: (fields) => createMaterial(supabase, owner, fields),
+    update: (id, fields) => updateMaterial(supabase, id, fields),
+    saved: list.reload,
+  });
+  const { dialog } = editor;
 
   const fields: FormFieldSpec<keyof MaterialForm>[] = [
     { key: "name", label: t("cat_mat_name"), placeholder: t("cat_mat_name_ph") },
@@ -69,7 +58,7 @@ export function MaterialsTab({ t, owner }: { t: Translator; owner: CatalogOwner 
       key: "discipline",
       label: t("cat_mat_discipline"),
       control: dialog && (
-        <DisciplineSelect id="cat-f-discipline" t={t} noneKey="cat_disc_none" value={dialog.form.discipline} onChange={(v) => setDialog({ ...dialog, form: { ...dialog.form, discipline: v } })} />
+        <DisciplineSelect id="cat-f-discipline" t={t} noneKey="cat_disc_none" value={dialog.form.discipline} onChange={(v) => editor.setField("discipline", v)} />
       ),
     },
     { key: "category_code", label: t("cat_mat_category"), placeholder: t("cat_mat_category_ph") },
@@ -88,10 +77,7 @@ export function MaterialsTab({ t, owner }: { t: Translator; owner: CatalogOwner 
         <ShellButton
           variant="primary"
           icon="plus"
-          onClick={() => {
-            setDialogError("");
-            setDialog({ editing: null, form: EMPTY_MATERIAL_FORM });
-          }}
+          onClick={() => editor.open(null)}
         >
           {t("cat_mat_new")}
         </ShellButton>
@@ -130,10 +116,7 @@ export function MaterialsTab({ t, owner }: { t: Translator; owner: CatalogOwner 
                   <ShellButton
                     size="sm"
                     variant="ghost"
-                    onClick={() => {
-                      setDialogError("");
-                      setDialog({ editing: m, form: materialFormOf(m) });
-                    }}
+                    onClick={() => editor.open(m)}
                   >
                     {t("cat_edit")}
                   </ShellButton>
@@ -151,7 +134,7 @@ export function MaterialsTab({ t, owner }: { t: Translator; owner: CatalogOwner 
           await createMaterial(supabase, owner, materialFromOffer(offer));
           await list.reload();
         } catch (failure) {
-          list.setError(errorOf(failure));
+          list.setError(errorText(failure));
         }
       }} />}
       <CatalogFormDialog
@@ -160,11 +143,11 @@ export function MaterialsTab({ t, owner }: { t: Translator; owner: CatalogOwner 
         t={t}
         fields={fields}
         values={dialog?.form ?? EMPTY_MATERIAL_FORM}
-        onChange={(key, value) => dialog && setDialog({ ...dialog, form: { ...dialog.form, [key]: value } })}
-        onClose={() => setDialog(null)}
-        onSubmit={() => void save()}
-        busy={saving}
-        error={dialogError}
+        onChange={editor.setField}
+        onClose={editor.close}
+        onSubmit={() => void editor.save()}
+        busy={editor.saving}
+        error={editor.error}
       />
     </section>
   );
@@ -185,7 +168,7 @@ function PublicPrices({ t, search, discipline, onAdd }: { t: Translator; search:
     setError("");
     latest.run(() => searchMaterialPrices(supabase, { search, discipline: discipline || null })).then(
       (answer) => !answer.stale && setOffers(answer.value),
-      (failure) => setError(errorOf(failure)),
+      (failure) => setError(errorText(failure)),
     );
   }, [active, latest, search, discipline]);
 

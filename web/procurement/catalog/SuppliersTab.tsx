@@ -7,39 +7,26 @@ import { useDebouncedValue } from "../latest";
 import { CatalogFormDialog, type FormFieldSpec } from "./CatalogFormDialog";
 import { EMPTY_SUPPLIER_FORM, supplierFieldsOf, supplierFormOf, type SupplierForm } from "./forms";
 import { createSupplier, deleteSupplier, listSuppliers, updateSupplier, type CatalogOwner } from "./service";
-import type { Supplier } from "./types";
+import type { Supplier, SupplierFields } from "./types";
+import { useCatalogDialog } from "./useCatalogDialog";
 import { useCatalogList } from "./useCatalogList";
 
 export function SuppliersTab({ t, owner }: { t: Translator; owner: CatalogOwner }) {
   const [typed, setTyped] = useState("");
   const search = useDebouncedValue(typed, 300);
-  const [dialog, setDialog] = useState<{ editing: Supplier | null; form: SupplierForm } | null>(null);
-  const [saving, setSaving] = useState(false);
-  const [dialogError, setDialogError] = useState("");
   const load = useCallback(() => listSuppliers(supabase, owner, { search }), [owner, search]);
   const list = useCatalogList(load, (id) => deleteSupplier(supabase, id), t);
 
-  const open = (editing: Supplier | null) => {
-    setDialogError("");
-    setDialog({ editing, form: editing ? supplierFormOf(editing) : EMPTY_SUPPLIER_FORM });
-  };
-  const save = async () => {
-    if (!dialog) return;
-    const check = supplierFieldsOf(dialog.form);
-    if (!check.ok) return setDialogError(t(check.errorKey));
-    setSaving(true);
-    setDialogError("");
-    try {
-      if (dialog.editing) await updateSupplier(supabase, dialog.editing.id, check.fields);
-      else await createSupplier(supabase, owner, check.fields);
-      setDialog(null);
-      await list.reload();
-    } catch (failure) {
-      setDialogError(failure instanceof Error ? failure.message : String(failure));
-    } finally {
-      setSaving(false);
-    }
-  };
+  const editor = useCatalogDialog<Supplier, SupplierForm, SupplierFields>({
+    t,
+    empty: EMPTY_SUPPLIER_FORM,
+    formOf: supplierFormOf,
+    check: supplierFieldsOf,
+    create: (fields) => createSupplier(supabase, owner, fields),
+    update: (id, fields) => updateSupplier(supabase, id, fields),
+    saved: list.reload,
+  });
+  const { dialog, open } = editor;
 
   const fields: FormFieldSpec<keyof SupplierForm>[] = [
     { key: "name", label: t("cat_sup_name"), placeholder: t("cat_sup_name_ph") },
@@ -108,11 +95,11 @@ export function SuppliersTab({ t, owner }: { t: Translator; owner: CatalogOwner 
         t={t}
         fields={fields}
         values={dialog?.form ?? EMPTY_SUPPLIER_FORM}
-        onChange={(key, value) => dialog && setDialog({ ...dialog, form: { ...dialog.form, [key]: value } })}
-        onClose={() => setDialog(null)}
-        onSubmit={() => void save()}
-        busy={saving}
-        error={dialogError}
+        onChange={editor.setField}
+        onClose={editor.close}
+        onSubmit={() => void editor.save()}
+        busy={editor.saving}
+        error={editor.error}
       />
     </section>
   );
