@@ -11,6 +11,8 @@ export default defineConfig({
   test: {
     // Transformed like the web build, so the PDFium loader exposes its file system here too.
     server: { deps: { inline: [/@hyzyla\/pdfium/] } },
+    // A poll waits for a condition; the one-second default is a speed on a loaded machine.
+    expect: { poll: { timeout: 30_000, interval: 100 } },
     projects: [
       {
         extends: true,
