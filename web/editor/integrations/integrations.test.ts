@@ -118,7 +118,7 @@ describe("panel layout", () => {
 describe("promoting a finding", () => {
   const deps = () => ({
     place,
-    texts: { ...texts, promoteNoPin: "no pin", promotedIssue: (n: string) => `issue ${n}`, promotedRfi: (n: string) => `rfi ${n}`, promoteFailed: (m: string) => `failed: ${m}` },
+    texts: { ...texts, promoteNoPin: "no pin", promotedIssue: (n: string) => `issue ${n}`, promotedRfi: (n: string) => `rfi ${n}`, promoteFailed: "failed" },
     createIssue: vi.fn(async () => ({ number: 7 })),
     createRfi: vi.fn(async () => ({ number: 3 })),
     reloadIssues: vi.fn(),

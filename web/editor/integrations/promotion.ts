@@ -90,7 +90,7 @@ export interface PromotionDeps {
     promoteNoPin: string;
     promotedIssue(number: string): string;
     promotedRfi(number: string): string;
-    promoteFailed(message: string): string;
+    promoteFailed: string;
   };
   createIssue(draft: IssueDraft): Promise<{ number: number }>;
   createRfi(draft: RfiDraft): Promise<{ number: number }>;
@@ -114,6 +114,6 @@ export async function promoteFinding(finding: Finding, kind: "issue" | "rfi", de
     const rfi = await deps.createRfi(draft);
     return texts.promotedRfi(String(rfi.number));
   } catch (error) {
-    return texts.promoteFailed(error instanceof Error ? error.message : String(error));
+    return `${texts.promoteFailed}: ${error instanceof Error ? error.message : String(error)}`;
   }
 }

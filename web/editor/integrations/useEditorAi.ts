@@ -43,7 +43,6 @@ export interface AiHost {
 }
 
 export function useEditorAi(host: AiHost) {
-  const text = host.dictionary.integrations;
   const statusText = host.dictionary.status;
   const client = useAxClient();
   const pageSize = host.doc ? host.doc.getPageSize(host.pageIndex) : null;
@@ -147,7 +146,7 @@ export function useEditorAi(host: AiHost) {
       latest.current.addMarkup(markup);
       latest.current.setStatus(statusText.aiMeasureSaved);
     },
-    [client, text], // eslint-disable-line react-hooks/exhaustive-deps -- place reads the latest host
+    [client, statusText], // eslint-disable-line react-hooks/exhaustive-deps -- place reads the latest host
   );
 
   const acceptFinding = (finding: Finding) => {
@@ -176,7 +175,7 @@ export function useEditorAi(host: AiHost) {
     const size = doc.getPageSize(pageIndex);
     const status = await promoteFinding(finding, kind, {
       place: { projectId: issuesCtx.projectId, sheetId: issuesCtx.sheetId, pageIndex, pageSize: { width: size.width, height: size.height } },
-      texts: text,
+      texts: host.dictionary.axReview,
       createIssue: (draft) => createIssue(supabase, draft),
       createRfi: (draft) => createRfi(supabase, draft),
       reloadIssues: latest.current.reloadIssues,
