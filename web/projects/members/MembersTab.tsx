@@ -8,6 +8,8 @@ import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellInput, ShellSelect } from "../../core/ui/shell/ShellForm";
 import type { MemberEntry } from "../service";
 import type { ProjectTabContext } from "../page/tab-context";
+import { useDictionary } from "../../text/lang";
+import { GroupsDialog } from "./GroupsDialog";
 
 export { invitationLink };
 
@@ -22,6 +24,8 @@ export function MembersTab(ctx: ProjectTabContext) {
   const [error, setError] = useState("");
   const [copied, setCopied] = useState<string | null>(null);
   const [armed, setArmed] = useState<Armed>(null);
+  const [groupsOpen, setGroupsOpen] = useState(false);
+  const groupText = useDictionary().groups;
   const active = project.members.filter((m) => m.status === "active");
   const invited = project.members.filter((m) => m.status === "invited");
   const roleOptions = PROJECT_ROLES.filter((r) => r !== "owner").map((r) => ({ value: r, label: projectRoleLabel(r, lang) }));
@@ -126,6 +130,12 @@ export function MembersTab(ctx: ProjectTabContext) {
           {error}
         </p>
       )}
+      <div className="pj-toolbar">
+        <ShellButton icon="users" onClick={() => setGroupsOpen(true)}>
+          {groupText.manageBtn}
+        </ShellButton>
+      </div>
+      {groupsOpen && <GroupsDialog projectId={project.id} members={project.members} canManage={iAmOwner || project.myRole === "editor"} onClose={() => setGroupsOpen(false)} />}
       <div className="pj-rows">
         {active.map(row)}
         {invited.length > 0 && <div className="pj-divider">{t("m_pending")}</div>}

@@ -1,10 +1,9 @@
 // The share dialog of one drawing: issue a read-only link, copy it, list and revoke live links.
-import { useCallback, useEffect, useId, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { supabase } from "../../core/backend/client";
-import { Panel } from "../../core/ui/shell/Panel";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { ShellModal } from "../../core/ui/shell/ShellModal";
 import { useDictionary } from "../../text/lang";
+import { ProjectDialog } from "../ProjectDialog";
 import type { SheetView } from "../service";
 import { createSheetShareToken, isActiveShareLink, listSheetShareLinks, revokeSheetShareToken, shareLinkUrl, type ShareLink } from "../service/shares";
 
@@ -18,7 +17,6 @@ const messageOf = (error: unknown) => (error instanceof Error ? error.message : 
 
 export function ShareSheetDialog({ open, sheet, onClose }: ShareSheetDialogProps) {
   const text = useDictionary().shareSheet;
-  const titleId = useId();
   const [links, setLinks] = useState<ShareLink[]>([]);
   const [url, setUrl] = useState("");
   const [copied, setCopied] = useState(false);
@@ -75,53 +73,47 @@ export function ShareSheetDialog({ open, sheet, onClose }: ShareSheetDialogProps
   };
 
   const active = links.filter((link) => isActiveShareLink(link));
+  if (!open) return null;
   return (
-    <ShellModal open={open} onClose={onClose} labelledBy={titleId}>
-      <Panel title={text.title} titleId={titleId} onClose={onClose} closeLabel={text.close}>
-        {isIfc ? (
-          <p>{text.ifcNote}</p>
-        ) : (
-          <div className="pj-form">
-            <p>{text.intro}</p>
-            <ShellButton variant="primary" busy={busy} disabled={busy} onClick={() => void create()}>
-              {busy ? text.creating : text.create}
-            </ShellButton>
-            {url && (
-              <label>
-                {text.newLink}
-                <span className="pj-sheet-card__row">
-                  <input readOnly value={url} onFocus={(e) => e.currentTarget.select()} aria-label={text.newLink} />
-                  <ShellButton size="sm" onClick={() => void copy(url)}>
-                    {copied ? text.copied : text.copy}
-                  </ShellButton>
-                </span>
-              </label>
-            )}
-            {active.length > 0 && (
-              <section>
-                <h3>{text.active(active.length)}</h3>
-                <ul>
-                  {active.map((link) => (
-                    <li key={link.id} className="pj-sheet-card__row">
-                      <span>{text.expires(link.expires_at)}</span>
-                      <ShellButton size="sm" variant="ghost" onClick={() => void revoke(link.id)}>
-                        {text.revoke}
-                      </ShellButton>
-                    </li>
-                  ))}
-                </ul>
-              </section>
-            )}
-            <p>{text.revokeNote}</p>
-            <p>{text.publishedNote}</p>
-          </div>
-        )}
-        {error && (
-          <p className="pj-form__error" role="alert">
-            {error}
-          </p>
-        )}
-      </Panel>
-    </ShellModal>
+    <ProjectDialog title={text.title} closeLabel={text.close} onClose={onClose} error={error}>
+      {isIfc ? (
+        <p>{text.ifcNote}</p>
+      ) : (
+        <div className="pj-form">
+          <p>{text.intro}</p>
+          <ShellButton variant="primary" busy={busy} disabled={busy} onClick={() => void create()}>
+            {busy ? text.creating : text.create}
+          </ShellButton>
+          {url && (
+            <label>
+              {text.newLink}
+              <span className="pj-sheet-card__row">
+                <input readOnly value={url} onFocus={(e) => e.currentTarget.select()} aria-label={text.newLink} />
+                <ShellButton size="sm" onClick={() => void copy(url)}>
+                  {copied ? text.copied : text.copy}
+                </ShellButton>
+              </span>
+            </label>
+          )}
+          {active.length > 0 && (
+            <section>
+              <h3>{text.active(active.length)}</h3>
+              <ul>
+                {active.map((link) => (
+                  <li key={link.id} className="pj-sheet-card__row">
+                    <span>{text.expires(link.expires_at)}</span>
+                    <ShellButton size="sm" variant="ghost" onClick={() => void revoke(link.id)}>
+                      {text.revoke}
+                    </ShellButton>
+                  </li>
+                ))}
+              </ul>
+            </section>
+          )}
+          <p>{text.revokeNote}</p>
+          <p>{text.publishedNote}</p>
+        </div>
+      )}
+    </ProjectDialog>
   );
 }

@@ -13,6 +13,8 @@ import type { ProjectTabContext } from "../page/tab-context";
 import { scaleText } from "./bulk-delete";
 import { ShareSheetDialog } from "./ShareSheetDialog";
 import { setLabel, sheetTexts } from "./sheet-texts";
+import { DEFAULT_TAG_COLOR, type ProjectTag } from "../service/tags";
+import { swatchColour } from "../tags/swatch";
 import { COLORED_REVIEW_STATUSES, REVIEW_STATUS_STYLES } from "../../markups/reviewStatus";
 
 export interface SheetCardProps {
@@ -20,6 +22,9 @@ export interface SheetCardProps {
   sheet: SheetView;
   selected: boolean;
   favorite: boolean;
+  /** The drawing's tags, in the project's order. */
+  tags?: readonly ProjectTag[];
+  onAssignTags?: () => void;
   onSelect: (on: boolean) => void;
   onFavorite: () => void;
   onHistory: () => void;
@@ -28,7 +33,7 @@ export interface SheetCardProps {
 
 type Confirming = "lock" | "delete" | null;
 
-export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite, onHistory, onEditMeta }: SheetCardProps) {
+export function SheetCard({ ctx, sheet, selected, favorite, tags = [], onAssignTags, onSelect, onFavorite, onHistory, onEditMeta }: SheetCardProps) {
   const { t, lang, project } = ctx;
   const text = sheetTexts(lang);
   const dict = useDictionary();
@@ -121,9 +126,16 @@ export function SheetCard({ ctx, sheet, selected, favorite, onSelect, onFavorite
             </span>
           ))}
           {sheet.ai && <span className="pj-tag">{t("pj_ai")}</span>}
+          {tags.map((tag) => (
+            <span key={tag.id} className="pj-tag" data-tag-id={tag.id}>
+              <span className="pj-dot" style={{ background: swatchColour(tag.color, DEFAULT_TAG_COLOR) }} aria-hidden />
+              {tag.name}
+            </span>
+          ))}
         </div>
         <div className="pj-sheet-card__actions">
           {canUpload && <ShellIconButton name="edit" size={15} tip={dict.tags.sheetMeta.editMeta} onClick={onEditMeta} />}
+          {onAssignTags && <ShellIconButton name="tag" size={15} tip={dict.tags.assign} onClick={onAssignTags} />}
           {sheet.sheetNo && <ShellIconButton name="history" size={15} tip={v.timelineTitle} onClick={onHistory} />}
           {canUpload && <ShellIconButton name="share" size={15} tip={dict.shareSheet.button} onClick={() => setSharing(true)} />}
           {isOwner && <ShellIconButton name="lock" size={15} tip={locked ? v.unlockLabel : v.lockLabel} onClick={() => setConfirming("lock")} />}

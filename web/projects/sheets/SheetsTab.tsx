@@ -15,8 +15,11 @@ import { favoriteKey, filterSheets, NO_SHEET_FILTER, sheetChipValues, type Sheet
 import { setLabel, sheetTexts } from "./sheet-texts";
 import { UploadDialog } from "./UploadDialog";
 import { AccessNotice } from "../../core/ui/shell/AccessNotice";
+import { TagAssignDialog } from "../tags/TagAssignDialog";
+import { TagManagerDialog } from "../tags/TagManagerDialog";
+import { useProjectTags } from "../tags/use-project-tags";
 
-type Dialog = { kind: "upload" } | { kind: "history"; sheet: SheetView } | { kind: "meta"; sheets: SheetView[] } | { kind: "merge" };
+type Dialog = { kind: "upload" } | { kind: "tags" } | { kind: "assign"; sheet: SheetView } | { kind: "history"; sheet: SheetView } | { kind: "meta"; sheets: SheetView[] } | { kind: "merge" };
 
 function Chips<V extends string>(props: { label: string; all: string; values: readonly V[]; labelOf?: (v: V) => string; value: V | null; onChange: (v: V | null) => void }) {
   const { label, all, values, labelOf = (v) => v, value, onChange } = props;
@@ -46,6 +49,7 @@ export function SheetsTab(ctx: ProjectTabContext) {
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [dialog, setDialog] = useState<Dialog | null>(null);
   const [versionSets, setVersionSets] = useState<VersionSetRow[]>([]);
+  const projectTags = useProjectTags(project.id);
   const listSets = useRef(ctx.onListVersionSets);
   listSets.current = ctx.onListVersionSets;
 
@@ -63,7 +67,7 @@ export function SheetsTab(ctx: ProjectTabContext) {
 
   const canUpload = hasProjectPermission(project.myRole, "uploadSheets");
   const canDelete = project.myRole === "owner" || project.myRole === "editor";
-  const shown = useMemo(() => filterSheets(project.sheets, filter, { favorites }), [project.sheets, filter, favorites]);
+  const shown = useMemo(() => filterSheets(project.sheets, filter, { favorites, tagsOf: projectTags.tagsOf }), [project.sheets, filter, favorites, projectTags.tagsOf]);
   const chips = useMemo(() => sheetChipValues(project.sheets), [project.sheets]);
   const picked = shown.filter((s) => selected.has(s.id));
   const patch = (p: Partial<SheetFilter>) => setFilter((f) => ({ ...f, ...p }));
@@ -91,6 +95,9 @@ export function SheetsTab(ctx: ProjectTabContext) {
           {dict.tags.favoriteOnly}
         </button>
         <span className="dv-grow" />
+        <ShellButton icon="tag" onClick={() => setDialog({ kind: "tags" })}>
+          {dict.tags.manage}
+        </ShellButton>
         {canUpload ? (
           <ShellButton variant="primary" icon="plus" onClick={() => setDialog({ kind: "upload" })}>
             {t("pj_upload")}
@@ -110,6 +117,14 @@ export function SheetsTab(ctx: ProjectTabContext) {
         }}
         value={filter.versionSetId}
         onChange={(versionSetId) => patch({ versionSetId })}
+      />
+      <Chips
+        label={dict.tags.filterTag}
+        all={dict.tags.allTags}
+        values={projectTags.tags.map((tag) => tag.id)}
+        labelOf={(id) => projectTags.tags.find((tag) => tag.id === id)?.name ?? ""}
+        value={filter.tagId}
+        onChange={(tagId) => patch({ tagId })}
       />
       <Chips label={dict.tags.sheetMeta.discipline} all={dict.tags.sheetMeta.filterAll} values={chips.disciplines} value={filter.discipline} onChange={(discipline) => patch({ discipline })} />
       <Chips label={dict.tags.sheetMeta.floor} all={dict.tags.sheetMeta.filterAll} values={chips.floors} value={filter.floor} onChange={(floor) => patch({ floor })} />
@@ -156,6 +171,8 @@ export function SheetsTab(ctx: ProjectTabContext) {
                 sheet={sheet}
                 selected={selected.has(sheet.id)}
                 favorite={favorites.has(favoriteKey(sheet))}
+                tags={projectTags.tags.filter((tag) => projectTags.tagsOf(sheet.id).includes(tag.id))}
+                onAssignTags={() => setDialog({ kind: "assign", sheet })}
                 onSelect={(on) =>
                   setSelected((s) => {
                     const next = new Set(s);
@@ -175,6 +192,20 @@ export function SheetsTab(ctx: ProjectTabContext) {
 
       {dialog?.kind === "upload" && (
         <UploadDialog ctx={ctx} project={project} versionSets={versionSets} onVersionSetCreated={(row) => setVersionSets((rows) => [row, ...rows])} onClose={() => setDialog(null)} />
+      )}
+      {dialog?.kind === "tags" && (
+        <TagManagerDialog projectId={project.id} tags={projectTags.tags} canManage={canUpload} onChanged={projectTags.reload} onClose={() => setDialog(null)} />
+      )}
+      {dialog?.kind === "assign" && (
+        <TagAssignDialog
+          projectId={project.id}
+          sheet={dialog.sheet}
+          tags={projectTags.tags}
+          attached={projectTags.tagsOf(dialog.sheet.id)}
+          canAssign={canUpload}
+          onChanged={projectTags.reload}
+          onClose={() => setDialog(null)}
+        />
       )}
       {dialog?.kind === "history" && <VersionHistoryDialog ctx={ctx} sheet={dialog.sheet} versionSets={versionSets} onClose={() => setDialog(null)} />}
       {dialog?.kind === "meta" && <MetadataDialog ctx={ctx} sheets={dialog.sheets} onClose={() => setDialog(null)} />}
