@@ -16,6 +16,7 @@ export { default as apitoken } from "./core/apitoken.json";
 export { default as traffic } from "./core/traffic.json";
 export { default as agents } from "./core/agents.json";
 export { default as feed } from "./core/feed.json";
+export { default as admin } from "./core/admin.json";
 export { default as help } from "./core/help.json";
 export { default as homepage } from "./core/homepage.json";
 export { default as download } from "./core/download.json";
