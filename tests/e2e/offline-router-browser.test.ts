@@ -56,6 +56,9 @@ describe("offline drawings in Chromium", () => {
     await page.getByText("0 markups").first().waitFor();
     await drawRectangle(page);
     await page.getByText("1 markup").first().waitFor();
+    // The save chip tells that the markup is on this device only, and no live session is claimed.
+    await page.getByText("On this device only · 1 waiting to sync").waitFor();
+    expect(await page.locator("footer[role=status]").textContent()).not.toContain("Collaborating");
     await backToProject(page);
 
     // Unpinning now would lose the markup: the question says so, and keeping it changes nothing.

@@ -33,10 +33,20 @@ export interface MarkupSheetContext {
   online: boolean;
 }
 
+/** What an offline save left on the device only: own markups and deletions the next flush sends. */
+export interface DeviceSave {
+  devicePending: number;
+}
+
+export function isDeviceSave(result: unknown): result is DeviceSave {
+  return typeof result === "object" && result !== null && typeof (result as DeviceSave).devicePending === "number";
+}
+
 /** Offline load and save of a pinned sheet, from the offline pin store. */
 export interface OfflineMarkupStore {
   loadMarkups(sheetId: string, userId: string | null): Promise<Markup[]>;
-  persistMarkups(sheetId: string, projectId: string, userId: string | null, own: Markup[]): Promise<unknown>;
+  /** Nothing when the sheet cannot keep offline edits (not pinned, or its pin is incomplete). */
+  persistMarkups(sheetId: string, projectId: string, userId: string | null, own: Markup[]): Promise<DeviceSave | undefined>;
   /** After an online load: cache the list for a pinned sheet and reset a complete pin's baseline. */
   rememberLoaded?(sheetId: string, markups: Markup[], userId: string | null): Promise<unknown>;
   /** Sends a dirty sheet's offline edits before it is read online; null when it was not dirty. */

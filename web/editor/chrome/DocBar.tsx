@@ -4,7 +4,7 @@ import { Icon } from "../../core/ui/icon";
 import { Badge } from "../../core/ui/scoped/Badge";
 import { IconButton } from "../../core/ui/scoped/IconButton";
 import { useDictionary } from "../../text/lang";
-import type { AutosaveStatus } from "../controller/saveScheduler";
+import type { AutosaveStatus, DeviceSaveState } from "../controller/saveScheduler";
 import { AutosaveChip } from "./AutosaveChip";
 import styles from "./chrome.module.css";
 
@@ -22,6 +22,8 @@ export interface DocBarProps {
   hideSave?: boolean;
   saveStatus?: AutosaveStatus;
   onSaveRetry?: () => void;
+  /** Present while saves go to this device only. */
+  saveDevice?: DeviceSaveState | null;
   snapEnabled?: boolean;
   onToggleSnap?: () => void;
   rightSlot?: ReactNode;
@@ -29,7 +31,7 @@ export interface DocBarProps {
 
 export function DocBar({
   fileName, page, pageCount, onPageChange, scaleApplied, scaleLabel = "1:200", onResetView, onSave, hideSave, saveStatus,
-  onSaveRetry, snapEnabled = true, onToggleSnap, rightSlot,
+  onSaveRetry, saveDevice = null, snapEnabled = true, onToggleSnap, rightSlot,
 }: DocBarProps) {
   const d = useDictionary();
   const t = d.editorChrome;
@@ -61,7 +63,7 @@ export function DocBar({
       )}
       <IconButton icon="reset" size="sm" label={bar.resetView} onClick={onResetView} />
       {saveStatus !== undefined && onSaveRetry ? (
-        <AutosaveChip status={saveStatus} onRetry={onSaveRetry} />
+        <AutosaveChip status={saveStatus} onRetry={onSaveRetry} device={saveDevice} />
       ) : (
         !hideSave && onSave && <IconButton icon="save" size="sm" label={bar.savedTip} onClick={onSave} />
       )}

@@ -83,6 +83,16 @@ describe("document bar", () => {
     expect(onSaveRetry).toHaveBeenCalledOnce();
     expect(screen.queryByRole("button", { name: "저장됨 · PDF 표준 주석" })).toBeNull();
   });
+
+  it.each([
+    [null, "저장됨"],
+    [{ pending: 3 }, "이 기기에만 저장됨 · 동기화 대기 3건"],
+    [{ pending: null }, "이 기기에 저장됨"],
+    [{ pending: 0 }, "저장됨"],
+  ])("says where the saved edits are (device %o)", (saveDevice, text) => {
+    bar({ saveStatus: "saved", onSaveRetry: () => {}, saveDevice });
+    expect(screen.getByText(text)).toBeTruthy();
+  });
 });
 
 describe("fill bar", () => {

@@ -399,7 +399,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
       ready,
       calibration,
       shownMarkups: shown.length,
-      collab: collab.available ? { online: collab.participants.filter((p) => p.online).length, canComment: collab.permission.canComment } : null,
+      // Offline there is no live session, whatever the sheet offers.
+      collab: collab.available && props.online !== false ? { online: collab.participants.filter((p) => p.online).length, canComment: collab.permission.canComment } : null,
     },
     d,
   );
@@ -572,7 +573,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
             shownOfFile={shownOfFile}
             calibration={calibration}
             calibrationOf={calibrationOf}
-            autosave={persistence ? { status: saves.status, retry: () => void saves.scheduler.retry() } : undefined}
+            autosave={persistence ? { status: saves.status, retry: () => void saves.scheduler.retry(), device: saves.device } : undefined}
             onSave={readOnly ? undefined : () => void saveNow()}
             snap={{ enabled: prefs.contentSnap, toggle: prefs.toggleContentSnap }}
             onResetView={() => controls.current?.zoomReset()}

@@ -19,7 +19,7 @@ import type { ToolbarItem, ToolbarPanel } from "../commands/toolbar";
 import { LayerPanel } from "../layers/LayerPanel";
 import type { LayersBinding } from "../layers/useLayers";
 import type { ToolId } from "../tools/types";
-import type { AutosaveStatus } from "./saveScheduler";
+import type { AutosaveStatus, DeviceSaveState } from "./saveScheduler";
 import type { useCountSubjects } from "./useCountSubjects";
 
 export interface EditorFloatingChromeProps {
@@ -38,7 +38,7 @@ export interface EditorFloatingChromeProps {
   shownOfFile: readonly Markup[];
   calibration: Calibration | undefined;
   calibrationOf(markup: Markup): Calibration | undefined;
-  autosave?: { status: AutosaveStatus; retry(): void };
+  autosave?: { status: AutosaveStatus; retry(): void; device: DeviceSaveState | null };
   onSave?: () => void;
   snap: { enabled: boolean; toggle(): void };
   onResetView(): void;
@@ -78,6 +78,7 @@ export function EditorFloatingChrome(p: EditorFloatingChromeProps) {
         hideSave={!p.onSave}
         saveStatus={p.autosave?.status}
         onSaveRetry={p.autosave?.retry}
+        saveDevice={p.autosave?.device ?? null}
         snapEnabled={p.snap.enabled}
         onToggleSnap={p.snap.toggle}
       />

@@ -8,6 +8,10 @@ import type { DrawingEditorProps, PersistMarkups } from "../contract";
 export const AUTOSAVE_DELAY_MS = 700;
 
 export type AutosaveStatus = "idle" | "saving" | "saved" | "error";
+/** While offline saves go to the device: how many own edits there wait for the next flush (null: unknown). */
+export interface DeviceSaveState {
+  pending: number | null;
+}
 export type SaveKind = "autosave" | "retry" | "flush" | "explicit";
 
 type TargetProps = Pick<DrawingEditorProps, "online" | "onPersistMarkups" | "onPersistOfflineMarkups" | "onAutoShareMarkups">;
@@ -42,6 +46,8 @@ export interface SaveSchedulerDeps {
   setStatus(status: AutosaveStatus): void;
   onStart?(kind: SaveKind, own: readonly Markup[]): void;
   onSaved(kind: SaveKind, own: readonly Markup[]): void;
+  /** What the target answered, after every successful save of own markups (explicit ones too). */
+  onPersisted?(result: unknown): void;
   onFailed(kind: SaveKind, error: unknown): void;
   /** Synchronous: keeps what the leave flush (or a save still running) has to send, should the page go first. */
   journal?(pending: PendingSave, lastSavedIds: string[]): void;
@@ -136,8 +142,9 @@ export class SaveScheduler {
 
   /** Sends own markups with the last saved ids; on success they become the baseline. Throws on failure. */
   async persistOwn(target: PersistMarkups, own: Markup[]): Promise<void> {
-    await target(own, this.lastSavedIds());
+    const result = await target(own, this.lastSavedIds());
     this.baseline = buildMarkupBaseline(own);
+    this.deps.onPersisted?.(result);
   }
 
   dispose(): void {

@@ -1,6 +1,7 @@
 // Autosave and the leave flush of one editor, over the save scheduler.
 import { useEffect, useMemo, useRef, useState } from "react";
 import { diagInfo, diagWarn } from "../../core/diag/log";
+import { isDeviceSave } from "../../markups/callbacks";
 import type { Markup } from "../../markups/markup";
 import type { DrawingEditorProps } from "../contract";
 import type { AnnotationStore } from "../store/annotationStore";
@@ -26,6 +27,8 @@ export function useEditorSaves(store: AnnotationStore, inputs: SaveInputs) {
   const latest = useRef(inputs);
   latest.current = inputs;
   const [status, setStatus] = useState<AutosaveStatus>("idle");
+  // Edits only this device holds after the last offline save; null when unknown.
+  const [devicePending, setDevicePending] = useState<number | null>(null);
 
   const scheduler = useMemo(
     () =>
@@ -48,6 +51,7 @@ export function useEditorSaves(store: AnnotationStore, inputs: SaveInputs) {
         onSaved: (kind) => {
           if (kind !== "flush" && latest.current.sessionActive) latest.current.notifyLocalMarkupsChanged?.();
         },
+        onPersisted: (result) => setDevicePending(isDeviceSave(result) ? result.devicePending : null),
         onFailed: (kind, error) => diagWarn("markup", FAILURE_LOG[kind], { err: String(error) }),
         journal: ({ target, own }, lastSavedIds) => {
           const { props } = latest.current;
@@ -92,5 +96,11 @@ export function useEditorSaves(store: AnnotationStore, inputs: SaveInputs) {
     };
   }, [scheduler]);
 
-  return { scheduler, status };
+  // Back online, the flush sends what the device held: the count no longer says anything.
+  useEffect(() => {
+    if (props.online !== false) setDevicePending(null);
+  }, [props.online]);
+
+  const offline = props.online === false && !!props.onPersistOfflineMarkups;
+  return { scheduler, status, device: offline ? { pending: devicePending } : null };
 }

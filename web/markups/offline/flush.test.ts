@@ -68,7 +68,7 @@ function depsOf(store: OfflinePinStore, server: ReturnType<typeof fakeServer>, u
 async function offlineEdit(store: OfflinePinStore, own: Markup[]) {
   const offline = offlineMarkupStore(store, NO_LOCKS);
   await offline.loadMarkups("s1", "u1");
-  await offline.persistMarkups("s1", "p1", "u1", own);
+  return offline.persistMarkups("s1", "p1", "u1", own);
 }
 
 describe("flushSheet", () => {
@@ -76,7 +76,8 @@ describe("flushSheet", () => {
     const start = [mk("keep", 1), mk("edit", 1), mk("gone", 1), mk("theirs", 1, { author: "u2" })];
     const server = fakeServer(start);
     const store = await pinnedStore(start);
-    await offlineEdit(store, [mk("keep", 1), mk("edit", 5), mk("new", 5)]);
+    // What the device alone holds: the change, the new markup and the deletion.
+    expect(await offlineEdit(store, [mk("keep", 1), mk("edit", 5), mk("new", 5)])).toEqual({ devicePending: 3 });
     expect(await store.loadTombstones("s1")).toEqual(["gone"]);
 
     const result = await flushSheet("s1", depsOf(store, server));
@@ -162,7 +163,9 @@ describe("offline saves of two tabs", () => {
     await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 5), mk("c", 1), mk("d", 1), mk("e", 5), mk("t1", 5)]);
     await tabs[1].persistMarkups("s1", "p1", "u1", [mk("b", 1), mk("c", 6), mk("d", 1), mk("e", 1), mk("t2", 6)]);
     // Tab 1 saves again: what it wrote last is no longer the cache.
-    await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 5), mk("c", 1), mk("d", 1), mk("e", 5), mk("t1", 5)]);
+    const last = await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 5), mk("c", 1), mk("d", 1), mk("e", 5), mk("t1", 5)]);
+    // Counted over the merged cache, both tabs' edits: what the flush below sends.
+    expect(last).toEqual({ devicePending: 6 });
 
     const cached = (await store.getCachedMarkups("s1"))!.map((m): [string, number] => [m.id, m.updatedAt.valueOf()]);
     // b, deleted in tab 1, is only a stale copy in tab 2's list: the deletion stands; so does e's change.
@@ -174,7 +177,7 @@ describe("offline saves of two tabs", () => {
   it("sends nothing for a markup made and deleted offline, and no tombstone outside the baseline", async () => {
     const { server, store, tabs } = await twoTabs([mk("a", 1)]);
     await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 1), mk("tmp", 3)]);
-    await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 1)]);
+    expect(await tabs[0].persistMarkups("s1", "p1", "u1", [mk("a", 1)])).toEqual({ devicePending: 0 });
     expect(await store.loadTombstones("s1")).toEqual([]);
     const deps = depsOf(store, server);
     const sent: string[][] = [];

@@ -1,6 +1,6 @@
 // Offline load and save of a pinned sheet's markups. Tabs of the origin share one cache, so
 // a save merges into it under the sheet's lock instead of replacing it with one tab's list.
-import { baselineEntries, baselineFromEntries, buildMarkupBaseline } from "../baseline";
+import { baselineEntries, baselineFromEntries, buildMarkupBaseline, flushDiff } from "../baseline";
 import type { OfflineMarkupStore } from "../callbacks";
 import { flushLock } from "../flushLock";
 import type { Markup } from "../markup";
@@ -74,10 +74,8 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
         // first offline edit the cache is still what the server had.
         const firstBaseline = !ours && entries === undefined ? baselineEntries(buildMarkupBaseline(ownMarkups(cached, userId))) : null;
         const graves = new Set(tombstones);
-        if (deletedHere.length > 0) {
-          const baseline = baselineFromEntries(firstBaseline ?? (ours ? await store.loadBaseline(sheetId) : entries));
-          for (const id of deletedHere) if (baseline.has(id)) graves.add(id);
-        }
+        const baseline = baselineFromEntries(firstBaseline ?? (ours ? await store.loadBaseline(sheetId) : entries));
+        for (const id of deletedHere) if (baseline.has(id)) graves.add(id);
         const present = new Set(merged.map((markup) => markup.id));
         const rev = `${Date.now().toString(36)}.${Math.random().toString(36).slice(2)}`;
         const dirty: DirtyMark = { sheetId, projectId, userId, updatedAt: Date.now(), rev };
@@ -89,6 +87,8 @@ export function offlineMarkupStore(store: OfflinePinStore, locks?: unknown): Off
         ]);
         written.set(sheetId, { rev, markups: merged });
         remember(sheetId, own);
+        const pending = flushDiff(ownMarkups(merged, userId), baseline, [...graves]);
+        return { devicePending: pending.upserts.length + pending.deletes.length };
       });
     },
 
