@@ -66,6 +66,19 @@ async function listen(person: MarkupPerson, role = "editor"): Promise<Heard> {
   return heard;
 }
 
+const quietHandlers = { onPresence: () => {}, onCursor: () => {}, onMarkupsDirty: () => {}, onMarkupOps: () => {} };
+
+/** Another tab of the same person: its own socket over the same stored session. */
+async function signedIn(at: TestServer, person: MarkupPerson): Promise<SupabaseClient> {
+  const { data } = await person.client.auth.getSession();
+  const client = at.client();
+  const { error } = await client.auth.setSession({ access_token: data.session!.access_token, refresh_token: data.session!.refresh_token });
+  if (error) throw new Error(error.message);
+  await setRealtimeAuthFromSession(client);
+  cleanups.push(() => client.removeAllChannels());
+  return client;
+}
+
 /** A raw channel on the sheet, for sends the application never makes. */
 async function rawChannel(client: SupabaseClient, key: string) {
   const channel = client.channel(sheetChannelName(sheetId), { config: { private: true, presence: { key } } });
@@ -120,6 +133,23 @@ describe("the sheet channel", () => {
     expect(await post(owner.client, markupOps(owner.id))).toBe("ok");
     await eventually(() => heard.ops.length === 1 && heard.cursors.length === 1, 5000, "the allowed posts");
     expect(heard.ops[0]!.from).toBe(owner.id);
+  });
+
+  // With one presence key for both tabs the client library loses the first tab's leave.
+  it("tells peers of each tab's leave when one person has the sheet open in two tabs", async () => {
+    const heard = await listen(owner, "owner");
+    const tabs = await Promise.all([1, 2].map(() => signedIn(server, editor)));
+    const handles = tabs.map((client) =>
+      SheetCollabChannel(sheetId, { userId: editor.id, name: "editor", role: "editor", color: "#00f" }, quietHandlers, client),
+    );
+    const editorEntries = () => heard.presence.at(-1)!.filter((p) => p.userId === editor.id).length;
+    await eventually(() => editorEntries() === 2, 5000, "both tabs present");
+    // One tab leaves the sheet, the other closes without a word: each goes on its own.
+    handles[0]!.leave();
+    await eventually(() => editorEntries() === 1, 5000, "the first tab's leave");
+    tabs[1]!.realtime.disconnect();
+    await eventually(() => editorEntries() === 0, 5000, "the second tab's leave");
+    expect(heard.presence.at(-1)!.map((p) => p.userId)).toEqual([owner.id]);
   });
 
   it("asks again when the token is refreshed, not on each message", async () => {

@@ -48,7 +48,8 @@ const short = (id: unknown) => String(id ?? "").slice(0, 8);
 // The server refuses presence whose userId is not the sender, so an entry is known by its
 // userId, never by its key alone. Each tab joins under its own key (user id and a random
 // suffix): the tabs of one person come and go independently, and the session folds them into
-// one participant.
+// one participant. Under one shared key the client library strips the earlier tab's presence
+// ref as the later one joins, and that tab's leave is then never applied by peers.
 function presenceEntries(channel: RealtimeChannel): PresenceEntry[] {
   const entries: PresenceEntry[] = [];
   for (const list of Object.values(channel.presenceState())) {
