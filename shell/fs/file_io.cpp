@@ -64,6 +64,13 @@ std::pair<int, std::string> open_temporary(const std::string& folder, const std:
   fail("cannot create a temporary file in", folder, EEXIST);
 }
 
+// A link is never written through: a save onto one would land wherever it points.
+std::string not_a_file_reason(mode_t mode) {
+  if (S_ISLNK(mode)) return "it is a symbolic link, and links are not written through";
+  if (S_ISDIR(mode)) return "it is a folder";
+  return "it is not a regular file";
+}
+
 void sync_folder(const std::string& folder) {
   Fd fd(open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (fd.get() < 0 || fsync(fd.get()) != 0) fail("cannot flush the folder", folder);
@@ -104,7 +111,8 @@ void write_file_atomically(const std::string& path, const std::string& data,
   if (!exists && errno != ENOENT) fail("cannot open", path);
   if (exists && options.create_new) fail("cannot create", path, EEXIST);
   if (!exists && !options.create && !options.create_new) fail("cannot open", path, ENOENT);
-  if (exists && !S_ISREG(existing.st_mode)) fail("cannot write", path, EISDIR);
+  if (exists && !S_ISREG(existing.st_mode))
+    throw std::runtime_error("cannot write " + path + ": " + not_a_file_reason(existing.st_mode));
 
   auto [fd_value, temporary] = open_temporary(folder, name);
   Fd fd(fd_value);

@@ -87,8 +87,11 @@ void Host::quit(int status) {
 }
 
 void Host::release_for_restart() {
-  for (auto& hook : release_hooks_) hook();
-  release_hooks_.clear();
+  for (auto& hooks : restart_hooks_) hooks.release();
+}
+
+void Host::restore_after_failed_restart() {
+  for (auto& hooks : restart_hooks_) hooks.restore();
 }
 
 bool Host::shows_local_content() const {

@@ -44,9 +44,13 @@ class Host {
 
   static void on_main_thread(std::function<void()> task);
 
-  // Called before the program re-executes itself, so the new process can take the lock.
-  void add_release_hook(std::function<void()> hook) { release_hooks_.push_back(std::move(hook)); }
+  // `release` runs before the program re-executes itself, so the new process can take the
+  // lock; `restore` runs when the re-execution failed and this process carries on.
+  void add_restart_hooks(std::function<void()> release, std::function<void()> restore) {
+    restart_hooks_.push_back({std::move(release), std::move(restore)});
+  }
   void release_for_restart();
+  void restore_after_failed_restart();
 
   void quit(int status);
 
@@ -65,7 +69,10 @@ class Host {
   std::unique_ptr<FsScope> fs_scope_;
   std::string executable_path_;
   std::string invoke_key_;
-  std::vector<std::function<void()>> release_hooks_;
+  struct RestartHooks {
+    std::function<void()> release, restore;
+  };
+  std::vector<RestartHooks> restart_hooks_;
   GtkWindow* window_ = nullptr;
   WebKitWebView* web_view_ = nullptr;
   WebKitWebContext* web_context_ = nullptr;

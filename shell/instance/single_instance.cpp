@@ -102,25 +102,46 @@ std::string instance_folder(const std::string& identifier) {
 SingleInstance SingleInstance::acquire(const std::string& identifier, const HandOver& hand_over) {
   const std::string base = instance_folder(identifier) + "/" + identifier;
   SingleInstance instance;
-  instance.lock_fd_ =
-      open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-  if (instance.lock_fd_ < 0) fail("opening the lock file");
-  if (flock(instance.lock_fd_, LOCK_EX | LOCK_NB) != 0) {
-    if (errno != EWOULDBLOCK) fail("locking");
+  instance.identifier_ = identifier;
+  if (!instance.lock_as_primary(base)) {
     hand_over_to_running(base + ".sock", hand_over);
     instance.role_ = Role::handed_over;
-    return instance;
   }
-  instance.role_ = Role::primary;
-  instance.socket_path_ = base + ".sock";
-  unlink(instance.socket_path_.c_str());  // left by a run that crashed; we hold the lock
-  instance.listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
-  if (instance.listen_fd_ < 0) fail("socket");
-  const auto address = address_of(instance.socket_path_);
-  if (bind(instance.listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
-    fail("bind");
-  if (listen(instance.listen_fd_, 16) != 0) fail("listen");
   return instance;
+}
+
+bool SingleInstance::lock_as_primary(const std::string& base) {
+  lock_fd_ = open((base + ".lock").c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+  if (lock_fd_ < 0) fail("opening the lock file");
+  if (flock(lock_fd_, LOCK_EX | LOCK_NB) != 0) {
+    if (errno != EWOULDBLOCK) fail("locking");
+    return false;
+  }
+  role_ = Role::primary;
+  socket_path_ = base + ".sock";
+  unlink(socket_path_.c_str());  // left by a run that crashed; we hold the lock
+  listen_fd_ = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC | SOCK_NONBLOCK, 0);
+  if (listen_fd_ < 0) fail("socket");
+  const auto address = address_of(socket_path_);
+  if (bind(listen_fd_, reinterpret_cast<const sockaddr*>(&address), sizeof address) != 0)
+    fail("bind");
+  if (listen(listen_fd_, 16) != 0) fail("listen");
+  return true;
+}
+
+bool SingleInstance::reacquire() {
+  if (lock_fd_ >= 0) return role_ == Role::primary;
+  if (identifier_.empty()) return false;
+  try {
+    if (lock_as_primary(instance_folder(identifier_) + "/" + identifier_)) return true;
+  } catch (const std::exception&) {
+  }
+  // Only the lock holder may remove the socket: it is no longer ours.
+  if (lock_fd_ >= 0) close(lock_fd_);
+  if (listen_fd_ >= 0) close(listen_fd_);
+  lock_fd_ = listen_fd_ = -1;
+  role_ = Role::handed_over;
+  return false;
 }
 
 int SingleInstance::accept_connection() const {
@@ -171,6 +192,7 @@ SingleInstance::SingleInstance(SingleInstance&& other) noexcept { *this = std::m
 SingleInstance& SingleInstance::operator=(SingleInstance&& other) noexcept {
   if (this != &other) {
     release();
+    identifier_ = std::move(other.identifier_);
     role_ = other.role_;
     lock_fd_ = std::exchange(other.lock_fd_, -1);
     listen_fd_ = std::exchange(other.listen_fd_, -1);

@@ -43,7 +43,15 @@ class SingleInstance {
   // Frees the identifier (before re-executing the program).
   void release();
 
+  // Takes the identifier back after release(), when the restart did not happen. False when
+  // another launch took it meanwhile (or it cannot be taken): this process then runs without.
+  bool reacquire();
+
  private:
+  // Locks `base`.lock and listens on `base`.sock; false when another process holds the lock.
+  bool lock_as_primary(const std::string& base);
+
+  std::string identifier_;
   Role role_ = Role::handed_over;
   int lock_fd_ = -1;
   int listen_fd_ = -1;

@@ -7,6 +7,7 @@
 
 #include "host/shell_host.hpp"
 #include "plugins/plugins.hpp"
+#include "updater/release.hpp"
 
 namespace norvane::shell {
 namespace {
@@ -14,13 +15,25 @@ namespace {
 // How long the old page may take to unload before the restart goes ahead anyway.
 constexpr guint kUnloadTimeoutMs = 5000;
 
+// Answers the failure when the program cannot be started now.
+bool refused(Host& host, const Respond& respond) {
+  const auto reason = why_not_startable(host.executable_path());
+  if (reason) respond(Reply::failure("restart failed: " + *reason));
+  return reason.has_value();
+}
+
+// Returns only when the restart failed; this process then keeps running as it was.
 void reexecute(Host& host, const Respond& respond) {
+  // Asked again: the file may have gone while the page unloaded.
+  if (refused(host, respond)) return;
+  const std::string& exe = host.executable_path();
   // The new process must find the identifier free, or it would hand over to us and end.
   host.release_for_restart();
-  const std::string& exe = host.executable_path();
   char* const argv[] = {const_cast<char*>(exe.c_str()), nullptr};
   execv(exe.c_str(), argv);
-  respond(Reply::failure(std::string("restart failed: ") + std::strerror(errno)));
+  const int error = errno;
+  host.restore_after_failed_restart();
+  respond(Reply::failure(std::string("restart failed: ") + std::strerror(error)));
 }
 
 // exec ends the page without its pagehide and unload handlers, which is where unsaved
@@ -82,6 +95,8 @@ class ProcessPlugin : public Plugin {
       return true;
     }
     if (command == "restart") {
+      // Before the page is left: a program that cannot start costs nothing.
+      if (refused(host, respond)) return true;
       if (host.web_view() == nullptr) {
         reexecute(host, respond);
       } else {

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <fstream>
+#include <iostream>
 #include <thread>
 
 #include "host/shell_host.hpp"
@@ -55,12 +56,21 @@ class SingleInstancePlugin : public Plugin {
       return;
     }
     host_ = &host;
-    source_ =
-        g_unix_fd_add(instance_.listen_fd(), G_IO_IN, &SingleInstancePlugin::on_connection, this);
-    host.add_release_hook([this] {
-      g_source_remove(source_);
-      instance_.release();
-    });
+    listen();
+    host.add_restart_hooks(
+        [this] {
+          if (source_ != 0) g_source_remove(source_);
+          source_ = 0;
+          instance_.release();
+        },
+        [this] {
+          if (instance_.reacquire()) {
+            listen();
+          } else {
+            std::cerr << "norvane: another launch took over while the restart failed; this "
+                         "window no longer answers later launches\n";
+          }
+        });
   }
 
   bool invoke(Host&, const std::string&, const Invocation&, const Respond&) override {
@@ -68,6 +78,11 @@ class SingleInstancePlugin : public Plugin {
   }
 
  private:
+  void listen() {
+    source_ =
+        g_unix_fd_add(instance_.listen_fd(), G_IO_IN, &SingleInstancePlugin::on_connection, this);
+  }
+
   // A stalled launch must not freeze the window: its hand-over is read on a thread of its
   // own and only the finished hand-over comes back to the event loop.
   static gboolean on_connection(gint, GIOCondition, gpointer data) {

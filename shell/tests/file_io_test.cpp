@@ -84,5 +84,24 @@ TEST_F(FileIoTest, OptionsDecideBetweenAppendingCreatingAndRefusing) {
   EXPECT_EQ(read_whole_file(missing), "fresh");
 }
 
+TEST_F(FileIoTest, ASaveOntoALinkOrFolderSaysWhatItIsAndTouchesNothing) {
+  put("the drawing");
+  const std::string link = (folder_ / "link.pdf").string();
+  const std::string sub = (folder_ / "sheets").string();
+  fs::create_symlink(target_, link);
+  fs::create_directory(sub);
+  for (const auto& [path, reason] : {std::pair{link, "symbolic link"}, std::pair{sub, "folder"}}) {
+    std::string error;
+    try {
+      write_file_atomically(path, "x", {});
+    } catch (const std::exception& caught) {
+      error = caught.what();
+    }
+    EXPECT_NE(error.find(reason), std::string::npos) << error;
+  }
+  EXPECT_EQ(read_whole_file(target_), "the drawing");
+  EXPECT_TRUE(fs::is_symlink(link));
+}
+
 }  // namespace
 }  // namespace norvane::shell

@@ -57,6 +57,25 @@ TEST(ReleaseManifest, NewerReleaseForThePlatform) {
   EXPECT_EQ(newer_release(flat, "0.0.15", "linux-x86_64")->url, "https://e.test/n");
 }
 
+// A restart asks first, so a program the update left unusable never costs the running one.
+TEST(ReleaseInstall, TellsWhyAProgramCannotBeStarted) {
+  namespace fs = std::filesystem;
+  const auto dir = fs::temp_directory_path() / ("norvane-startable-" + std::to_string(getpid()));
+  fs::create_directories(dir);
+  const auto exe = (dir / "norvane").string(), plain = (dir / "notes").string();
+  std::ofstream(exe) << "#!/bin/sh\n";
+  std::ofstream(plain) << "text";
+  chmod(exe.c_str(), 0755);
+  chmod(plain.c_str(), 0644);
+  EXPECT_EQ(why_not_startable(exe), std::nullopt);
+  for (const auto& path : {plain, dir.string(), (dir / "gone").string()}) {
+    const auto reason = why_not_startable(path);
+    ASSERT_TRUE(reason) << path;
+    EXPECT_NE(reason->find(path), std::string::npos) << *reason;
+  }
+  fs::remove_all(dir);
+}
+
 TEST(ReleaseInstall, ReplacesTheExecutableWholeOrNotAtAll) {
   namespace fs = std::filesystem;
   const auto dir = fs::temp_directory_path() / ("norvane-install-" + std::to_string(getpid()));

@@ -58,6 +58,32 @@ TEST_F(SingleInstanceTest, SecondLaunchHandsOverAndTheFirstKeepsRunning) {
   EXPECT_EQ(SingleInstance::acquire("com.norvane.test", {}).role(), SingleInstance::Role::primary);
 }
 
+// A restart that did not happen: the running program takes the identifier back and answers
+// the next launch again, unless another launch took it in between.
+TEST_F(SingleInstanceTest, AFailedRestartTakesTheIdentifierBack) {
+  auto first = SingleInstance::acquire("com.norvane.test", {});
+  first.release();
+  ASSERT_TRUE(first.reacquire());
+  EXPECT_EQ(first.role(), SingleInstance::Role::primary);
+  auto later = std::async(std::launch::async,
+                          [] { return SingleInstance::acquire("com.norvane.test", {}).role(); });
+  int connection = -1;
+  for (int i = 0; i < 100 && connection < 0; ++i) {
+    connection = first.accept_connection();
+    if (connection < 0) usleep(20000);
+  }
+  ASSERT_GE(connection, 0);
+  SingleInstance::read_hand_over(connection);
+  EXPECT_EQ(later.get(), SingleInstance::Role::handed_over);
+
+  first.release();
+  auto taker = SingleInstance::acquire("com.norvane.test", {});
+  ASSERT_EQ(taker.role(), SingleInstance::Role::primary);
+  EXPECT_FALSE(first.reacquire());
+  // The loser leaves the taker's socket in place.
+  EXPECT_TRUE(std::filesystem::exists(runtime_ / "com.norvane.test.sock"));
+}
+
 // A live lock holder that never listens (hung, or still starting for good): the launch
 // gives up after its wait and ends as handed over, never as a failure.
 TEST_F(SingleInstanceTest, ALockHolderThatNeverAnswersStillEndsTheLaunchQuietly) {

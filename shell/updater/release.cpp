@@ -153,6 +153,14 @@ std::string release_target() {
 #endif
 }
 
+std::optional<std::string> why_not_startable(const std::string& path) {
+  struct stat info {};
+  if (stat(path.c_str(), &info) != 0) return path + ": " + std::strerror(errno);
+  if (!S_ISREG(info.st_mode)) return path + " is not a program file";
+  if (access(path.c_str(), X_OK) != 0) return path + ": " + std::strerror(errno);
+  return std::nullopt;
+}
+
 void replace_executable(const std::string& path, std::string_view bytes) {
   if (bytes.size() < 4 || bytes.substr(0, 4) != std::string_view("\x7f"
                                                                  "ELF",

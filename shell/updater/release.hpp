@@ -34,6 +34,10 @@ std::string release_target();
 // either the old or the new program, never half of one. Throws unless `bytes` is an ELF file.
 void replace_executable(const std::string& path, std::string_view bytes);
 
+// Why the program at `path` cannot be started (missing, not a file, not executable), or
+// nothing when it can; asked before a restart gives up anything it cannot take back.
+std::optional<std::string> why_not_startable(const std::string& path);
+
 // Checks `bytes` against the release's minisign signature and the update-signing public key,
 // then replaces the executable at `path`. Nothing is replaced unless the signature holds.
 void install_update(const Release& release, std::string_view bytes, std::string_view public_key,
