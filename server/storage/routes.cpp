@@ -539,6 +539,7 @@ void register_routes(Services& services) {
   // Its grants are the signed uploads above, bounded by their claims.
   functions::add_function(services, functions::external_upload(services));
   functions::add_function(services, functions::share_sheet(services));
+  functions::add_function(services, functions::rfq_sheet(services));
 }
 
 }  // namespace norvane::server::storage

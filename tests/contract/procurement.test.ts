@@ -31,8 +31,11 @@ import {
   submitQuote,
   updateRfq,
 } from "../../web/procurement/rfq/service";
+import { DrawingNoFileError, loadGuestDrawing } from "../../web/procurement/quote/guest-drawing";
+import { fetchPut, uploadSheetVersion } from "../../web/projects/service";
 import { startServer, type TestServer } from "./harness";
 import { castOfRoles, createProject, type MarkupPerson, type RoleCast } from "./markups-fixture";
+import { fileOf, pdfBytes } from "./projects-fixture";
 
 let server: TestServer;
 let cast: RoleCast;
@@ -283,6 +286,60 @@ describe("supplier quote links", () => {
     await submitQuote(cast.owner.client, id, suppliers[0]!.id, { lines: [{ rfq_line_id: line!.id, unit_price: 10, qty: 3 }] });
     await awardQuote(cast.owner.client, (await listQuotes(cast.owner.client, id))[0]!.id);
     await expect(externalSubmitQuote(anon, b, [{ rfq_line_id: line!.id, unit_price: 9, qty: 3 }])).rejects.toThrow("현재 견적을 제출할 수 있는 상태가 아닙니다");
+  });
+
+  it("opens only the request's attached drawings, with their published live markups", async () => {
+    const backend = { url: server.apiUrl, key: server.publishableKey };
+    const stored = await uploadSheetVersion(cast.owner.client, cast.projectId, fileOf(await pdfBytes(1), "견적도면.pdf"), {}, undefined, {
+      put: fetchPut,
+      ensureThumbnail: () => {},
+    });
+    const id = await sentRfq();
+    await attachSheet(cast.owner.client, id, stored.id, cast.projectId);
+    for (const [ann, visibility, deleted] of [["q_pub", "published", false], ["q_private", "private", false], ["q_gone", "published", true]] as const) {
+      await server.sql(`insert into public.markups (sheet_id, project_id, ann_id, kind, payload, visibility, author, deleted_at)
+        values ('${stored.id}', '${cast.projectId}', '${ann}', 'rect', '{"geometry":{"type":"rect","points":[{"x":1,"y":2},{"x":3,"y":4}]}}',
+        '${visibility}', '${cast.owner.id}', ${deleted ? "now()" : "null"})`);
+    }
+    const { token: old } = await createQuoteLink(cast.owner.client, { rfqId: id, email: "a@sup.example" });
+    const { token } = await createQuoteLink(cast.owner.client, { rfqId: id, email: "a@sup.example" });
+
+    const drawing = await loadGuestDrawing(token, stored.id, backend);
+    expect(drawing.file.name).toBe(`${stored.name}.pdf`);
+    expect(new TextDecoder().decode((await drawing.file.arrayBuffer()).slice(0, 5))).toBe("%PDF-");
+    expect(drawing.markups.map((m) => [m.id, m.visibility, m.author])).toEqual([["q_pub", "published", undefined]]);
+    const raw = await fetch(`${server.apiUrl}/functions/v1/rfq-sheet`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", apikey: server.publishableKey, Authorization: `Bearer ${server.publishableKey}` },
+      body: JSON.stringify({ token, sheetId: stored.id }),
+    });
+    const body = JSON.stringify(await raw.json());
+    expect(body).not.toContain(cast.owner.id);
+    expect(body).not.toContain("storagePath");
+
+    // An attached drawing whose file is not uploaded yet is a missing file, not a bad link.
+    await expect(loadGuestDrawing(token, cast.sheetId, backend)).rejects.toBeInstanceOf(DrawingNoFileError);
+
+    const { id: otherRfq } = await createRfq(cast.owner.client, cast.projectId, { title: "other", suppliers: [{ name: "Z", contact_email: "z@sup.example" }] });
+    const unattached = await uploadSheetVersion(cast.owner.client, cast.projectId, fileOf(await pdfBytes(1), "미첨부.pdf"), {}, undefined, {
+      put: fetchPut,
+      ensureThumbnail: () => {},
+    });
+    await attachSheet(cast.owner.client, otherRfq, unattached.id, cast.projectId);
+    const { token: expired } = await createQuoteLink(cast.owner.client, { rfqId: id, email: "b@sup.example" });
+    await server.sql(`update public.external_tokens set expires_at = now() - interval '1 second'
+      where supplier_id = (select id from public.rfq_suppliers where rfq_id = '${id}' and name = 'B')`);
+    const refusals: [string, string, string][] = [
+      ["another request's drawing", token, unattached.id],
+      ["another project's drawing", token, cast.otherSheetId],
+      ["a malformed id", token, "not-a-uuid"],
+      ["a replaced link", old, stored.id],
+      ["an expired link", expired, stored.id],
+      ["an unknown link", "guessed-token", stored.id],
+    ];
+    for (const [what, link, sheet] of refusals) {
+      await expect(loadGuestDrawing(link, sheet, backend), what).rejects.toThrow("유효하지 않거나 만료된 링크입니다");
+    }
   });
 
   it("shows anon none of the tables", async () => {

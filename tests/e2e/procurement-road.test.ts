@@ -1,10 +1,11 @@
 import { resolve } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { createProject, repo, signUp, startAppRoad, type AppRoad } from "../support/app-road";
+import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, uploadDrawing, type AppRoad } from "../support/app-road";
 
 // Procurement end to end in Chromium against the real server: a material comes from the public
 // prices into the catalogue, into a request for quotation that is sent; a supplier quotes once
-// through a link in a fresh browser; the members compare and award.
+// through a link in a fresh browser, seeing the attached drawing read-only with its published
+// markups only and asking on it; the members compare and award.
 
 const dist = resolve(repo, process.env.NORVANE_PROCUREMENT_WEB_DIST ?? "build/web-procurement-road");
 
@@ -27,8 +28,16 @@ afterAll(async () => {
 describe("procurement in Chromium", () => {
   it("takes a public price into the catalogue and a request that a supplier quotes and the members award", async () => {
     const page = await road.visitor("/", "signup");
-    await signUp(page, `buyer-${Date.now()}@example.com`);
+    const buyer = `buyer-${Date.now()}@example.com`;
+    await signUp(page, buyer);
     const projectPath = await createProject(page, "Concrete works");
+    await uploadDrawing(page, "Slab plan.pdf", await samplePdf());
+    const sheetId = (await road.server.sql(`select id from public.sheets where project_id = '${projectPath.split("/").pop()}'`)).trim();
+    for (const [ann, visibility] of [["pub", "published"], ["own", "private"]]) {
+      await road.server.sql(`insert into public.markups (sheet_id, project_id, ann_id, kind, payload, visibility, author)
+        select id, project_id, '${ann}', 'rect', '{"geometry":{"type":"rect","points":[{"x":100,"y":100},{"x":300,"y":250}]}}', '${visibility}',
+               (select u.id from auth.users u where u.email = '${buyer}') from public.sheets where id = '${sheetId}'`);
+    }
 
     await page.goto(road.server.webOrigin + "/catalog");
     await page.getByRole("checkbox", { name: "Show public prices" }).check();
@@ -55,6 +64,9 @@ describe("procurement in Chromium", () => {
     await page.getByRole("row", { name: /Slab concrete/ }).click();
 
     const drawer = page.locator(".rfq-drawer");
+    await drawer.getByRole("combobox", { name: "Drawing" }).selectOption(sheetId);
+    await drawer.getByRole("button", { name: "Attach", exact: true }).click();
+    await drawer.getByText("Every drawing is attached.").waitFor();
     await drawer.getByRole("button", { name: "→ Sent" }).click();
     await drawer.getByText("Supplier quote links").waitFor();
     const hanbit = drawer.locator(".rfq-link-row").filter({ hasText: "Hanbit Ready-mix" });
@@ -65,6 +77,21 @@ describe("procurement in Chromium", () => {
     const supplier = await road.visitor(new URL(url).pathname, "login");
     await supplier.getByRole("heading", { name: /RFQ #1 · Slab concrete/ }).waitFor();
     await supplier.getByRole("spinbutton", { name: "Ready-mix concrete 25-24-150 Unit price" }).fill("80000");
+    await expect.poll(() => supplier.getByTestId("quote-total").textContent()).toBe("240,000");
+
+    await supplier.getByRole("button", { name: "View drawing" }).click();
+    const viewer = supplier.getByRole("dialog", { name: /Slab plan/ });
+    await viewer.getByText("Shared view · Read-only").first().waitFor({ timeout: 60_000 });
+    await viewer.getByText("1 markup").first().waitFor();
+    await drawRectangle(supplier);
+    await viewer.getByText("Shared view · Read-only").first().waitFor();
+    await viewer.getByText("No comments yet. Leave a question here.").waitFor();
+    await viewer.getByRole("textbox", { name: "Write a comment" }).fill("Is the pump included?");
+    await viewer.getByRole("button", { name: "Send", exact: true }).click();
+    await viewer.getByRole("listitem").filter({ hasText: "Is the pump included?" }).getByText("Me (supplier)").waitFor();
+    expect(await viewer.getByText("2 markups").count()).toBe(0);
+    expect(Number(await road.server.sql(`select count(*) from public.markups where sheet_id = '${sheetId}'`))).toBe(2);
+    await viewer.getByRole("button", { name: "Close", exact: true }).click();
     await expect.poll(() => supplier.getByTestId("quote-total").textContent()).toBe("240,000");
     await supplier.getByRole("button", { name: "Submit quote" }).click();
     await supplier.getByRole("heading", { name: "Quote submitted" }).waitFor();

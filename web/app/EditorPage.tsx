@@ -23,7 +23,7 @@ import { ShellButton } from "../core/ui/shell/ShellButton";
 import { EmptyState } from "../core/ui/shell/ShellForm";
 import { AccountMenu, type AccountCallbacks } from "../core/ui/shell/AccountMenu";
 import type { EditorState } from "./open-sheet";
-import { useEditorModule } from "./use-editor-module";
+import { useEditorModule } from "../editor/use-editor-module";
 
 export interface EditorPageProps {
   t: Translator;

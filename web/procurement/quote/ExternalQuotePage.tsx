@@ -1,6 +1,7 @@
 // The supplier quote page at "/quote/<token>": the request, one price per line, one quote sent,
-// and a comment thread per attached drawing. Nothing shows until the backend took the token.
-import { useEffect, useState } from "react";
+// and each attached drawing read-only beside its comment thread. Nothing shows until the
+// backend took the token.
+import { useCallback, useEffect, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { diagLog } from "../../core/diag/log";
 import { useToast } from "../../core/feedback/toast";
@@ -11,7 +12,7 @@ import { GuestFrame } from "../../workflows/guest/GuestFrame";
 import { formatAmount } from "../rfq/quotes";
 import { externalGetRfq, externalSubmitQuote } from "../rfq/service";
 import type { QuoteGuestView } from "../rfq/types";
-import { GuestCommentsDialog } from "./GuestCommentsDialog";
+import { QuoteDrawingDialog } from "./QuoteDrawingDialog";
 import { canQuote, quoteAmounts, quoteLinesToSend } from "./quote-form";
 import "./quote.css";
 
@@ -40,6 +41,8 @@ export function ExternalQuotePage({ token, lang, setLang, theme, setTheme }: Tok
       live = false;
     };
   }, [token]);
+
+  const closeSheet = useCallback(() => setSheet(null), []);
 
   const send = async (view: QuoteGuestView) => {
     const lines = quoteLinesToSend(view.rfq.lines, prices);
@@ -98,7 +101,7 @@ export function ExternalQuotePage({ token, lang, setLang, theme, setTheme }: Tok
           onOpenSheet={setSheet}
         />
       )}
-      {sheet && <GuestCommentsDialog token={token} lang={lang} sheet={sheet} onClose={() => setSheet(null)} />}
+      {sheet && <QuoteDrawingDialog token={token} lang={lang} sheet={sheet} onClose={closeSheet} />}
     </GuestFrame>
   );
 }

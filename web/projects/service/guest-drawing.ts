@@ -38,7 +38,7 @@ function text(value: unknown): string {
 }
 
 /** POSTs a guest function with the publishable key; a refusal of any kind is one message. */
-export async function callGuestFunction(backend: GuestBackend, name: string, body: object): Promise<GuestDrawingReply> {
+async function callGuestFunction(backend: GuestBackend, name: string, body: object): Promise<GuestDrawingReply> {
   const answer = await fetch(`${backend.url}/functions/v1/${name}`, {
     method: "POST",
     headers: { "Content-Type": "application/json", apikey: backend.key, Authorization: `Bearer ${backend.key}` },
@@ -71,4 +71,16 @@ export function guestDrawingFrom(reply: GuestDrawingReply, bytes: Blob): GuestDr
       }),
     ),
   };
+}
+
+/**
+ * Calls a guest drawing function and fetches the file it signs; a refused link raises
+ * INVALID_LINK, a missing or unreadable file what `fileFailure` makes.
+ */
+export async function openGuestDrawing(backend: GuestBackend, name: string, body: object, fileFailure: () => Error): Promise<GuestDrawing> {
+  const reply = await callGuestFunction(backend, name, body);
+  const url = typeof reply.signedUrl === "string" ? reply.signedUrl : "";
+  const file = url ? await fetch(url).catch(() => null) : null;
+  if (!file?.ok) throw fileFailure();
+  return guestDrawingFrom(reply, await file.blob());
 }

@@ -4,7 +4,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { fail } from "../../core/backend/answers";
 import { requireClient } from "../../core/backend/client";
 import { settings } from "../../core/config";
-import { builtInBackend, callGuestFunction, guestDrawingFrom, type GuestBackend, type GuestDrawing } from "./guest-drawing";
+import { builtInBackend, openGuestDrawing, type GuestBackend, type GuestDrawing } from "./guest-drawing";
 
 export const SHARE_TTL_HOURS = 168;
 export const SHARED_FILE_FAILED = "도면을 불러오지 못했습니다";
@@ -47,8 +47,5 @@ export function shareLinkUrl(token: string, webOrigin: string = settings.webOrig
 }
 
 export async function fetchSharedSheet(token: string, backend: GuestBackend = builtInBackend()): Promise<GuestDrawing> {
-  const reply = await callGuestFunction(backend, "share-sheet", { token });
-  const file = typeof reply.signedUrl === "string" ? await fetch(reply.signedUrl).catch(() => null) : null;
-  if (!file?.ok) throw new Error(SHARED_FILE_FAILED);
-  return guestDrawingFrom(reply, await file.blob());
+  return openGuestDrawing(backend, "share-sheet", { token }, () => new Error(SHARED_FILE_FAILED));
 }

@@ -1,7 +1,7 @@
 // The drawing editor's module, loaded when the editor page is first shown. Without a
 // registered editor, or when it fails to load, the page says so and offers the way back.
 import { useEffect, useState } from "react";
-import { EDITOR_MODULE, loadEditorModule, type EditorModule } from "../editor/contract";
+import { EDITOR_MODULE, loadEditorModule, type EditorModule } from "./contract";
 import { diagLog } from "../core/diag/log";
 
 export type EditorModuleState = { kind: "absent" } | { kind: "loading" } | { kind: "ready"; module: EditorModule };
