@@ -1,44 +1,16 @@
 // The form and issue-list builders, checked by what they draw (recorded at the page) and by
 // the files themselves through qpdf, pdftotext and pdftoppm.
 import { readFileSync } from "node:fs";
-import { PDFDocument, PDFPage, rgb } from "pdf-lib";
+import { PDFDocument, rgb } from "pdf-lib";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { encryptPdf, inkIn, makePdf, NANUM_SQUARE, pdfText, qpdfProblems, renderGray } from "../../documents/testPdf";
+import { recording } from "./recording";
 import { buildDailyLogPdf, type DailyLogPdfInput } from "./dailyLog";
 import { buildIssueListPdf, type IssueListItem, type IssueListPdfLabels } from "./issueList";
 import { buildProjectStatusPdf } from "./projectStatus";
 import { buildSafetyInspectionPdf, type SafetyInspectionPdfInput } from "./safetyInspection";
 
 const font = new Uint8Array(readFileSync(NANUM_SQUARE));
-
-interface Drawn {
-  text: string;
-  size: number;
-  x: number;
-  y: number;
-}
-
-/** Every text drawn while `run` builds, with its size and position. */
-async function recording(run: () => Promise<Uint8Array>): Promise<{ bytes: Uint8Array; texts: Drawn[]; fills: string[] }> {
-  const texts: Drawn[] = [];
-  const draw = PDFPage.prototype.drawText;
-  const spy = vi.spyOn(PDFPage.prototype, "drawText").mockImplementation(function (this: PDFPage, text, options) {
-    texts.push({ text, size: options?.size ?? 0, x: options?.x ?? 0, y: options?.y ?? 0 });
-    return draw.call(this, text, options);
-  });
-  const fills: string[] = [];
-  const rect = PDFPage.prototype.drawRectangle;
-  vi.spyOn(PDFPage.prototype, "drawRectangle").mockImplementation(function (this: PDFPage, options) {
-    fills.push(JSON.stringify(options?.color));
-    return rect.call(this, options);
-  });
-  try {
-    return { bytes: await run(), texts, fills };
-  } finally {
-    spy.mockRestore();
-    vi.restoreAllMocks();
-  }
-}
 
 afterEach(() => vi.unstubAllGlobals());
 

@@ -17,6 +17,7 @@ export const COLOR = {
   headText: rgb(0.25, 0.28, 0.33),
   zebra: rgb(0.975, 0.98, 0.985),
   rule: rgb(0.9, 0.91, 0.93),
+  coverRule: rgb(0.8, 0.82, 0.85),
   white: rgb(1, 1, 1),
 } as const;
 
