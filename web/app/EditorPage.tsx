@@ -9,7 +9,7 @@ import { listIssues } from "../workflows/issues/service";
 import { listRfis } from "../workflows/rfis/service";
 import type { Calibration } from "../markups/calibration";
 import type { MarkupCallbacks } from "../markups/callbacks";
-import { saveSheetPdf, setSheetCalibration, type ProjectView } from "../projects/service";
+import { downloadSheetFile, saveSheetPdf, setSheetCalibration, type ProjectView } from "../projects/service";
 import type { Translator } from "../text/translator";
 import { supabase } from "../core/backend/client";
 import { DiagnosticsDrawer } from "../core/diag/DiagnosticsDrawer";
@@ -53,6 +53,12 @@ function issuesContextOf(project: ProjectView | null, state: EditorState): Issue
     ...(state.chainId ? { chainId: state.chainId } : {}),
     onLoadIssues: () => listIssues(supabase, project.id),
     onInvite: async (email, role) => (await createInvitation(supabase, project.id, email, role)).token,
+    onResolveSheetBytes: async (sheetId) => {
+      const sheet = project.sheets.find((s) => s.id === sheetId);
+      if (!sheet || sheet.fileType !== "pdf") return null;
+      const file = await downloadSheetFile(supabase, sheet);
+      return file ? new Uint8Array(await file.arrayBuffer()) : null;
+    },
   };
 }
 

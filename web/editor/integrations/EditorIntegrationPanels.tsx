@@ -90,6 +90,7 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
             pinPlacement={placement.armed && placement.target === "issue"}
             pendingPin={placement.target === "issue" ? placement.pending : null}
             focusIssueId={p.focusIssueId}
+            onResolveSheetBytes={issuesCtx.onResolveSheetBytes}
           />
         </SlotPanel>
       )}

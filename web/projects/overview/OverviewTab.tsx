@@ -1,11 +1,13 @@
 // The project at a glance: count cards that open their tabs, and the project's facts.
 import { useCallback, useEffect, useState, type KeyboardEvent } from "react";
+import type { SupabaseClient } from "@supabase/supabase-js";
 import { supabase } from "../../core/backend/client";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellInput } from "../../core/ui/shell/ShellForm";
 import { useDictionary } from "../../text/lang";
 import type { ProjectTab } from "../../core/router/paths";
 import type { ProjectTabContext } from "../page/tab-context";
+import { loadOverviewCounts, type OpenCount, type OverviewCounts } from "./overview-load";
 
 interface Fact {
   field_key: string;
@@ -19,14 +21,37 @@ interface Fact {
   updated_at: string | null;
 }
 
-function Card({ label, value, note, onOpen }: { label: string; value: string; note?: string; onOpen: () => void }) {
+interface CardNote {
+  text: string;
+  warn?: boolean;
+}
+
+function Card({ label, value, note, onOpen }: { label: string; value: string; note?: CardNote; onOpen: () => void }) {
   return (
     <button type="button" className="pj-stat" onClick={onOpen}>
       <span className="pj-stat__label">{label}</span>
       <span className={value.length > 6 ? "pj-stat__value pj-stat__value--small" : "pj-stat__value"}>{value}</span>
-      {note && <span className="pj-stat__note">{note}</span>}
+      {note && <span className={note.warn ? "pj-stat__note pj-stat__note--warn" : "pj-stat__note"}>{note.text}</span>}
     </button>
   );
+}
+
+type OverviewState = { kind: "loading" } | { kind: "failed" } | { kind: "ready"; counts: OverviewCounts };
+
+function useOverviewCounts(client: SupabaseClient, projectId: string): OverviewState {
+  const [state, setState] = useState<OverviewState>({ kind: "loading" });
+  useEffect(() => {
+    let live = true;
+    setState({ kind: "loading" });
+    loadOverviewCounts(client, projectId).then(
+      (counts) => live && setState({ kind: "ready", counts }),
+      () => live && setState({ kind: "failed" }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [client, projectId]);
+  return state;
 }
 
 function Facts({ ctx }: { ctx: ProjectTabContext }) {
@@ -121,14 +146,31 @@ function Facts({ ctx }: { ctx: ProjectTabContext }) {
 
 export function OverviewTab(ctx: ProjectTabContext) {
   const o = useDictionary().overview;
-  const { project } = ctx;
   if (!supabase) return <p className="pj-aside">{o.demoUnavailable}</p>;
+  return <Overview ctx={ctx} client={supabase} />;
+}
+
+function Overview({ ctx, client }: { ctx: ProjectTabContext; client: SupabaseClient }) {
+  const o = useDictionary().overview;
+  const { project } = ctx;
+  const state = useOverviewCounts(client, project.id);
   const open = (tab: ProjectTab) => () => ctx.setTab(tab);
   const activeMembers = project.members.filter((m) => m.status === "active").length;
+  const openNote = (count: OpenCount): CardNote =>
+    count.overdue > 0 ? { text: o.overdueN(count.overdue), warn: true } : { text: count.open === 0 ? o.allClear : o.openSuffix };
   return (
     <div className="pj-section">
       <p className="pj-aside">{o.sub}</p>
+      {state.kind === "loading" && <p className="pj-aside">{o.loading}</p>}
+      {state.kind === "failed" && <p className="pj-form__error" role="alert">{o.loadFailed}</p>}
       <div className="pj-cards">
+        {state.kind === "ready" && (
+          <>
+            <Card label={o.issues} value={String(state.counts.issues.open)} note={openNote(state.counts.issues)} onOpen={open("issues")} />
+            <Card label={o.rfi} value={String(state.counts.rfis.open)} note={openNote(state.counts.rfis)} onOpen={open("rfi")} />
+            <Card label={o.dailyLog} value={state.counts.lastDailyLog ?? "—"} note={{ text: o.lastSubmitted }} onOpen={open("dailylog")} />
+          </>
+        )}
         <Card label={o.sheets} value={String(project.sheets.length)} onOpen={open("sheets")} />
         <Card label={o.members} value={String(activeMembers)} onOpen={open("members")} />
       </div>

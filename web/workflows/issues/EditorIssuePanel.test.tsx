@@ -6,6 +6,9 @@ import { LangContext } from "../../text/lang";
 import { EditorIssuePanel, type EditorIssuePanelProps } from "./EditorIssuePanel";
 import type { Issue } from "./types";
 
+const download = vi.hoisted(() => vi.fn(async () => {}));
+vi.mock("../../reports/issueReports", () => ({ downloadIssueListPdf: download }));
+
 const issue = (number: number, fields: Partial<Issue> = {}): Issue =>
   ({
     id: `i${number}`, project_id: "p", number, title: `Item ${number}`, description: null, status: "open",
@@ -83,5 +86,20 @@ describe("editor issue panel", () => {
     await act(async () => {});
     expect(await screen.findByText("This role cannot upload photos")).toBeTruthy();
     expect(screen.getByText(/This role cannot write comments/)).toBeTruthy();
+  });
+
+  it("builds the list PDF with the open sheet's pages, and without them when the sheet cannot be read", async () => {
+    const pdfBytes = new Uint8Array([37, 80, 68, 70]);
+    const { rerender } = renderPanel({ onResolveSheetBytes: async () => pdfBytes });
+    fireEvent.click(screen.getByRole("button", { name: "Export PDF" }));
+    await vi.waitFor(() => expect(download).toHaveBeenCalledTimes(1));
+    const [issues, , , sheets] = download.mock.calls[0] as unknown as [Issue[], unknown, unknown, unknown[]];
+    expect(issues.map((i) => i.number)).toEqual([1, 3]);
+    expect(sheets).toEqual([{ chainId: "chain-a", label: "A-101", pdfBytes }]);
+    rerender({ onResolveSheetBytes: async () => Promise.reject(new Error("gone")) });
+    fireEvent.click(screen.getByRole("button", { name: "Export PDF" }));
+    await vi.waitFor(() => expect(download).toHaveBeenCalledTimes(2));
+    expect((download.mock.calls[1] as unknown[])[3]).toEqual([]);
+    expect(screen.queryByRole("alert")).toBeNull();
   });
 });

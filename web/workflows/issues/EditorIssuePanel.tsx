@@ -3,7 +3,10 @@
 import { useCallback, useEffect, useState } from "react";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellSegmented } from "../../core/ui/shell/ShellControls";
+import { downloadIssueListPdf } from "../../reports/issueReports";
+import type { IssueListSheet } from "../../reports/pdf/issueList";
 import { useDictionary, useLang } from "../../text/lang";
+import { errorText } from "../status";
 import { IssueNumberBadge, IssueStatusChip, PriorityChip } from "./chips";
 import { IssueCreateForm, type PendingPin } from "./IssueCreateForm";
 import { IssueDetail } from "./IssueDetail";
@@ -36,12 +39,16 @@ export interface EditorIssuePanelProps {
   pinPlacement: boolean;
   pendingPin: PendingPin | null;
   focusIssueId?: string | null;
+  /** The open sheet's PDF, drawn with its pins after the list. */
+  onResolveSheetBytes?: (sheetId: string) => Promise<Uint8Array | undefined | null>;
 }
 
 export function EditorIssuePanel(props: EditorIssuePanelProps) {
   const { issues, sheetId, chainId, pendingPin, focusIssueId, onFocusConsumed, onCenterOnPin } = props;
-  const text = useDictionary().issues;
+  const dictionary = useDictionary();
+  const text = dictionary.issues;
   const { lang } = useLang();
+  const [building, setBuilding] = useState(false);
   const [scope, setScope] = useState<Scope>(sheetId ? "thisSheet" : "all");
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [error, setError] = useState("");
@@ -75,6 +82,23 @@ export function EditorIssuePanel(props: EditorIssuePanelProps) {
   const sheetLabel = (issue: Issue) => (issue.chain_id === chainId && props.sheetNumber ? props.sheetNumber : issue.chain_id.slice(0, 8));
   const exportCsv = () =>
     downloadIssueRegister(shown, issueRegisterLabels(lang, sheetLabel, (id) => personName(id, people)));
+  // The open sheet's pages follow the list; a sheet that cannot be read leaves the list alone.
+  const openSheet = async (): Promise<IssueListSheet[]> => {
+    if (!sheetId || !chainId || !props.onResolveSheetBytes) return [];
+    const pdfBytes = await props.onResolveSheetBytes(sheetId).catch(() => null);
+    return pdfBytes ? [{ chainId, label: props.sheetNumber ?? chainId.slice(0, 8), pdfBytes }] : [];
+  };
+  const exportPdf = async () => {
+    setBuilding(true);
+    setError("");
+    try {
+      await downloadIssueListPdf(shown, dictionary, { sheetLabel, personName: (id) => personName(id, people) }, await openSheet());
+    } catch (failure) {
+      setError(errorText(failure));
+    } finally {
+      setBuilding(false);
+    }
+  };
 
   const emptyText = scope === "all" ? (issues.length === 0 ? text.list.emptyAll : text.list.emptyFiltered) : text.list.empty;
   const addPin = rights.editor && sheetId && (
@@ -142,6 +166,9 @@ export function EditorIssuePanel(props: EditorIssuePanelProps) {
             <span className="dv-grow" />
             <ShellButton size="sm" icon="save" disabled={shown.length === 0} title={shown.length === 0 ? text.exportEmptyHint : undefined} onClick={exportCsv}>
               {text.exportCsv}
+            </ShellButton>
+            <ShellButton size="sm" icon="save" disabled={shown.length === 0 || building} onClick={() => void exportPdf()}>
+              {text.exportPdf}
             </ShellButton>
             {addPin}
           </div>

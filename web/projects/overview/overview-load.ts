@@ -1,0 +1,48 @@
+// What the overview cards count: open and overdue issues and RFIs against the user's local
+// day, and the newest submitted daily log, each list read whole.
+import type { SupabaseClient } from "@supabase/supabase-js";
+import { readAllPages } from "../../core/backend/pages";
+import { formatLocalDate } from "../../workflows/status/values";
+
+export interface DueRow {
+  status: string;
+  due_date: string | null;
+}
+
+export interface OpenCount {
+  open: number;
+  overdue: number;
+}
+
+export interface OverviewCounts {
+  issues: OpenCount;
+  rfis: OpenCount;
+  /** The date of the newest submitted daily log. */
+  lastDailyLog: string | null;
+}
+
+export const issueIsOpen = (status: string): boolean => status !== "closed";
+export const rfiIsOpen = (status: string): boolean => status === "open" || status === "inReview";
+
+/** Open rows, and those of them due before `today` (YYYY-MM-DD). */
+export function countOpen(rows: readonly DueRow[], isOpen: (status: string) => boolean, today: string): OpenCount {
+  const open = rows.filter((r) => isOpen(r.status));
+  return { open: open.length, overdue: open.filter((r) => r.due_date !== null && r.due_date.slice(0, 10) < today).length };
+}
+
+export async function loadOverviewCounts(client: SupabaseClient, projectId: string, now: Date = new Date()): Promise<OverviewCounts> {
+  const dueRows = (table: string) =>
+    readAllPages<DueRow>((from, to) => client.from(table).select("status, due_date").eq("project_id", projectId).order("id").range(from, to));
+  const [issues, rfis, lastLog] = await Promise.all([
+    dueRows("issues"),
+    dueRows("rfis"),
+    client.from("daily_logs").select("log_date").eq("project_id", projectId).eq("status", "submitted").order("log_date", { ascending: false }).limit(1),
+  ]);
+  if (lastLog.error) throw new Error(lastLog.error.message);
+  const today = formatLocalDate(now);
+  return {
+    issues: countOpen(issues, issueIsOpen, today),
+    rfis: countOpen(rfis, rfiIsOpen, today),
+    lastDailyLog: (lastLog.data?.[0] as { log_date?: string } | undefined)?.log_date ?? null,
+  };
+}
