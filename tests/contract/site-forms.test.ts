@@ -177,7 +177,9 @@ describe("listMyDraftForms", () => {
 });
 
 describe("weather without a service key", () => {
-  it("answers not configured, so the form is typed by hand", async () => {
+  it("answers not configured, so the form is typed by hand, and says so once in the server's log from start-up", async () => {
     expect(await fetchSiteWeather(editor.client, 37.5, 127)).toEqual({ configured: false, weather: "", temperature: "" });
+    expect(await fetchSiteWeather(editor.client, 35.1, 129)).toMatchObject({ configured: false });
+    expect(server.log().match(/kma-weather: no weather service key/g)).toHaveLength(1);
   });
 });
