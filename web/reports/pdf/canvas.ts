@@ -3,7 +3,7 @@
 // bottom margin. All text goes through `drawable`, so no font can make a draw throw.
 import { PDFDocument, rgb, type PDFFont, type PDFPage, type RGB } from "pdf-lib";
 import { formatLocalDate } from "../../workflows/status/values";
-import { drawable, fitText } from "./text";
+import { drawable, fitText, textWidth } from "./text";
 
 export const A4_PORTRAIT: [number, number] = [595.28, 841.89];
 export const A4_LANDSCAPE: [number, number] = [841.89, 595.28];
@@ -73,7 +73,7 @@ export class ReportCanvas {
   }
 
   width(text: string, size: number): number {
-    return this.font.widthOfTextAtSize(drawable(this.font, text), size);
+    return textWidth(this.font, drawable(this.font, text), size);
   }
 
   /** The text as one drawable line, fitted to `maxWidth` when given. */
@@ -91,7 +91,7 @@ export class ReportCanvas {
   /** Right-aligned so that the text ends at `right`. */
   textRight(text: string, right: number, y: number, style: TextStyle, maxWidth?: number): void {
     const value = this.line(text, style.size, maxWidth);
-    this.text(value, right - this.font.widthOfTextAtSize(value, style.size), y, style);
+    this.text(value, right - textWidth(this.font, value, style.size), y, style);
   }
 
   fill(x: number, y: number, width: number, height: number, color: RGB): void {
@@ -103,13 +103,29 @@ export class ReportCanvas {
   }
 }
 
+/**
+ * Reports repeat the same cell texts (statuses, names, dates) thousands of times, and the font
+ * shapes a string anew at every draw: each distinct text is encoded once. The encoded string
+ * is immutable, so draws may share it.
+ */
+function encodingOnce(font: PDFFont): PDFFont {
+  const encode = font.encodeText.bind(font);
+  const encoded = new Map<string, ReturnType<PDFFont["encodeText"]>>();
+  font.encodeText = (text: string) => {
+    let value = encoded.get(text);
+    if (!value) encoded.set(text, (value = encode(text)));
+    return value;
+  };
+  return font;
+}
+
 export async function newReport(
   embedFont: (doc: PDFDocument) => Promise<PDFFont>,
   pageSize: [number, number],
   margin: number,
 ): Promise<ReportCanvas> {
   const doc = await PDFDocument.create();
-  return new ReportCanvas(doc, await embedFont(doc), pageSize, margin);
+  return new ReportCanvas(doc, encodingOnce(await embedFont(doc)), pageSize, margin);
 }
 
 /** The generation date: the caller's, else the user's local date (a UTC date is yesterday before 09:00 in Korea). */

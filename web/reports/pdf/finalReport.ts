@@ -55,7 +55,7 @@ function drawCover(canvas: ReportCanvas, input: FinalReportPdfInput): void {
   const height = A4_PORTRAIT[1];
   const centre = (text: string, y: number, size: number, color = COLOR.title) => {
     const value = canvas.line(text, size);
-    canvas.text(value, (A4_PORTRAIT[0] - canvas.font.widthOfTextAtSize(value, size)) / 2, y, { size, color });
+    canvas.text(value, (A4_PORTRAIT[0] - canvas.width(value, size)) / 2, y, { size, color });
   };
   centre(f.docTitle, height - 260, 14, COLOR.muted);
   const lines = coverTitleLines(canvas, input.title);
