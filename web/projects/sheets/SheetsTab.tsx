@@ -14,12 +14,13 @@ import { SheetCard } from "./SheetCard";
 import { favoriteKey, filterSheets, NO_SHEET_FILTER, sheetChipValues, type SheetFilter } from "./sheet-filters";
 import { setLabel, sheetTexts } from "./sheet-texts";
 import { UploadDialog } from "./UploadDialog";
+import { FloorSplitDialog } from "../floor-split/FloorSplitDialog";
 import { AccessNotice } from "../../core/ui/shell/AccessNotice";
 import { TagAssignDialog } from "../tags/TagAssignDialog";
 import { TagManagerDialog } from "../tags/TagManagerDialog";
 import { useProjectTags } from "../tags/use-project-tags";
 
-type Dialog = { kind: "upload" } | { kind: "tags" } | { kind: "assign"; sheet: SheetView } | { kind: "history"; sheet: SheetView } | { kind: "meta"; sheets: SheetView[] } | { kind: "merge" };
+type Dialog = { kind: "upload" } | { kind: "floorSplit" } | { kind: "tags" } | { kind: "assign"; sheet: SheetView } | { kind: "history"; sheet: SheetView } | { kind: "meta"; sheets: SheetView[] } | { kind: "merge" };
 
 function Chips<V extends string>(props: { label: string; all: string; values: readonly V[]; labelOf?: (v: V) => string; value: V | null; onChange: (v: V | null) => void }) {
   const { label, all, values, labelOf = (v) => v, value, onChange } = props;
@@ -98,6 +99,11 @@ export function SheetsTab(ctx: ProjectTabContext) {
         <ShellButton icon="tag" onClick={() => setDialog({ kind: "tags" })}>
           {dict.tags.manage}
         </ShellButton>
+        {canUpload && ctx.features.field_survey && (
+          <ShellButton icon="layers" onClick={() => setDialog({ kind: "floorSplit" })}>
+            {t("fs_open")}
+          </ShellButton>
+        )}
         {canUpload ? (
           <ShellButton variant="primary" icon="plus" onClick={() => setDialog({ kind: "upload" })}>
             {t("pj_upload")}
@@ -192,6 +198,17 @@ export function SheetsTab(ctx: ProjectTabContext) {
 
       {dialog?.kind === "upload" && (
         <UploadDialog ctx={ctx} project={project} versionSets={versionSets} onVersionSetCreated={(row) => setVersionSets((rows) => [row, ...rows])} onClose={() => setDialog(null)} />
+      )}
+      {dialog?.kind === "floorSplit" && (
+        <FloorSplitDialog
+          open
+          projectId={project.id}
+          onClose={() => setDialog(null)}
+          onSubmit={({ files, floorByIndex, setName }) => {
+            setDialog(null);
+            void ctx.onUpload(project.id, files, setName, { matchExisting: false, carryForward: false, floorByIndex });
+          }}
+        />
       )}
       {dialog?.kind === "tags" && (
         <TagManagerDialog projectId={project.id} tags={projectTags.tags} canManage={canUpload} onChanged={projectTags.reload} onClose={() => setDialog(null)} />
