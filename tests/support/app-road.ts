@@ -20,10 +20,17 @@ export function clientSettingsOf(server: TestServer): Record<string, string> {
   return { backendUrl: server.apiUrl, publishableKey: server.publishableKey, webOrigin: server.webOrigin, homepageOrigin: server.webOrigin };
 }
 
+/** Where and when a visitor's browser believes it is; the machine's zone and clock otherwise. */
+export interface VisitorPlace {
+  timezoneId?: string;
+  /** The clock starts here and runs on. */
+  time?: Date;
+}
+
 export interface AppRoad {
   server: TestServer;
   /** A fresh profile in English, opened on `path` with the sign-in screen in a mode. */
-  visitor(path: string, authMode: "login" | "signup"): Promise<Page>;
+  visitor(path: string, authMode: "login" | "signup", place?: VisitorPlace): Promise<Page>;
   /** Closes every visitor's browser; each holds a process and several server connections. */
   closeVisitors(): Promise<void>;
   stop(): Promise<void>;
@@ -50,11 +57,12 @@ export async function startAppRoad(dist: string, extraBuilds: (server: TestServe
   };
   return {
     server,
-    async visitor(path, authMode) {
+    async visitor(path, authMode, place = {}) {
       const dir = mkdtempSync(join(tmpdir(), "nv-road-"));
       profiles.push(dir);
-      const context = await launchChromium(dir);
+      const context = await launchChromium(dir, place.timezoneId ? { timezoneId: place.timezoneId } : {});
       contexts.push(context);
+      if (place.time) await context.clock.install({ time: place.time });
       const page = context.pages()[0] ?? (await context.newPage());
       page.on("pageerror", (error) => console.error("page error:", error));
       // A page of the origin that runs no app: an app rendering here could store its own

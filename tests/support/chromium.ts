@@ -3,8 +3,9 @@ import { chromium, type BrowserContext } from "playwright-core";
 // Debian's Chromium, headless, with a fresh profile: never a downloaded browser. Without
 // the background-networking switches it keeps trying hosts this machine cannot reach.
 // Actions and waits get 60 s: the library's 30 s has run out on a loaded 2-core machine.
-export async function launchChromium(profileDir: string): Promise<BrowserContext> {
+export async function launchChromium(profileDir: string, options: { timezoneId?: string } = {}): Promise<BrowserContext> {
   const context = await chromium.launchPersistentContext(profileDir, {
+    ...options,
     executablePath: "/usr/bin/chromium",
     headless: true,
     args: [

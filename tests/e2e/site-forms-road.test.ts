@@ -1,0 +1,136 @@
+import { readFileSync } from "node:fs";
+import { resolve } from "node:path";
+import type { Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { pdfText } from "../../web/documents/testPdf";
+import { FIXTURE_PASSWORD, createProject, signedUp, type MarkupPerson } from "../contract/markups-fixture";
+import { repo, startAppRoad, type AppRoad, type VisitorPlace } from "../support/app-road";
+
+// Daily logs and safety inspections in Chromium at half past midnight in Korea, when the UTC
+// date is still yesterday: a log made now is dated today; it takes rows and typed weather when
+// the weather service is not set up, is saved, submitted, reopened read-only and downloaded as
+// a PDF with its Korean text; a second editor sees who wrote it; yesterday's draft heads the
+// home panel as late; the overview shows the last submitted log; a submitted inspection
+// offers no delete; the status report downloads.
+
+const dist = resolve(repo, process.env.NORVANE_FORMS_WEB_DIST ?? "build/web-forms-road");
+const ZONE = "Asia/Seoul";
+
+/** The latest 00:30 in Korea (15:30 UTC) before now: the server's tokens are never from the browser's future. */
+function halfPastMidnightInKorea(now = new Date()): Date {
+  const time = new Date(now);
+  time.setUTCHours(15, 30, 0, 0);
+  if (time > now) time.setUTCDate(time.getUTCDate() - 1);
+  return time;
+}
+
+const koreanDate = (time: Date): string => new Intl.DateTimeFormat("en-CA", { timeZone: ZONE }).format(time);
+
+let road: AppRoad;
+let owner: MarkupPerson;
+let writer: MarkupPerson;
+let projectPath = "";
+const time = halfPastMidnightInKorea();
+const today = koreanDate(time);
+const yesterday = koreanDate(new Date(time.getTime() - 24 * 3600_000));
+const place: VisitorPlace = { timezoneId: ZONE, time };
+
+beforeAll(async () => {
+  road = await startAppRoad(dist);
+  owner = await signedUp(road.server, "owner");
+  writer = await signedUp(road.server, "writer");
+  const projectId = await createProject(owner, [[writer, "editor"]], road.server);
+  projectPath = `/projects/${projectId}`;
+  await road.server.sql(`update public.projects set name = '판교 현장', lat = 37.4, lng = 127.1 where id = '${projectId}'`);
+  const late = await owner.client.from("daily_logs").insert({ project_id: projectId, log_date: yesterday, body: {} });
+  if (late.error) throw new Error(late.error.message);
+  const inspection = await owner.client
+    .from("inspection_logs")
+    .insert({ project_id: projectId, inspection_date: yesterday, inspection_type: "일일점검", body: {} })
+    .select("id")
+    .single();
+  if (inspection.error) throw new Error(inspection.error.message);
+  const submitted = await owner.client.from("inspection_logs").update({ status: "submitted" }).eq("id", (inspection.data as { id: string }).id);
+  if (submitted.error) throw new Error(submitted.error.message);
+}, 240_000);
+
+afterEach(async () => {
+  await road?.closeVisitors();
+});
+
+afterAll(async () => {
+  await road?.stop();
+});
+
+async function signedIn(person: MarkupPerson, path: string): Promise<Page> {
+  const page = await road.visitor(path, "login", place);
+  await page.getByRole("textbox", { name: "Email" }).fill(person.email);
+  await page.getByLabel("Password", { exact: true }).fill(FIXTURE_PASSWORD);
+  await page.getByRole("button", { name: "Log in", exact: true }).click();
+  return page;
+}
+
+const logDialog = (page: Page) => page.getByRole("dialog", { name: /^Daily log · / });
+
+async function downloadedText(page: Page, click: () => Promise<void>): Promise<string> {
+  const [download] = await Promise.all([page.waitForEvent("download"), click()]);
+  return pdfText(new Uint8Array(readFileSync(await download.path())));
+}
+
+describe("site forms at 00:30 in Korea", () => {
+  it("dates a new log today, saves, submits and downloads it; another editor sees its author; yesterday's draft is late", async () => {
+    const page = await signedIn(owner, "/");
+    const drafts = page.getByRole("region", { name: "My draft forms" });
+    await drafts.getByRole("row").filter({ hasText: yesterday }).filter({ hasText: "Late" }).waitFor();
+
+    await page.goto(road.server.webOrigin + projectPath + "/dailylog");
+    await page.getByRole("button", { name: "New daily log" }).click();
+    const dialog = logDialog(page);
+    await expect.poll(() => dialog.getByLabel("Date").inputValue()).toBe(today);
+    await dialog.getByRole("button", { name: "Fetch weather" }).click();
+    await dialog.getByRole("status").filter({ hasText: "The weather service is not set up." }).waitFor();
+    await dialog.getByLabel("Weather").fill("맑음");
+    await dialog.getByRole("group", { name: "Workforce" }).getByRole("button", { name: "Add row" }).click();
+    await dialog.getByRole("group", { name: "Workforce" }).getByLabel("Trade").fill("철근공");
+    await dialog.getByRole("group", { name: "Workforce" }).getByLabel("Count").fill("12");
+    await dialog.getByLabel("Work today").fill("기초 타설 작업");
+    await dialog.getByRole("button", { name: "Save", exact: true }).click();
+    const row = page.getByRole("row").filter({ hasText: today });
+    await row.waitFor();
+
+    await row.click();
+    await logDialog(page).getByRole("button", { name: "Submit", exact: true }).click();
+    await page.getByRole("dialog", { name: "Submit the daily log?" }).getByRole("button", { name: "Submit", exact: true }).click();
+    await expect.poll(() => page.getByRole("dialog").count()).toBe(0);
+    await row.click();
+    const reopened = logDialog(page);
+    await reopened.getByText("Submitted daily log (read-only)").waitFor();
+    expect(await reopened.getByRole("button", { name: "Save", exact: true }).count()).toBe(0);
+    const text = await downloadedText(page, () => reopened.getByRole("button", { name: "PDF", exact: true }).click());
+    for (const expected of ["기초 타설 작업", "철근공", "맑음", today]) expect(text).toContain(expected);
+
+    // The overview counts it as the last submitted log.
+    await page.goto(road.server.webOrigin + projectPath + "/overview");
+    await page.getByRole("button", { name: new RegExp(`Daily log\\s*${today}`) }).waitFor();
+
+    const second = await signedIn(writer, projectPath + "/dailylog");
+    await second.getByRole("row").filter({ hasText: today }).click();
+    await logDialog(second).getByText("By: owner").waitFor();
+  });
+
+  it("offers no delete on a submitted inspection, and downloads the status report", async () => {
+    const page = await signedIn(owner, projectPath + "/inspection");
+    await page.getByRole("row").filter({ hasText: yesterday }).click();
+    const dialog = page.getByRole("dialog");
+    await dialog.getByText("Submitted safety inspection (read-only)").waitFor();
+    // Only the rows' own remove buttons (disabled with the form) carry the word.
+    const foot = dialog.locator(".nv-form__foot");
+    await foot.getByRole("button", { name: "Close", exact: true }).waitFor();
+    expect(await foot.getByRole("button", { name: "Delete", exact: true }).count()).toBe(0);
+    await foot.getByRole("button", { name: "Close", exact: true }).click();
+
+    await page.goto(road.server.webOrigin + projectPath + "/issues");
+    const text = await downloadedText(page, () => page.getByRole("button", { name: "Status report" }).click());
+    expect(text).toContain("판교 현장");
+  });
+});
