@@ -224,7 +224,8 @@ describe("texts the screens quote", () => {
     const flatKo = Object.assign({}, ...Object.values(PARTS).flatMap((part) => Object.values(part).map((f) => f.ko)));
     const differing: string[] = [];
     for (const [key, text] of Object.entries(quotedKorean as Record<string, string>)) {
-      const path = nestedPaths.get(key);
+      // Additions are quoted by their dotted path; their segments hold no ".".
+      const path = nestedPaths.get(key) ?? (covered(key.split("."), nestedAdditions) ? key.split(".") : undefined);
       const actual = path ? leafAt(KO_DICTIONARY, path) : flatKo[key];
       if (actual !== undefined && actual !== text) differing.push(`${key}: ${String(actual)} ≠ ${text}`);
     }

@@ -1,3 +1,4 @@
+import { englishCount, formatCount } from "../../text/language";
 import { defineNamespace } from "../../text/nested/define";
 
 const enDate = (iso: string) => new Date(iso).toLocaleDateString("en-US", { month: "short", day: "numeric" });
@@ -17,7 +18,7 @@ export const shareSheet = defineNamespace(
     newLink: "새 링크 (지금 복사하세요)",
     copy: "복사",
     copied: "복사됨",
-    active: (n: number) => `활성 링크 ${n}개`,
+    active: (n: number) => `활성 링크 ${formatCount(n)}개`,
     expires: (iso: string) => `만료 ${koDate(iso)}`,
     revoke: "회수",
     revokeNote: "회수하면 새로 여는 것은 바로 막히지만, 이미 연 사람은 약 2분 동안 계속 볼 수 있습니다.",
@@ -34,7 +35,7 @@ export const shareSheet = defineNamespace(
     newLink: "New link (copy it now)",
     copy: "Copy",
     copied: "Copied",
-    active: (n: number) => `${n.toLocaleString("en-US")} active ${n === 1 ? "link" : "links"}`,
+    active: (n: number) => englishCount(n, "active link"),
     expires: (iso: string) => `expires ${enDate(iso)}`,
     revoke: "Revoke",
     revokeNote: "Revoking blocks new opens at once; someone who already opened the link can keep viewing for about 2 minutes.",
