@@ -299,6 +299,13 @@ export default function AppRouter() {
   );
 
   const leaveEditor = useCallback(() => opener.leave(), [opener]);
+  const openRfqTab = useCallback(
+    (projectId: string) => {
+      opener.leave();
+      openProject(projectId, "rfq");
+    },
+    [opener, openProject],
+  );
   const retry = () => {
     list.setError("");
     void list.reload();
@@ -366,6 +373,7 @@ export default function AppRouter() {
         lang={lang}
         onOpenNotificationTarget={openNotificationTarget}
         onBack={leaveEditor}
+        onOpenRfqTab={openRfqTab}
         setError={list.setError}
       />,
     );

@@ -36,11 +36,13 @@ export interface EditorPageProps {
   lang: Lang;
   onOpenNotificationTarget: (target: NotificationTarget) => void;
   onBack: () => void;
+  /** Leaves the editor for the project's requests for quotation. */
+  onOpenRfqTab: (projectId: string) => void;
   setError: (text: string) => void;
 }
 
 /** The sheet's project context; with it the editor joins the sheet's live session. */
-function issuesContextOf(project: ProjectView | null, state: EditorState): IssuesContext | undefined {
+function issuesContextOf(project: ProjectView | null, state: EditorState, onOpenRfqTab: (projectId: string) => void): IssuesContext | undefined {
   if (!supabase || !project || !state.viewedSheetId) return undefined;
   return {
     projectId: project.id,
@@ -59,6 +61,7 @@ function issuesContextOf(project: ProjectView | null, state: EditorState): Issue
       const file = await downloadSheetFile(supabase, sheet);
       return file ? new Uint8Array(await file.arrayBuffer()) : null;
     },
+    onOpenRfqTab: () => onOpenRfqTab(project.id),
   };
 }
 
@@ -91,7 +94,7 @@ function errorMessage(error: unknown): string {
 }
 
 export function EditorPage({
-  t, state, user, online, project, callbacks, account, onBack, setError, lang, onOpenNotificationTarget,
+  t, state, user, online, project, callbacks, account, onBack, onOpenRfqTab, setError, lang, onOpenNotificationTarget,
 }: EditorPageProps) {
   const editor = useEditorModule(!state.opening);
   const current = state.currentSheet;
@@ -103,7 +106,7 @@ export function EditorPage({
     [callbacks, currentSheetId, state.viewedSheetId, project?.id, user?.id],
   );
   const props = useMemo((): DrawingEditorProps => {
-    const issuesCtx = issuesContextOf(project, state);
+    const issuesCtx = issuesContextOf(project, state, onOpenRfqTab);
     const viewed = project?.sheets.find((s) => s.id === state.viewedSheetId);
     const calibrations = (current ?? viewed)?.calibration as Record<string, Calibration> | undefined;
     const fromShell = readShellStore().fromShell === true;
@@ -152,7 +155,7 @@ export function EditorPage({
       onJournalMarkups: sheetCallbacks.onJournalMarkups,
       onOwnerEditMarkup: sheetCallbacks.onOwnerEditMarkup,
     };
-  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, setError, t, lang, onOpenNotificationTarget]);
+  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, onOpenRfqTab, setError, t, lang, onOpenNotificationTarget]);
 
   // Until the 3D viewer is part of the build an IFC sheet says so; never a page without a way back.
   if (state.ifcSheet) return <SheetUnavailable t={t} text={t("sh_ifc_unavailable")} onBack={onBack} />;

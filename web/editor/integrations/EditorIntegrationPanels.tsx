@@ -125,12 +125,15 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
         />
       </SlotPanel>
       {selectedPin && (
-        <SlotPanel slot={PANEL_SLOTS.materialPin} title={text.materialPanel} open onClose={() => p.commands.clearSelection()}>
+        <SlotPanel slot={PANEL_SLOTS.materialPin} title={d.materialPin.title} open onClose={() => p.commands.clearSelection()}>
           <MaterialPinPanel
             annotation={selectedPin}
             dictionary={d}
             onAssign={(id, material) => p.commands.assignMaterial(id, material)}
             onDelete={(id) => void p.commands.delete([id])}
+            notify={(message) => p.commands.context.setStatus(message)}
+            projectId={issuesCtx?.projectId}
+            onOpenRfqTab={issuesCtx?.onOpenRfqTab}
           />
         </SlotPanel>
       )}

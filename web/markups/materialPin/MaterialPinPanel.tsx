@@ -1,4 +1,5 @@
-// One material pin: what it carries, a manual assignment, and its deletion.
+// One material pin: what it carries, an assignment from the price search or typed in, its
+// deletion, and a quote request for it inside a project.
 import { useEffect, useState } from "react";
 import { useConfirm } from "../../core/feedback/confirm";
 import { Badge } from "../../core/ui/scoped/Badge";
@@ -6,14 +7,19 @@ import { TextField } from "../../core/ui/scoped/TextField";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import type { Dictionary } from "../../text/dictionary";
 import type { Markup } from "../markup";
-import { formatWon, manualMaterial, normalizeMaterialPayload, type Material } from "./material";
+import { catalogMaterial, formatWon, manualMaterial, normalizeMaterialPayload, type Material } from "./material";
+import { MaterialRfqSection } from "./MaterialRfqSection";
 import styles from "./materialPin.module.css";
+import { MATERIAL_PIN_SERVICES, type MaterialOfferHit, type MaterialPinServices } from "./services";
 
 export interface MaterialPinPanelProps {
   annotation: Markup;
   dictionary: Dictionary;
   onAssign(id: string, material: Material): void;
   onDelete(id: string): void;
+  notify(text: string): void;
+  projectId?: string;
+  onOpenRfqTab?: () => void;
 }
 
 type Fields = { materialName: string; spec: string; unit: string; unitPrice: string; supplierName: string };
@@ -26,45 +32,57 @@ const fieldsOf = (material: Material | null): Fields => ({
   supplierName: material?.supplierName ?? "",
 });
 
-export function MaterialPinPanel({ annotation, dictionary, onAssign, onDelete }: MaterialPinPanelProps) {
+export function MaterialPinPanel({ annotation, dictionary, onAssign, onDelete, notify, projectId, onOpenRfqTab }: MaterialPinPanelProps) {
   const text = dictionary.materialPin;
   const confirm = useConfirm();
+  const services = MATERIAL_PIN_SERVICES.current;
   const material = normalizeMaterialPayload(annotation.payload);
   const [editing, setEditing] = useState(false);
   useEffect(() => setEditing(false), [annotation.id]);
-  if (material && !editing) {
-    const remove = async () => {
-      const yes = await confirm({ title: dictionary.confirm.deleteTitle, message: text.deleteConfirm, danger: true, confirmLabel: dictionary.confirm.deleteYes, cancelLabel: dictionary.confirm.cancel });
-      if (yes) onDelete(annotation.id);
-    };
-    return <MaterialDetail material={material} text={text} onEdit={() => setEditing(true)} onDelete={() => void remove()} />;
-  }
+  const assign = (next: Material) => {
+    onAssign(annotation.id, next);
+    setEditing(false);
+  };
+  const remove = async () => {
+    const yes = await confirm({ title: dictionary.confirm.deleteTitle, message: text.deleteConfirm, danger: true, confirmLabel: dictionary.confirm.deleteYes, cancelLabel: dictionary.confirm.cancel });
+    if (yes) onDelete(annotation.id);
+  };
   return (
-    <MaterialForm
-      key={annotation.id}
-      initial={fieldsOf(material)}
-      text={text}
-      onCancel={material ? () => setEditing(false) : undefined}
-      onSave={(next) => {
-        onAssign(annotation.id, next);
-        setEditing(false);
-      }}
-    />
+    <div className={styles.panel}>
+      {material && !editing ? (
+        <MaterialDetail material={material} text={text} onEdit={() => setEditing(true)} onDelete={() => void remove()} />
+      ) : (
+        <>
+          <h3 className={styles.heading}>{text.assignHeading}</h3>
+          <p className={styles.hint}>{text.assignHint}</p>
+          {services && <CatalogSearch key={annotation.id} services={services} text={text} onPick={assign} />}
+          <MaterialForm key={annotation.id} initial={fieldsOf(material)} text={text} cancelLabel={dictionary.confirm.cancel} onCancel={material ? () => setEditing(false) : undefined} onSave={assign} />
+        </>
+      )}
+      {services &&
+        (projectId ? (
+          <MaterialRfqSection key={annotation.id} services={services} material={material} text={text} projectId={projectId} notify={notify} onOpenRfqTab={onOpenRfqTab} />
+        ) : (
+          <p className={styles.hint}>{text.noProjectHint}</p>
+        ))}
+    </div>
   );
 }
 
 type Texts = Dictionary["materialPin"];
+
+const priceText = (price: number | undefined, text: Texts): string => (price !== undefined ? formatWon(price, text.won) : text.noValue);
 
 function MaterialDetail({ material, text, onEdit, onDelete }: { material: Material; text: Texts; onEdit(): void; onDelete(): void }) {
   const rows: [string, string | undefined][] = [
     [text.fMaterialName, material.materialName],
     [text.fSpec, material.spec],
     [text.fUnit, material.unit],
-    [text.fUnitPrice, material.unitPrice !== undefined ? formatWon(material.unitPrice, text.won) : undefined],
+    [text.fUnitPrice, material.unitPrice !== undefined ? priceText(material.unitPrice, text) : undefined],
     [text.fSupplier, material.supplierName],
   ];
   return (
-    <div className={styles.panel}>
+    <>
       <h3 className={styles.heading}>
         {text.detailHeading}
         {material.source && <Badge variant={material.source === "catalog" ? "info" : "default"}>{material.source === "catalog" ? text.sourceCatalog : text.sourceManual}</Badge>}
@@ -85,11 +103,79 @@ function MaterialDetail({ material, text, onEdit, onDelete }: { material: Materi
           {text.delete}
         </ShellButton>
       </div>
-    </div>
+    </>
   );
 }
 
-function MaterialForm({ initial, text, onSave, onCancel }: { initial: Fields; text: Texts; onSave(material: Material): void; onCancel?: () => void }) {
+function CatalogSearch({ services, text, onPick }: { services: MaterialPinServices; text: Texts; onPick(material: Material): void }) {
+  const [query, setQuery] = useState("");
+  const [busy, setBusy] = useState(false);
+  const [hits, setHits] = useState<MaterialOfferHit[] | null>(null);
+  const search = async () => {
+    const trimmed = query.trim();
+    if (!trimmed) return setHits(null);
+    setBusy(true);
+    try {
+      setHits((await services.searchOffers(trimmed)).filter((hit) => hit.name.trim()));
+    } catch {
+      setHits([]);
+    } finally {
+      setBusy(false);
+    }
+  };
+  return (
+    <section className={styles.form}>
+      <div className={styles.searchRow}>
+        <input
+          type="search"
+          className={styles.search}
+          aria-label={text.searchLabel}
+          placeholder={text.searchPh}
+          value={query}
+          onChange={(event) => setQuery(event.target.value)}
+          onKeyDown={(event) => {
+            if (event.key === "Enter") {
+              event.preventDefault();
+              void search();
+            }
+          }}
+        />
+        <ShellButton size="sm" busy={busy} onClick={() => void search()}>
+          {busy ? text.searching : text.search}
+        </ShellButton>
+      </div>
+      {hits === null ? (
+        <p className={styles.hint}>{text.searchPrompt}</p>
+      ) : hits.length === 0 ? (
+        <p className={styles.hint}>{text.noResults}</p>
+      ) : (
+        <ul className={styles.hits}>
+          {hits.map((hit, index) => (
+            <li key={`${hit.prdctIdntNo ?? hit.name}-${index}`}>
+              <button
+                type="button"
+                className={styles.hit}
+                onClick={() => {
+                  const material = catalogMaterial(hit);
+                  if (material) onPick(material);
+                }}
+              >
+                <strong>{hit.name}</strong>
+                <span className={styles.hint}>
+                  {priceText(hit.price, text)}
+                  {hit.unit && ` / ${hit.unit}`}
+                  {hit.supplierName && ` · ${hit.supplierName}`}
+                </span>
+              </button>
+            </li>
+          ))}
+        </ul>
+      )}
+    </section>
+  );
+}
+
+function MaterialForm({ initial, text, cancelLabel, onSave, onCancel }: { initial: Fields; text: Texts; cancelLabel: string; onSave(material: Material): void; onCancel?: () => void }) {
   const [fields, setFields] = useState(initial);
   const [nameMissing, setNameMissing] = useState(false);
   const field = (key: keyof Fields, label: string, inputMode?: "decimal") => (
@@ -113,14 +199,12 @@ function MaterialForm({ initial, text, onSave, onCancel }: { initial: Fields; te
   };
   return (
     <form
-      className={styles.panel}
+      className={styles.form}
       onSubmit={(event) => {
         event.preventDefault();
         save();
       }}
     >
-      <h3 className={styles.heading}>{text.assignHeading}</h3>
-      <p className={styles.hint}>{text.assignHint}</p>
       <h4 className={styles.heading}>{text.manualHeading}</h4>
       <div className={styles.form}>
         {field("materialName", text.fMaterialName)}
@@ -132,7 +216,7 @@ function MaterialForm({ initial, text, onSave, onCancel }: { initial: Fields; te
       <div className={styles.actions}>
         {onCancel && (
           <ShellButton size="sm" variant="ghost" onClick={onCancel}>
-            {text.cancel}
+            {cancelLabel}
           </ShellButton>
         )}
         <ShellButton size="sm" type="submit">

@@ -1,5 +1,6 @@
 // A material pin's payload read defensively, its price text, and the quote request it starts.
 import type { MaterialPayload } from "../markup";
+import type { MaterialOfferHit } from "./services";
 
 export type MaterialSource = "catalog" | "manual";
 
@@ -49,6 +50,19 @@ export function manualMaterial(fields: { materialName: string; spec: string; uni
   return normalizeMaterialPayload({ ...fields, kind: "material", source: "manual", unitPrice: readUnitPrice(fields.unitPrice) });
 }
 
+/** A picked search result as the pin's material; nothing for a result without a name. */
+export function catalogMaterial(hit: MaterialOfferHit): Material | null {
+  return normalizeMaterialPayload({
+    kind: "material",
+    materialName: hit.name,
+    source: "catalog",
+    unit: hit.unit,
+    unitPrice: hit.price,
+    supplierName: hit.supplierName,
+    prdctIdntNo: hit.prdctIdntNo,
+  });
+}
+
 export const formatWon = (value: number, won: string): string => `${value.toLocaleString("ko-KR")}${won}`;
 
 /** A "tel:" link keeping only digits, "+" and "-"; nothing when no digit is left. */
@@ -68,6 +82,12 @@ export interface SupplierContact {
   contactPerson?: string | null;
   phone?: string | null;
   email?: string | null;
+}
+
+/** The supplier named exactly so (ignoring case), else the first found, else none. */
+export function pickSupplier(name: string, found: readonly SupplierContact[]): SupplierContact | null {
+  const wanted = name.trim().toLowerCase();
+  return found.find((s) => s.name.trim().toLowerCase() === wanted) ?? found[0] ?? null;
 }
 
 export interface MaterialRfqDraft {

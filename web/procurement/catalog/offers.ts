@@ -1,5 +1,6 @@
 // Rows of the price mirrors turned into offers, and an offer turned into a catalogue material.
 import { isDiscipline, type MaterialFields, type OfferAttachment, type PriceOffer } from "./types";
+import type { MaterialOfferHit } from "../../markups/materialPin/services";
 
 export type MirrorRow = Record<string, unknown>;
 
@@ -123,6 +124,17 @@ export function materialFromOffer(offer: PriceOffer): MaterialFields {
     category_code: offer.prdct_clsfc_no,
     default_unit_price: offer.price,
     note: `G2B ${offer.source}${offer.prdct_idnt_no ? ` #${offer.prdct_idnt_no}` : ""}`,
+  };
+}
+
+/** An offer as a material pin shows and assigns it; absent fields left out. */
+export function offerHit(offer: PriceOffer): MaterialOfferHit {
+  return {
+    name: offer.name,
+    ...(offer.price !== null ? { price: offer.price } : {}),
+    ...(offer.unit ? { unit: offer.unit } : {}),
+    ...(offer.corp_nm ? { supplierName: offer.corp_nm } : {}),
+    ...(offer.prdct_idnt_no ? { prdctIdntNo: offer.prdct_idnt_no } : {}),
   };
 }
 

@@ -12,11 +12,12 @@ const escapeLike = (text: string) => text.replace(/[\\%_]/gu, (c) => `\\${c}`);
 /** Which rows a list shows: one organisation's, or the caller's personal ones. */
 export type CatalogOwner = { orgId: string | null };
 
-async function listRows<T>(client: Client, table: string, owner: CatalogOwner, filter: { search?: string; discipline?: string | null }) {
+/** Null owner: every row the caller may read, whoever holds it. */
+async function listRows<T>(client: Client, table: string, owner: CatalogOwner | null, filter: { search?: string; discipline?: string | null }) {
   if (!client) return [];
   return readAllPages<T>((from, to) => {
     let q = client.from(table).select("*");
-    q = owner.orgId ? q.eq("org_id", owner.orgId) : q.is("org_id", null);
+    if (owner) q = owner.orgId ? q.eq("org_id", owner.orgId) : q.is("org_id", null);
     const search = filter.search?.trim();
     if (search) q = q.ilike("name", `%${escapeLike(search)}%`);
     if (filter.discipline) q = q.eq("discipline", filter.discipline);
@@ -64,6 +65,8 @@ export const deleteMaterial = (client: Client, id: string) => deleteRow(client, 
 
 export const listSuppliers = (client: Client, owner: CatalogOwner, filter: { search?: string } = {}) =>
   listRows<Supplier>(client, "suppliers", owner, filter);
+/** Suppliers of every directory the caller may read (organisations and personal) by name. */
+export const findReadableSuppliers = (client: Client, search: string) => listRows<Supplier>(client, "suppliers", null, { search });
 export const createSupplier = (client: Client, owner: CatalogOwner, fields: Partial<SupplierFields> & { name: string }) =>
   insertRow<Supplier>(client, "suppliers", { ...pick(SUPPLIER_KEYS, fields, true), categories: fields.categories ?? [] }, owner);
 export const updateSupplier = (client: Client, id: string, changes: Partial<SupplierFields>) =>
