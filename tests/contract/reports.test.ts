@@ -1,0 +1,129 @@
+// Report templates and project reports through the official client: who writes and reads
+// templates, numbered versions under concurrent saves, appended sections, the server-owned
+// columns of reports, the published lock and the publishing gate.
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startServer, type TestServer } from "./harness";
+import { castOfRoles, type MarkupPerson, type RoleCast } from "./markups-fixture";
+
+let server: TestServer;
+let cast: RoleCast;
+let orgId = "";
+let setId = "";
+
+beforeAll(async () => {
+  server = await startServer();
+  cast = await castOfRoles(server);
+  const { data, error } = await cast.owner.client.rpc("create_org", { p_name: "보고서 회사" });
+  if (error) throw new Error(error.message);
+  orgId = data as string;
+  await server.sql(
+    `insert into public.org_members (org_id, user_id, role) values ('${orgId}', '${cast.editor.id}', 'member'), ('${orgId}', '${cast.viewer.id}', 'guest')`,
+  );
+  const set = await cast.owner.client.from("report_template_sets").insert({ org_id: orgId, name: "주간보고", status: "ready" }).select().single();
+  if (set.error) throw new Error(set.error.message);
+  setId = (set.data as { id: string }).id;
+}, 60_000);
+afterAll(async () => server?.stop());
+
+const section = (title: string, order = 1) => ({ title, kind: "input", order });
+const saveVersion = (person: MarkupPerson, sections: object[] = [section("공사 개요")]) =>
+  person.client.rpc("create_template_version", { p_org: orgId, p_set: setId, p_name: "주간보고", p_kind: "weekly", p_sections: sections });
+
+describe("report templates", () => {
+  it("keeps a new set collecting whatever status is sent, and its sources to the organisation's managers", async () => {
+    const { data } = await cast.owner.client.from("report_template_sets").select("status, created_by").eq("id", setId).single();
+    expect(data).toEqual({ status: "collecting", created_by: cast.owner.id });
+    const source = await cast.owner.client.from("report_template_sources").insert({ set_id: setId, filename: "1주차.docx", format: "docx", content_text: "공사 개요" });
+    expect(source.error).toBeNull();
+    for (const person of [cast.editor, cast.viewer, cast.stranger]) {
+      expect((await person.client.from("report_template_sources").select("id")).data).toEqual([]);
+      const wrote = await person.client.from("report_template_sets").insert({ org_id: orgId, name: "남의 것" });
+      expect(wrote.error?.code).toBe("42501");
+    }
+  });
+
+  it("numbers concurrent saves apart, keeps one version ready, and shows ready ones to members but not guests", async () => {
+    expect((await saveVersion(cast.owner, [])).error?.message).toBe("최소 1개 섹션이 필요합니다");
+    expect((await saveVersion(cast.editor)).error?.code).toBe("42501");
+    const first = await saveVersion(cast.owner);
+    expect(first.data).toMatchObject({ version: 1, status: "ready", replaces_id: null });
+    const both = await Promise.all([saveVersion(cast.owner), saveVersion(cast.owner)]);
+    expect(both.map((r) => r.error)).toEqual([null, null]);
+    const { data: versions } = await cast.owner.client.from("report_templates").select("id, version, status, replaces_id").eq("set_id", setId).order("version");
+    expect(versions!.map((v) => [v.version, v.status])).toEqual([[1, "archived"], [2, "archived"], [3, "ready"]]);
+    expect(versions![2]!.replaces_id).toBe(versions![1]!.id);
+    expect((await cast.owner.client.from("report_template_sets").select("status").eq("id", setId).single()).data).toEqual({ status: "ready" });
+    expect((await cast.editor.client.from("report_templates").select("version")).data).toEqual([{ version: 3 }]);
+    expect((await cast.viewer.client.from("report_templates").select("version")).data).toEqual([]);
+  });
+
+  it("appends only new titles after the highest order, once, and only for managers", async () => {
+    const { data: ready } = await cast.owner.client.from("report_templates").select("id").eq("set_id", setId).eq("status", "ready").single();
+    const pads = [section("사진대지 1", 0), section("공사 개요", 0)];
+    const added = await cast.owner.client.rpc("append_template_sections", { p_template: ready!.id, p_sections: pads });
+    expect(added.data).toMatchObject({ added: 1, merged: [{ title: "공사 개요", order: 1 }, { title: "사진대지 1", order: 2 }] });
+    expect((await cast.owner.client.rpc("append_template_sections", { p_template: ready!.id, p_sections: pads })).data).toMatchObject({ added: 0 });
+    expect((await cast.editor.client.rpc("append_template_sections", { p_template: ready!.id, p_sections: pads })).error?.code).toBe("42501");
+    const edited = await cast.owner.client.from("report_templates").update({ version: 9 }).eq("id", ready!.id);
+    expect(edited.error?.code).toBe("42501");
+  });
+});
+
+describe("project reports", () => {
+  const newReport = (person: MarkupPerson, fields: Record<string, unknown> = {}) =>
+    person.client
+      .from("project_reports")
+      .insert({ project_id: cast.projectId, title: "3월 1주", period_start: "2026-03-02", period_end: "2026-03-08", data: { version: 1 }, ...fields })
+      .select()
+      .single();
+
+  it("refuses strangers, viewers and templates the writer cannot read; forged columns are the server's", async () => {
+    expect((await newReport(cast.viewer)).error?.code).toBe("42501");
+    expect((await newReport(cast.stranger)).error?.code).toBe("42501");
+    const { data: archived } = await cast.owner.client.from("report_templates").select("id").eq("set_id", setId).eq("version", 1).single();
+    expect((await newReport(cast.editor, { report_type: "template", template_id: archived!.id })).error?.code).toBe("42501");
+    const made = await newReport(cast.editor, { status: "published", ai_summary: "가짜", created_by: cast.owner.id, published_at: "2026-01-01T00:00:00Z" });
+    expect(made.data).toMatchObject({ status: "draft", ai_summary: null, created_by: cast.editor.id, published_at: null });
+    expect((await cast.stranger.client.from("project_reports").select("id")).data).toEqual([]);
+    const reviewerDelete = await cast.reviewer.client.from("project_reports").delete().eq("id", made.data!.id).select("id");
+    expect(reviewerDelete.data).toEqual([]);
+    const own = await cast.editor.client.from("project_reports").delete().eq("id", made.data!.id).select("id");
+    expect(own.data).toEqual([{ id: made.data!.id }]);
+  });
+
+  it("moves each update's revision, moves status only between draft and review, gates and then locks publishing", async () => {
+    const filled = [{ title: "개요", kind: "fixed" }, { title: "공정", kind: "input", confirmed: false }];
+    const { data: made } = await newReport(cast.editor, { report_type: "template", data: { filled } });
+    const id = made!.id as string;
+    const revision = async () => (await cast.editor.client.from("project_reports").select("updated_at, status").eq("id", id).single()).data!;
+    const before = await revision();
+    await cast.editor.client.from("project_reports").update({ status: "in_review" }).eq("id", id);
+    const reviewed = await revision();
+    expect(reviewed.status).toBe("in_review");
+    expect(reviewed.updated_at).not.toBe(before.updated_at);
+    await cast.editor.client.from("project_reports").update({ status: "published" }).eq("id", id);
+    expect((await revision()).status).toBe("in_review");
+
+    const gated = await cast.editor.client.rpc("publish_project_report", { p_report: id });
+    expect(gated.error?.message).toMatch(/1개/);
+    expect((await cast.viewer.client.rpc("publish_project_report", { p_report: id })).error?.code).toBe("42501");
+    await cast.editor.client.from("project_reports").update({ data: { filled: [filled[0], { ...filled[1], confirmed: true }] } }).eq("id", id);
+    expect((await cast.editor.client.rpc("publish_project_report", { p_report: id })).error).toBeNull();
+    const published = await cast.editor.client.from("project_reports").select("status, published_at").eq("id", id).single();
+    expect(published.data).toMatchObject({ status: "published", published_at: expect.any(String) });
+    const edited = await cast.editor.client.from("project_reports").update({ title: "바꿈" }).eq("id", id).select("id");
+    expect(edited.data).toEqual([]);
+    const removed = await cast.owner.client.from("project_reports").delete().eq("id", id).select("id");
+    expect(removed.data).toEqual([]);
+  });
+
+  it("lets writers switch schedules and viewers only read them", async () => {
+    const saved = await cast.editor.client.from("report_schedules").upsert({ project_id: cast.projectId, cadence: "weekly", enabled: true }, { onConflict: "project_id,cadence" }).select("id");
+    expect(saved.error).toBeNull();
+    const off = await cast.editor.client.from("report_schedules").upsert({ project_id: cast.projectId, cadence: "weekly", enabled: false }, { onConflict: "project_id,cadence" }).select("enabled");
+    expect(off.data).toEqual([{ enabled: false }]);
+    expect((await cast.viewer.client.from("report_schedules").select("enabled")).data).toEqual([{ enabled: false }]);
+    const refused = await cast.viewer.client.from("report_schedules").upsert({ project_id: cast.projectId, cadence: "monthly", enabled: true }, { onConflict: "project_id,cadence" });
+    expect(refused.error?.code).toBe("42501");
+  });
+});
