@@ -63,7 +63,7 @@ export interface DrawingEditorCoreProps extends DrawingEditorProps {
 }
 
 /** The panels this editor builds; the toolbar leaves the others out. */
-const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS, "issues", "rfi", "takeoffDiff", "collab", "ai", "markups-list"] as const satisfies readonly ToolbarPanel[];
+const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS, "issues", "rfi", "takeoffDiff", "collab", "compare", "ai", "markups-list"] as const satisfies readonly ToolbarPanel[];
 const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 /**
  * Open and Add only for local files: an editor with a sheet's storage holds that one file, so a
@@ -409,6 +409,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const layerColorOf = useCallback((m: Markup) => colorOf(markupLayerName(m)), [colorOf]);
   const hasIssues = !!props.issuesCtx;
   const hasRfis = !!props.rfiCtx;
+  const hasChangeReview = !!props.changeReviewSheetId;
   const toolbar = useMemo(
     () =>
       toolbarItems({
@@ -426,9 +427,10 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           "markups-list": d.markupsList.tooltip,
           ...(hasIssues && { issues: d.issues.tooltip }),
           ...(hasRfis && { rfi: d.rfi.editor.tooltip }),
+          ...(hasChangeReview && { compare: d.compare.tooltip }),
         },
       }),
-    [d, localMode, hasIssues, hasRfis],
+    [d, localMode, hasIssues, hasRfis, hasChangeReview],
   );
   const toolbarView = { activeTool: toolId, openPanels, markupListDockedRight: false };
   const togglePanel = (panel: ToolbarPanel) =>

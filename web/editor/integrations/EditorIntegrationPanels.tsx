@@ -11,6 +11,7 @@ import { ShareInviteDialog } from "../../markups/collab/ShareInviteDialog";
 import type { Markup } from "../../markups/markup";
 import { MaterialPinPanel } from "../../markups/materialPin/MaterialPinPanel";
 import { buildTakeoffRow } from "../../markups/takeoff";
+import { ChangeReviewPanel } from "../../projects/changes/ChangeReviewPanel";
 import { TakeoffDiffPanel } from "./TakeoffDiffPanel";
 import type { Dictionary } from "../../text/dictionary";
 import { EditorIssuePanel } from "../../workflows/issues/EditorIssuePanel";
@@ -23,7 +24,7 @@ import { SlotPanel } from "./SlotPanel";
 import type { PinPlacement } from "./usePinPlacement";
 import type { useWorkflowRecords } from "./useWorkflowRecords";
 
-export type IntegrationPanel = "issues" | "rfi" | "takeoffDiff" | "collab";
+export type IntegrationPanel = "issues" | "rfi" | "takeoffDiff" | "collab" | "compare";
 
 export interface EditorIntegrationPanelsProps {
   props: DrawingEditorProps;
@@ -114,6 +115,11 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
       <SlotPanel slot={PANEL_SLOTS.takeoffDiff} title={text.takeoffDiffPanel} open={p.open.has("takeoffDiff")} onClose={() => p.close("takeoffDiff")}>
         <TakeoffDiffPanel key={p.activeFileId} liveRows={liveRows} sheetLabel={p.fileName} />
       </SlotPanel>
+      {props.changeReviewSheetId && (
+        <SlotPanel slot={PANEL_SLOTS.compare} title={d.compare.title} open={p.open.has("compare")} onClose={() => p.close("compare")}>
+          <ChangeReviewPanel toSheetId={props.changeReviewSheetId} role={role} />
+        </SlotPanel>
+      )}
       <SlotPanel slot={PANEL_SLOTS.collab} title={d.collab.title} open={p.open.has("collab")} onClose={() => p.close("collab")}>
         <CollaborationPanel
           available={collab.available}

@@ -59,6 +59,7 @@ export { externalQuote } from "../../procurement/quote/externalQuote-text";
 export { groups } from "../../projects/members/groups-text";
 export { access } from "../../core/ui/access-text";
 export { notificationReview } from "../../projects/changes/notification-review-text";
+export { changeReview } from "../../projects/changes/change-review-text";
 export { compare, revision } from "../../projects/revisions/compare-text";
 export { zoomBar } from "../../editor/canvas/zoomBarText";
 export { dailyLog } from "../../reports/forms/texts/dailyLog";
