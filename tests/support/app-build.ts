@@ -1,7 +1,7 @@
 import { constants, cpSync, existsSync, mkdtempSync, readdirSync, readFileSync, renameSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { extname, join, resolve } from "node:path";
-import { build } from "vite";
+import { build, type PluginOption } from "vite";
 import { inject } from "vitest";
 
 // The application is built once per test run, with stand-in settings, and each server gets a
@@ -32,15 +32,15 @@ declare module "vitest" {
   }
 }
 
-/** Builds the application into `outDir` with `settings` as the build's settings. */
-export async function buildApplication(outDir: string, settings: Record<string, string>): Promise<void> {
+/** Builds the application into `outDir` with `settings` as the build's settings, and any extra plugins. */
+export async function buildApplication(outDir: string, settings: Record<string, string>, plugins: PluginOption[] = []): Promise<void> {
   const settingsDir = mkdtempSync(join(tmpdir(), "nv-client-settings-"));
   const settingsFile = join(settingsDir, "client-settings.json");
   writeFileSync(settingsFile, JSON.stringify(settings));
   const previous = process.env.NORVANE_CLIENT_SETTINGS;
   process.env.NORVANE_CLIENT_SETTINGS = settingsFile;
   try {
-    await build({ configFile: resolve(repo, "vite.config.ts"), logLevel: "error", build: { outDir, emptyOutDir: true } });
+    await build({ configFile: resolve(repo, "vite.config.ts"), logLevel: "error", plugins, build: { outDir, emptyOutDir: true } });
   } finally {
     if (previous === undefined) delete process.env.NORVANE_CLIENT_SETTINGS;
     else process.env.NORVANE_CLIENT_SETTINGS = previous;

@@ -1,0 +1,117 @@
+// The first shell render in real Chromium with both full dictionaries, against the same
+// application built with them stubbed (every namespace a stand-in that reads as one dot, every
+// flat family empty), loaded alternately in one run. Prints the median time to the first
+// render of the root against a 1.2× target, and the entry chunk's size in each build.
+import { mkdtempSync, readFileSync, rmSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { gzipSync } from "node:zlib";
+import { chromium, type Page } from "playwright-core";
+import type { Plugin } from "vite";
+import { STAND_INS, buildApplication, repo } from "../../tests/support/app-build";
+import { serveDist } from "../../tests/support/serve-dist";
+
+const LOADS = 15;
+const TARGET = 1.2;
+const registryFile = resolve(repo, "web/text/nested/registry.ts");
+const flatParts = ["core", "catalog", "templates"].map((part) => resolve(repo, `web/text/flat/${part}.ts`));
+
+// A callable stand-in: any member is the stand-in again, a call or a text conversion gives "·".
+const STAND_IN = `const leaf = new Proxy(function () { return "·"; }, {
+  get(_t, key) { return key === Symbol.toPrimitive || key === "toString" || key === "valueOf" ? () => "·" : leaf; },
+});
+const stub = { ko: leaf, en: leaf };`;
+
+/** Loads the nested registry and the flat families as stand-ins with the same export names. */
+function stubDictionaries(): Plugin {
+  const names = [...readFileSync(registryFile, "utf8").matchAll(/export \{([^}]+)\}/g)].flatMap((m) => m[1]!.split(",").map((n) => n.trim()));
+  return {
+    name: "stub-dictionaries",
+    enforce: "pre",
+    load(id) {
+      if (id === registryFile) return `${STAND_IN}\n${names.map((n) => `export const ${n} = stub;`).join("\n")}`;
+      if (flatParts.includes(id)) return "export {};";
+      return undefined;
+    },
+  };
+}
+
+interface Built {
+  label: string;
+  dir: string;
+  origin?: string;
+  close?: () => void;
+  times: number[];
+}
+
+/** The entry module and the modules the entry document preloads beside it: what loads before the first render. */
+function entryChunk(dir: string): { files: number; bytes: number; gzip: number } {
+  const html = readFileSync(join(dir, "index.html"), "utf8");
+  const srcs = [
+    ...html.matchAll(/<script type="module"[^>]*src="([^"]+)"/g),
+    ...html.matchAll(/<link rel="modulepreload"[^>]*href="([^"]+)"/g),
+  ].map((m) => m[1]!);
+  if (srcs.length === 0) throw new Error(`no entry module in ${dir}/index.html`);
+  const bytes = srcs.map((src) => readFileSync(join(dir, src)));
+  return { files: srcs.length, bytes: bytes.reduce((n, b) => n + b.length, 0), gzip: bytes.reduce((n, b) => n + gzipSync(b).length, 0) };
+}
+
+async function firstRender(page: Page, origin: string): Promise<number> {
+  await page.goto(origin + "/", { waitUntil: "commit" });
+  await page.waitForFunction(() => (window as unknown as { firstRenderAt?: number }).firstRenderAt !== undefined, undefined, { timeout: 60_000 });
+  return page.evaluate(() => (window as unknown as { firstRenderAt: number }).firstRenderAt);
+}
+
+const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+const kib = (n: number) => `${(n / 1024).toFixed(1)} KiB`;
+
+const workDir = mkdtempSync(join(tmpdir(), "nv-startup-bench-"));
+const builds: Built[] = [
+  { label: "full dictionaries", dir: join(workDir, "full"), times: [] },
+  { label: "stubbed", dir: join(workDir, "stubbed"), times: [] },
+];
+let missed = false;
+try {
+  await buildApplication(builds[0]!.dir, STAND_INS);
+  await buildApplication(builds[1]!.dir, STAND_INS, [stubDictionaries()]);
+  for (const b of builds) {
+    const { server, origin } = await serveDist(b.dir);
+    b.origin = origin;
+    b.close = () => server.close();
+  }
+  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking"] });
+  try {
+    for (let i = 0; i < LOADS; i++) {
+      for (const b of i % 2 === 0 ? builds : [...builds].reverse()) {
+        // A fresh context each load: nothing cached, no stored preferences.
+        const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
+        await context.addInitScript(() => {
+          new MutationObserver((_records, observer) => {
+            const root = document.getElementById("root");
+            if (root && root.childElementCount > 0) {
+              (window as unknown as { firstRenderAt: number }).firstRenderAt = performance.now();
+              observer.disconnect();
+            }
+          }).observe(document, { childList: true, subtree: true });
+        });
+        const page = await context.newPage();
+        b.times.push(await firstRender(page, b.origin!));
+        await context.close();
+      }
+    }
+  } finally {
+    await browser.close();
+  }
+  const [full, stubbed] = builds.map((b) => median(b.times)) as [number, number];
+  const ratio = full / stubbed;
+  if (ratio > TARGET) missed = true;
+  console.log(`first shell render, median of ${LOADS}: full ${full.toFixed(1)} ms · stubbed ${stubbed.toFixed(1)} ms · ${ratio.toFixed(2)}× (target ${TARGET}×) ${ratio > TARGET ? "MISSED" : "ok"}`);
+  for (const b of builds) {
+    const chunk = entryChunk(b.dir);
+    console.log(`entry chunk with ${b.label} (${chunk.files} modules with its preloads): ${kib(chunk.bytes)} (${kib(chunk.gzip)} gzip)`);
+  }
+} finally {
+  for (const b of builds) b.close?.();
+  rmSync(workDir, { recursive: true, force: true });
+}
+process.exit(missed ? 1 : 0);
