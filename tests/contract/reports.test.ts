@@ -127,3 +127,34 @@ describe("project reports", () => {
     expect(refused.error?.code).toBe("42501");
   });
 });
+
+describe("report files", () => {
+  const bytes = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  const upload = (person: MarkupPerson, path: string) => person.client.storage.from("drawings").upload(path, bytes, { contentType: "application/octet-stream" });
+
+  it("keeps part files to the organisation's managers under its folder, and report images to writers of unpublished reports", async () => {
+    const { data: ready } = await cast.owner.client.from("report_templates").select("id").eq("set_id", setId).eq("status", "ready").single();
+    const { data: part } = await cast.owner.client.from("report_template_parts").insert({ template_id: ready!.id, name: "표지", ord: 0 }).select("id").single();
+    const partPath = `${orgId}/tplpart_${part!.id}__${crypto.randomUUID()}.docx`;
+    expect((await upload(cast.editor, partPath)).error).not.toBeNull();
+    expect((await upload(cast.owner, `${cast.projectId}/tplpart_${part!.id}__${crypto.randomUUID()}.docx`)).error).not.toBeNull();
+    expect((await upload(cast.owner, partPath)).error).toBeNull();
+    expect((await cast.editor.client.storage.from("drawings").download(partPath)).error).toBeNull();
+    expect((await cast.stranger.client.storage.from("drawings").download(partPath)).error).not.toBeNull();
+
+    const { data: report } = await cast.editor.client
+      .from("project_reports")
+      .insert({ project_id: cast.projectId, title: "사진", data: {} })
+      .select("id")
+      .single();
+    const image = `${cast.projectId}/rptimg_${report!.id}__0_1_2__${crypto.randomUUID()}.png`;
+    expect((await upload(cast.viewer, image)).error).not.toBeNull();
+    expect((await upload(cast.editor, `${cast.otherProjectId}/rptimg_${report!.id}__0_1_2__${crypto.randomUUID()}.png`)).error).not.toBeNull();
+    expect((await upload(cast.editor, image)).error).toBeNull();
+    expect((await cast.viewer.client.storage.from("drawings").download(image)).error).toBeNull();
+
+    await cast.editor.client.from("project_reports").delete().eq("id", report!.id);
+    await cast.owner.client.from("report_template_parts").delete().eq("id", part!.id);
+    expect(await server.sql(`select count(*) from storage.objects where name in ('${image}', '${partPath}')`)).toMatch(/^\s*0\s*$/);
+  });
+});
