@@ -35,7 +35,8 @@ describe("project annotations list", () => {
     expect(heads).toEqual(["A-101 1층 평면도2", "Unknown sheet1"]);
     expect(screen.getByText("균열")).toBeTruthy();
     expect(screen.getByText("김현장 · Mar 5 · P2")).toBeTruthy();
-    expect(screen.getByText("cloud")).toBeTruthy();
+    // Without a label, the kind's name in the tab's language, never its key.
+    expect(screen.getByText("Cloud")).toBeTruthy();
     expect(screen.getByText("01234567 · Mar 5 · P1")).toBeTruthy();
     expect(screen.getAllByText("Published")).toHaveLength(1);
     // The unknown sheet's row has no button to open it.

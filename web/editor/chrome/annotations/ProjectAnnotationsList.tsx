@@ -8,6 +8,7 @@ import type { OpenSheetOptions } from "../../../projects/page/tab-context";
 import type { ProjectView, SheetView } from "../../../projects/service";
 import type { Lang } from "../../../text/language";
 import styles from "../chrome.module.css";
+import { markupLabels } from "../../../markups/markupLabels";
 import { groupAnnotationRows } from "./annotationRows";
 import { annotationsText } from "./annotationsText";
 
@@ -20,7 +21,8 @@ export interface ProjectAnnotationsListProps {
 }
 
 export function ProjectAnnotationsList({ project, lang, onOpenSheet, loadRows }: ProjectAnnotationsListProps) {
-  const t = annotationsText[lang === "en" ? "en" : "ko"];
+  const tabLang = lang === "en" ? "en" : "ko";
+  const t = annotationsText[tabLang];
   const [rows, setRows] = useState<MarkupRow[] | null>(null);
   const [loading, setLoading] = useState(false);
   const [error, setError] = useState<string | null>(null);
@@ -50,7 +52,7 @@ export function ProjectAnnotationsList({ project, lang, onOpenSheet, loadRows }:
 
   const sheets = new Map(project.sheets.map((sheet) => [sheet.id, sheet]));
   const members = new Map(project.members.map((member) => [member.id, member.name]));
-  const groups = groupAnnotationRows(rows ?? [], (id) => members.get(id) || undefined, lang === "en" ? "en" : "ko");
+  const groups = groupAnnotationRows(rows ?? [], (id) => members.get(id) || undefined, tabLang, markupLabels[tabLang]);
   const total = rows?.length ?? 0;
 
   return (

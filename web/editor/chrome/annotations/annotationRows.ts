@@ -1,5 +1,6 @@
 // The project's markup rows as the annotations tab lists them: grouped by sheet in the order
 // of their first rows.
+import type { MarkupLabels } from "../../../markups/markupLabels";
 import type { MarkupRow } from "../../../markups/row";
 import { rowToMarkup } from "../../../markups/row";
 import { takeoffKind, type TakeoffKind } from "../../../markups/takeoff";
@@ -32,7 +33,12 @@ function dateText(value: unknown, lang: Lang): string | null {
   return Number.isNaN(time.getTime()) ? null : DATE_FORMATS[lang].format(time);
 }
 
-export function groupAnnotationRows(rows: readonly MarkupRow[], memberName: (userId: string) => string | undefined, lang: Lang): AnnotationGroup[] {
+export function groupAnnotationRows(
+  rows: readonly MarkupRow[],
+  memberName: (userId: string) => string | undefined,
+  lang: Lang,
+  labels: MarkupLabels,
+): AnnotationGroup[] {
   const groups = new Map<string, AnnotationGroup>();
   rows.forEach((row, i) => {
     const sheetId = String(row.sheet_id ?? "");
@@ -41,11 +47,12 @@ export function groupAnnotationRows(rows: readonly MarkupRow[], memberName: (use
     const markup = rowToMarkup(row);
     const payloadLabel = (row.payload as { label?: unknown } | null | undefined)?.label;
     const author = typeof row.author === "string" ? row.author : "";
+    const kind = takeoffKind(markup);
     group.items.push({
       key: String(row.id ?? i),
       annId: String(row.ann_id ?? markup.id),
-      kind: takeoffKind(markup),
-      label: typeof payloadLabel === "string" && payloadLabel.trim() ? payloadLabel : String(row.kind ?? ""),
+      kind,
+      label: typeof payloadLabel === "string" && payloadLabel.trim() ? payloadLabel : labels.kind[kind],
       author: memberName(author) ?? author.slice(0, 8),
       date: dateText(row.created_at, lang),
       pageIndex: typeof row.page_index === "number" ? row.page_index : 0,
