@@ -3,6 +3,7 @@ import { hexToRgba, parseCssColor } from "./color";
 import { resolveMarkupPaint } from "./paint";
 import { COLORED_REVIEW_STATUSES, hasReviewStatus, labelOfReviewStatus } from "./reviewStatus";
 import { testMarkup } from "./testMarkup";
+import { reviewStatus } from "../text/nested/reviewStatus";
 
 const rgb = (hex: string) => parseCssColor(hex)!;
 
@@ -34,8 +35,10 @@ describe("parseCssColor", () => {
 describe("review statuses", () => {
   it("keep their fixed order and labels", () => {
     expect(COLORED_REVIEW_STATUSES).toEqual(["inReview", "approved", "rejected", "completed", "cancelled", "reviseNeeded"]);
-    expect(COLORED_REVIEW_STATUSES.map(labelOfReviewStatus)).toEqual(["검토중", "승인", "반려", "완료", "취소", "수정필요"]);
-    expect(labelOfReviewStatus(undefined)).toBe("—");
+    const names = (lang: "ko" | "en") => COLORED_REVIEW_STATUSES.map((s) => labelOfReviewStatus(s, reviewStatus[lang]));
+    expect(names("ko")).toEqual(["검토중", "승인", "반려", "완료", "취소", "수정필요"]);
+    expect(names("en")).toEqual(["In review", "Approved", "Rejected", "Completed", "Cancelled", "Revision needed"]);
+    expect(labelOfReviewStatus(undefined, reviewStatus.en)).toBe("—");
     expect(hasReviewStatus("none")).toBe(false);
     expect(hasReviewStatus(undefined)).toBe(false);
     expect(hasReviewStatus("approved")).toBe(true);

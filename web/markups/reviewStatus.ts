@@ -10,20 +10,19 @@ export const REVIEW_STATUSES = [
 export type ReviewStatus = (typeof REVIEW_STATUSES)[number];
 
 export interface ReviewStatusStyle {
-  label: string;
   color: string | null;
   fillAlpha: number;
   token: string | null;
 }
 
 export const REVIEW_STATUS_STYLES: Readonly<Record<ReviewStatus, ReviewStatusStyle>> = {
-  none: { label: "—", color: null, fillAlpha: 0, token: null },
-  inReview: { label: "검토중", color: "#e08600", fillAlpha: 0.12, token: "--warn-500" },
-  approved: { label: "승인", color: "#0e9f6e", fillAlpha: 0.12, token: "--a-500" },
-  rejected: { label: "반려", color: "#e5484d", fillAlpha: 0.12, token: "--danger-500" },
-  completed: { label: "완료", color: "#2d6bff", fillAlpha: 0.1, token: "--info-500" },
-  cancelled: { label: "취소", color: "#9aa0a8", fillAlpha: 0.08, token: "--n-400" },
-  reviseNeeded: { label: "수정필요", color: "#f97316", fillAlpha: 0.12, token: "--orange-500" },
+  none: { color: null, fillAlpha: 0, token: null },
+  inReview: { color: "#e08600", fillAlpha: 0.12, token: "--warn-500" },
+  approved: { color: "#0e9f6e", fillAlpha: 0.12, token: "--a-500" },
+  rejected: { color: "#e5484d", fillAlpha: 0.12, token: "--danger-500" },
+  completed: { color: "#2d6bff", fillAlpha: 0.1, token: "--info-500" },
+  cancelled: { color: "#9aa0a8", fillAlpha: 0.08, token: "--n-400" },
+  reviseNeeded: { color: "#f97316", fillAlpha: 0.12, token: "--orange-500" },
 };
 
 /** Pickers, filters and counts list the statuses in this order. */
@@ -35,8 +34,12 @@ export function isReviewStatus(value: unknown): value is ReviewStatus {
   return typeof value === "string" && (REVIEW_STATUSES as readonly string[]).includes(value);
 }
 
-export function labelOfReviewStatus(status: ReviewStatus | null | undefined): string {
-  return REVIEW_STATUS_STYLES[isReviewStatus(status) ? status : "none"].label;
+/** The dictionary's names of the statuses a markup can carry (`reviewStatus`). */
+export type ReviewStatusNames = Readonly<Record<Exclude<ReviewStatus, "none">, string>>;
+
+/** A status as screens name it: from the dictionary, "—" for none or an unknown value. */
+export function labelOfReviewStatus(status: ReviewStatus | null | undefined, names: ReviewStatusNames): string {
+  return isReviewStatus(status) && status !== "none" ? names[status] : "—";
 }
 
 export function hasReviewStatus(status: ReviewStatus | null | undefined): boolean {

@@ -4,7 +4,8 @@ import { isRecord } from "./json";
 import { DEFAULT_LAYER, type Markup, type MarkupStatus, type Point } from "./markup";
 import type { MarkupLabels } from "./markupLabels";
 import { MeasurementCalculator, SQM_PER_PYEONG } from "./measurement";
-import { isReviewStatus, labelOfReviewStatus, type ReviewStatus } from "./reviewStatus";
+import { reviewStatus as reviewStatusNames } from "../text/nested/reviewStatus";
+import { isReviewStatus, labelOfReviewStatus, type ReviewStatus, type ReviewStatusNames } from "./reviewStatus";
 
 export type TakeoffKind =
   | "rect"
@@ -188,6 +189,7 @@ export function buildTakeoffRow(
   calibration: Calibration | null | undefined,
   areaUnit: "sqm" | "pyeong",
   labels: MarkupLabels,
+  reviewNames: ReviewStatusNames = reviewStatusNames.ko,
 ): TakeoffRow {
   const kind = takeoffKind(markup);
   const source = markupSource(markup);
@@ -217,7 +219,7 @@ export function buildTakeoffRow(
     status: markup.status,
     statusLabel: labels.status[markup.status] ?? markup.status,
     reviewStatus,
-    reviewStatusLabel: labelOfReviewStatus(reviewStatus),
+    reviewStatusLabel: labelOfReviewStatus(reviewStatus, reviewNames),
     color: markupColor(markup, source),
     subject: takeoffSubject(markup, kind),
     unitPrice,

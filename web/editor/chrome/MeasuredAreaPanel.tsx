@@ -28,9 +28,9 @@ export function MeasuredAreaPanel({ annotations, calibrationFor, areaUnit, selec
   const rows = useMemo(
     () =>
       annotations
-        .map((markup, i) => buildTakeoffRow(markup, i + 1, calibrationFor(markup), areaUnit, d.markupLabels))
+        .map((markup, i) => buildTakeoffRow(markup, i + 1, calibrationFor(markup), areaUnit, d.markupLabels, d.reviewStatus))
         .filter((row) => row.measureKind === "area"),
-    [annotations, calibrationFor, areaUnit, d.markupLabels],
+    [annotations, calibrationFor, areaUnit, d.markupLabels, d.reviewStatus],
   );
   if (rows.length === 0) return null;
   const totalArea = rows.reduce((sum, row) => sum + (row.measureValue ?? 0), 0);

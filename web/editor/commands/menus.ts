@@ -1,6 +1,6 @@
 // The canvas's context menu: over a markup, or over empty paper.
 import type { Markup, Point } from "../../markups/markup";
-import { REVIEW_STATUS_STYLES, type ReviewStatus } from "../../markups/reviewStatus";
+import { labelOfReviewStatus, type ReviewStatus } from "../../markups/reviewStatus";
 import type { Dictionary } from "../../text/dictionary";
 import type { ToolId } from "../tools/types";
 import { shownMarkups } from "./context";
@@ -69,7 +69,7 @@ export function markupMenu(host: MenuHost, hitId: string, at: Point): MenuEntry[
       "separator",
       ...MENU_REVIEW.map((status) => ({
         id: `review:${status}`,
-        label: `${d.markupsList.review.column} → ${REVIEW_STATUS_STYLES[status].label}`,
+        label: `${d.markupsList.review.column} → ${labelOfReviewStatus(status, d.reviewStatus)}`,
         run: () => void commands.setReviewStatus(targets, status),
       })),
     );

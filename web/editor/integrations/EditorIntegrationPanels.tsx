@@ -57,8 +57,8 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
   const role = props.myRole ?? issuesCtx?.role ?? null;
 
   const liveRows = useMemo(
-    () => (p.open.has("takeoffDiff") ? p.shownOfFile.map((m, i) => buildTakeoffRow(m, i + 1, p.calibrationOf(m), "sqm", d.markupLabels)) : []),
-    [p.open, p.shownOfFile, p.calibrationOf, d.markupLabels],
+    () => (p.open.has("takeoffDiff") ? p.shownOfFile.map((m, i) => buildTakeoffRow(m, i + 1, p.calibrationOf(m), "sqm", d.markupLabels, d.reviewStatus)) : []),
+    [p.open, p.shownOfFile, p.calibrationOf, d.markupLabels, d.reviewStatus],
   );
 
   const selectedPin = useMemo(() => {

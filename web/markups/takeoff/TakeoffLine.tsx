@@ -2,7 +2,7 @@ import type { Dictionary } from "../../text/dictionary";
 import { formatKrw, formatMeasureValue, formatTwoDecimals } from "../format";
 import { MarkupKindIcon } from "../MarkupKindIcon";
 import type { MarkupStatus } from "../markup";
-import { COLORED_REVIEW_STATUSES, REVIEW_STATUS_STYLES, type ReviewStatus } from "../reviewStatus";
+import { COLORED_REVIEW_STATUSES, labelOfReviewStatus, REVIEW_STATUS_STYLES, type ReviewStatus, type ReviewStatusNames } from "../reviewStatus";
 import type { TakeoffRow } from "../takeoff";
 import { authorColor, authorName } from "./authors";
 import { ColorSwatchPicker } from "./ColorSwatchPicker";
@@ -14,6 +14,7 @@ import styles from "./takeoff.module.css";
 /** What every line of one render shares: texts, mode and the callbacks wired to the row. */
 export interface LineContext {
   list: Dictionary["markupsList"];
+  reviewNames: ReviewStatusNames;
   unitLabel: string;
   review: boolean;
   serverMode: boolean;
@@ -146,7 +147,7 @@ function ReviewCell({ row, ctx }: { row: TakeoffRow; ctx: LineContext }) {
       <select aria-label={ctx.list.review.set} value={row.reviewStatus} onChange={(event) => change([row.id], event.target.value as ReviewStatus)}>
         {(["none", ...COLORED_REVIEW_STATUSES] as const).map((status) => (
           <option key={status} value={status}>
-            {REVIEW_STATUS_STYLES[status].label}
+            {labelOfReviewStatus(status, ctx.reviewNames)}
           </option>
         ))}
       </select>

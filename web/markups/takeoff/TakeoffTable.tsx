@@ -86,7 +86,7 @@ export function TakeoffTable(props: TakeoffTableProps) {
     [annotations, scope, currentPageIndex, currentFileId],
   );
   const allRows = useMemo(
-    () => scoped.map((markup, i) => buildTakeoffRow(markup, i + 1, calibrationFor(markup), areaUnit, dictionary.markupLabels)),
+    () => scoped.map((markup, i) => buildTakeoffRow(markup, i + 1, calibrationFor(markup), areaUnit, dictionary.markupLabels, dictionary.reviewStatus)),
     [scoped, calibrationFor, areaUnit, dictionary],
   );
   const markupById = useMemo(() => new Map(scoped.map((m) => [m.id, m])), [scoped]);
@@ -119,6 +119,7 @@ export function TakeoffTable(props: TakeoffTableProps) {
   const bulkTargets = () => (selectedIds.size > 0 ? [...selectedIds] : shown.map((r) => r.id));
   const ctx: LineContext = {
     list,
+    reviewNames: dictionary.reviewStatus,
     unitLabel,
     review,
     serverMode,
@@ -261,6 +262,7 @@ export function TakeoffTable(props: TakeoffTableProps) {
       <TakeoffFilterBar
         list={list}
         labels={dictionary.markupLabels}
+        reviewNames={dictionary.reviewStatus}
         filters={filters}
         onFilters={setFilters}
         layers={layers}

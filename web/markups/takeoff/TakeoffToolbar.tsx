@@ -1,7 +1,7 @@
 import type { Dictionary } from "../../text/dictionary";
 import { markupLabels } from "../markupLabels";
 import type { MarkupStatus } from "../markup";
-import { REVIEW_STATUS_STYLES, REVIEW_STATUSES, type ReviewStatus } from "../reviewStatus";
+import { labelOfReviewStatus, REVIEW_STATUSES, type ReviewStatus, type ReviewStatusNames } from "../reviewStatus";
 import { MarkupKindIcon } from "../MarkupKindIcon";
 import { authorName } from "./authors";
 import { KIND_FILTERS, SOURCE_FILTERS, STATUS_CYCLE, hasFilters, NO_FILTERS, type TakeoffFilters } from "./listRows";
@@ -10,6 +10,7 @@ import styles from "./takeoff.module.css";
 interface FilterBarProps {
   list: Dictionary["markupsList"];
   labels: (typeof markupLabels)["ko"];
+  reviewNames: ReviewStatusNames;
   filters: TakeoffFilters;
   onFilters: (filters: TakeoffFilters) => void;
   layers: readonly string[];
@@ -27,7 +28,7 @@ function toggled(set: ReadonlySet<string>, value: string): Set<string> {
 
 const orNull = <T extends string>(value: string): T | null => (value === "" ? null : (value as T));
 
-export function TakeoffFilterBar({ list, labels, filters, onFilters, layers, authors, serverMode, currentUserId, authorNames }: FilterBarProps) {
+export function TakeoffFilterBar({ list, labels, reviewNames, filters, onFilters, layers, authors, serverMode, currentUserId, authorNames }: FilterBarProps) {
   const set = (patch: Partial<TakeoffFilters>) => onFilters({ ...filters, ...patch });
   return (
     <div className={styles.filters}>
@@ -65,7 +66,7 @@ export function TakeoffFilterBar({ list, labels, filters, onFilters, layers, aut
         <option value="">{list.filter.allReview}</option>
         {REVIEW_STATUSES.map((status) => (
           <option key={status} value={status}>
-            {REVIEW_STATUS_STYLES[status].label}
+            {labelOfReviewStatus(status, reviewNames)}
           </option>
         ))}
       </select>
