@@ -38,7 +38,8 @@ export interface IssuePhotosProps {
 }
 
 export function IssuePhotos({ projectId, issueId, photos, canUpload, onChanged, onError }: IssuePhotosProps) {
-  const text = useDictionary().issues.detail;
+  const issues = useDictionary().issues;
+  const text = issues.detail;
   const urls = usePhotoUrls(photos);
   const [phase, setPhase] = useState<PhaseChoice>("general");
   const [progress, setProgress] = useState<{ done: number; total: number } | null>(null);
@@ -90,6 +91,8 @@ export function IssuePhotos({ projectId, issueId, photos, canUpload, onChanged, 
                         <Icon name="eye" size={18} />
                       </span>
                     )}
+                    {/* A photo sent through a guest link has no uploader. */}
+                    {photo.added_by === null && <figcaption className="iss-photo-external">{issues.external}</figcaption>}
                     {canUpload && (
                       <ShellSelect<PhaseChoice>
                         label={text.photoPhase.label}
