@@ -1,6 +1,7 @@
 // The document bar over the canvas: file, pages, collaboration slot, scale, snap, view and save.
 import type { ReactNode } from "react";
 import { Icon } from "../../core/ui/icon";
+import { KEEP_CLEAR_ATTRIBUTE } from "../../core/ui/overlay/placement";
 import { Badge } from "../../core/ui/scoped/Badge";
 import { IconButton } from "../../core/ui/scoped/IconButton";
 import { useDictionary } from "../../text/lang";
@@ -37,7 +38,7 @@ export function DocBar({
   const t = d.editorChrome;
   const bar = d.ax1;
   return (
-    <div className={styles.docBar} role="toolbar" aria-label={fileName}>
+    <div className={styles.docBar} role="toolbar" aria-label={fileName} {...{ [KEEP_CLEAR_ATTRIBUTE]: "" }}>
       <span className={styles.fileName} title={fileName}>
         <Icon name="folder" size={16} />
         <span>{fileName}</span>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { clampWindow, placeContextMenu, placePopover, placeTooltip } from "./placement";
+import { keptClearTop, KEEP_CLEAR_ATTRIBUTE, placeContextMenu, placeFloatingPanel, placePopover, placeTooltip } from "./placement";
 
 const VIEW = { width: 1000, height: 800 };
 
@@ -47,8 +47,27 @@ describe("placeContextMenu", () => {
   });
 });
 
-describe("clampWindow", () => {
-  it("keeps the whole window on screen", () => {
-    expect(clampWindow({ x: 900, y: -20 }, { width: 320, height: 400 }, VIEW)).toEqual({ x: 680, y: 0 });
+describe("placeFloatingPanel", () => {
+  // The document bar ends at 120 (+ margin): panels open below it and never run past the window.
+  it.each([
+    ["inside the window", { x: 100, y: 200 }, VIEW, 0, { position: { x: 100, y: 200 }, maxHeight: 592 }],
+    ["off the right edge and above the top", { x: 900, y: -20 }, VIEW, 0, { position: { x: 680, y: 0 }, maxHeight: 792 }],
+    ["over the document bar", { x: 616, y: 94 }, VIEW, 128, { position: { x: 616, y: 128 }, maxHeight: 664 }],
+    ["near the bottom: moved up so its header shows", { x: 100, y: 790 }, VIEW, 128, { position: { x: 100, y: 752 }, maxHeight: 48 }],
+    ["a window too short for the bars: still below them", { x: 0, y: 0 }, { width: 1000, height: 150 }, 128, { position: { x: 0, y: 128 }, maxHeight: 48 }],
+  ])("%s", (_name, at, viewport, top, expected) => {
+    expect(placeFloatingPanel(at, 320, viewport, top)).toEqual(expected);
+  });
+
+  it("keeps clear of the lowest marked bar", () => {
+    const root = document.createElement("div");
+    for (const bottom of [56, 120]) {
+      const bar = root.appendChild(document.createElement("div"));
+      bar.setAttribute(KEEP_CLEAR_ATTRIBUTE, "");
+      bar.getBoundingClientRect = () => ({ bottom }) as DOMRect;
+    }
+    root.appendChild(document.createElement("div")).getBoundingClientRect = () => ({ bottom: 500 }) as DOMRect;
+    expect(keptClearTop(root)).toBe(128);
+    expect(keptClearTop(document.createElement("div"))).toBe(0);
   });
 });

@@ -91,12 +91,27 @@ export function placeContextMenu(point: Point, size: Size, viewport: Size): Poin
   };
 }
 
-/** Keeps a whole floating window inside the viewport. */
-export function clampWindow(position: Point, size: Size, viewport: Size): Point {
-  return {
-    x: clamp(position.x, 0, viewport.width - size.width),
-    y: clamp(position.y, 0, viewport.height - size.height),
-  };
+
+/** Marks a bar floating panels must not cover (the editor's document bar). */
+export const KEEP_CLEAR_ATTRIBUTE = "data-panels-keep-clear";
+/** A panel's header stays on screen: this much of it is always shown. */
+export const PANEL_MIN_SHOWN = 48;
+
+/** The lowest bottom edge of the marked bars, plus a margin; 0 without any. */
+export function keptClearTop(root: ParentNode = document): number {
+  let bottom = 0;
+  for (const bar of root.querySelectorAll(`[${KEEP_CLEAR_ATTRIBUTE}]`)) bottom = Math.max(bottom, bar.getBoundingClientRect().bottom + OVERLAY_MARGIN);
+  return bottom;
+}
+
+/**
+ * A floating panel's place: inside the viewport and below `top` (keeping clear of the bars
+ * above it wins over a tiny window), its height capped to what is left below it.
+ */
+export function placeFloatingPanel(at: Point, width: number, viewport: Size, top: number): { position: Point; maxHeight: number } {
+  const x = clamp(at.x, 0, viewport.width - width);
+  const y = clamp(at.y, top, viewport.height - PANEL_MIN_SHOWN);
+  return { position: { x, y }, maxHeight: Math.max(PANEL_MIN_SHOWN, viewport.height - y - OVERLAY_MARGIN) };
 }
 
 export function viewportSize(): Size {

@@ -1,9 +1,9 @@
-import { useCallback, useLayoutEffect, useRef, useState, type PointerEvent, type ReactNode } from "react";
+import { useLayoutEffect, useRef, useState, type PointerEvent, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { useDictionary } from "../../../text/lang";
 import { Icon } from "../icon";
 import { joinClasses } from "../join-classes";
-import { clampWindow, viewportSize, type Point } from "../overlay/placement";
+import { keptClearTop, placeFloatingPanel, viewportSize, type Point } from "../overlay/placement";
 import styles from "./Overlay.module.css";
 
 export interface FloatingPanelProps {
@@ -28,23 +28,21 @@ export function FloatingPanel({
   children,
 }: FloatingPanelProps) {
   const texts = useDictionary().kit;
-  const ref = useRef<HTMLDivElement>(null);
-  const [position, setPosition] = useState(defaultPosition);
+  const [place, setPlace] = useState(() => ({ position: defaultPosition, maxHeight: undefined as number | undefined }));
   const [collapsed, setCollapsed] = useState(false);
   const grab = useRef<Point | null>(null);
+  const position = place.position;
 
-  const clampTo = useCallback((at: Point) => {
-    const box = ref.current?.getBoundingClientRect();
-    return clampWindow(at, { width: box?.width ?? width, height: box?.height ?? 0 }, viewportSize());
-  }, [width]);
+  const moveTo = (at: Point) => setPlace(placeFloatingPanel(at, width, viewportSize(), keptClearTop()));
 
+  // Placed again on opening and on every resize: the bars and the window may have moved.
   useLayoutEffect(() => {
     if (!open) return;
-    setPosition((at) => clampTo(at));
-    const onResize = () => setPosition((at) => clampTo(at));
-    window.addEventListener("resize", onResize);
-    return () => window.removeEventListener("resize", onResize);
-  }, [open, clampTo]);
+    const replace = () => setPlace((current) => placeFloatingPanel(current.position, width, viewportSize(), keptClearTop()));
+    replace();
+    window.addEventListener("resize", replace);
+    return () => window.removeEventListener("resize", replace);
+  }, [open, width]);
 
   const onPointerDown = (event: PointerEvent<HTMLElement>) => {
     if ((event.target as HTMLElement).closest("button")) return;
@@ -53,7 +51,7 @@ export function FloatingPanel({
   };
   const onPointerMove = (event: PointerEvent<HTMLElement>) => {
     if (!grab.current) return;
-    setPosition(clampTo({ x: event.clientX - grab.current.x, y: event.clientY - grab.current.y }));
+    moveTo({ x: event.clientX - grab.current.x, y: event.clientY - grab.current.y });
   };
   const endDrag = () => {
     grab.current = null;
@@ -62,11 +60,10 @@ export function FloatingPanel({
   if (!open) return null;
   return createPortal(
     <div
-      ref={ref}
       role="dialog"
       aria-label={title}
       className={joinClasses(styles.floating, className)}
-      style={{ left: position.x, top: position.y, width }}
+      style={{ left: position.x, top: position.y, width, maxHeight: place.maxHeight }}
     >
       <header
         className={styles.floatingHead}
