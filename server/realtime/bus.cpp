@@ -16,6 +16,7 @@ using nlohmann::json;
 
 constexpr const char* kNotesChannel = "norvane_realtime";
 constexpr const char* kChangesChannel = "norvane_realtime_changes";
+constexpr const char* kRightsChannel = "norvane_realtime_rights";
 constexpr std::size_t kBatch = 64;
 
 // Notifications are text: a broadcast's raw-byte payload crosses as base64url, marked "pb".
@@ -44,8 +45,13 @@ json bytes_from_wire(json note) {
 
 }  // namespace
 
-Bus::Bus(db::Pool& pool, Hub& hub, ChangeFeed& feed)
-    : pool_(pool), hub_(hub), feed_(feed), wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
+Bus::Bus(db::Pool& pool, Hub& hub, ChangeFeed& feed,
+         std::function<void(const std::string&)> rights_changed)
+    : pool_(pool),
+      hub_(hub),
+      feed_(feed),
+      rights_changed_(std::move(rights_changed)),
+      wake_fd_(::eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK)) {
   listener_ = std::thread([this] { listen_loop(); });
   publisher_ = std::thread([this] { publish_loop(); });
 }
@@ -133,6 +139,7 @@ void Bus::listen_loop() {
 void Bus::listen_once(PGconn* connection) {
   db::exec(connection, std::string("listen ") + kNotesChannel);
   db::exec(connection, std::string("listen ") + kChangesChannel);
+  db::exec(connection, std::string("listen ") + kRightsChannel);
   publish({{"k", "hello"}, {"n", hub_.node_id()}});
   while (!stopping_) {
     pollfd fds[2] = {{PQsocket(connection), POLLIN, 0}, {wake_fd_, POLLIN, 0}};
@@ -160,6 +167,9 @@ void Bus::receive(PGconn* connection, const std::string& channel, const std::str
   if (!note.is_object()) return;
   if (channel == kChangesChannel) {
     feed_.push(std::move(note));
+  } else if (channel == kRightsChannel) {
+    if (const auto user = note.find("user"); user != note.end() && user->is_string())
+      rights_changed_(user->get<std::string>());
   } else {
     hub_.apply_remote(bytes_from_wire(std::move(note)), std::chrono::steady_clock::now());
   }

@@ -3,10 +3,11 @@
 // NOTIFY on "norvane_realtime" (parked in realtime.messages when too large), and a dedicated
 // LISTEN connection brings in the other processes' notes and the captured table changes.
 // The listener reconnects after a failure and greets the others again so they resend their
-// presence.
+// presence. A third channel names users whose project rights changed.
 #include <atomic>
 #include <condition_variable>
 #include <deque>
+#include <functional>
 #include <mutex>
 #include <nlohmann/json.hpp>
 #include <thread>
@@ -21,7 +22,9 @@ constexpr std::size_t kMaxQueuedBusBytes = 16u << 20;
 
 class Bus {
  public:
-  Bus(db::Pool& pool, Hub& hub, ChangeFeed& feed);
+  // rights_changed runs on the listener's thread with the user's id.
+  Bus(db::Pool& pool, Hub& hub, ChangeFeed& feed,
+      std::function<void(const std::string&)> rights_changed);
   ~Bus();
 
   // Queues a note for the other servers. Past kMaxQueuedBusBytes (the database is slower than
@@ -38,6 +41,7 @@ class Bus {
   db::Pool& pool_;
   Hub& hub_;
   ChangeFeed& feed_;
+  std::function<void(const std::string&)> rights_changed_;
   int wake_fd_ = -1;
   std::atomic<bool> stopping_{false};
   std::mutex mutex_;

@@ -28,7 +28,7 @@ Runtime::Runtime(db::Pool& pool_, auth::ApiKeys keys_, std::chrono::seconds idle
       recheck_every(recheck_every_),
       hub(random_node_id()),
       feed(pool_),
-      bus_(pool_, hub, feed) {
+      bus_(pool_, hub, feed, [this](const std::string& user_id) { recheck_user(user_id); }) {
   hub.set_publisher([this](const nlohmann::json& note) { bus_.publish(note); });
   ticker_ = std::thread([this] { tick_loop(); });
 }
@@ -49,14 +49,26 @@ void Runtime::add_session(const std::shared_ptr<Session>& session) {
   sessions_.push_back(session);
 }
 
+std::vector<std::shared_ptr<Session>> Runtime::live_sessions() {
+  std::vector<std::shared_ptr<Session>> sessions;
+  for (const auto& weak : sessions_) {
+    if (auto alive = weak.lock()) sessions.push_back(std::move(alive));
+  }
+  return sessions;
+}
+
+void Runtime::recheck_user(const std::string& user_id) {
+  std::unique_lock lock(mutex_);
+  auto sessions = live_sessions();
+  lock.unlock();
+  for (const auto& session : sessions) session->recheck_user(user_id);
+}
+
 void Runtime::tick_loop() {
   auto last_alive = std::chrono::steady_clock::now();
   std::unique_lock lock(mutex_);
   while (!wake_.wait_for(lock, std::chrono::seconds(1), [&] { return stopping_; })) {
-    std::vector<std::shared_ptr<Session>> sessions;
-    for (const auto& weak : sessions_) {
-      if (auto alive = weak.lock()) sessions.push_back(std::move(alive));
-    }
+    auto sessions = live_sessions();
     lock.unlock();
     const auto now = std::chrono::steady_clock::now();
     const long long epoch_now = std::chrono::duration_cast<std::chrono::seconds>(

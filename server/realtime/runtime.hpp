@@ -40,19 +40,23 @@ class Runtime {
   AccessWorkers access_workers{kAccessWorkers};
 
   void add_session(const std::shared_ptr<Session>& session);
+  // Checks the joined private channels of one user's sockets again (their rights changed).
+  void recheck_user(const std::string& user_id);
   long long next_binding_id() { return ++binding_ids_; }
   std::string next_socket_id() { return std::to_string(++socket_ids_); }
 
  private:
   void tick_loop();
+  std::vector<std::shared_ptr<Session>> live_sessions();
 
-  Bus bus_;  // after the hub and feed it feeds, so it stops first
-  std::atomic<long long> binding_ids_{0};
-  std::atomic<long long> socket_ids_{0};
+  // Before the bus, whose listener reaches the sessions through recheck_user.
   std::mutex mutex_;
   std::condition_variable wake_;
   bool stopping_ = false;
   std::vector<std::weak_ptr<Session>> sessions_;
+  Bus bus_;  // after the hub and feed it feeds, so it stops first
+  std::atomic<long long> binding_ids_{0};
+  std::atomic<long long> socket_ids_{0};
   std::thread ticker_;
 };
 

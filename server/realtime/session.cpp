@@ -104,6 +104,10 @@ class JoinedChannel : public Member, public ChangeSubscriber {
     std::lock_guard lock(mutex_);
     return rules_.allows(event);
   }
+  json presence_identity() const {
+    std::lock_guard lock(mutex_);
+    return rules_.presence_identity;
+  }
   // Seconds since the token expired, once it has.
   std::optional<long long> expired_for(long long now) {
     std::lock_guard lock(mutex_);
@@ -185,10 +189,22 @@ void Session::tick(std::chrono::steady_clock::time_point now, long long epoch_no
   }
   if (now - rechecked_at_ >= runtime_->recheck_every) {
     rechecked_at_ = now;
-    for (const auto& [topic, channel] : channels_)
-      // A channel still joining has no caller yet; its join checks it.
-      if (auto caller = channel->caller(); channel->is_private && !caller.role.empty())
-        recheck(channel, topic, caller);
+    recheck_private_channels(nullptr);
+  }
+}
+
+void Session::recheck_user(const std::string& user_id) {
+  std::lock_guard lock(mutex_);
+  if (!closed_) recheck_private_channels(&user_id);
+}
+
+void Session::recheck_private_channels(const std::string* only_user) {
+  for (const auto& [topic, channel] : channels_) {
+    const auto caller = channel->caller();
+    // A channel still joining has no caller yet; its join checks it.
+    if (!channel->is_private || caller.role.empty()) continue;
+    if (only_user && caller.user_id != *only_user) continue;
+    recheck(channel, topic, caller);
   }
 }
 
@@ -357,6 +373,7 @@ void Session::push_presence(JoinedChannel& channel, const Message& message) {
   json filled = meta;
   // Others read who is present from the entry: its user is the server's to say.
   if (channel.caller().authenticated()) filled["userId"] = channel.caller().user_id;
+  filled.update(channel.presence_identity());
   runtime_->hub.track(channel.hub_channel, channel.topic, channel.tracker, channel.presence_key,
                       filled);
   reply(message, "ok", json::object());

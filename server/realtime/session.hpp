@@ -27,6 +27,8 @@ class Session : public http::WebSocketSession, public std::enable_shared_from_th
   void on_close() override;
   // Closes an idle socket and the channels whose token has expired.
   void tick(std::chrono::steady_clock::time_point now, long long epoch_now);
+  // Checks again the joined private channels whose caller is this user.
+  void recheck_user(const std::string& user_id);
 
  private:
   void handle(const Message& message);
@@ -34,6 +36,8 @@ class Session : public http::WebSocketSession, public std::enable_shared_from_th
   void join(const Message& message);
   void complete_join(const Message& message, const std::shared_ptr<JoinedChannel>& channel,
                      auth::Caller caller, SendRules rules, const nlohmann::json& replies);
+  // Under the lock: every private channel, or only those whose caller is only_user.
+  void recheck_private_channels(const std::string* only_user);
   void refresh_token(const std::shared_ptr<JoinedChannel>& channel, const Message& message);
   // Checks the channel's rights for caller again off the socket's thread; closes it without.
   void recheck(const std::shared_ptr<JoinedChannel>& channel, const std::string& topic,

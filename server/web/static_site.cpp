@@ -51,15 +51,37 @@ std::optional<fs::path> file_under(const fs::path& root, const std::string& url_
   return root / relative;
 }
 
+std::string content_security_policy(const std::string& api_url, const std::string& web_origin) {
+  std::string realtime_url = api_url;
+  if (realtime_url.starts_with("https://"))
+    realtime_url.replace(0, 5, "wss");
+  else if (realtime_url.starts_with("http://"))
+    realtime_url.replace(0, 4, "ws");
+  // Cover images are signed storage URLs shown straight from the API.
+  return "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; "
+         "style-src 'self' 'unsafe-inline'; img-src 'self' data: blob: " +
+         api_url + "; font-src 'self'; connect-src 'self' " + api_url + " " + realtime_url + " " +
+         web_origin +
+         "; worker-src 'self' blob:; object-src 'none'; base-uri 'self'; frame-ancestors 'none'";
+}
+
 namespace {
 
-http::Response file_response(const fs::path& file, const std::string& cache_control) {
-  http::Response response{200, {}, {}, http::FileBody{file, 0, std::nullopt}};
-  response.headers.set("Content-Type", media_type_for(file).value_or("application/octet-stream"));
-  response.headers.set("Cache-Control", cache_control);
-  response.headers.set("X-Content-Type-Options", "nosniff");
-  return response;
-}
+struct Page {
+  std::string policy;
+
+  http::Response file(const fs::path& file, const std::string& cache_control) const {
+    http::Response response{200, {}, {}, http::FileBody{file, 0, std::nullopt}};
+    response.headers.set("Content-Type",
+                         media_type_for(file).value_or("application/octet-stream"));
+    response.headers.set("Cache-Control", cache_control);
+    response.headers.set("X-Content-Type-Options", "nosniff");
+    // Module workers take their policy from their own answer, so every file carries it.
+    response.headers.set("Content-Security-Policy", policy);
+    response.headers.set("X-Frame-Options", "DENY");
+    return response;
+  }
+};
 
 http::Response not_found() { return http::text_response(404, "Not found\n"); }
 
@@ -69,12 +91,12 @@ bool is_regular(const fs::path& path) {
 }
 
 // A manifest kept in the data folder, read fresh on every request (operators edit it).
-http::Handler data_file(const fs::path& file) {
-  return [file](const http::Request& request, const auth::Caller&) {
+http::Handler data_file(const Page& page, const fs::path& file) {
+  return [page, file](const http::Request& request, const auth::Caller&) {
     if (request.method != "GET" && request.method != "HEAD")
       return http::text_response(405, "Use GET\n");
     if (!is_regular(file)) return not_found();
-    return file_response(file, "no-store");
+    return page.file(file, "no-store");
   };
 }
 
@@ -83,25 +105,27 @@ http::Handler data_file(const fs::path& file) {
 void register_routes(Services& services) {
   const http::RouteOptions open{.public_route = true, .max_body = 0};
   const auto& settings = services.settings;
-  services.web.add("/app-version.json", data_file(settings.data_dir / "app-version.json"), open);
+  const Page page{content_security_policy(settings.public_api_url, settings.web_origin)};
+  services.web.add("/app-version.json", data_file(page, settings.data_dir / "app-version.json"),
+                   open);
   services.web.add("/releases/beta/latest.json",
-                   data_file(settings.data_dir / "releases/beta/latest.json"), open);
+                   data_file(page, settings.data_dir / "releases/beta/latest.json"), open);
   services.web.add(
       "/",
-      [root = settings.web_dist](const http::Request& request, const auth::Caller&) {
+      [page, root = settings.web_dist](const http::Request& request, const auth::Caller&) {
         if (request.method != "GET" && request.method != "HEAD")
           return http::text_response(405, "Use GET\n");
         auto file = file_under(root, request.path);
         if (!file) return not_found();
         if (is_regular(*file)) {
           bool hashed = request.path.starts_with("/assets/");
-          return file_response(*file, hashed ? "public, max-age=31536000, immutable" : "no-cache");
+          return page.file(*file, hashed ? "public, max-age=31536000, immutable" : "no-cache");
         }
         // A missing asset stays missing; every other path is a route of the application.
         if (request.path.starts_with("/assets/") || media_type_for(*file)) return not_found();
         if (!is_regular(root / "index.html"))
           return http::text_response(503, "The web application is not built\n");
-        return file_response(root / "index.html", "no-cache");
+        return page.file(root / "index.html", "no-cache");
       },
       open);
 }

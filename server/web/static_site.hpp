@@ -15,6 +15,10 @@ std::optional<std::string> media_type_for(const std::filesystem::path& file);
 std::optional<std::filesystem::path> file_under(const std::filesystem::path& root,
                                                 const std::string& url_path);
 
+// The policy every page of the web origin runs under: the app's own files, PDFium's
+// WebAssembly, workers, and the API at api_url (REST, storage, realtime).
+std::string content_security_policy(const std::string& api_url, const std::string& web_origin);
+
 void register_routes(Services& services);
 
 }  // namespace norvane::server::web

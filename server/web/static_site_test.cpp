@@ -35,5 +35,13 @@ TEST(StaticSite, NamesMediaTypesWithTheirCharset) {
   EXPECT_FALSE(media_type_for("projects/123"));
 }
 
+TEST(StaticSite, PolicyReachesTheBackendsRealtimeOverTheMatchingSocketScheme) {
+  auto secure = content_security_policy("https://api.example", "https://app.example");
+  EXPECT_NE(secure.find("connect-src 'self' https://api.example wss://api.example https://app.example;"),
+            std::string::npos);
+  auto local = content_security_policy("http://127.0.0.1:8000", "http://127.0.0.1:8001");
+  EXPECT_NE(local.find(" ws://127.0.0.1:8000 "), std::string::npos);
+}
+
 }  // namespace
 }  // namespace norvane::server::web

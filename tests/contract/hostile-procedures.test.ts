@@ -16,6 +16,7 @@ let projectId: string;
 let sheetId: string;
 let issueId: string;
 let rfiId: string;
+let rfqId: string;
 
 const firstLine = (text: string) => text.split("\n")[0]!.trim();
 
@@ -36,6 +37,9 @@ beforeAll(async () => {
   issueId = ((await rpcData(editor, "create_issue", {
     p_sheet: sheetId, p_page: 0, p_x: 1, p_y: 2, p_title: "누수", p_desc: "", p_priority: "normal", p_assignee: null, p_due: null,
   })) as { id: string }).id;
+  rfqId = firstLine(await server.sql(
+    `insert into public.rfqs (project_id, number, title, created_by) values ('${projectId}', 1, 'q', '${owner.id}') returning id`,
+  ));
   rfiId = firstLine(await server.sql(
     `insert into public.rfis (project_id, number, subject, question, created_by)
      values ('${projectId}', 1, 'q', 'q', '${owner.id}') returning id`,
@@ -55,6 +59,8 @@ describe("helpers asked about another project", () => {
     ["is_project_owner_row", () => ({ p_project: projectId, p_user: owner.id }), false],
     ["is_active_project_member", () => ({ p_project: projectId, p_user: editor.id }), false],
     ["issue_of_object", () => ({ p_name: `${projectId}/issue_${issueId}__${crypto.randomUUID()}.jpg` }), null],
+    ["rfq_status_of", () => ({ p_rfq: rfqId }), null],
+    ["can_review_changes", () => ({ p_project: projectId }), refused],
   ])("%s tells a stranger nothing", async (name, args, expected) => {
     const { data, error } = await stranger.client.rpc(name, args());
     if (expected === refused) {
@@ -68,6 +74,7 @@ describe("helpers asked about another project", () => {
   it("still answer members, so their policies and triggers work", async () => {
     expect(await rpcData(editor, "sheet_project", { p_sheet: sheetId })).toBe(projectId);
     expect(await rpcData(editor, "is_project_owner_row", { p_project: projectId, p_user: owner.id })).toBe(true);
+    expect(await rpcData(reviewer, "rfq_status_of", { p_rfq: rfqId })).toBe("draft");
   });
 
   it("sheet_chain_of is no longer the API's to call", async () => {

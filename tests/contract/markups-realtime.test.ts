@@ -1,5 +1,5 @@
 // The live channels of a sheet against the real server: who may join, which events each role
-// may send (checked at join and token refresh, on the socket and over HTTP), forged senders,
+// may send (checked at join, token refresh and membership change, on the socket and over HTTP), forged senders,
 // and table changes that reach only those who may read the row.
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
@@ -152,21 +152,20 @@ describe("the sheet channel", () => {
     expect(heard.presence.at(-1)!.map((p) => p.userId)).toEqual([owner.id]);
   });
 
-  it("asks again when the token is refreshed, not on each message", async () => {
+  // The role change itself also starts a check (tests/contract/realtime-rights.test.ts).
+  it("has asked again by the time the token is refreshed", async () => {
     const heard = await listen(owner, "owner");
     const member = await signedUp(server, "demoted");
     await server.sql(`insert into public.project_members (project_id, user_id, role, status) values ('${projectId}', '${member.id}', 'editor', 'active')`);
     await setRealtimeAuthFromSession(member.client);
     const { channel } = await rawChannel(member.client, member.id);
     await server.sql(`update public.project_members set role = 'viewer' where user_id = '${member.id}'`);
-    await channel.send(markupOps(member.id));
-    await eventually(() => heard.ops.some((op) => op.from === member.id), 5000, "the send allowed at join");
     const { data } = await member.client.auth.refreshSession();
     await member.client.realtime.setAuth(data.session!.access_token);
     await sleep(300);
     await channel.send(markupOps(member.id));
     await sleep(500);
-    expect(heard.ops.filter((op) => op.from === member.id)).toHaveLength(1);
+    expect(heard.ops.filter((op) => op.from === member.id)).toHaveLength(0);
   });
 });
 

@@ -51,6 +51,20 @@ describe("the built web application", () => {
     expect((await fetch(`${server.webOrigin}/assets/index-Ab12cd.js`)).headers.get("cache-control")).toContain("immutable");
   });
 
+  it("runs every page under a policy that admits only the app's files and its own backend", async () => {
+    for (const path of ["/", "/projects/42/sheets/7", "/assets/index-Ab12cd.js", "/app-version.json"]) {
+      const response = await fetch(`${server.webOrigin}${path}`);
+      const policy = new Map(
+        (response.headers.get("content-security-policy") ?? "").split("; ").map((d) => [d.split(" ")[0], d.split(" ").slice(1)]),
+      );
+      expect(policy.get("script-src"), path).toEqual(["'self'", "'wasm-unsafe-eval'"]);
+      expect(policy.get("connect-src"), path).toEqual(["'self'", server.apiUrl, server.apiUrl.replace(/^http/, "ws"), server.webOrigin]);
+      expect(policy.get("frame-ancestors"), path).toEqual(["'none'"]);
+      expect(policy.get("object-src"), path).toEqual(["'none'"]);
+      expect(response.headers.get("x-frame-options"), path).toBe("DENY");
+    }
+  });
+
   it("never serves a file outside the build", async () => {
     for (const path of ["/%2e%2e/settings.json", "/assets/%2e%2e/%2e%2e/settings.json", "/..%2fsettings.json"])
       expect((await raw(server.webOrigin, path)).body).not.toContain("NORVANE_JWT_SECRET");
