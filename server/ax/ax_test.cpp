@@ -6,6 +6,7 @@
 #include <fstream>
 #include <nlohmann/json.hpp>
 
+#include "ax/body_stream.hpp"
 #include "ax/errors.hpp"
 #include "ax/floor_codes.hpp"
 #include "ax/image_input.hpp"
@@ -152,6 +153,56 @@ TEST(AxImages, Base64) {
   std::string every_byte(256, '\0');
   for (int i = 0; i < 256; ++i) every_byte[static_cast<std::size_t>(i)] = static_cast<char>(i);
   EXPECT_EQ(decode_base64("AAECAwQFBgcICQoLDA0ODxAREhMUFRYXGBkaGxwdHh8gISIjJCUmJygpKissLS4vMDEyMzQ1Njc4OTo7PD0+P0BBQkNERUZHSElKS0xNTk9QUVJTVFVWV1hZWltcXV5fYGFiY2RlZmdoaWprbG1ub3BxcnN0dXZ3eHl6e3x9fn+AgYKDhIWGh4iJiouMjY6PkJGSk5SVlpeYmZqbnJ2en6ChoqOkpaanqKmqq6ytrq+wsbKztLW2t7i5uru8vb6/wMHCw8TFxsfIycrLzM3Oz9DR0tPU1dbX2Nna29zd3t/g4eLj5OXm5+jp6uvs7e7v8PHy8/T19vf4+fr7/P3+/w=="), every_byte);
+}
+
+// Parsed as routes read bodies: in chunks of the given size.
+nlohmann::json streamed(const std::string& text, std::size_t chunk) {
+  Base64FieldStream stream;
+  for (std::size_t at = 0; at < text.size(); at += chunk) stream.feed(std::string_view(text).substr(at, chunk));
+  auto body = nlohmann::json::parse(stream.json_text(), nullptr, false);
+  if (!body.is_discarded()) attach_images(body, stream.images());
+  return body;
+}
+
+TEST(AxBodyStream, DecodesImageFieldsWhileReadingAndLeavesEverythingElseAsSent) {
+  const std::string png = png_bytes(9, 7, 200);
+  const std::string text = R"({"pageImageBase64" : ")" + base64(png) +
+                           R"(", "userPrompt": "QUJD", "pages": [{"imageBase64":"QUI="}, {"imageBase64":"QUJD"}],)"
+                           R"( "\u0041Base64": "QUJD", "note": "a \"Base64\": \"QUJD\"", "beforeImageBase64": null})";
+  for (std::size_t chunk : {1u, 2u, 3u, 5u, 4096u}) {
+    const auto body = streamed(text, chunk);
+    ASSERT_FALSE(body.is_discarded()) << chunk;
+    EXPECT_EQ(page_image(body, "pageImageBase64").bytes, png) << chunk;
+    const auto bytes_at = [&](int page) {
+      const auto& binary = body["pages"][page]["imageBase64"].get_binary();
+      return std::string(binary.begin(), binary.end());
+    };
+    EXPECT_EQ(bytes_at(0), "AB") << chunk;
+    EXPECT_EQ(bytes_at(1), "ABC") << chunk;
+    EXPECT_EQ(body["userPrompt"], "QUJD");
+    EXPECT_EQ(body["ABase64"], "QUJD");  // an escaped key names no image field
+    EXPECT_EQ(body["note"], "a \"Base64\": \"QUJD\"");
+    EXPECT_FALSE(optional_page_image(body, "beforeImageBase64"));
+  }
+}
+
+TEST(AxBodyStream, GivesBackTextThatIsNoBase64ForTheFieldsOwnCheck) {
+  struct Case {
+    const char* value;
+    const char* text;  // what the field holds after reading
+  } cases[] = {
+      {"QUJDRE***", "QUJDRE***"},
+      {"QUJD\\/A", "QUJD\\/A"},
+      {"QUJDR", "QUJDR"},
+      {"QQ==QQ", "QQ==QQ"},
+  };
+  for (const auto& c : cases) {
+    const auto body = streamed(std::string(R"({"pageImageBase64":")") + c.value + "\"}", 3);
+    ASSERT_FALSE(body.is_discarded()) << c.value;
+    EXPECT_EQ(body["pageImageBase64"], nlohmann::json::parse(std::string("\"") + c.text + "\"")) << c.value;
+    EXPECT_THROW(page_image(body, "pageImageBase64"), AxError) << c.value;
+  }
+  EXPECT_TRUE(streamed(R"({"pageImageBase64":"QUJD)", 2).is_discarded());
 }
 
 TEST(AxScale, WrittenScales) {

@@ -15,7 +15,7 @@ namespace norvane::server::ax {
 namespace {
 
 // Base64 digit values by character; the rest are refused, skipped or padding.
-constexpr signed char kNotBase64 = -1, kSpace = -2, kPadding = -3;
+constexpr signed char kNotBase64 = -1, kSpace = kBase64Space, kPadding = kBase64Padding;
 constexpr std::array<signed char, 256> kBase64Values = [] {
   std::array<signed char, 256> values{};
   values.fill(kNotBase64);
@@ -147,6 +147,8 @@ bool decode_webp(std::string_view bytes, cv::Mat& out) {
 }
 
 }  // namespace
+
+int base64_value(unsigned char c) { return kBase64Values[c]; }
 
 std::optional<std::string> decode_base64(std::string_view text) {
   // Written through a pointer into room for every digit: images are hundreds of KB of text.

@@ -19,6 +19,10 @@ struct ImageHeader {
 inline constexpr int kMaxImageSide = 8192;
 inline constexpr long long kMaxImagePixels = 40'000'000;
 
+inline constexpr int kBase64Space = -2, kBase64Padding = -3;
+// A Base64 digit's value (0 to 63), kBase64Space, kBase64Padding, or -1 for anything else.
+int base64_value(unsigned char c);
+
 // Standard Base64 (padding optional, white space ignored); nullopt on any other character.
 std::optional<std::string> decode_base64(std::string_view text);
 

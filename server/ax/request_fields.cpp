@@ -24,9 +24,16 @@ std::size_t utf8_length(const std::string& text) {
 std::optional<PageImage> optional_page_image(const nlohmann::json& body, const std::string& field) {
   if (!body.contains(field) || body[field].is_null()) return std::nullopt;
   const auto& value = body[field];
-  if (!value.is_string() || value.get_ref<const std::string&>().empty()) refuse(field + " 값은 Base64 이미지여야 합니다.");
-  auto bytes = decode_base64(value.get_ref<const std::string&>());
-  if (!bytes) refuse(field + " 값이 올바른 Base64가 아닙니다.");
+  std::optional<std::string> bytes;
+  if (value.is_binary()) {
+    // Decoded while the body was read.
+    bytes.emplace(value.get_binary().begin(), value.get_binary().end());
+  } else {
+    if (!value.is_string() || value.get_ref<const std::string&>().empty()) refuse(field + " 값은 Base64 이미지여야 합니다.");
+    bytes = decode_base64(value.get_ref<const std::string&>());
+    if (!bytes) refuse(field + " 값이 올바른 Base64가 아닙니다.");
+  }
+  if (bytes->empty()) refuse(field + " 값은 Base64 이미지여야 합니다.");
   auto header = read_image_header(*bytes);
   if (!header) refuse(field + " 이미지는 JPEG, PNG 또는 WebP여야 합니다.");
   if (!within_image_limits(*header))

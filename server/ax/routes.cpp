@@ -8,6 +8,7 @@
 #include <malloc.h>
 #include <thread>
 
+#include "ax/body_stream.hpp"
 #include "ax/endpoint.hpp"
 #include "ax/errors.hpp"
 #include "ax/worker_pool.hpp"
@@ -79,14 +80,17 @@ AxError too_large(std::uint64_t limit) {
   return AxError(413, "요청이 너무 큽니다 — 최대 " + std::to_string(limit >> 20) + " MB까지 보낼 수 있습니다.");
 }
 
-std::string read_body(http::BodyReader& reader, std::uint64_t limit) {
-  std::string body;
-  if (auto length = reader.content_length()) body.reserve(*length);
+nlohmann::json read_body(http::BodyReader& reader, std::uint64_t limit) {
+  Base64FieldStream stream;
+  std::uint64_t read = 0;
   char buffer[1 << 16];
   while (std::size_t n = reader.read(buffer, sizeof buffer)) {
-    if (body.size() + n > limit) throw too_large(limit);
-    body.append(buffer, n);
+    read += n;
+    if (read > limit) throw too_large(limit);
+    stream.feed({buffer, n});
   }
+  auto body = http::parse_client_json(stream.json_text());
+  if (!body.is_discarded()) attach_images(body, stream.images());
   return body;
 }
 
@@ -132,7 +136,7 @@ http::Response handle(Proxy& proxy, const Endpoint& endpoint, const http::Reques
     auto bytes = std::make_shared<storage::UploadReservation>(proxy.bodies_in_flight, "all",
                                                               length.value_or(endpoint.max_body));
     if (!*bytes) throw AxError(429, "AI 분석 서버가 바쁩니다. 잠시 후 다시 시도하세요.", kBusyRetryAfterSeconds);
-    auto body = http::parse_client_json(read_body(reader, endpoint.max_body));
+    auto body = read_body(reader, endpoint.max_body);
     if (body.is_discarded()) throw AxError(400, "요청 본문이 올바른 JSON이 아닙니다.");
     if (!endpoint.prepare)
       throw AxError(501, "이 서버에는 이 AI 기능(" + endpoint.name + ")을 처리할 모델이 없습니다.");

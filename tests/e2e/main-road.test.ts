@@ -207,4 +207,9 @@ describe("the main road in Chromium", () => {
     await logIn(page, emailA);
     await page.waitForURL((url) => url.pathname === sheetPath, { timeout: 30_000 });
   });
+
+  // The roads above load PDFium's WebAssembly, the thumbnail worker, storage and realtime.
+  it("ran all of it under the web origin's content-security policy", () => {
+    expect(road.policyViolations()).toEqual([]);
+  });
 });

@@ -31,6 +31,8 @@ export interface AppRoad {
   server: TestServer;
   /** A fresh profile in English, opened on `path` with the sign-in screen in a mode. */
   visitor(path: string, authMode: "login" | "signup", place?: VisitorPlace): Promise<Page>;
+  /** What the web origin's content-security policy refused in any visitor's page so far. */
+  policyViolations(): string[];
   /** Closes every visitor's browser; each holds a process and several server connections. */
   closeVisitors(): Promise<void>;
   stop(): Promise<void>;
@@ -51,6 +53,7 @@ export async function startAppRoad(dist: string, extraBuilds: (server: TestServe
   }
   const contexts: BrowserContext[] = [];
   const profiles: string[] = [];
+  const violations: string[] = [];
   const closeVisitors = async () => {
     for (const context of contexts.splice(0)) await context.close().catch(() => undefined);
     for (const dir of profiles.splice(0)) rmSync(dir, { recursive: true, force: true });
@@ -65,6 +68,9 @@ export async function startAppRoad(dist: string, extraBuilds: (server: TestServe
       if (place.time) await context.clock.install({ time: place.time });
       const page = context.pages()[0] ?? (await context.newPage());
       page.on("pageerror", (error) => console.error("page error:", error));
+      page.on("console", (message) => {
+        if (message.text().includes("Content Security Policy")) violations.push(message.text());
+      });
       // A page of the origin that runs no app: an app rendering here could store its own
       // navigation record over the one written below on a loaded machine.
       await page.goto(server.webOrigin + "/robots.txt");
@@ -75,6 +81,7 @@ export async function startAppRoad(dist: string, extraBuilds: (server: TestServe
       await page.goto(server.webOrigin + path);
       return page;
     },
+    policyViolations: () => [...violations],
     closeVisitors,
     async stop() {
       await closeVisitors();
