@@ -30,6 +30,8 @@ import { usePrefs } from "../core/prefs/use-prefs";
 import { Icon } from "../core/ui/icon";
 import { AppBar } from "../core/ui/shell/AppBar";
 import { NotificationBell } from "../communication/notifications/NotificationBell";
+import { ChatLauncher } from "../communication/chat/ChatLauncher";
+import { chatProjects, useChatBridge } from "./use-chat-bridge";
 import type { NotificationTarget } from "../communication/notifications/model";
 import { LoadingView } from "../core/ui/shell/BrandMark";
 import { ShellButton } from "../core/ui/shell/ShellButton";
@@ -122,14 +124,29 @@ export default function AppRouter() {
     [openProject],
   );
   useEffect(() => setFocus((current) => focusForTab(current, nav.tab)), [nav.tab]);
-  // A notification opens its record focused, its sheet once the project is listed, or its project.
+  const chat = useChatBridge({
+    editor: () => {
+      const { editor: state, curId, projects: all } = latest.current;
+      const open = navRef.current?.route === "editor";
+      return { state, open, project: all.find((p) => p.id === curId) ?? null };
+    },
+    focusPin: (pin) => openerRef.current?.focusPin(pin),
+    openSheet: (projectId, sheetId) => {
+      nav.setCurId(projectId);
+      nav.setPendingSheetId(sheetId);
+    },
+  });
+  // A notification opens its record focused, its sheet once the project is listed, its
+  // channel in the chat, or its project.
   const targetOpener = useRef<(target: NotificationTarget) => void>(() => undefined);
   targetOpener.current = (target) => {
     if (target.kind === "sheet") {
       openProject(target.projectId, "sheets");
       nav.setPendingSheetId(target.entityId);
-    } else if (target.kind === "channel") openProject(target.projectId);
-    else openRecord(target.projectId, target.kind, target.entityId);
+    } else if (target.kind === "channel") {
+      if (nav.route !== "editor") openProject(target.projectId);
+      chat.openChannel({ projectId: target.projectId, channelId: target.entityId });
+    } else openRecord(target.projectId, target.kind, target.entityId);
   };
   // Stable, so the editor's props do not change with every render of the router.
   const openNotificationTarget = useCallback((target: NotificationTarget) => targetOpener.current(target), []);
@@ -219,6 +236,8 @@ export default function AppRouter() {
       }),
     [markupCallbacks, nav.setRoute, list.setError, t],
   );
+  const openerRef = useRef(opener);
+  openerRef.current = opener;
 
   // A sheet named by the address or a chat reference opens once its project is listed.
   const { pendingSheetId, setPendingSheetId, replaceNextPath } = nav;
@@ -232,9 +251,10 @@ export default function AppRouter() {
     const sheet = project.sheets.find((s) => s.id === pendingSheetId);
     if (sheet) {
       replaceNextPath();
-      void opener.open(sheet);
+      const pin = chat.takeWaitingPin();
+      void opener.open(sheet, pin ? { focusDrawingPin: pin } : {});
     }
-  }, [pendingSheetId, nav.curId, project, list.loaded, list.busy, setPendingSheetId, replaceNextPath, opener]);
+  }, [pendingSheetId, nav.curId, project, list.loaded, list.busy, setPendingSheetId, replaceNextPath, opener, chat.takeWaitingPin]);
 
   // Leaving the editor by the browser history also ends its sheet: a late download or save
   // target must not outlive the page.
@@ -306,6 +326,7 @@ export default function AppRouter() {
     },
     [opener, openProject],
   );
+  const launcherProjects = useMemo(() => chatProjects(projects), [projects]);
   const retry = () => {
     list.setError("");
     void list.reload();
@@ -355,9 +376,31 @@ export default function AppRouter() {
   );
   // 2. The sign-in gate; 3. the editor; 4. the sign-in screen.
   if (requiresSignIn(nav.route) && !user) return authScreen;
+  // The launcher keeps its place in the tree on every signed-in page, so its panel stays open
+  // across the editor and the framed pages.
+  const launcher =
+    supabaseConfigured && user ? (
+      <ChatLauncher
+        projects={launcherProjects}
+        currentProjectId={nav.curId}
+        meId={user.id}
+        lang={lang}
+        online={online}
+        open={chat.open}
+        onOpenChange={chat.setOpen}
+        target={chat.target}
+        onTargetConsumed={chat.consumeTarget}
+        attachProjectId={nav.route === "editor" && editor.viewedSheetId ? nav.curId : null}
+        onArmDrawingCapture={chat.arm}
+        pendingDrawingRef={chat.pendingRef}
+        onClearPendingDrawingRef={chat.clearPendingRef}
+        onOpenDrawingRef={chat.openDrawingRef}
+      />
+    ) : null;
   const withPins = (page: ReactElement) => (
     <OfflinePinsProvider online={online} sources={PIN_SOURCES} visibleProjectIds={projectIds}>
       {page}
+      {launcher}
     </OfflinePinsProvider>
   );
   if (nav.route === "editor")
@@ -372,6 +415,8 @@ export default function AppRouter() {
         account={account}
         lang={lang}
         onOpenNotificationTarget={openNotificationTarget}
+        armDrawingPinNonce={chat.armNonce}
+        onDrawingPinCaptured={chat.onDrawingPinCaptured}
         onBack={leaveEditor}
         onOpenRfqTab={openRfqTab}
         setError={list.setError}

@@ -35,6 +35,9 @@ export interface EditorPageProps {
   account: AccountCallbacks;
   lang: Lang;
   onOpenNotificationTarget: (target: NotificationTarget) => void;
+  /** The chat's requests to capture a drawing location, and where the capture goes. */
+  armDrawingPinNonce?: number;
+  onDrawingPinCaptured?: DrawingEditorProps["onDrawingPinCaptured"];
   onBack: () => void;
   /** Leaves the editor for the project's requests for quotation. */
   onOpenRfqTab: (projectId: string) => void;
@@ -94,7 +97,7 @@ function errorMessage(error: unknown): string {
 }
 
 export function EditorPage({
-  t, state, user, online, project, callbacks, account, onBack, onOpenRfqTab, setError, lang, onOpenNotificationTarget,
+  t, state, user, online, project, callbacks, account, onBack, onOpenRfqTab, setError, lang, onOpenNotificationTarget, armDrawingPinNonce, onDrawingPinCaptured,
 }: EditorPageProps) {
   const editor = useEditorModule(!state.opening);
   const current = state.currentSheet;
@@ -126,7 +129,8 @@ export function EditorPage({
           : undefined,
       issuesCtx,
       rfiCtx: rfiContextOf(issuesCtx, state),
-      armDrawingPinNonce: undefined,
+      armDrawingPinNonce,
+      onDrawingPinCaptured,
       focusDrawingPin: state.focus.drawingPin,
       headerAccessory: user ? (
         <>
@@ -155,7 +159,7 @@ export function EditorPage({
       onJournalMarkups: sheetCallbacks.onJournalMarkups,
       onOwnerEditMarkup: sheetCallbacks.onOwnerEditMarkup,
     };
-  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, onOpenRfqTab, setError, t, lang, onOpenNotificationTarget]);
+  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, onOpenRfqTab, setError, t, lang, onOpenNotificationTarget, armDrawingPinNonce, onDrawingPinCaptured]);
 
   // Until the 3D viewer is part of the build an IFC sheet says so; never a page without a way back.
   if (state.ifcSheet) return <SheetUnavailable t={t} text={t("sh_ifc_unavailable")} onBack={onBack} />;

@@ -1,5 +1,8 @@
 import { describe, expect, it } from "vitest";
-import { groupsWithPrevious, parsePinPrefix, unreadBadge, unreadCounts } from "./model";
+import {
+  channelMembers, dayLabel, dmCandidates, groupsWithPrevious, newMessagesIndex, outgoingMessage, parsePinPrefix, reactionPills,
+  unreadBadge, unreadCounts, type ChatMember,
+} from "./model";
 import type { ChatMessage } from "./service";
 
 const SHEET = "0f8fad5b-d9cb-469f-a165-70867728950e";
@@ -56,5 +59,76 @@ describe("message grouping", () => {
     const before = new Date(2026, 11, 17, 23, 58).toISOString();
     const after = new Date(2026, 11, 18, 0, 1).toISOString();
     expect(groupsWithPrevious(message("kim", before), message("kim", after))).toBe(false);
+  });
+});
+
+describe("what a send posts", () => {
+  const pending = { projectId: "p", chainId: "chain", sheetId: SHEET, page: 1, x: 10, y: 20, sheetName: "A-101" };
+  it("posts a captured location with its chain, ahead of any typed prefix", () => {
+    expect(outgoingMessage(`[pin:${SHEET},0,1,2] 여기`, pending)).toEqual({
+      kind: "ref",
+      body: `[pin:${SHEET},0,1,2] 여기`,
+      ref: { chain_id: "chain", sheet_id: SHEET, page_index: 1, pin_x: 10, pin_y: 20 },
+    });
+  });
+  it("turns a typed prefix into a location and posts the rest", () => {
+    expect(outgoingMessage(`[pin:${SHEET},2,-1.5,3,ann-7] 균열 확인`, null)).toEqual({
+      kind: "ref",
+      body: "균열 확인",
+      ref: { chain_id: SHEET, sheet_id: SHEET, page_index: 2, pin_x: -1.5, pin_y: 3, ann_id: "ann-7" },
+    });
+  });
+  it("sends a malformed prefix as plain text, prefix included", () => {
+    const body = `[pin:${SHEET},-1,1,2] 음수 쪽`;
+    expect(outgoingMessage(body, null)).toEqual({ kind: "plain", body });
+  });
+});
+
+describe("message list marks", () => {
+  const msgs = [message("me", "2026-12-17T01:00:00Z"), message("me", "2026-12-17T03:00:00Z"), message("kim", "2026-12-17T04:00:00Z")];
+  it("puts the new-messages divider before the first newer message by someone else", () => {
+    expect(newMessagesIndex(msgs, "2026-12-17T02:00:00Z", "me")).toBe(2);
+    expect(newMessagesIndex(msgs, null, "me")).toBe(-1);
+  });
+
+  it("names days by the local calendar", () => {
+    const now = new Date(2026, 11, 17, 8, 30);
+    const texts = { today: "오늘", yesterday: "어제" };
+    expect(dayLabel(new Date(2026, 11, 17, 0, 5).toISOString(), now, "ko", texts)).toBe("오늘");
+    expect(dayLabel(new Date(2026, 11, 16, 23, 55).toISOString(), now, "ko", texts)).toBe("어제");
+    expect(dayLabel(new Date(2026, 10, 3, 12).toISOString(), now, "ko", texts)).toBe("11월 3일");
+    expect(dayLabel(new Date(2026, 10, 3, 12).toISOString(), now, "en", texts)).toBe("Nov 3");
+  });
+
+  it("orders reaction pills as offered and marks the user's own", () => {
+    const rows = [
+      { message_id: "m", user_id: "kim", emoji: "🔥" },
+      { message_id: "m", user_id: "me", emoji: "👍" },
+      { message_id: "m", user_id: "kim", emoji: "👍" },
+      { message_id: "other", user_id: "me", emoji: "🎉" },
+    ];
+    expect(reactionPills(rows, "m", "me")).toEqual([
+      { emoji: "👍", count: 2, mine: true },
+      { emoji: "🔥", count: 1, mine: false },
+    ]);
+  });
+});
+
+describe("who a channel shows", () => {
+  const members: ChatMember[] = [
+    { id: "me", name: "나", role: "owner" },
+    { id: "kim", name: "Kim", role: "editor", status: "active" },
+    { id: "lee", name: "Lee", role: "viewer", status: "invited" },
+    { id: "ahn", name: "Ahn", role: "reviewer" },
+  ];
+  it("shows every active member in public channels and only listed ones elsewhere", () => {
+    const ids = (list: ChatMember[]) => list.map((m) => m.id);
+    expect(ids(channelMembers({ kind: "public", is_dm: false }, members, []))).toEqual(["me", "kim", "ahn"]);
+    expect(ids(channelMembers({ kind: "private", is_dm: false }, members, ["kim", "lee"]))).toEqual(["kim"]);
+    expect(ids(channelMembers({ kind: "public", is_dm: true }, members, ["me", "ahn"]))).toEqual(["me", "ahn"]);
+  });
+  it("offers other active members for a DM, by name", () => {
+    expect(dmCandidates(members, "me", "").map((m) => m.id)).toEqual(["ahn", "kim"]);
+    expect(dmCandidates(members, "me", " KI").map((m) => m.id)).toEqual(["kim"]);
   });
 });

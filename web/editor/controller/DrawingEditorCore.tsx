@@ -554,7 +554,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
               ai={localMode ? undefined : ai.layer}
             />
           )}
-          {integrations.placement.chatArmed && <PinHintBanner text={d.integrations.pinHint} />}
+          {integrations.placement.chatArmed && <PinHintBanner text={d.chat.pinHint} />}
         </CanvasArea>
       }
       floatingChrome={
