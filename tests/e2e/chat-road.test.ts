@@ -1,0 +1,111 @@
+import { resolve } from "node:path";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import type { Page } from "playwright-core";
+import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
+
+// Two users chat through the router in real Chromium: a mention reaches the other's bell
+// live and opens the channel, a drawing location captured in the editor opens the sheet for
+// the other, and a reviewer approves a markup named by a typed pin prefix.
+
+const dist = resolve(repo, process.env.NORVANE_ROUTER_WEB_DIST ?? "build/web-router");
+
+let road: AppRoad;
+let server: AppRoad["server"];
+const stamp = Date.now();
+const emailA = `chat-a-${stamp}@example.com`;
+const emailB = `chat-b-${stamp}@example.com`;
+let projectPath = "";
+let sheetPath = "";
+let a: Page;
+let b: Page;
+
+beforeAll(async () => {
+  road = await startAppRoad(dist);
+  server = road.server;
+  a = await road.visitor("/", "signup");
+  await signUp(a, emailA);
+  projectPath = await createProject(a, "Chat road tower");
+  await uploadDrawing(a, "A-201.pdf", await samplePdf());
+  await a.locator("article.pj-sheet-card .pj-sheet-card__thumb").first().click();
+  await a.waitForURL(new RegExp(`${projectPath}/sheets/${UUID}$`));
+  sheetPath = new URL(a.url()).pathname;
+  await a.locator("canvas[data-editor-canvas]").waitFor();
+
+  b = await road.visitor("/", "signup");
+  await signUp(b, emailB);
+  await b.getByRole("heading", { name: "Projects", exact: true }).waitFor();
+  await server.sql(
+    `insert into public.project_members (project_id, user_id, role) select '${projectPath.split("/")[2]}', id, 'reviewer' from auth.users where email = '${emailB}'`,
+  );
+  await b.reload();
+  await b.getByText("Chat road tower").first().waitFor({ timeout: 30_000 });
+}, 240_000);
+
+afterAll(async () => {
+  await road?.stop();
+});
+
+const launcher = (page: Page) => page.getByRole("button", { name: "Project chat" });
+const chatPanel = (page: Page) => page.getByRole("dialog", { name: "Project chat" });
+const composer = (page: Page) => chatPanel(page).getByRole("textbox");
+
+async function openChat(page: Page) {
+  if (!(await chatPanel(page).isVisible())) await launcher(page).click();
+  await chatPanel(page).getByRole("button", { name: /일반/ }).first().waitFor({ timeout: 30_000 });
+}
+
+describe("the chat between two members in Chromium", () => {
+  it("mentions B, whose bell shows it live and opens the channel on the message", async () => {
+    await openChat(a);
+    await composer(a).fill(`@chat-b-${stamp}`);
+    await chatPanel(a).getByRole("option").first().click();
+    await composer(a).pressSequentially("도면 확인 부탁드립니다");
+    await chatPanel(a).getByRole("button", { name: "Send", exact: true }).click();
+    await chatPanel(a).getByText("도면 확인 부탁드립니다").waitFor();
+
+    const bell = b.getByRole("button", { name: "Notifications" });
+    await expect.poll(() => bell.locator(".nt-bell__dot, .nt-bell__count").count(), { timeout: 30_000 }).toBeGreaterThan(0);
+    await bell.click();
+    await b.locator(".nt-item__open").first().click();
+    await chatPanel(b).getByText("도면 확인 부탁드립니다").waitFor({ timeout: 30_000 });
+  });
+
+  it("attaches a drawing location in A's editor; B's chip opens that sheet", async () => {
+    await openChat(a);
+    await chatPanel(a).getByRole("button", { name: "Attach drawing location" }).click();
+    await a.getByText("Click the spot on the drawing to share · Esc to cancel").waitFor();
+    const box = (await a.locator("canvas[data-editor-canvas]").boundingBox())!;
+    await a.mouse.click(box.x + box.width * 0.4, box.y + box.height * 0.4);
+    await chatPanel(a).getByText(/📍 Drawing location · page 1/).waitFor();
+    await composer(a).fill("여기 균열");
+    await chatPanel(a).getByRole("button", { name: "Send", exact: true }).click();
+    await expect
+      .poll(async () => (await server.sql(`select count(*) from public.message_drawing_refs where sheet_id = '${sheetPath.split("/").pop()}'`)).trim(), { timeout: 30_000 })
+      .toBe("1");
+
+    await openChat(b);
+    await chatPanel(b).getByRole("button", { name: /📍 Drawing location · page 1/ }).click({ timeout: 30_000 });
+    await b.waitForURL((url) => url.pathname === sheetPath, { timeout: 30_000 });
+    await b.locator("canvas[data-editor-canvas]").waitFor();
+  });
+
+  it("lets B, a reviewer, approve A's published markup named by a typed pin prefix", async () => {
+    const sheetId = sheetPath.split("/").pop()!;
+    await a.keyboard.press("Escape");
+    await drawRectangle(a, 0.6, 0.7);
+    const published = `select ann_id from public.markups where sheet_id = '${sheetId}' and deleted_at is null and visibility = 'published' limit 1`;
+    await expect.poll(async () => (await server.sql(published)).trim(), { timeout: 30_000 }).not.toBe("");
+    const annId = (await server.sql(published)).trim();
+
+    await openChat(a);
+    await composer(a).fill(`[pin:${sheetId},0,10,10,${annId}] 승인 부탁드립니다`);
+    await chatPanel(a).getByRole("button", { name: "Send", exact: true }).click();
+
+    await openChat(b);
+    const message = chatPanel(b).locator(".ch-msg", { hasText: "승인 부탁드립니다" });
+    await message.getByRole("button", { name: "Approve" }).click({ timeout: 30_000 });
+    await message.getByText("Approved").waitFor();
+    const review = `select review_status from public.markups where sheet_id = '${sheetId}' and ann_id = '${annId}'`;
+    await expect.poll(async () => (await server.sql(review)).trim(), { timeout: 30_000 }).toBe("approved");
+  });
+});
