@@ -37,8 +37,11 @@ beforeAll(async () => {
   await server.sql(
     `insert into public.project_members (project_id, user_id, role) select '${projectPath.split("/")[2]}', id, 'reviewer' from auth.users where email = '${emailB}'`,
   );
+  // Both pages list the project's members afresh.
   await b.reload();
   await b.getByText("Chat road tower").first().waitFor({ timeout: 30_000 });
+  await a.reload();
+  await a.locator("canvas[data-editor-canvas]").waitFor({ timeout: 30_000 });
 }, 240_000);
 
 afterAll(async () => {
@@ -58,7 +61,7 @@ describe("the chat between two members in Chromium", () => {
   it("mentions B, whose bell shows it live and opens the channel on the message", async () => {
     await openChat(a);
     await composer(a).fill(`@chat-b-${stamp}`);
-    await chatPanel(a).getByRole("option").first().click();
+    await chatPanel(a).getByRole("listbox", { name: "Members to mention" }).getByRole("option").first().click();
     await composer(a).pressSequentially("도면 확인 부탁드립니다");
     await chatPanel(a).getByRole("button", { name: "Send", exact: true }).click();
     await chatPanel(a).getByText("도면 확인 부탁드립니다").waitFor();

@@ -4,7 +4,7 @@ import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } f
 import { dictionaryFor } from "../../text/dictionary";
 import type { Lang } from "../../text/language";
 import {
-  DRAG_THRESHOLD, LAUNCHER_SIZE, POSITION_KEY, SIZE_KEY, anchorFor, clampPanelSize, launcherPosition, panelPosition,
+  DRAG_THRESHOLD, LAUNCHER_SIZE, POSITION_KEY, SIZE_KEY, anchorFor, clampPanelSize, launcherPosition, panelPlacement,
   readAnchor, readPanelSize, type LauncherAnchor, type Size,
 } from "./launcher-geometry";
 import { ChatPanel, type ChatProject } from "./ChatPanel";
@@ -127,15 +127,14 @@ export function ChatLauncher(props: ChatLauncherProps) {
     window.addEventListener("pointerup", up);
   };
 
-  const panelSize = clampPanelSize(size, view);
-  const panelAt = panelPosition(position, panelSize, view);
+  const panelAt = panelPlacement(position, clampPanelSize(size, view), view);
   const attach = !!chosen && chosen.id === props.attachProjectId;
   const pending = chosen && props.pendingDrawingRef?.projectId === chosen.id ? props.pendingDrawingRef : null;
 
   return (
     <>
       {open && (
-        <div className="ch-float" role="dialog" aria-label={text.title} style={{ left: panelAt.x, top: panelAt.y, width: panelSize.w, height: panelSize.h }}>
+        <div className="ch-float" role="dialog" aria-label={text.title} style={{ left: panelAt.x, top: panelAt.y, width: panelAt.w, height: panelAt.h }}>
           <div className="ch-resize" role="separator" aria-label={text.resize} title={text.resize} onPointerDown={onResizeDown} />
           <div className="ch-float__head">
             <strong>{text.title}</strong>

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { anchorFor, clampPanelSize, launcherPosition, panelPosition, readAnchor, readPanelSize } from "./launcher-geometry";
+import { anchorFor, clampPanelSize, launcherPosition, panelPlacement, readAnchor, readPanelSize } from "./launcher-geometry";
 
 const VIEW = { w: 1200, h: 800 };
 
@@ -32,7 +32,13 @@ describe("panel placement", () => {
 
   it("hangs above the button, right edges aligned, or below when there is no room", () => {
     const size = { w: 440, h: 500 };
-    expect(panelPosition({ x: 1124, y: 724 }, size, VIEW)).toEqual({ x: 736, y: 212 });
-    expect(panelPosition({ x: 1124, y: 24 }, size, VIEW)).toEqual({ x: 736, y: 88 });
+    expect(panelPlacement({ x: 1124, y: 724 }, size, VIEW)).toEqual({ x: 736, y: 212, w: 440, h: 500 });
+    expect(panelPlacement({ x: 1124, y: 24 }, size, VIEW)).toEqual({ x: 736, y: 88, w: 440, h: 500 });
+  });
+
+  it("shortens a panel that fits neither above nor below, so the button stays uncovered", () => {
+    const at = panelPlacement({ x: 1124, y: 644 }, { w: 440, h: 660 }, { w: 1200, h: 720 });
+    expect(at).toEqual({ x: 736, y: 8, w: 440, h: 624 });
+    expect(at.y + at.h).toBeLessThanOrEqual(644 - 12);
   });
 });

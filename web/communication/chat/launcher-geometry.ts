@@ -85,13 +85,15 @@ export function readPanelSize(stored: string | null, viewport: Size): Size {
   return clampPanelSize(DEFAULT_PANEL, viewport);
 }
 
-/** The panel's right edge on the button's, 12 px above it or, without room, below. */
-export function panelPosition(button: Point, size: Size, viewport: Size): Point {
-  const x = button.x + LAUNCHER_SIZE - size.w;
-  const above = button.y - PANEL_GAP - size.h;
-  const y = above >= MARGIN ? above : button.y + LAUNCHER_SIZE + PANEL_GAP;
-  return {
-    x: clamp(x, MARGIN, viewport.w - size.w - MARGIN),
-    y: clamp(y, MARGIN, viewport.h - size.h - MARGIN),
-  };
+/** The panel's right edge on the button's, 12 px above it or, without room, below. Where
+ *  neither side holds the panel it is shortened to the larger side, so it never covers the
+ *  button (down to its minimum height). */
+export function panelPlacement(button: Point, size: Size, viewport: Size): Point & Size {
+  const x = clamp(button.x + LAUNCHER_SIZE - size.w, MARGIN, viewport.w - size.w - MARGIN);
+  const above = button.y - PANEL_GAP - MARGIN;
+  const belowTop = button.y + LAUNCHER_SIZE + PANEL_GAP;
+  const below = viewport.h - belowTop - MARGIN;
+  const h = size.h <= above || size.h <= below ? size.h : Math.max(MIN_PANEL.h, Math.min(size.h, Math.max(above, below)));
+  const y = h <= above || above >= below ? button.y - PANEL_GAP - h : belowTop;
+  return { x, y: clamp(y, MARGIN, viewport.h - h - MARGIN), w: size.w, h };
 }
