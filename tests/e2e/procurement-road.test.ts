@@ -52,6 +52,15 @@ describe("procurement in Chromium", () => {
     await create.getByLabel("Title", { exact: true }).fill("Slab concrete");
     await create.getByRole("searchbox", { name: "Public price search" }).fill("Ready-mix");
     await create.getByRole("searchbox", { name: "Public price search" }).press("Enter");
+    // The wide browser over the create dialog closes on Escape alone, leaving the dialog as it was.
+    await create.getByRole("button", { name: "Browse all" }).click();
+    const browser = page.getByRole("dialog", { name: "All search results" });
+    await browser.getByText("1 of 1").waitFor();
+    await browser.getByRole("checkbox", { name: "MAS" }).check();
+    await browser.getByText("0 of 1").waitFor();
+    await page.keyboard.press("Escape");
+    await browser.waitFor({ state: "detached" });
+    await expect.poll(() => create.getByLabel("Title", { exact: true }).inputValue()).toBe("Slab concrete");
     await create.getByRole("button", { name: "Add to list" }).click();
     await expect.poll(() => create.getByRole("textbox", { name: "Material" }).inputValue()).toBe("Ready-mix concrete 25-24-150");
     await create.getByRole("spinbutton", { name: "Qty" }).fill("3");

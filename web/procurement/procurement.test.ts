@@ -7,6 +7,7 @@ import { finderRfqDraft } from "./catalog/SupplierFinderTab";
 import type { KeywordSupplier, PriceOffer } from "./catalog/types";
 import cases from "./company-key.cases.json";
 import { companyKey } from "./companyKey";
+import { failureText } from "./failure";
 import { latestWins } from "./latest";
 import { priceRange } from "./money";
 import { quoteAmounts, quoteLinesToSend } from "./quote/quote-form";
@@ -176,6 +177,15 @@ describe("quotes", () => {
   it("writes price ranges", () => {
     expect([priceRange(1000, 2000, " – "), priceRange(1000, 1000, " – "), priceRange(null, 5, " ~ "), priceRange(null, null, " – ")]).toEqual(["₩1,000 – ₩2,000", "₩1,000", "₩5", "—"]);
   });
+});
+
+describe("failure texts", () => {
+  const t = translatorFor("en");
+  it.each([
+    ["a fetch that never reached the server", new TypeError("Failed to fetch"), true, t("apiErr_network")],
+    ["any failure while offline", new Error("boom"), false, t("apiErr_network")],
+    ["the backend's own refusal", new Error("duplicate key value"), true, "duplicate key value"],
+  ])("%s", (_what, failure, online, shown) => expect(failureText(failure, t, online)).toBe(shown));
 });
 
 describe("latest wins", () => {

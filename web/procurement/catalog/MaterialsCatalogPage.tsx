@@ -44,7 +44,7 @@ export function MaterialsCatalogPage({ lang, projects = [], onOpenProject }: Sig
           <p className="cat-sub">{t("cat_sub")}</p>
         </div>
         {orgs && orgs.length > 1 && (
-          <select className="cat-input" value={orgId ?? ""} onChange={(e) => setOrgId(e.target.value)} aria-label="organisation">
+          <select className="cat-input" value={orgId ?? ""} onChange={(e) => setOrgId(e.target.value)} aria-label={t("org_title")}>
             {orgs.map((o) => (
               <option key={o.org_id} value={o.org_id}>
                 {o.name}

@@ -11,8 +11,9 @@ import { materialFromOffer, offerKey } from "./offers";
 import { searchMaterialPrices } from "./search";
 import { createMaterial, deleteMaterial, listMaterials, updateMaterial, type CatalogOwner } from "./service";
 import { DISCIPLINES, type Material, type MaterialFields, type PriceOffer } from "./types";
-import { errorText, useCatalogDialog } from "./useCatalogDialog";
+import { useCatalogDialog } from "./useCatalogDialog";
 import { useCatalogList } from "./useCatalogList";
+import { failureText } from "../failure";
 
 export function DisciplineSelect({ t, value, onChange, noneKey, id }: { t: Translator; value: string; onChange: (v: string) => void; noneKey: string; id?: string }) {
   return (
@@ -134,7 +135,7 @@ export function MaterialsTab({ t, owner }: { t: Translator; owner: CatalogOwner 
           await createMaterial(supabase, owner, materialFromOffer(offer));
           await list.reload();
         } catch (failure) {
-          list.setError(errorText(failure));
+          list.setError(failureText(failure, t));
         }
       }} />}
       <CatalogFormDialog
@@ -168,7 +169,7 @@ function PublicPrices({ t, search, discipline, onAdd }: { t: Translator; search:
     setError("");
     latest.run(() => searchMaterialPrices(supabase, { search, discipline: discipline || null })).then(
       (answer) => !answer.stale && setOffers(answer.value),
-      (failure) => setError(errorText(failure)),
+      (failure) => setError(failureText(failure, t)),
     );
   }, [active, latest, search, discipline]);
 

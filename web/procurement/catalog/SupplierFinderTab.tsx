@@ -9,6 +9,7 @@ import { priceRange } from "../money";
 import { createRfq } from "../rfq/service";
 import { listSuppliers, suppliersForKeyword, type CatalogOwner } from "./service";
 import type { KeywordSupplier } from "./types";
+import { failureText } from "../failure";
 
 export interface CatalogProject {
   id: string;
@@ -64,7 +65,7 @@ export function SupplierFinderTab({ t, owner, projects, onOpenRfq }: { t: Transl
       setEmails(answer.value.map);
       setSearched(text);
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : String(failure));
+      setError(failureText(failure, t));
     }
   };
 
@@ -86,7 +87,7 @@ export function SupplierFinderTab({ t, owner, projects, onOpenRfq }: { t: Transl
       toast.success(t("cat_nara_rfq_created"));
       onOpenRfq(projectId);
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : String(failure));
+      setError(failureText(failure, t));
     } finally {
       setCreating(false);
     }

@@ -3,6 +3,7 @@
 import { useState } from "react";
 import type { Translator } from "../../text/translator";
 import type { FormCheck } from "./forms";
+import { failureText } from "../failure";
 
 export interface CatalogDialogSpec<Row extends { id: string }, Form, Fields> {
   t: Translator;
@@ -14,8 +15,6 @@ export interface CatalogDialogSpec<Row extends { id: string }, Form, Fields> {
   /** After a save, with the dialog already closed. */
   saved: () => Promise<unknown>;
 }
-
-export const errorText = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
 export function useCatalogDialog<Row extends { id: string }, Form, Fields>(spec: CatalogDialogSpec<Row, Form, Fields>) {
   const [dialog, setDialog] = useState<{ editing: Row | null; form: Form } | null>(null);
@@ -40,7 +39,7 @@ export function useCatalogDialog<Row extends { id: string }, Form, Fields>(spec:
       setDialog(null);
       await spec.saved();
     } catch (failure) {
-      setError(errorText(failure));
+      setError(failureText(failure, spec.t));
     } finally {
       setSaving(false);
     }

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useState } from "react";
 import { useConfirm } from "../../core/feedback/confirm";
 import type { Translator } from "../../text/translator";
 import { useLatestWins } from "../latest";
+import { failureText } from "../failure";
 
 export function useCatalogList<T extends { id: string }>(load: () => Promise<T[]>, remove: (id: string) => Promise<void>, t: Translator) {
   const latest = useLatestWins();
@@ -20,7 +21,7 @@ export function useCatalogList<T extends { id: string }>(load: () => Promise<T[]
         setError("");
       }
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : String(failure));
+      setError(failureText(failure, t));
     }
   }, [latest, load]);
 
@@ -35,7 +36,7 @@ export function useCatalogList<T extends { id: string }>(load: () => Promise<T[]
     try {
       await remove(row.id);
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : String(failure));
+      setError(failureText(failure, t));
     } finally {
       setDeletingId(null);
     }

@@ -11,8 +11,10 @@ import { formatAmount, parsePrice, pricedTotal } from "./quotes";
 import { awardQuote, submitQuote } from "./service";
 import type { Rfq, RfqSupplier } from "./types";
 import type { RfqDetail } from "./useRfqDetail";
+import { useFailureText } from "../failure";
 
 export function QuoteComparison({ rfq, detail, canWrite, reload, onAwarded }: { rfq: Rfq; detail: RfqDetail; canWrite: boolean; reload: () => Promise<void>; onAwarded: () => void }) {
+  const failed = useFailureText();
   const text = useDictionary().rfq.quotes;
   const cancel = useDictionary().rfq.create.cancel;
   const confirm = useConfirm();
@@ -36,7 +38,7 @@ export function QuoteComparison({ rfq, detail, canWrite, reload, onAwarded }: { 
       onAwarded();
       await reload();
     } catch (failure) {
-      toast.error(failure instanceof Error ? failure.message : String(failure));
+      toast.error(failed(failure));
     }
   };
 
@@ -109,6 +111,7 @@ export function QuoteComparison({ rfq, detail, canWrite, reload, onAwarded }: { 
 }
 
 function QuoteEntryDialog({ rfq, supplier, detail, onClose, onSaved }: { rfq: Rfq; supplier: RfqSupplier; detail: RfqDetail; onClose: () => void; onSaved: () => Promise<void> }) {
+  const failed = useFailureText();
   const text = useDictionary().rfq.quotes;
   const cancel = useDictionary().rfq.create.cancel;
   const quote = detail.quotes.find((q) => q.supplier_id === supplier.id);
@@ -132,7 +135,7 @@ function QuoteEntryDialog({ rfq, supplier, detail, onClose, onSaved }: { rfq: Rf
       await submitQuote(supabase, rfq.id, supplier.id, { total_amount: total && total > 0 ? total : null, valid_until: validUntil || null, note: note.trim() || null, lines });
       await onSaved();
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : String(failure));
+      setError(failed(failure));
     } finally {
       setBusy(false);
     }

@@ -10,19 +10,21 @@ import { translatorFor } from "../../text/translator";
 import { searchMaterialPrices } from "../catalog/search";
 import { suppliersForKeyword } from "../catalog/service";
 import { OFFER_SOURCES, type KeywordSupplier, type OfferSource, type PriceOffer } from "../catalog/types";
+import { useFailureText } from "../failure";
 import { useLatestWins } from "../latest";
 import { formatMoney, priceRange } from "../money";
+import { OfferBrowser } from "./OfferBrowser";
 import { OfferDetailDialog } from "./OfferDetailDialog";
 import { addOfferLine, clearEmptyLines, EMPTY_LINE, groupOffers, hasMixedLines, mergeSupplier, offerSupplier, type DraftLine, type DraftSupplier } from "./pick";
 import { createRfq } from "./service";
 
 const EMPTY_SUPPLIER: DraftSupplier = { name: "", contact_email: "", contact_phone: "" };
-const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 
 export function RfqCreateDialog({ projectId, onClose, onCreated }: { projectId: string; onClose: () => void; onCreated: () => void }) {
   const text = useDictionary().rfq;
   const removeLabel = translatorFor(useLang().lang)("cat_delete");
   const toast = useToast();
+  const failed = useFailureText();
   const [title, setTitle] = useState("");
   const [notes, setNotes] = useState("");
   const [due, setDue] = useState("");
@@ -61,7 +63,7 @@ export function RfqCreateDialog({ projectId, onClose, onCreated }: { projectId: 
       });
       onCreated();
     } catch (failure) {
-      setError(messageOf(failure));
+      setError(failed(failure));
     } finally {
       setBusy(false);
     }
@@ -129,6 +131,7 @@ export function RfqCreateDialog({ projectId, onClose, onCreated }: { projectId: 
 
 function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
   const text = useDictionary().rfq.create.pick;
+  const failed = useFailureText();
   const latest = useLatestWins();
   const [query, setQuery] = useState("");
   const [offers, setOffers] = useState<PriceOffer[] | null>(null);
@@ -138,6 +141,7 @@ function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
   const [sort, setSort] = useState<"price" | "name">("price");
   const [open, setOpen] = useState<Set<string>>(new Set());
   const [detail, setDetail] = useState<PriceOffer | null>(null);
+  const [browsing, setBrowsing] = useState(false);
 
   const search = async () => {
     if (!query.trim()) return;
@@ -147,7 +151,7 @@ function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
       const answer = await latest.run(() => searchMaterialPrices(supabase, { search: query }));
       if (!answer.stale) setOffers(answer.value);
     } catch (failure) {
-      setError(messageOf(failure));
+      setError(failed(failure));
     } finally {
       setSearching(false);
     }
@@ -174,6 +178,9 @@ function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
         />
         <ShellButton size="sm" onClick={() => void search()}>
           {text.catalogSearchBtn}
+        </ShellButton>
+        <ShellButton size="sm" variant="ghost" title={text.browseHint} onClick={() => setBrowsing(true)}>
+          {text.browse}
         </ShellButton>
       </div>
       {error && <p className="cat-error" role="alert">{error}</p>}
@@ -249,6 +256,7 @@ function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
           </ul>
         </>
       )}
+      {browsing && <OfferBrowser query={query} onAdd={onAdd} onDetail={setDetail} onClose={() => setBrowsing(false)} />}
       {detail && <OfferDetailDialog offer={detail} onAdd={() => onAdd(detail)} onClose={() => setDetail(null)} />}
     </fieldset>
   );
@@ -256,6 +264,7 @@ function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
 
 function KeywordSupplierSearch({ onAdd }: { onAdd: (s: KeywordSupplier) => void }) {
   const text = useDictionary().rfq.create.pick;
+  const failed = useFailureText();
   const latest = useLatestWins();
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
@@ -267,7 +276,7 @@ function KeywordSupplierSearch({ onAdd }: { onAdd: (s: KeywordSupplier) => void 
       const answer = await latest.run(() => suppliersForKeyword(supabase, query));
       if (!answer.stale) setFound(answer.value);
     } catch (failure) {
-      setError(messageOf(failure));
+      setError(failed(failure));
     }
   };
   return (

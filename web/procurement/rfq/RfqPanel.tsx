@@ -11,6 +11,7 @@ import { listRfqs } from "./service";
 import { rfqStatusColor } from "./status";
 import { RFQ_STATUSES, type Rfq } from "./types";
 import "./rfq.css";
+import { useFailureText } from "../failure";
 
 export function RfqStatusBadge({ status }: { status: string }) {
   const text = useDictionary().rfq;
@@ -24,6 +25,7 @@ export function RfqStatusBadge({ status }: { status: string }) {
 }
 
 export function RfqPanel(ctx: ProjectTabContext) {
+  const failed = useFailureText();
   const { project } = ctx;
   const text = useDictionary().rfq;
   const canWrite = hasProjectPermission(project.myRole, "uploadSheets");
@@ -38,7 +40,7 @@ export function RfqPanel(ctx: ProjectTabContext) {
       setRows(await listRfqs(supabase, project.id));
       setError("");
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : String(failure));
+      setError(failed(failure));
     }
   }, [project.id]);
   useEffect(() => {

@@ -1,6 +1,7 @@
 import { ApiError, apiErrorMessage } from "../../core/diag/api-error";
 import type { Translator } from "../../text/translator";
+import { failureText } from "../failure";
 
 /** A refusal the user can act on in its dictionary text, any other failure as it came. */
 export const rfqErrorText = (failure: unknown, t: Translator): string =>
-  failure instanceof ApiError ? apiErrorMessage(failure, t) : failure instanceof Error ? failure.message : String(failure);
+  failure instanceof ApiError ? apiErrorMessage(failure, t) : failureText(failure, t);

@@ -4,6 +4,7 @@ import { supabase } from "../../core/backend/client";
 import type { ExternalToken } from "../../workflows/guest/links";
 import { listQuoteLines, listQuoteLinks, listQuotes, listRfqActivity, listRfqAttachments, listRfqLines, listRfqSuppliers } from "./service";
 import type { Quote, QuoteLine, Rfq, RfqActivity, RfqAttachment, RfqLine, RfqSupplier } from "./types";
+import { useFailureText } from "../failure";
 
 export interface RfqDetail {
   lines: RfqLine[];
@@ -16,6 +17,7 @@ export interface RfqDetail {
 }
 
 export function useRfqDetail(rfq: Rfq) {
+  const failed = useFailureText();
   const [detail, setDetail] = useState<RfqDetail | null>(null);
   const [error, setError] = useState("");
   const reload = useCallback(async () => {
@@ -32,7 +34,7 @@ export function useRfqDetail(rfq: Rfq) {
       setDetail({ lines, suppliers, activity, quotes, quoteLines, links, attachments });
       setError("");
     } catch (failure) {
-      setError(failure instanceof Error ? failure.message : String(failure));
+      setError(failed(failure));
     }
   }, [rfq.id, rfq.status]);
   useEffect(() => {

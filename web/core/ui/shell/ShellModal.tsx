@@ -1,4 +1,4 @@
-import { useEffect, type ReactNode } from "react";
+import { useEffect, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { joinClasses } from "../join-classes";
 import "./shell-kit.css";
@@ -8,21 +8,34 @@ export interface ShellModalProps {
   onClose: () => void;
   wide?: boolean;
   labelledBy?: string;
+  /** Extra classes of the dialog box, for a size of its own. */
+  className?: string;
   children: ReactNode;
 }
 
-export function ShellModal({ open, onClose, wide, labelledBy, children }: ShellModalProps) {
+// Open dialogs, innermost last: Escape closes only the innermost, so a dialog opened from
+// another does not take its opener (and what was typed there) with it.
+const openStack: object[] = [];
+
+export function ShellModal({ open, onClose, wide, labelledBy, className, children }: ShellModalProps) {
+  const close = useRef(onClose);
+  close.current = onClose;
   useEffect(() => {
     if (!open) return;
+    const self = {};
+    openStack.push(self);
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") {
+      if (event.key === "Escape" && openStack[openStack.length - 1] === self) {
         event.stopPropagation();
-        onClose();
+        close.current();
       }
     };
     document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
-  }, [open, onClose]);
+    return () => {
+      document.removeEventListener("keydown", onKey);
+      openStack.splice(openStack.indexOf(self), 1);
+    };
+  }, [open]);
 
   if (!open) return null;
   return createPortal(
@@ -33,7 +46,7 @@ export function ShellModal({ open, onClose, wide, labelledBy, children }: ShellM
       }}
     >
       <div
-        className={joinClasses("dv-modal", wide && "dv-modal--wide")}
+        className={joinClasses("dv-modal", wide && "dv-modal--wide", className)}
         role="dialog"
         aria-modal="true"
         aria-labelledby={labelledBy}

@@ -5,6 +5,7 @@ import { LoadingView } from "./BrandMark";
 import { ShellToggle } from "./ShellControls";
 import { ShellButton } from "./ShellButton";
 import { ShellInput } from "./ShellForm";
+import { ShellModal } from "./ShellModal";
 
 afterEach(cleanup);
 
@@ -67,5 +68,26 @@ describe("shell kit", () => {
     expect(onChange).toHaveBeenCalledWith(true);
     render(<LoadingView />);
     expect(screen.getByRole("status").textContent).toBe("PDF 로딩 중...");
+  });
+
+  it("closes only the innermost dialog on Escape, also after the outer one re-rendered", () => {
+    const outer = vi.fn();
+    const inner = vi.fn();
+    const both = (innerOpen: boolean) => (
+      <ShellModal open onClose={() => outer()}>
+        <p>outer</p>
+        <ShellModal open={innerOpen} onClose={inner}>
+          <p>inner</p>
+        </ShellModal>
+      </ShellModal>
+    );
+    const { rerender } = render(both(false));
+    rerender(both(true));
+    rerender(both(true));
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect([outer.mock.calls.length, inner.mock.calls.length]).toEqual([0, 1]);
+    rerender(both(false));
+    fireEvent.keyDown(document, { key: "Escape" });
+    expect([outer.mock.calls.length, inner.mock.calls.length]).toEqual([1, 1]);
   });
 });
