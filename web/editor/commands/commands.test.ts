@@ -21,6 +21,17 @@ describe("adding and selecting", () => {
     expect(h.store.getById("c")!.layer).toBe("전기");
   });
 
+  it("adds candidates from outside the tools as one undo step, each under a fresh UUID on its own page", () => {
+    const h = commandHarness({ activeLayer: "전기" });
+    const { id: _id, createdAt: _c, updatedAt: _u, ...cloud } = rect({ id: "x", fileId: "f0", sheetId: "f0:3", pageIndex: 3, source: "ai", status: "pending" });
+    const ids = h.commands.addAnnotations([cloud, { ...cloud, label: "R5" }]);
+    expect(ids).toHaveLength(2);
+    for (const id of ids) expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}$/);
+    expect(h.store.getById(ids[1]!)).toMatchObject({ label: "R5", pageIndex: 3, sheetId: "f0:3", layer: "전기", status: "pending" });
+    h.store.undo();
+    expect(ids.map((id) => h.store.getById(id))).toEqual([undefined, undefined]);
+  });
+
   it("selects exactly or toggles; a lone material pin opens its panel; pruning drops ids gone from the store", () => {
     const h = commandHarness();
     h.load(rect({ id: "a" }), rect({ id: "pin", type: "material-pin" }));

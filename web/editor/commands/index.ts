@@ -6,7 +6,7 @@ import type { ToolId } from "../tools/types";
 import { copyMarkups, duplicateMarkups, pasteMarkups, type MarkupClipboard } from "./clipboard";
 import type { CommandContext } from "./context";
 import { redo, undo } from "./history";
-import { addAnnotation, clearSelection, deleteMarkups, moveMarkups, pruneSelection, selectAllOnPage, selectMarkups } from "./markups";
+import { addAnnotation, addAnnotations, clearSelection, deleteMarkups, moveMarkups, pruneSelection, selectAllOnPage, selectMarkups } from "./markups";
 import { materialPinInput } from "./material";
 import { orderMarkups } from "./order";
 import { applyOwnerDelta, type OwnerDeltaTarget } from "./ownerDelta";
@@ -39,6 +39,8 @@ export interface EditorCommands {
   readonly context: CommandContext;
   readonly clipboard: MarkupClipboard;
   addAnnotation(markup: Markup): void;
+  /** Several new markups as one undoable step; returns their ids. */
+  addAnnotations(markups: readonly Omit<Markup, "id" | "createdAt" | "updatedAt">[]): string[];
   select(ids: readonly string[], additive: boolean): void;
   selectAll(): void;
   clearSelection(): void;
@@ -93,6 +95,7 @@ export function createEditorCommands(ctx: CommandContext): EditorCommands {
     context: ctx,
     clipboard,
     addAnnotation: (markup) => addAnnotation(ctx, markup),
+    addAnnotations: (markups) => addAnnotations(ctx, markups),
     select: (ids, additive) => selectMarkups(ctx, ids, additive),
     selectAll: () => selectAllOnPage(ctx),
     clearSelection: () => clearSelection(ctx),

@@ -1,5 +1,6 @@
 // Adding, selecting, moving and deleting markups.
 import { DEFAULT_LAYER, type Markup } from "../../markups/markup";
+import type { AnnotationOperation } from "../store/annotationStore";
 import { deleteMany, moveMany } from "../store/annotationActions";
 import { errorText, isOtherAuthor, shownMarkups, type CommandContext } from "./context";
 import { editTargets, mayEdit, refusedReadOnly, sendOwnerEditsLater } from "./ownership";
@@ -33,6 +34,21 @@ export function addAnnotation(ctx: CommandContext, markup: Markup): void {
     if (preset.countSubject && blank(stamped.countSubject)) stamped.countSubject = preset.countSubject;
   }
   ctx.store.apply({ op: "add", annotation: stamped });
+}
+
+/**
+ * Markups made outside the drawing tools (the compare panel's candidates) as one undoable step:
+ * each gets a UUID, the active layer when it names none, and keeps its own file and page.
+ */
+export function addAnnotations(ctx: CommandContext, markups: readonly Omit<Markup, "id" | "createdAt" | "updatedAt">[]): string[] {
+  if (markups.length === 0) return [];
+  const state = ctx.state();
+  const layer = state.activeLayer && !state.lockedLayers.has(state.activeLayer) ? state.activeLayer : DEFAULT_LAYER;
+  const now = new Date();
+  const added: Markup[] = markups.map((m) => ({ ...m, layer: typeof m.layer === "string" && !blank(m.layer) ? m.layer : layer, id: crypto.randomUUID(), createdAt: now, updatedAt: now }));
+  const operations: AnnotationOperation[] = added.map((annotation) => ({ op: "add", annotation }));
+  ctx.store.applyBatch(operations);
+  return added.map((m) => m.id);
 }
 
 /** Not additive: exactly these ids (a lone material pin opens its panel); additive: each id toggled. */

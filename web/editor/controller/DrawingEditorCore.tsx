@@ -668,6 +668,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
               calibrationOf={calibrationOf}
               activeFileId={activeFileId}
               fileName={active.fileName}
+              files={docs.files}
+              pageIndex={pageIndex}
             />
           )}
         </>

@@ -11,7 +11,8 @@ import { ShareInviteDialog } from "../../markups/collab/ShareInviteDialog";
 import type { Markup } from "../../markups/markup";
 import { MaterialPinPanel } from "../../markups/materialPin/MaterialPinPanel";
 import { buildTakeoffRow } from "../../markups/takeoff";
-import { ChangeReviewPanel } from "../../projects/changes/ChangeReviewPanel";
+import { RevisionComparePanel, type CompareFile } from "../../projects/revisions/RevisionComparePanel";
+import { nextRevisionNumber } from "../../projects/revisions/compare-model";
 import { TakeoffDiffPanel } from "./TakeoffDiffPanel";
 import type { Dictionary } from "../../text/dictionary";
 import { EditorIssuePanel } from "../../workflows/issues/EditorIssuePanel";
@@ -47,7 +48,11 @@ export interface EditorIntegrationPanelsProps {
   calibrationOf(markup: Markup): Calibration | undefined;
   activeFileId: string;
   fileName: string;
+  files: readonly CompareFile[];
+  pageIndex: number;
 }
+
+const markupsOfFile = (commands: EditorCommands, fileId: string) => commands.context.store.getAll().filter((m) => (m.fileId ?? "f0") === fileId);
 
 export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
   const { props, dictionary: d, records, placement, collab } = p;
@@ -115,9 +120,20 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
       <SlotPanel slot={PANEL_SLOTS.takeoffDiff} title={text.takeoffDiffPanel} open={p.open.has("takeoffDiff")} onClose={() => p.close("takeoffDiff")}>
         <TakeoffDiffPanel key={p.activeFileId} liveRows={liveRows} sheetLabel={p.fileName} />
       </SlotPanel>
-      {props.changeReviewSheetId && (
-        <SlotPanel slot={PANEL_SLOTS.compare} title={d.compare.title} open={p.open.has("compare")} onClose={() => p.close("compare")}>
-          <ChangeReviewPanel toSheetId={props.changeReviewSheetId} role={role} />
+      {p.open.has("compare") && (
+        <SlotPanel slot={PANEL_SLOTS.compare} title={d.compare.title} open onClose={() => p.close("compare")}>
+          <RevisionComparePanel
+            files={p.files}
+            sheetContext={!!issuesCtx}
+            activeFileId={p.activeFileId}
+            activePageIndex={p.pageIndex}
+            reviewSheetId={props.changeReviewSheetId}
+            reviewRole={role}
+            sheetVersionContext={props.sheetVersionContext}
+            onAddAnnotations={props.readOnly ? undefined : (markups) => p.commands.addAnnotations(markups as unknown as Parameters<EditorCommands["addAnnotations"]>[0])}
+            nextRevisionNumber={(fileId) => nextRevisionNumber(markupsOfFile(p.commands, fileId).map((m) => m.label))}
+            pendingCandidateCount={(fileId) => markupsOfFile(p.commands, fileId).filter((m) => m.source === "ai" && m.status === "pending").length}
+          />
         </SlotPanel>
       )}
       <SlotPanel slot={PANEL_SLOTS.collab} title={d.collab.title} open={p.open.has("collab")} onClose={() => p.close("collab")}>
