@@ -71,10 +71,11 @@ const markupOps = (userId: string) => ({
 });
 
 describe("a membership change", () => {
-  it("ends a removed member's sheet channel at once", async () => {
+  it("ends the sheet channel of a member the owner removes, at once", async () => {
     const leaver = await member("leaver", "editor");
     const { states } = await joined(leaver);
-    await server.sql(`delete from public.project_members where project_id = '${projectId}' and user_id = '${leaver.id}'`);
+    const { error } = await owner.client.from("project_members").delete().eq("project_id", projectId).eq("user_id", leaver.id);
+    expect(error).toBeNull();
     await eventually(() => states.some((s) => s === "CHANNEL_ERROR" || s === "CLOSED"), 10_000, "the channel's end");
   });
 
@@ -88,7 +89,8 @@ describe("a membership change", () => {
       .poll(async () => (await channel.send(markupOps(demoted.id)), heard.opsFrom.includes(demoted.id)), { timeout: 10_000, interval: 200 })
       .toBe(true);
 
-    await server.sql(`update public.project_members set role = 'viewer' where user_id = '${demoted.id}'`);
+    const { error } = await owner.client.from("project_members").update({ role: "viewer" }).eq("project_id", projectId).eq("user_id", demoted.id);
+    expect(error).toBeNull();
     // Sends are dropped once the re-check has answered: wait for a send that is not heard.
     const fromDemoted = () => heard.opsFrom.filter((id) => id === demoted.id).length;
     await expect
