@@ -1,12 +1,12 @@
 // Storage against hostile uploads: a refused upload never reaches the disk, stored header
 // values cannot carry header lines, and downloads are never sniffed or run as pages.
 import { execFileSync } from "node:child_process";
-import { existsSync } from "node:fs";
+import { existsSync, readdirSync } from "node:fs";
 import http from "node:http";
 import { join } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
-import { person, sql, type Person } from "./realtime-storage-fixtures";
+import { eventually, person, sql, type Person } from "./realtime-storage-fixtures";
 
 let server: TestServer;
 let user: Person;
@@ -134,4 +134,35 @@ describe("downloads", () => {
     const missing = await download("u/none.pdf");
     expect(missing.headers.get("x-content-type-options")).toBe("nosniff");
   });
+});
+
+// Last in the file: it kills the server and starts it again on the same data folder.
+describe("a crash during an upload", () => {
+  const unfinished = () =>
+    existsSync(join(server.dataDir, "storage"))
+      ? readdirSync(join(server.dataDir, "storage"), { recursive: true, encoding: "utf8" }).filter((name) => /(^|\/)\.[^/]*\.tmp-/.test(name))
+      : [];
+
+  it("leaves an unfinished file that the next start removes", async () => {
+    const url = new URL(server.apiUrl);
+    const request = http.request({
+      host: url.hostname,
+      port: url.port,
+      method: "POST",
+      path: "/storage/v1/object/drawings/u/cut-off.pdf",
+      headers: { apikey: server.publishableKey, authorization: `Bearer ${user.accessToken}`, "content-type": "application/pdf", "content-length": 64 << 20 },
+    });
+    request.on("error", () => undefined);
+    request.write(Buffer.alloc(1 << 20, 1));
+    await eventually(() => unfinished().length === 1, 30_000, "the upload's temporary file");
+    await server.kill();
+    request.destroy();
+    expect(unfinished()).toHaveLength(1);
+
+    await server.restart();
+    expect(unfinished()).toEqual([]);
+    const bucket = user.client.storage.from("drawings");
+    expect((await bucket.upload("u/after-crash.pdf", new Blob(["%PDF-1.7"], { type: "application/pdf" }))).error).toBeNull();
+    expect((await bucket.download("u/cut-off.pdf")).error).not.toBeNull();
+  }, 120_000);
 });
