@@ -182,7 +182,8 @@ describe("table changes", () => {
     cleanups.push(() => viewer.client.removeChannel(raw));
     const unsubscribe = subscribeMarkupRows(sheetId, () => (refetches += 1), editor.client);
     cleanups.push(unsubscribe);
-    await sleep(300);
+    // The member's channel joins on its own: wait for it, not for a time.
+    await eventually(() => editor.client.getChannels().some((c) => c.topic.endsWith(`collab:markups:${sheetId}`) && c.state === "joined"), 10_000, "the member's row channel");
 
     const m = rect();
     await owner.markups.persistMarkups(sheetId, projectId, [m], owner.id);
@@ -193,7 +194,7 @@ describe("table changes", () => {
     await eventually(() => seen.length === 2, 5000, "publish and delete");
     // Old records carry the id alone.
     expect(seen).toEqual(["UPDATE:published:id", "UPDATE:published:id"]);
-    expect(refetches).toBeGreaterThanOrEqual(2);
+    await eventually(() => refetches >= 2, 5000, "the member's refetches");
   });
 
   it("keeps strangers off the table-change and count channels", async () => {

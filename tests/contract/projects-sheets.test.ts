@@ -244,6 +244,23 @@ describe("uploads", () => {
     expect(await rows(server, "select name from storage.objects where name like 'quarantine/%'")).toEqual([]);
   });
 
+  it("refuses to delete a drawing that RFIs or submittals are pinned to, on any of its versions", async () => {
+    const v1 = await upload(alice, fileOf(await pdfBytes(), "D-2.pdf"));
+    const v2 = await upload(alice, fileOf(await pdfBytes(), "D-2.pdf"));
+    const pin = { p_project: projectId, p_page: 0, p_x: 0.5, p_y: 0.5 };
+    const rfi = await alice.client.rpc("create_rfi_v2", { ...pin, p_subject: "벽체 두께", p_sheet: v2.id });
+    const submittal = await alice.client.rpc("create_submittal", { ...pin, p_title: "창호 시공도", p_sheet: v1.id });
+    expect([rfi.error, submittal.error]).toEqual([null, null]);
+    const refused = deleteSheet(erin.client, projectId, v1);
+    await expect(refused).rejects.toMatchObject({ code: "sheetDeleteBlockedByDeps" });
+    expect(((await refused.catch((error: ApiError) => error)) as ApiError).payload?.deps).toBe("정보요청 1건·제출물 1건");
+    expect(await chain("D-2")).toHaveLength(2);
+
+    await server.sql(`delete from public.rfis where project_id = '${projectId}'; delete from public.submittal_items where project_id = '${projectId}'`);
+    await deleteSheet(erin.client, projectId, v1);
+    expect(await chain("D-2")).toEqual([]);
+  });
+
   it("keeps a chain with a locked version whole and deletes an unlocked one with its files", async () => {
     const v1 = await upload(alice, fileOf(await pdfBytes(), "D-1.pdf"));
     await upload(alice, fileOf(await pdfBytes(), "D-1.pdf"));

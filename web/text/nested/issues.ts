@@ -502,7 +502,7 @@ export const issues = defineNamespace(
       description: "Description",
       pinPage: (n: number) => `Page ${n}`,
       illegalTransition: (from: string, to: string) => `"${from}" cannot change straight to "${to}".`,
-      illegalHintToClosed: "An issue can be marked done only after re-inspection is requested.",
+      illegalHintToClosed: "An inspection item can be marked done only after re-inspection is requested.",
       transitionDenied:
         "You may not set this status. Only the creator, assignee, reviewers and editors (or the owner) may change it.",
       conflict: "The inspection status has already changed. Refresh and try again.",
