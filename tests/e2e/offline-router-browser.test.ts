@@ -1,6 +1,7 @@
 // The application offline in real Chromium against the real server: a drawing pinned from its
-// card opens and takes a markup without a connection, an unpinned one is refused, unpinning
-// asks with the count of unsynced edits, and the connection's return sends the markup.
+// card opens and takes a markup without a connection, also in a fresh tab from the files the
+// build's worker keeps, an unpinned one is refused, unpinning asks with the count of unsynced
+// edits, and the connection's return sends the markup.
 import { resolve } from "node:path";
 import type { Locator, Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
@@ -20,6 +21,18 @@ afterAll(async () => {
 });
 
 const cardOf = (page: Page, name: string): Locator => page.locator("article.pj-sheet-card", { has: page.locator(".pj-sheet-card__name", { hasText: name }) });
+
+/** Records what the page shows on its way in: the entry document's splash, a project page. */
+async function watchFirstScreens(page: Page) {
+  await page.addInitScript(() => {
+    const seen = new Set<string>();
+    Object.assign(window, { firstScreens: seen });
+    new MutationObserver(() => {
+      if (document.querySelector("[data-splash]")) seen.add("splash");
+      if (document.querySelector("article.pj-sheet-card")) seen.add("project page");
+    }).observe(document, { childList: true, subtree: true });
+  });
+}
 
 async function backToProject(page: Page) {
   await page.locator("button.sh-crumb", { hasText: "Projects" }).click();
@@ -43,7 +56,10 @@ describe("offline drawings in Chromium", () => {
     // The editor's code loads once while online.
     await pinned.locator(".pj-sheet-card__thumb").click();
     await page.getByText("0 markups").first().waitFor();
+    const sheetUrl = page.url();
     await backToProject(page);
+    // The worker has kept the build's files once it is active.
+    await page.evaluate(async () => void (await navigator.serviceWorker.ready));
 
     await page.context().setOffline(true);
     await page.getByText("Offline — only pinned drawings can be opened.").waitFor();
@@ -60,6 +76,17 @@ describe("offline drawings in Chromium", () => {
     await page.getByText("On this device only · 1 waiting to sync").waitFor();
     expect(await page.locator("footer[role=status]").textContent()).not.toContain("Collaborating");
     await backToProject(page);
+
+    // A fresh tab opens the pinned drawing by its link with nothing but the kept files: the
+    // splash first, then the loading view until the page is drawn, never the project page.
+    const fresh = await page.context().newPage();
+    fresh.on("pageerror", (error) => console.error("page error:", error));
+    await watchFirstScreens(fresh);
+    await fresh.goto(sheetUrl);
+    await fresh.getByText("1 markup").first().waitFor();
+    await expect.poll(() => fresh.locator('[role="status"][aria-busy="true"]').count(), { timeout: 30_000 }).toBe(0);
+    expect(await fresh.evaluate(() => [...(window as unknown as { firstScreens: Set<string> }).firstScreens])).toEqual(["splash"]);
+    await fresh.close();
 
     // Unpinning now would lose the markup: the question says so, and keeping it changes nothing.
     await cardOf(page, "A-101").getByRole("button", { name: "Remove offline copy" }).click();

@@ -423,6 +423,8 @@ export default function AppRouter() {
       />,
     );
   if (nav.route === "auth") return authScreen;
+  // A link to a sheet opens it straight from the loading view, never by way of its project page.
+  if (nav.route === "project" && pendingSheetId) return <LoadingView label={t("sh_opening_drawing")} />;
 
   // 5. The framed pages.
   const status = projectRouteStatus({

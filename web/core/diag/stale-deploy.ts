@@ -2,6 +2,7 @@
 // and offers a reload once per page load.
 import type { Translator } from "../../text/translator";
 import { DEPLOY_PATTERN, scriptHash } from "./build-info";
+import { updateOfflineWorker } from "../offline/offline-worker";
 import { diagWarn } from "./log";
 import "./stale-deploy.css";
 
@@ -65,6 +66,8 @@ export function installStaleDeployGuard(t: Translator, win: Window = window, fet
     try {
       if (await isTabStale(win.document, fetchImpl ?? win.fetch.bind(win))) {
         shown = true;
+        // The reload then opens the deployed build from the server and keeps it for offline use.
+        void updateOfflineWorker(win);
         diagWarn("deploy", "stale tab detected — prompting reload");
         showBanner(win.document, t, () => win.location.reload());
       }

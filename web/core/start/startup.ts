@@ -7,6 +7,7 @@ import { installSessionDiagnostics } from "../diag/install";
 import { diagnosticsOnSignedOut } from "../diag/sign-out";
 import { installStaleDeployGuard } from "../diag/stale-deploy";
 import { isLocalMode } from "../local-mode";
+import { registerOfflineWorker } from "../offline/offline-worker";
 import { platformAdapter } from "../platform/current";
 import { isNativeMobile } from "../platform/detect";
 import { migrateLegacyStorageKeys, migrateShellNavPrefs } from "../prefs/migrations";
@@ -33,6 +34,7 @@ export function start(modules: ShellModules): void {
   const localMode = isLocalMode();
   installSessionDiagnostics();
   const desktop = platformAdapter().kind === "desktop";
+  if (!desktop && !isNativeMobile()) registerOfflineWorker();
 
   if (!localMode) {
     startErrorIngest(supabase);

@@ -50,6 +50,8 @@ export interface CanvasCallbacks extends ToolCallbacks {
   onEditAnnotationText?(id: string, label: string, client: Point, fontSize: number): void;
   onCursorMove?(page: Point, pageIndex: number): void;
   onRenderFailed?(error: unknown): void;
+  /** A page of `doc` is in place; the next frame shows it. */
+  onPageDrawn?(doc: DrawingDocument): void;
 }
 
 export interface CanvasInputs {
@@ -273,6 +275,7 @@ export class CanvasEngine {
         this.dropRaster();
         this.raster = raster;
         this.markDirty();
+        this.inputs.callbacks.onPageDrawn?.(doc);
       },
       (error: unknown) => {
         if (!this.isShown(doc, pageIndex)) return;

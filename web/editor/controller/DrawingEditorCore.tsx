@@ -111,6 +111,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const [calibrationAsk, setCalibrationAsk] = useState<{ anchor: Point; points: [Point, Point] } | null>(null);
   const [knownLength, setKnownLength] = useState<number>(CALIBRATION_LENGTH.initial);
   const [regionEngine, setRegionEngine] = useState<RegionEngine | null>(null);
+  // The document whose first page is on the canvas (or failed to draw): until then the loading view covers it.
+  const [drawnDoc, setDrawnDoc] = useState<object | null>(null);
   const controls = useRef<ViewportControls | null>(null);
   const [ownerEdited, setOwnerEdited] = useState<ReadonlySet<string>>(new Set());
   const collab = useEditorCollab(props, d);
@@ -376,7 +378,11 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     onContextMenu: (hitId, client) => setMenu({ pos: client, entries: hitId ? markupMenu(menuHost, hitId, client) : paperMenu(menuHost) }),
     onAIMeasureRegion: (corners) => void ai.measureRegion(corners),
     onStatusHint: setMessage,
-    onRenderFailed: () => setMessage(d.status.renderFailed),
+    onRenderFailed: () => {
+      setDrawnDoc(active?.doc ?? null);
+      setMessage(d.status.renderFailed);
+    },
+    onPageDrawn: setDrawnDoc,
     onCursorMove: collab.available ? (point, page) => collab.broadcastCursor(point.x, point.y, page) : undefined,
   };
   const participants = useMemo(
@@ -527,6 +533,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
         <CanvasArea
           state={state}
           pendingInitial={!!props.initialFile && state.status === "idle"}
+          firstPagePending={!!active && drawnDoc !== active.doc}
           localMode={localMode}
           canOpen={canOpen}
           d={d}
@@ -681,6 +688,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
 interface CanvasAreaProps {
   state: EditorDocumentState;
   pendingInitial: boolean;
+  /** The document is open but its first page is not drawn yet. */
+  firstPagePending: boolean;
   localMode: boolean;
   canOpen: boolean;
   d: Dictionary;
@@ -688,8 +697,18 @@ interface CanvasAreaProps {
   children: ReactNode;
 }
 
-function CanvasArea({ state, pendingInitial, localMode, canOpen, d, onOpen, children }: CanvasAreaProps) {
-  if (state.status === "ready") return <>{children}</>;
+function CanvasArea({ state, pendingInitial, firstPagePending, localMode, canOpen, d, onOpen, children }: CanvasAreaProps) {
+  if (state.status === "ready")
+    return (
+      <>
+        {children}
+        {firstPagePending && (
+          <div className={styles.firstPage}>
+            <LoadingView />
+          </div>
+        )}
+      </>
+    );
   if (state.status === "loading" || pendingInitial) return <LoadingView />;
   if (state.status === "error") {
     return (
