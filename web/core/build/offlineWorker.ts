@@ -1,4 +1,4 @@
-import type { PluginOption } from "vite";
+import type { Plugin, PluginOption } from "vite";
 import { VitePWA } from "vite-plugin-pwa";
 import { OFFLINE_WORKER_FILE } from "../offline/offline-worker";
 
@@ -9,7 +9,11 @@ const LARGEST_KEPT_FILE = 16 * 1024 * 1024;
  *  every module, style and engine, and the fonts. The web site's files (manual, figures,
  *  samples) are left to the network. */
 export function offlineWorker(): PluginOption {
-  return VitePWA({
+  const flag: Plugin = {
+    name: "norvane-offline-worker-flag",
+    config: (_config, { command }) => ({ define: { __NORVANE_OFFLINE_WORKER__: JSON.stringify(command === "build") } }),
+  };
+  return [flag, VitePWA({
     strategies: "injectManifest",
     srcDir: "core/offline/worker",
     filename: OFFLINE_WORKER_FILE.replace(/\.js$/, ".ts"),
@@ -21,5 +25,5 @@ export function offlineWorker(): PluginOption {
       // Hashed names change with their content, so they need no revision of their own.
       dontCacheBustURLsMatching: /^assets\//,
     },
-  });
+  })];
 }

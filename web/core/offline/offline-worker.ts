@@ -10,9 +10,11 @@ function workerContainer(win: Window): ServiceWorkerContainer | undefined {
   return served && "serviceWorker" in win.navigator ? win.navigator.serviceWorker : undefined;
 }
 
+const built = typeof __NORVANE_OFFLINE_WORKER__ !== "undefined" && __NORVANE_OFFLINE_WORKER__;
+
 export function registerOfflineWorker(win: Window = window): void {
   const container = workerContainer(win);
-  if (!container || !import.meta.env.PROD) return;
+  if (!container || !built) return;
   const register = () =>
     container.register(`/${OFFLINE_WORKER_FILE}`).catch((error: unknown) => diagWarn("offline", "offline worker not registered", { message: String(error) }));
   // After the page's own loading, which it would otherwise compete with.
