@@ -92,8 +92,12 @@ describe("desktop shell", () => {
       for (let i = 0; i < 100 && !(theme = document.documentElement.getAttribute("data-theme")); i++) {
         await new Promise((done) => setTimeout(done, 100));
       }
+      // The window's files are its own: no offline worker stands between them and the page.
+      let workers = 0;
+      try { workers = (await navigator.serviceWorker?.getRegistrations())?.length ?? 0; } catch {}
       return {
         theme,
+        workers,
         outside,
         secure: isSecureContext,
         origin: location.origin,
@@ -108,6 +112,7 @@ describe("desktop shell", () => {
     expect(h.xdotool("getwindowgeometry", window!)).toMatch(/Geometry: 1400x900/);
 
     expect(result.theme).toBe("light");
+    expect(result.workers).toBe(0);
     expect(result.secure).toBe(true);
     expect(result.origin).toBe("norvane://localhost");
     for (const route of Object.values(result.routes) as { same: boolean; type: string }[]) {
