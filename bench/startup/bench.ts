@@ -88,7 +88,8 @@ try {
         await context.addInitScript(() => {
           new MutationObserver((_records, observer) => {
             const root = document.getElementById("root");
-            if (root && root.childElementCount > 0) {
+            // The entry document's splash is there before any script: the shell replaces it.
+            if (root && root.childElementCount > 0 && !root.querySelector("[data-splash]")) {
               (window as unknown as { firstRenderAt: number }).firstRenderAt = performance.now();
               observer.disconnect();
             }
