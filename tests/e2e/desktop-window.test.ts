@@ -152,6 +152,19 @@ describe("desktop shell", () => {
     expect(h.shellWindows()).toEqual([]);
   });
 
+  it("brings a hidden window back and gives it the focus when the program is launched again", async () => {
+    const s = h.session("restore");
+    const first = h.launch(s);
+    const window = await waitFor("the first window", () => h.shellWindows()[0]);
+    // Without a window manager, minimising is the window leaving the screen.
+    h.xdotool("windowunmap", "--sync", window);
+    await waitFor("the window hidden", () => (h.shellWindows().length === 0 ? true : undefined));
+    expect(await exited(h.launch(s))).toBe(0);
+    await waitFor("the window shown again", () => (h.shellWindows().includes(window) ? true : undefined));
+    await waitFor("the window focused", () => (h.xdotool("getwindowfocus") === window ? true : undefined));
+    expect(await stop(first)).toBe(0);
+  });
+
   it("carries out granted commands for the page and refuses the rest", async () => {
     const s = h.session("bridge");
     const appData = join(s.home, ".local/share/com.norvane.desktop");
