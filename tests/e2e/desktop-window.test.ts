@@ -2,7 +2,7 @@
 // script bridge's permission checks, single instance and a failed start-up.
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, statSync, symlinkSync, writeFileSync } from "node:fs";
+import { chmodSync, copyFileSync, existsSync, mkdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from "node:fs";
 import { createServer, type Server } from "node:http";
 import { createServer as createHttpsServer } from "node:https";
 import { join } from "node:path";
@@ -301,6 +301,37 @@ describe("desktop shell", () => {
     expect(result).toEqual({ before: "first run" });
     expect(child.exitCode).toBeNull();
     expect(await waitFor("one window", () => (h.shellWindows().length === 1 ? h.shellWindows() : undefined))).toHaveLength(1);
+    await stop(child);
+  });
+
+  it("keeps running as the one instance when its program file is gone at restart", async () => {
+    const s = h.session("restart-gone");
+    const program = join(h.work, "restart-gone", "norvane-copy");
+    copyFileSync(shellBin, program);
+    chmodSync(program, 0o755);
+    const go = join(s.home, ".local/share/com.norvane.desktop/go");
+    const pending = h.runInPage(
+      s,
+      `const bridge = window.__NORVANE__;
+       for (;;) {
+         try { await bridge.invoke("plugin:fs|read_file", { path: ${JSON.stringify(go)} }); break; }
+         catch { await new Promise((done) => setTimeout(done, 100)); }
+       }
+       try { await bridge.invoke("plugin:process|restart", {}); return { restarted: true }; }
+       catch (error) { return { error: String(error), path: location.pathname }; }`,
+      program,
+    );
+    await waitFor("the window", () => (h.shellWindows().length === 1 ? true : undefined));
+    rmSync(program);
+    mkdirSync(join(s.home, ".local/share/com.norvane.desktop"), { recursive: true });
+    writeFileSync(go, "now");
+    const { child, result } = await pending;
+    expect(result).toMatchObject({ error: expect.stringMatching(/restart failed: .*norvane-copy/) });
+    // The page was never left, and a later launch still hands over to this window.
+    expect(result.path).not.toBe("blank");
+    expect(await exited(h.launch(s))).toBe(0);
+    expect(h.shellWindows()).toHaveLength(1);
+    expect(child.exitCode).toBeNull();
     await stop(child);
   });
 
