@@ -11,6 +11,7 @@ import { ProjectPage } from "../projects/page/ProjectPage";
 import "./project-tabs";
 import "../workflows/guest/register";
 import "../procurement/register";
+import "../projects/register";
 import { MyWorkPanel } from "../workflows/myWork/MyWorkPanel";
 import { MyDraftFormsPanel } from "../reports/forms/MyDraftFormsPanel";
 import * as svc from "../projects/service";

@@ -24,6 +24,13 @@ export const shareSheet = defineNamespace(
     revokeNote: "회수하면 새로 여는 것은 바로 막히지만, 이미 연 사람은 약 2분 동안 계속 볼 수 있습니다.",
     publishedNote: "게시된 마크업만 보입니다.",
     close: "닫기",
+    viewer: {
+      opening: "도면 여는 중…",
+      invalid: "유효하지 않거나 만료된 링크입니다",
+      invalidHint: "이 공유 링크가 만료되었거나 회수되었을 수 있습니다.",
+      login: "로그인",
+      loginToEdit: "로그인하고 편집",
+    },
   },
   {
     button: "Share link",
@@ -41,5 +48,12 @@ export const shareSheet = defineNamespace(
     revokeNote: "Revoking blocks new opens at once; someone who already opened the link can keep viewing for about 2 minutes.",
     publishedNote: "Only published markups are shown.",
     close: "Close",
+    viewer: {
+      opening: "Opening drawing…",
+      invalid: "Invalid or expired link",
+      invalidHint: "This share link may have been revoked or expired.",
+      login: "Log in",
+      loginToEdit: "Log in to edit",
+    },
   },
 );

@@ -8,8 +8,8 @@ import "./guest.css";
 
 export type GuestFrameProps = Pick<TokenPageProps, "lang" | "setLang" | "theme" | "setTheme"> & { children: ReactNode };
 
-export function GuestFrame({ lang, setLang, theme, setTheme, children }: GuestFrameProps) {
-  const text = dictionaryFor(lang).external;
+/** While mounted, no request of the page carries its address (and its token) as referrer. */
+export function useNoReferrer(): void {
   useEffect(() => {
     const meta = document.createElement("meta");
     meta.name = "referrer";
@@ -17,6 +17,11 @@ export function GuestFrame({ lang, setLang, theme, setTheme, children }: GuestFr
     document.head.prepend(meta);
     return () => meta.remove();
   }, []);
+}
+
+export function GuestFrame({ lang, setLang, theme, setTheme, children }: GuestFrameProps) {
+  const text = dictionaryFor(lang).external;
+  useNoReferrer();
   return (
     <div className="gst-page" data-theme={theme}>
       <header className="gst-bar">
