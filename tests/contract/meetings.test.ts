@@ -5,6 +5,9 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
 import { castOfRoles, type MarkupPerson } from "./markups-fixture";
+import {
+  acceptProposalAsDecision, acceptProposalAsTask, createMeeting as createMeetingBy, listMeetingProposals, listMeetingTasks, setMeetingTaskStatus,
+} from "../../web/communication/meetings/service";
 
 let server: TestServer;
 let owner: MarkupPerson;
@@ -172,5 +175,30 @@ describe("timeline", () => {
     expect(next === undefined || Date.parse(next.occurred_at) <= Date.parse(newest!.occurred_at)).toBe(true);
     expect(next?.event_id).not.toBe(newest!.event_id);
     expect((await rpc(stranger.client, "query_project_timeline", { p_project_id: projectId })).error).not.toBeNull();
+  });
+});
+
+describe("the meetings service", () => {
+  it("creates a private meeting with its readers, and accepts a decision and a task through it", async () => {
+    const meeting = await createMeetingBy(
+      { projectId, title: " 주간회의 ", heldAt: "2026-12-17", body: "배근 검측 김 과장 12월 말까지", visibility: "restricted", accessUserIds: [editor.id, reviewer.id] },
+      editor.client,
+    );
+    expect(meeting).toMatchObject({ title: "주간회의", visibility: "restricted", created_by: editor.id });
+    expect((await editor.client.from("meeting_access").select("user_id").eq("meeting_id", meeting.id)).data).toEqual([{ user_id: reviewer.id }]);
+
+    await rpc(editor.client, "replace_meeting_proposals", {
+      p_meeting: meeting.id,
+      p_proposals: [{ kind: "decision", title: "검측 일정 확정" }, { kind: "task", title: "배근 검측", assignee_hint: "김 과장" }],
+    });
+    const [decision, item] = await listMeetingProposals(meeting.id, editor.client);
+    const decisionId = await acceptProposalAsDecision(decision!, meeting, editor.client);
+    expect((await acceptProposalAsDecision(decision!, meeting, editor.client).catch((e: Error) => e.message))).toMatch(/^결정은 원장에 기록되었지만/);
+    const taskId = await acceptProposalAsTask({ ...item!, due_hint: "12월 말" }, editor.client);
+    const task = (await listMeetingTasks(projectId, editor.client)).find((t) => t.id === taskId);
+    expect(task).toMatchObject({ due_date: null, assignee_hint: "김 과장", created_by: editor.id });
+    expect((await listMeetingProposals(meeting.id, reviewer.client)).map((p) => p.status)).toEqual(["accepted", "accepted"]);
+    expect(decisionId).toBeTruthy();
+    await expect(setMeetingTaskStatus(taskId, "done", viewer.client)).rejects.toThrow("실행항목을 갱신하지 못했습니다");
   });
 });
