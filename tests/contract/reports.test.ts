@@ -158,3 +158,41 @@ describe("report files", () => {
     expect(await server.sql(`select count(*) from storage.objects where name in ('${image}', '${partPath}')`)).toMatch(/^\s*0\s*$/);
   });
 });
+
+describe("report_period_snapshot", () => {
+  it("counts submitted logs of the period, issues by priority and closing step, and overdue open RFIs", async () => {
+    const { editor, owner, sheetId, projectId } = cast;
+    const log = (log_date: string, workforce: number[]) =>
+      editor.client.from("daily_logs").insert({ project_id: projectId, log_date, body: { workToday: "타".repeat(150), workforce: workforce.map((count) => ({ trade: "철근", count })) } }).select("id").single();
+    const inside = await log("2026-03-03", [5, 7]);
+    await log("2026-03-04", [100]);
+    const outside = await log("2026-02-20", [9]);
+    for (const id of [inside.data!.id, outside.data!.id]) await editor.client.from("daily_logs").update({ status: "submitted" }).eq("id", id);
+
+    const issue = async (title: string, priority: string, due: string | null) => {
+      const { data, error } = await owner.client.rpc("create_issue", { p_sheet: sheetId, p_page: 0, p_x: 1, p_y: 1, p_title: title, p_priority: priority, p_due: due });
+      if (error) throw new Error(error.message);
+      return data as { id: string; number: number };
+    };
+    for (const [title, priority, due] of [["낮음", "low", null], ["긴급 늦은", "urgent", "2026-05-01"], ["긴급 이른", "urgent", "2026-04-01"]] as const) await issue(title, priority, due);
+    for (let i = 0; i < 4; i++) await issue(`보통 ${i}`, "normal", null);
+    const closing = await issue("닫힘", "high", null);
+    for (const status of ["inProgress", "ready", "closed"]) {
+      const { error } = await owner.client.rpc("set_issue_status", { p_id: closing.id, p_status: status });
+      if (error) throw new Error(error.message);
+    }
+    const rfi = await owner.client.rpc("create_rfi_v2", { p_project: projectId, p_subject: "철근 간격", p_due: "2026-01-10" });
+    expect(rfi.error).toBeNull();
+
+    const today = new Date().toISOString().slice(0, 10);
+    const { data, error } = await editor.client.rpc("report_period_snapshot", { p_project: projectId, p_start: "2026-03-01", p_end: today, p_today: today });
+    expect(error).toBeNull();
+    expect(data.dailyLogs).toMatchObject({ count: 1, workforceTotal: 12, days: [{ date: "2026-03-03", workforce: 12, workToday: "타".repeat(120) }], evidence: [inside.data!.id] });
+    expect(data.issues).toMatchObject({ newCount: 8, closedCount: 1, openCount: 7 });
+    expect(data.issues.highlights.map((h: { title: string }) => h.title)).toEqual(["긴급 이른", "긴급 늦은", "보통 0", "보통 1", "보통 2"]);
+    expect(data.issues.highlights).toHaveLength(5);
+    expect(data.rfis).toMatchObject({ newCount: 1, answeredCount: 0, openCount: 1, overdue: [{ subject: "철근 간격", due: "2026-01-10" }] });
+    const stranger = await cast.stranger.client.rpc("report_period_snapshot", { p_project: projectId, p_start: "2026-03-01", p_end: today, p_today: today });
+    expect(stranger.data).toMatchObject({ dailyLogs: { count: 0 }, issues: { openCount: 0 } });
+  });
+});
