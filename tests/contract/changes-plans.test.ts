@@ -115,6 +115,26 @@ describe("Changes of new versions", () => {
     expect(review.event.verb).toBe("change.verified");
     await expect(submitReview(cast.editor.client, id, updatedAt, "rejected")).rejects.toBeInstanceOf(StaleChangeReviewError);
   });
+
+  it("reads the project timeline newest first, a page at a time, for members only", async () => {
+    const timeline = async (client: RoleCast["owner"]["client"], args: Record<string, unknown>) => {
+      const { data, error } = await client.rpc("query_project_timeline", { p_project_id: cast.projectId, ...args });
+      if (error) throw new Error(error.message);
+      return data as { event_id: string; occurred_at: string; verb: string; actor_kind: string; evidence_refs: unknown; data: unknown }[];
+    };
+    const all = await timeline(cast.viewer.client, { p_limit: 1000 });
+    expect(all.length).toBeGreaterThan(2);
+    expect(all.length).toBeLessThanOrEqual(100);
+    expect(all[0]).toMatchObject({ actor_kind: "human", evidence_refs: expect.any(Array), data: expect.any(Object) });
+    const times = all.map((e) => Date.parse(e.occurred_at));
+    expect([...times].sort((a, b) => b - a)).toEqual(times);
+
+    const first = await timeline(cast.viewer.client, { p_limit: 2 });
+    const next = await timeline(cast.viewer.client, { p_limit: 2, p_before_occurred_at: first[1]!.occurred_at, p_before_event_id: first[1]!.event_id });
+    expect([...first, ...next].map((e) => e.event_id)).toEqual(all.slice(0, 4).map((e) => e.event_id));
+    expect(await timeline(cast.viewer.client, { p_limit: 0 })).toHaveLength(1);
+    expect(await timeline(cast.stranger.client, {})).toEqual([]);
+  });
 });
 
 describe("impacts and notification plans", () => {
