@@ -5,6 +5,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
 import { castOfRoles, type MarkupPerson } from "./markups-fixture";
+import { queryProjectTimeline } from "../../web/communication/inbox/service";
 import {
   acceptProposalAsDecision, acceptProposalAsTask, createMeeting as createMeetingBy, listMeetingProposals, listMeetingTasks, setMeetingTaskStatus,
 } from "../../web/communication/meetings/service";
@@ -175,6 +176,8 @@ describe("timeline", () => {
     expect(next === undefined || Date.parse(next.occurred_at) <= Date.parse(newest!.occurred_at)).toBe(true);
     expect(next?.event_id).not.toBe(newest!.event_id);
     expect((await rpc(stranger.client, "query_project_timeline", { p_project_id: projectId })).error).not.toBeNull();
+    expect((await queryProjectTimeline(projectId, { limit: 1 }, viewer.client)).map((e) => e.event_id)).toEqual([newest!.event_id]);
+    expect(await queryProjectTimeline(projectId, {}, stranger.client)).toEqual([]);
   });
 });
 
