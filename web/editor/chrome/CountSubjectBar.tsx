@@ -37,7 +37,9 @@ export interface CountSubjectBarProps {
 }
 
 export function CountSubjectBar({ subjects, active, annotations, onSelect, onAdd, onColor }: CountSubjectBarProps) {
-  const t = useDictionary().toolbar.tools;
+  const d = useDictionary();
+  const t = d.toolbar.tools;
+  const texts = d.countSubjects;
   const [adding, setAdding] = useState(false);
   const counts = useMemo(() => markerCounts(annotations), [annotations]);
   const closed = useRef(false);
@@ -84,8 +86,8 @@ export function CountSubjectBar({ subjects, active, annotations, onSelect, onAdd
         <input
           autoFocus
           className={styles.subjectInput}
-          placeholder="분류명"
-          aria-label="새 카운트 분류"
+          placeholder={texts.namePlaceholder}
+          aria-label={texts.nameLabel}
           onBlur={(event) => commit(event.currentTarget.value)}
           onKeyDown={(event) => {
             if (event.key === "Enter") commit(event.currentTarget.value);
@@ -96,7 +98,7 @@ export function CountSubjectBar({ subjects, active, annotations, onSelect, onAdd
           }}
         />
       ) : (
-        <button type="button" className={styles.iconGhost} aria-label="분류 추가" onClick={open}>
+        <button type="button" className={styles.iconGhost} aria-label={texts.add} onClick={open}>
           <Icon name="plus" size={14} />
         </button>
       )}

@@ -9,6 +9,7 @@ import { ShellInput, ShellSelect } from "../../core/ui/shell/ShellForm";
 import type { MemberEntry } from "../service";
 import type { ProjectTabContext } from "../page/tab-context";
 import { useDictionary } from "../../text/lang";
+import { fillPlaceholders } from "../../text/translator";
 import { GroupsDialog } from "./GroupsDialog";
 
 export { invitationLink };
@@ -113,8 +114,8 @@ export function MembersTab(ctx: ProjectTabContext) {
       <div>
         <h2 className="pj-section__head">{t("m_title")}</h2>
         <p className="pj-aside">
-          {t("m_sub")} · {active.length} {lang === "en" ? "active" : "명 활성"}
-          {invited.length > 0 && ` · ${invited.length} ${lang === "en" ? "pending" : "대기"}`}
+          {t("m_sub")} · {fillPlaceholders(t("m_active_count"), { n: active.length })}
+          {invited.length > 0 && ` · ${fillPlaceholders(t("m_pending_count"), { n: invited.length })}`}
         </p>
       </div>
       <form className="pj-toolbar" onSubmit={(e) => (e.preventDefault(), void invite())} title={manager ? undefined : t("m_only_owner")}>
