@@ -22,13 +22,14 @@ afterAll(async () => {
 
 const cardOf = (page: Page, name: string): Locator => page.locator("article.pj-sheet-card", { has: page.locator(".pj-sheet-card__name", { hasText: name }) });
 
-/** Records what the page shows on its way in: the entry document's splash, a project page. */
+/** Records what the page shows on its way in: the entry document's splash, a blank page, a project page. */
 async function watchFirstScreens(page: Page) {
   await page.addInitScript(() => {
     const seen = new Set<string>();
     Object.assign(window, { firstScreens: seen });
     new MutationObserver(() => {
       if (document.querySelector("[data-splash]")) seen.add("splash");
+      else if (seen.has("splash") && document.getElementById("root")?.childElementCount === 0) seen.add("blank page");
       if (document.querySelector("article.pj-sheet-card")) seen.add("project page");
     }).observe(document, { childList: true, subtree: true });
   });

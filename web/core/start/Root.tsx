@@ -3,6 +3,7 @@ import { LangContext } from "../../text/lang";
 import { ConfirmProvider } from "../feedback/confirm";
 import { ToastProvider } from "../feedback/toast";
 import { usePrefs } from "../prefs/use-prefs";
+import { BrandMark } from "../ui/shell/BrandMark";
 import type { ShellChoice } from "./choose-shell";
 import type { ShellModules } from "./shells";
 
@@ -18,11 +19,20 @@ function lazyOnce(load: LazyLoader): ComponentType {
   return component;
 }
 
-function Lazy({ load }: { load: LazyLoader | undefined }) {
+/** The entry document's splash, kept while the shell's own code arrives. */
+function StartSplash() {
+  return (
+    <div className="sh-loading" aria-busy="true">
+      <BrandMark size={56} pulse />
+    </div>
+  );
+}
+
+function Lazy({ load, fallback = null }: { load: LazyLoader | undefined; fallback?: ReactNode }) {
   if (!load) return null;
   const Component = lazyOnce(load);
   return (
-    <Suspense fallback={null}>
+    <Suspense fallback={fallback}>
       <Component />
     </Suspense>
   );
@@ -46,7 +56,7 @@ export function Root({ shell, withDesktopChrome, modules }: RootProps) {
     <PreferencesRoot>
       <ToastProvider>
         <ConfirmProvider>
-          <Lazy load={modules[shell]} />
+          <Lazy load={modules[shell]} fallback={<StartSplash />} />
           {withDesktopChrome && <Lazy load={modules.desktopChrome} />}
         </ConfirmProvider>
       </ToastProvider>
