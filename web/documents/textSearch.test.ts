@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { buildSnippet, extractDocumentText, findMatches, searchPageText, searchPages, totalMatches } from "./textSearch";
+import { buildSnippet, buildTextIndex, extractDocumentText, findMatches, searchPageText, searchPages, searchTextIndex, totalMatches } from "./textSearch";
 
 describe("text search", () => {
   it("trims the query, folds white space and case", () => {
@@ -45,5 +45,30 @@ describe("text search", () => {
       },
     };
     expect(extractDocumentText(doc)).toEqual(["page 0", "", "page 2"]);
+  });
+
+  it("builds the index once, one page per turn, and gives it up when the document is replaced", async () => {
+    const reads: number[] = [];
+    const doc = {
+      pageCount: 3,
+      getText(i: number) {
+        reads.push(i);
+        if (i === 1) throw new Error("unreadable");
+        return i === 0 ? "평면도\n  벽체  " : "벽체 상세";
+      },
+    };
+    let turns = 0;
+    const index = await buildTextIndex(doc, () => true, async () => void turns++);
+    expect([index, turns]).toEqual([["평면도 벽체", "", "벽체 상세"], 3]);
+    for (const query of ["벽체", "상세", "평면"]) searchTextIndex(index!, query);
+    expect(reads).toEqual([0, 1, 2]);
+    expect(searchTextIndex(index!, " 벽체 ").map((r) => [r.pageIndex, r.count])).toEqual([[0, 1], [2, 1]]);
+
+    let live = true;
+    const abandoned = buildTextIndex(doc, () => live, async () => {
+      if (reads.length === 4) live = false;
+    });
+    expect(await abandoned).toBeNull();
+    expect(reads).toHaveLength(4);
   });
 });

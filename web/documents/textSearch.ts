@@ -47,9 +47,12 @@ export function searchPageText(
   query: string,
   options: SearchOptions = {},
 ): PageSearchResult | null {
+  return searchNormalizedPage(pageIndex, normalizeText(pageText), query, options);
+}
+
+function searchNormalizedPage(pageIndex: number, text: string, query: string, options: SearchOptions): PageSearchResult | null {
   const needle = query.trim();
   if (needle.length === 0) return null;
-  const text = normalizeText(pageText);
   const positions = findMatches(text, needle, options.caseInsensitive ?? true);
   if (positions.length === 0) return null;
   const context = options.context ?? 32;
@@ -67,6 +70,37 @@ export function searchPages(pageTexts: readonly string[], query: string, options
     if (result) results.push(result);
   });
   return results;
+}
+
+/** Page texts normalised once, searched on every keystroke. */
+export type TextIndex = readonly string[];
+
+export function searchTextIndex(index: TextIndex, query: string, options: SearchOptions = {}): PageSearchResult[] {
+  return index.flatMap((text, pageIndex) => searchNormalizedPage(pageIndex, text, query, options) ?? []);
+}
+
+/**
+ * Extracts and normalises one page per turn of the event loop, so the page stays responsive;
+ * null once `current` says the document was replaced. A page that fails gives an empty text.
+ */
+export async function buildTextIndex(
+  document: { pageCount: number; getText(pageIndex: number): string },
+  current: () => boolean,
+  nextTurn: () => Promise<void> = () => new Promise((resolve) => setTimeout(resolve, 0)),
+): Promise<TextIndex | null> {
+  const texts: string[] = [];
+  for (let i = 0; i < document.pageCount; i++) {
+    await nextTurn();
+    if (!current()) return null;
+    let text = "";
+    try {
+      text = document.getText(i);
+    } catch {
+      // an unreadable page searches as empty
+    }
+    texts.push(normalizeText(text));
+  }
+  return current() ? texts : null;
 }
 
 export function totalMatches(results: readonly PageSearchResult[]): number {

@@ -48,6 +48,9 @@ import { EditorOverlays, type OpenMenu } from "./EditorOverlays";
 import { useCountSubjects } from "./useCountSubjects";
 import { useEditorCommands } from "./useEditorCommands";
 import { LIBRARY_PANELS, LibraryPanels } from "../library/LibraryPanels";
+import { PANEL_SLOTS } from "../integrations/panelLayout";
+import { SlotPanel } from "../integrations/SlotPanel";
+import { PdfSearchPanel } from "../search/PdfSearchPanel";
 import { shownToolName } from "../library/chestSearch";
 import type { PrefsBinding } from "../../core/prefs/use-prefs";
 import { EditorIntegrationPanels, type IntegrationPanel } from "../integrations/EditorIntegrationPanels";
@@ -63,7 +66,7 @@ export interface DrawingEditorCoreProps extends DrawingEditorProps {
 }
 
 /** The panels this editor builds; the toolbar leaves the others out. */
-const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS, "issues", "rfi", "takeoffDiff", "collab", "compare", "ai", "markups-list"] as const satisfies readonly ToolbarPanel[];
+const BUILT_PANELS = ["layers", "legend", ...LIBRARY_PANELS, "issues", "rfi", "takeoffDiff", "collab", "compare", "ai", "markups-list", "search"] as const satisfies readonly ToolbarPanel[];
 const errorText = (error: unknown): string => (error instanceof Error ? error.message : String(error));
 /**
  * Open and Add only for local files: an editor with a sheet's storage holds that one file, so a
@@ -650,6 +653,9 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
             canvasBounds={() => controls.current?.bounds()}
           />
           <LibraryPanels openPanels={openPanels} closePanel={togglePanel} chest={chest} commands={commands} selection={selection} />
+          <SlotPanel slot={PANEL_SLOTS.search} title={d.pdfSearch.title} open={openPanels.has("search")} onClose={() => togglePanel("search")}>
+            <PdfSearchPanel document={active?.doc ?? null} pageIndex={pageIndex} onJump={setPageIndex} text={d.pdfSearch} />
+          </SlotPanel>
           {active && !localMode && (
             <AiPanelHost ai={ai} title={d.aiPanel.title} open={openPanels.has("ai")} onClose={() => togglePanel("ai")} imageSheet={imageSheet} tablet={tablet} />
           )}
