@@ -86,6 +86,7 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "org_member_identities()": SHARED_PEOPLE,
   "org_role_of(uuid)": OWN_RIGHTS,
   "post_chat_pin_draft(uuid)": PROCEDURE,
+  "project_has_feature(uuid,text)": "a project's module switch, answered only to its members",
   "project_member_identities()": SHARED_PEOPLE,
   "project_role(uuid)": OWN_RIGHTS,
   "publish_markups(uuid[],boolean)": PROCEDURE,

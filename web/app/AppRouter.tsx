@@ -12,6 +12,7 @@ import "./project-tabs";
 import "../workflows/guest/register";
 import "../procurement/register";
 import "../projects/register";
+import "../profile/register";
 import { MyWorkPanel } from "../workflows/myWork/MyWorkPanel";
 import { MyDraftFormsPanel } from "../reports/forms/MyDraftFormsPanel";
 import * as svc from "../projects/service";
@@ -474,8 +475,21 @@ export default function AppRouter() {
         onDelete={() => void actions.deleteProject(pid)}
       />
     );
-  } else if (nav.route === "profile" && ProfilePage) {
-    main = <ProfilePage lang={lang} section={nav.profileSection} onOpenProject={openProject} />;
+  } else if (nav.route === "profile" && ProfilePage && user) {
+    main = (
+      <ProfilePage
+        lang={lang}
+        setLang={setLang}
+        theme={prefs.theme}
+        setTheme={prefs.setTheme}
+        user={user}
+        onUserUpdated={setUser}
+        section={nav.profileSection}
+        setSection={nav.setProfileSection}
+        onOpenAgents={ROUTE_PAGES.agents ? () => nav.setRoute("agents") : undefined}
+        onOpenProject={openProject}
+      />
+    );
   } else if (signedInPage) {
     const Page = signedInPage;
     main = <Page lang={lang} projects={projects} onOpenProject={openProject} />;

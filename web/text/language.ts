@@ -22,3 +22,6 @@ export function englishPlural(n: number, singular: string, plural = `${singular}
 export function englishCount(n: number, singular: string, plural = `${singular}s`): string {
   return `${formatCount(n, "en")} ${englishPlural(n, singular, plural)}`;
 }
+
+/** Each language's own name, shown the same whatever the interface language. */
+export const LANGUAGE_NAMES: Readonly<Record<Lang, string>> = { ko: "한국어", en: "English" };

@@ -3,6 +3,7 @@
 // the app bar offers no entry for it.
 import type { ComponentType } from "react";
 import type { Lang } from "../../text/language";
+import type { SessionUser } from "../identity/session-user";
 import type { ProfileSection, ProjectTab } from "./paths";
 
 export interface SignedInPageProps {
@@ -14,6 +15,14 @@ export interface SignedInPageProps {
 
 export interface ProfilePageProps extends SignedInPageProps {
   section: ProfileSection;
+  setSection: (section: ProfileSection) => void;
+  setLang: (lang: Lang) => void;
+  theme: "light" | "dark";
+  setTheme: (theme: "light" | "dark") => void;
+  user: SessionUser;
+  onUserUpdated: (user: SessionUser) => void;
+  /** Present only once the agents page is registered. */
+  onOpenAgents?: () => void;
 }
 
 export interface TokenPageProps {

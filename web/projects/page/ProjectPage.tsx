@@ -1,6 +1,6 @@
 // One project: its header, tab bar and the selected tab inside its own error boundary.
 import { useEffect, useState } from "react";
-import { supabase } from "../../core/backend/client";
+import { projectHasFeature } from "../../core/features";
 import { SurfaceErrorBoundary } from "../../core/feedback/SurfaceErrorBoundary";
 import type { ProjectTab } from "../../core/router/paths";
 import { RoleBadge } from "../../core/ui/shell/RoleBadge";
@@ -21,12 +21,10 @@ function useProjectFeatures(projectId: string): Record<string, boolean> {
   const [features, setFeatures] = useState<Record<string, boolean>>({});
   useEffect(() => {
     setFeatures({});
-    const needed = featuresNeeded();
-    if (!supabase || needed.length === 0) return;
     let live = true;
-    for (const feature of needed) {
-      void supabase.rpc("project_has_feature", { p_project: projectId, p_feature: feature }).then(({ data, error }) => {
-        if (live && !error) setFeatures((f) => ({ ...f, [feature]: data === true }));
+    for (const feature of featuresNeeded()) {
+      void projectHasFeature(projectId, feature).then((on) => {
+        if (live) setFeatures((f) => ({ ...f, [feature]: on }));
       });
     }
     return () => {

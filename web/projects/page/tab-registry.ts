@@ -1,6 +1,7 @@
 // The project page's tabs. Each area registers its own tab; a key without an entry is left
 // out of the bar and of its group.
 import type { ReactNode } from "react";
+import type { ProjectFeature } from "../../core/features";
 import type { ProjectTab } from "../../core/router/paths";
 import type { ProjectView } from "../service";
 import type { ProjectTabContext } from "./tab-context";
@@ -10,7 +11,7 @@ export interface ProjectTabDescriptor {
   icon: string;
   count?: (project: ProjectView) => number;
   /** A project feature the tab needs; the tab is hidden while it is off. */
-  feature?: string;
+  feature?: ProjectFeature;
   render: (ctx: ProjectTabContext) => ReactNode;
 }
 
@@ -21,7 +22,7 @@ export function registerProjectTab(tab: ProjectTab, descriptor: ProjectTabDescri
 }
 
 /** The features that registered tabs need, asked of the backend once per project. */
-export function featuresNeeded(): string[] {
+export function featuresNeeded(): ProjectFeature[] {
   return [...new Set(Object.values(PROJECT_TAB_DESCRIPTORS).flatMap((d) => (d?.feature ? [d.feature] : [])))];
 }
 
