@@ -4,6 +4,7 @@ import { hasProjectPermission } from "../../core/identity/project-roles";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { Field, ShellInput } from "../../core/ui/shell/ShellForm";
 import { Panel } from "../../core/ui/shell/Panel";
+import { useUnsavedChangesGuard } from "../../core/unsaved-changes";
 import type { ProjectFields, ProjectView } from "../service";
 import type { ProjectTabContext } from "../page/tab-context";
 import { parseCoordinate } from "./coordinates";
@@ -36,6 +37,7 @@ export function SettingsTab(ctx: ProjectTabContext) {
     return () => clearTimeout(timer);
   }, [saved]);
   const changed = JSON.stringify(draft) !== JSON.stringify(draftOf(project));
+  useUnsavedChangesGuard(editable && changed);
   const save = () => {
     const fields: ProjectFields = {
       name: draft.name.trim() || project.name, site: draft.site.trim(), client: draft.client.trim(), code: draft.code.trim(),
