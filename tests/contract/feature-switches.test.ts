@@ -17,8 +17,9 @@ let personal: string;
 let orgProject: string;
 let orgId: string;
 
+/** The first value a statement answers (an insert's returning clause, a count). */
 async function one(query: string): Promise<string> {
-  return (await server.sql(query)).trim();
+  return (await server.sql(query)).split("\n")[0]!.trim();
 }
 
 beforeAll(async () => {
