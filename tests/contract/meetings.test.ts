@@ -165,7 +165,7 @@ describe("action items", () => {
 });
 
 describe("timeline", () => {
-  it("pages a member through the ledger newest first and refuses anyone else", async () => {
+  it("pages a member through the ledger newest first and shows anyone else nothing", async () => {
     const page = async (before?: { occurred_at: string; event_id: string }) =>
       (await rpc(viewer.client, "query_project_timeline", {
         p_project_id: projectId, p_limit: 1, p_before_occurred_at: before?.occurred_at ?? null, p_before_event_id: before?.event_id ?? null,
@@ -175,7 +175,7 @@ describe("timeline", () => {
     expect(newest).toBeDefined();
     expect(next === undefined || Date.parse(next.occurred_at) <= Date.parse(newest!.occurred_at)).toBe(true);
     expect(next?.event_id).not.toBe(newest!.event_id);
-    expect((await rpc(stranger.client, "query_project_timeline", { p_project_id: projectId })).error).not.toBeNull();
+    expect((await rpc(stranger.client, "query_project_timeline", { p_project_id: projectId })).data).toEqual([]);
     expect((await queryProjectTimeline(projectId, { limit: 1 }, viewer.client)).map((e) => e.event_id)).toEqual([newest!.event_id]);
     expect(await queryProjectTimeline(projectId, {}, stranger.client)).toEqual([]);
   });

@@ -94,7 +94,6 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "publish_project_report(uuid)": PROCEDURE,
   "publish_sheet_version(uuid)": PROCEDURE,
   "query_notification_delivery_timeline(uuid)": VIEWABLE_ONLY,
-  "query_project_timeline(uuid,timestamp with time zone,uuid,integer)": VIEWABLE_ONLY,
   "record_change_enrichment_failure_exact_v1(uuid,text)": PROCEDURE,
   "record_notification_acknowledgement(uuid,text,text,text)": PROCEDURE,
   "realtime_presence_identity(text)": CHANNEL_RULE,
