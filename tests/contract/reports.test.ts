@@ -2,6 +2,16 @@
 // templates, numbered versions under concurrent saves, appended sections, the server-owned
 // columns of reports, the published lock and the publishing gate.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { ApiError } from "../../web/core/diag/api-error";
+import {
+  createPeriodReport,
+  deleteProjectReport,
+  listProjectReports,
+  readReportData,
+  saveReportData,
+  saveReportSummary,
+  setProjectReportStatus,
+} from "../../web/reports/service";
 import { startServer, type TestServer } from "./harness";
 import { castOfRoles, type MarkupPerson, type RoleCast } from "./markups-fixture";
 
@@ -194,5 +204,39 @@ describe("report_period_snapshot", () => {
     expect(data.rfis).toMatchObject({ newCount: 1, answeredCount: 0, openCount: 1, overdue: [{ subject: "철근 간격", due: "2026-01-10" }] });
     const stranger = await cast.stranger.client.rpc("report_period_snapshot", { p_project: projectId, p_start: "2026-03-01", p_end: today, p_today: today });
     expect(stranger.data).toMatchObject({ dailyLogs: { count: 0 }, issues: { openCount: 0 } });
+  });
+});
+
+describe("report service", () => {
+  const code = (failure: unknown) => (failure instanceof ApiError ? failure.code : String(failure));
+
+  it("creates a weekly report over the snapshot, lists it, and names each refusal", async () => {
+    const { editor, viewer, projectId } = cast;
+    const report = await createPeriodReport(editor.client, projectId, "  3월 2주 ", "2026-03-09", "2026-03-15");
+    expect(report).toMatchObject({ title: "3월 2주", report_type: "weekly", status: "draft", data: { version: 1, dailyLogs: { count: 0 } } });
+    expect((await listProjectReports(viewer.client, projectId)).map((r) => r.id)).toContain(report.id);
+    expect(code(await saveReportSummary(editor.client, report.id, "가".repeat(8001)).catch((e) => e))).toBe("summaryTooLong");
+    expect(code(await saveReportSummary(viewer.client, report.id, "요약").catch((e) => e))).toBe("summarySaveDenied");
+    expect(code(await setProjectReportStatus(viewer.client, report.id, "in_review").catch((e) => e))).toBe("reportStatusDenied");
+    expect(code(await deleteProjectReport(viewer.client, report.id).catch((e) => e))).toBe("reportDeleteDenied");
+    await deleteProjectReport(editor.client, report.id);
+  });
+
+  it("lands two overlapping saves one after the other, drops a changed section's confirmation, and refuses a reader", async () => {
+    const { editor, viewer, projectId } = cast;
+    const filled = [{ title: "개요", text: "원문", confirmed: true, confirmedBy: editor.id, confirmedAt: "2026-03-01T00:00:00Z" }, { title: "공정", text: "그대로", confirmed: true }];
+    const { data: made } = await editor.client.from("project_reports").insert({ project_id: projectId, report_type: "template", title: "T", data: { filled, notes: [] } }).select("id").single();
+    const id = made!.id as string;
+    const add = (note: string) => (data: Record<string, unknown>) => ({ ...data, notes: [...(data.notes as string[]), note] });
+    await Promise.all([saveReportData(editor.client, id, add("a")), saveReportData(editor.client, id, add("b"))]);
+    expect(((await readReportData(editor.client, id))!.data.notes as string[]).sort()).toEqual(["a", "b"]);
+
+    const saved = await saveReportData(editor.client, id, (data) => ({
+      ...data,
+      filled: (data.filled as { title: string }[]).map((s) => (s.title === "개요" ? { ...s, text: "고친 글" } : s)),
+    }));
+    expect(saved.filled).toEqual([{ title: "개요", text: "고친 글", confirmed: false }, filled[1]]);
+    expect(code(await saveReportData(viewer.client, id, add("c")).catch((e) => e))).toBe("templateReportEditDenied");
+    expect(code(await saveReportData(editor.client, crypto.randomUUID(), add("c")).catch((e) => e))).toBe("templateReportSaveDenied");
   });
 });

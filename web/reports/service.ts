@@ -1,0 +1,188 @@
+// A project's reports: the list, new weekly and monthly reports over the period snapshot the
+// database gathers, status, summary, publishing, schedules, and compare-and-swap saves of a
+// report's data.
+import type { SupabaseClient } from "@supabase/supabase-js";
+import { fail } from "../core/backend/answers";
+import { requireClient } from "../core/backend/client";
+import { ApiError } from "../core/diag/api-error";
+import { formatLocalDate } from "../workflows/status/values";
+import type { PeriodSnapshot } from "./snapshot";
+
+type Client = SupabaseClient | null;
+
+export type ReportType = "weekly" | "monthly" | "final" | "template";
+export type ReportStatus = "draft" | "in_review" | "published";
+
+export interface ProjectReport {
+  id: string;
+  project_id: string;
+  report_type: ReportType;
+  title: string;
+  period_start: string | null;
+  period_end: string | null;
+  data: Record<string, unknown>;
+  status: ReportStatus;
+  summary_final: string | null;
+  ai_summary: string | null;
+  published_at: string | null;
+  template_id: string | null;
+  created_by: string | null;
+  created_at: string;
+  updated_at: string;
+}
+
+export interface ReportSchedule {
+  id: string;
+  project_id: string;
+  cadence: "weekly" | "monthly";
+  enabled: boolean;
+}
+
+export const SUMMARY_MAX = 8000;
+const SAVE_ATTEMPTS = 3;
+
+/** Ids of the rows a write touched; none means the server refused it. */
+function touched(answer: { data: unknown; error: { message: string } | null }): number {
+  fail(answer.error);
+  return Array.isArray(answer.data) ? answer.data.length : 0;
+}
+
+export async function listProjectReports(client: Client, projectId: string): Promise<ProjectReport[]> {
+  if (!client) return [];
+  const { data, error } = await client
+    .from("project_reports")
+    .select("*")
+    .eq("project_id", projectId)
+    .order("period_start", { ascending: false, nullsFirst: false })
+    .order("created_at", { ascending: false });
+  fail(error);
+  return (data ?? []) as ProjectReport[];
+}
+
+/** The period's figures, counted by the user's local dates. */
+export async function periodSnapshot(client: Client, projectId: string, start: string, end: string, now: Date = new Date()): Promise<PeriodSnapshot> {
+  const c = requireClient(client);
+  const { data, error } = await c.rpc("report_period_snapshot", {
+    p_project: projectId,
+    p_start: start,
+    p_end: end,
+    p_today: formatLocalDate(now),
+    p_zone: Intl.DateTimeFormat().resolvedOptions().timeZone,
+  });
+  fail(error);
+  return data as PeriodSnapshot;
+}
+
+export async function createPeriodReport(
+  client: Client,
+  projectId: string,
+  title: string,
+  start: string,
+  end: string,
+  type: "weekly" | "monthly" = "weekly",
+): Promise<ProjectReport> {
+  const c = requireClient(client);
+  const data = await periodSnapshot(c, projectId, start, end);
+  const { data: row, error } = await c
+    .from("project_reports")
+    .insert({ project_id: projectId, report_type: type, title: title.trim(), period_start: start, period_end: end, data })
+    .select()
+    .single();
+  fail(error);
+  return row as ProjectReport;
+}
+
+export async function deleteProjectReport(client: Client, id: string): Promise<void> {
+  const c = requireClient(client);
+  if (touched(await c.from("project_reports").delete().eq("id", id).select("id")) === 0) throw new ApiError("reportDeleteDenied");
+}
+
+export async function setProjectReportStatus(client: Client, id: string, status: "draft" | "in_review"): Promise<void> {
+  const c = requireClient(client);
+  if (touched(await c.from("project_reports").update({ status }).eq("id", id).select("id")) === 0) throw new ApiError("reportStatusDenied");
+}
+
+export async function saveReportSummary(client: Client, id: string, text: string): Promise<void> {
+  const c = requireClient(client);
+  const summary = text.trim();
+  if (summary.length > SUMMARY_MAX) throw new ApiError("summaryTooLong", undefined, { length: summary.length });
+  const answer = await c.from("project_reports").update({ summary_final: summary === "" ? null : summary }).eq("id", id).select("id");
+  if (touched(answer) === 0) throw new ApiError("summarySaveDenied");
+}
+
+export async function publishProjectReport(client: Client, id: string): Promise<void> {
+  const { error } = await requireClient(client).rpc("publish_project_report", { p_report: id });
+  if (error) throw new Error(error.message);
+}
+
+export interface ReportData {
+  data: Record<string, unknown>;
+  revision: string;
+}
+
+export async function readReportData(client: Client, id: string): Promise<ReportData | null> {
+  const { data, error } = await requireClient(client).from("project_reports").select("data, updated_at").eq("id", id).maybeSingle();
+  fail(error);
+  const row = data as { data: Record<string, unknown>; updated_at: unknown } | null;
+  return row && typeof row.updated_at === "string" ? { data: row.data, revision: row.updated_at } : null;
+}
+
+interface FilledSection {
+  title?: unknown;
+  text?: unknown;
+  table?: unknown;
+  confirmed?: unknown;
+  confirmedBy?: unknown;
+  confirmedAt?: unknown;
+}
+
+const filledOf = (data: Record<string, unknown>): FilledSection[] => (Array.isArray(data.filled) ? (data.filled as FilledSection[]) : []);
+
+/** A confirmed section whose text or table is no longer what was stored loses its confirmation. */
+export function dropStaleConfirmations(stored: Record<string, unknown>, next: Record<string, unknown>): Record<string, unknown> {
+  const before = new Map(filledOf(stored).map((s) => [s.title, s]));
+  if (!Array.isArray(next.filled)) return next;
+  const filled = filledOf(next).map((section) => {
+    if (section.confirmed !== true) return section;
+    const old = before.get(section.title);
+    const same = old !== undefined && old.confirmed === true && JSON.stringify(old.text) === JSON.stringify(section.text) && JSON.stringify(old.table) === JSON.stringify(section.table);
+    if (same) return section;
+    const { confirmedBy: _by, confirmedAt: _at, ...rest } = section;
+    return { ...rest, confirmed: false };
+  });
+  return { ...next, filled };
+}
+
+/** Applies `change` to the stored data and writes it only over the revision it read; lost races are tried again. */
+export async function saveReportData(
+  client: Client,
+  id: string,
+  change: (data: Record<string, unknown>) => Record<string, unknown>,
+): Promise<Record<string, unknown>> {
+  const c = requireClient(client);
+  for (let attempt = 0; attempt < SAVE_ATTEMPTS; attempt++) {
+    const current = await readReportData(c, id);
+    if (!current) throw new ApiError("templateReportSaveDenied");
+    const data = dropStaleConfirmations(current.data, change(current.data));
+    const { data: rows, error } = await c.from("project_reports").update({ data }).eq("id", id).eq("updated_at", current.revision).select("data");
+    fail(error);
+    if (Array.isArray(rows) && rows.length === 1) return (rows[0] as { data: Record<string, unknown> }).data;
+    const now = await readReportData(c, id);
+    if (!now) throw new ApiError("templateReportSaveDenied");
+    if (now.revision === current.revision) throw new ApiError("templateReportEditDenied");
+  }
+  throw new ApiError("reportConflict");
+}
+
+export async function listReportSchedules(client: Client, projectId: string): Promise<ReportSchedule[]> {
+  if (!client) return [];
+  const { data, error } = await client.from("report_schedules").select("id, project_id, cadence, enabled").eq("project_id", projectId);
+  fail(error);
+  return (data ?? []) as ReportSchedule[];
+}
+
+export async function saveReportSchedule(client: Client, projectId: string, cadence: "weekly" | "monthly", enabled: boolean): Promise<void> {
+  const c = requireClient(client);
+  const answer = await c.from("report_schedules").upsert({ project_id: projectId, cadence, enabled }, { onConflict: "project_id,cadence" }).select("id");
+  if (touched(answer) === 0) throw new ApiError("reportScheduleSaveDenied");
+}
