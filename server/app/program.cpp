@@ -12,6 +12,7 @@
 
 #include "app/runtime_files.hpp"
 #include "app/services.hpp"
+#include "auth/api_tokens.hpp"
 #include "auth/live_sessions.hpp"
 #include "auth/routes.hpp"
 #include "auth/secrets.hpp"
@@ -150,6 +151,8 @@ int run_serve(const fs::path& data_dir) {
   api->name = "api";
   api->cors = http::Cors(settings.allowed_origins());
   api->resolve_caller = [keys = settings.keys, &pool](const http::Request& r) {
+    if (r.path.starts_with("/rest/v1/") && auth::is_api_token(r.bearer_token().value_or("")))
+      return auth::resolve_api_token_caller(r, keys, pool);
     return auth::with_live_session(auth::resolve_api_caller(r, keys), pool);
   };
   web->name = "web";

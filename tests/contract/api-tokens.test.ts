@@ -1,0 +1,139 @@
+// Personal API tokens: kept hashed and answered once, owner-only, and on the REST API a live
+// token reads as its owner while revoked, expired or disabled ones and every other door refuse it.
+import { createHash } from "node:crypto";
+import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { startServer, type TestServer } from "./harness";
+import { createProject, signedUp, type MarkupPerson } from "./markups-fixture";
+
+let server: TestServer;
+let owner: MarkupPerson;
+let stranger: MarkupPerson;
+let projectId: string;
+let strangersProject: string;
+
+beforeAll(async () => {
+  server = await startServer();
+  [owner, stranger] = await Promise.all([signedUp(server, "owner"), signedUp(server, "stranger")]);
+  projectId = await createProject(owner, [], server);
+  strangersProject = await createProject(stranger, [], server);
+}, 60_000);
+afterAll(async () => server?.stop());
+
+async function newAgent(person: MarkupPerson, name = "CLI 에이전트"): Promise<string> {
+  const { data, error } = await person.client.from("agents").insert({ name }).select("id").single();
+  if (error) throw new Error(error.message);
+  return (data as { id: string }).id;
+}
+interface Issued {
+  id: string;
+  token: string;
+  scopes: string[];
+  expires_at: string;
+  agent_id: string;
+}
+async function issue(agentId: string, fields: Record<string, unknown> = {}): Promise<Issued> {
+  const { data, error } = await owner.client.rpc("create_api_token", {
+    p_name: "읽기 토큰", p_agent_id: agentId, p_scopes: ["project:read", "sheet:read"], p_ttl_hours: 720, ...fields,
+  });
+  if (error) throw new Error(error.message);
+  return data as Issued;
+}
+const bearer = (token: string) => ({ apikey: server.publishableKey, Authorization: `Bearer ${token}` });
+const status = (path: string, token: string, init: RequestInit = {}) =>
+  fetch(`${server.apiUrl}${path}`, { ...init, headers: { ...bearer(token), "content-type": "application/json" } }).then((r) => r.status);
+
+describe("API tokens", () => {
+  it("answers the token once, keeps only its SHA-256 and shows the listed columns alone", async () => {
+    const agentId = await newAgent(owner);
+    const issued = await issue(agentId, { p_ttl_hours: 2160 });
+    expect(issued.token).toMatch(/^nvt_[A-Za-z0-9_-]{43}$/);
+    expect(issued.agent_id).toBe(agentId);
+    expect(new Date(issued.expires_at).getTime() - Date.now()).toBeGreaterThan(2159 * 3600_000);
+    const stored = await server.sql(`select encode(token_hash, 'hex'), owner_id from public.api_tokens where id = '${issued.id}'`);
+    expect(stored).toBe(`${createHash("sha256").update(issued.token).digest("hex")}\t${owner.id}`);
+    expect(await server.sql(`select count(*) from public.api_tokens t where t::text like '%${issued.token.slice(4, 20)}%'`)).toBe("0");
+
+    const { data, error } = await owner.client.from("api_tokens").select("id, name, scopes, expires_at, revoked_at, last_used_at, agent_id, created_at");
+    expect(error).toBeNull();
+    expect(data?.map((t) => t.id)).toContain(issued.id);
+    expect((await owner.client.from("api_tokens").select("token_hash")).error?.message).toMatch(/permission denied/);
+    expect((await owner.client.from("api_tokens").select("owner_id")).error?.message).toMatch(/permission denied/);
+    expect((await stranger.client.from("api_tokens").select("id")).data).toEqual([]);
+    expect((await stranger.client.from("agents").select("id")).data).toEqual([]);
+  });
+
+  it("refuses a token for another's or a disabled agent and bad names, scopes or lifetimes", async () => {
+    const mine = await newAgent(owner);
+    const disabled = await newAgent(owner, "꺼진 에이전트");
+    await owner.client.from("agents").update({ status: "disabled" }).eq("id", disabled);
+    const strangers = await newAgent(stranger);
+    const cases: [string, Record<string, unknown>, RegExp][] = [
+      ["another's agent", { p_agent_id: strangers }, /agent not found/],
+      ["a disabled agent", { p_agent_id: disabled }, /agent not found/],
+      ["an empty name", { p_agent_id: mine, p_name: "  " }, /1 to 100/],
+      ["a long name", { p_agent_id: mine, p_name: "가".repeat(101) }, /1 to 100/],
+      ["no scopes", { p_agent_id: mine, p_scopes: [] }, /scopes/],
+      ["an unknown scope", { p_agent_id: mine, p_scopes: ["project:read", "admin:all"] }, /scopes/],
+      ["a lifetime off the list", { p_agent_id: mine, p_ttl_hours: 24 }, /720 or 2160/],
+    ];
+    for (const [label, fields, message] of cases)
+      await expect(issue(mine, fields), label).rejects.toThrow(message);
+    expect(await server.sql(`select count(*) from public.api_tokens where agent_id in ('${mine}', '${disabled}', '${strangers}')`)).toBe("0");
+  });
+
+  it("grants only my agent to a project I hold a role in, and deleting the agent takes its tokens and grants", async () => {
+    const agentId = await newAgent(owner);
+    const granted = await owner.client.from("agent_project_grants").insert({ agent_id: agentId, project_id: projectId }).select("id, owner_id").single();
+    expect(granted.error).toBeNull();
+    expect(granted.data?.owner_id).toBe(owner.id);
+    const noRole = await owner.client.from("agent_project_grants").insert({ agent_id: agentId, project_id: strangersProject });
+    expect(noRole.error?.message).toMatch(/row-level security/);
+    const notMine = await stranger.client.from("agent_project_grants").insert({ agent_id: agentId, project_id: strangersProject });
+    expect(notMine.error?.message).toMatch(/row-level security/);
+
+    const { id } = await issue(agentId);
+    expect((await owner.client.rpc("revoke_api_token", { p_id: id })).data).toBe(true);
+    expect((await stranger.client.rpc("revoke_api_token", { p_id: id })).data).toBe(false);
+    expect((await owner.client.from("agents").delete().eq("id", agentId)).error).toBeNull();
+    expect(await server.sql(`select (select count(*) from public.api_tokens where agent_id = '${agentId}') + (select count(*) from public.agent_project_grants where agent_id = '${agentId}')`)).toBe("0");
+  });
+
+  it("reads the REST API as its owner through the official client and refuses writes and other doors", async () => {
+    const { token } = await issue(await newAgent(owner));
+    const agent = server.client({ global: { headers: { Authorization: `Bearer ${token}` } } });
+    const { data, error } = await agent.from("projects").select("id");
+    expect(error).toBeNull();
+    expect(data?.map((p) => p.id)).toContain(projectId);
+    expect(data?.map((p) => p.id)).not.toContain(strangersProject);
+
+    expect((await agent.from("projects").insert({ name: "몰래" })).error?.code).toBe("token_read_only");
+    expect(await status("/rest/v1/rpc/create_api_token", token, { method: "POST", body: "{}" })).toBe(403);
+    expect(await status("/auth/v1/user", token)).toBe(401);
+    expect(await status("/storage/v1/object/list/drawings", token, { method: "POST", body: "{}" })).toBe(401);
+    expect(await status("/functions/v1/outbox-dispatch", token, { method: "POST", body: "{}" })).toBe(401);
+    expect(await status("/rest/v1/projects?select=id", `${token}x`)).toBe(401);
+  });
+
+  it("stops a revoked or expired token and one whose agent is disabled or expired", async () => {
+    const cases: [string, (agentId: string, tokenId: string) => Promise<unknown>][] = [
+      ["revoked", (_, tokenId) => owner.client.rpc("revoke_api_token", { p_id: tokenId })],
+      ["expired", (_, tokenId) => server.sql(`update public.api_tokens set expires_at = now() - interval '1 second' where id = '${tokenId}'`)],
+      ["agent disabled", (agentId) => owner.client.from("agents").update({ status: "disabled" }).eq("id", agentId)],
+      ["agent expired", (agentId) => server.sql(`update public.agents set expires_at = now() - interval '1 second' where id = '${agentId}'`)],
+    ];
+    for (const [label, end] of cases) {
+      const agentId = await newAgent(owner);
+      const issued = await issue(agentId);
+      expect(await status("/rest/v1/projects?select=id", issued.token), label).toBe(200);
+      await end(agentId, issued.id);
+      expect(await status("/rest/v1/projects?select=id", issued.token), label).toBe(401);
+    }
+  });
+
+  it("marks when a token was last used", async () => {
+    const issued = await issue(await newAgent(owner));
+    await status("/rest/v1/projects?select=id", issued.token);
+    const { data } = await owner.client.from("api_tokens").select("last_used_at").eq("id", issued.id).single();
+    expect(data?.last_used_at).not.toBeNull();
+  });
+});
