@@ -115,7 +115,7 @@ describe("API tokens", () => {
   });
 
   it("stops a revoked or expired token and one whose agent is disabled or expired", async () => {
-    const cases: [string, (agentId: string, tokenId: string) => Promise<unknown>][] = [
+    const cases: [string, (agentId: string, tokenId: string) => PromiseLike<unknown>][] = [
       ["revoked", (_, tokenId) => owner.client.rpc("revoke_api_token", { p_id: tokenId })],
       ["expired", (_, tokenId) => server.sql(`update public.api_tokens set expires_at = now() - interval '1 second' where id = '${tokenId}'`)],
       ["agent disabled", (agentId) => owner.client.from("agents").update({ status: "disabled" }).eq("id", agentId)],
