@@ -19,6 +19,7 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "add_change_order_link(uuid,text,text,text)": PROCEDURE,
   "add_markup_comment(uuid,uuid,text)": PROCEDURE,
   "add_submittal_reviewer(uuid,uuid,integer)": PROCEDURE,
+  "am_i_app_admin()": OWN_RIGHTS,
   "analyze_change_impacts_v1(uuid)": PROCEDURE,
   "answer_rfi(uuid,text)": PROCEDURE,
   "append_template_sections(uuid,jsonb)": PROCEDURE,
