@@ -15,6 +15,7 @@ import { listSheetVersions } from "../service/sheets";
 import type { SheetVersionEntry } from "../service/types";
 import { cloudCandidates, earlierVersions, firstMarkNumber, isAlreadyApplied, markCandidates, type CandidateMarkup, type PageMapping, type RasterBox } from "./compare-model";
 import { comparePair } from "./compare-raster";
+import { Timelapse } from "./Timelapse";
 
 export interface CompareFile {
   id: string;
@@ -69,7 +70,9 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
   const [before, setBefore] = useState<Side>({ fileId: props.activeFileId, page: props.activePageIndex });
   const [after, setAfter] = useState<Side>({ fileId: props.activeFileId, page: props.activePageIndex });
   const [sensitivity, setSensitivity] = useState(DEFAULT_SENSITIVITY);
-  const [versions, setVersions] = useState<SheetVersionEntry[] | null>(null);
+  const [versions, setVersions] = useState<SheetVersionEntry[] | "unreadable" | null>(null);
+  const [frame, setFrame] = useState<VersionDiffResult | null>(null);
+  const [stopSignal, setStopSignal] = useState(0);
   const [chosen, setChosen] = useState("");
   const [loadingEarlier, setLoadingEarlier] = useState(false);
   const [running, setRunning] = useState(false);
@@ -87,7 +90,7 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
     let live = true;
     listSheetVersions(supabase, context.projectId, context.sheetNo).then(
       (rows) => live && setVersions(rows),
-      () => live && setVersions([]),
+      () => live && setVersions("unreadable"),
     );
     return () => {
       live = false;
@@ -96,13 +99,14 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
 
   useEffect(() => () => closeDocument(earlierRef.current), []);
 
-  const choice = useMemo(() => (versions && context ? earlierVersions(versions, context.currentSheetId) : null), [versions, context]);
+  const choice = useMemo(() => (versions && context ? earlierVersions(versions === "unreadable" ? [] : versions, context.currentSheetId) : null), [versions, context]);
   const chosenVersion = choice?.candidates.find((v) => v.id === chosen) ?? choice?.candidates[0] ?? null;
 
   const b = resolved(before, files, props.activeFileId);
   const a = resolved(after, files, props.activeFileId);
   const clear = () => {
     setResult(null);
+    setFrame(null);
     setMessage("");
     setApplied({});
   };
@@ -134,18 +138,13 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
     const beforeFile = files.find((f) => f.id === b.fileId);
     const afterFile = files.find((f) => f.id === a.fileId);
     if (!beforeFile || !afterFile || running) return;
+    setStopSignal((n) => n + 1);
     setRunning(true);
     clear();
     try {
       const pair = await comparePair({ doc: beforeFile.doc, page: b.page }, { doc: afterFile.doc, page: a.page });
       const diff = computeVersionDiff(pair.before, pair.after, { inkThreshold: sensitivity, regions: true });
-      const image = diffToImageData(diff);
-      const target = canvas.current;
-      if (image && target) {
-        target.width = diff.width;
-        target.height = diff.height;
-        target.getContext("2d")?.putImageData(image, 0, 0);
-      }
+      paint(diff);
       const size = afterFile.doc.getPageSize(a.page);
       setResult({
         diff,
@@ -160,6 +159,15 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
     } finally {
       setRunning(false);
     }
+  };
+
+  const paint = (diff: VersionDiffResult) => {
+    const image = diffToImageData(diff);
+    const target = canvas.current;
+    if (!image || !target) return;
+    target.width = diff.width;
+    target.height = diff.height;
+    target.getContext("2d")?.putImageData(image, 0, 0);
   };
 
   const addCandidates = (kind: "cloud" | "text") => {
@@ -201,6 +209,11 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
     );
   };
 
+  const readout = (diff: VersionDiffResult) => (
+    <p role="status">
+      {c.counts(diff.counts.added, diff.counts.removed)} · {c.changeRate((diff.changeRatio * 100).toFixed(1))}
+    </p>
+  );
   const regions = result?.regions.length ?? 0;
   const changed = result ? result.diff.counts.added + result.diff.counts.removed : 0;
   const pendingNow = result?.targetFileId ? props.pendingCandidateCount(result.targetFileId) : null;
@@ -244,16 +257,26 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
           </ShellButton>
         </>
       )}
-      <canvas ref={canvas} className="rc-overlay" hidden={!result} />
+      {versions && context && (
+        <Timelapse
+          versions={versions}
+          sensitivity={sensitivity}
+          comparing={running}
+          firstPageOnly={(files.find((f) => f.id === a.fileId)?.pageCount ?? 1) > 1}
+          stopSignal={stopSignal}
+          opener={earlierOpener}
+          onFrame={(diff) => (paint(diff), setResult(null), setFrame(diff))}
+        />
+      )}
+      <canvas ref={canvas} className="rc-overlay" hidden={!result && !frame} />
+      {frame && readout(frame)}
       {result && (
         <>
           <p className="pj-toolbar">
             <span className="rc-swatch" style={{ background: "#dc2626" }} /> {c.legendRemoved}
             <span className="rc-swatch" style={{ background: "#2563eb" }} /> {c.legendAdded}
           </p>
-          <p role="status">
-            {c.counts(result.diff.counts.added, result.diff.counts.removed)} · {c.changeRate((result.diff.changeRatio * 100).toFixed(1))}
-          </p>
+          {readout(result.diff)}
           {props.onAddAnnotations &&
             (regions === 0 ? (
               <p className="pj-aside">{changed > 0 ? r.noRegionsTooSmall : r.noRegions}</p>
