@@ -1,5 +1,5 @@
 // Personal API tokens: kept hashed and answered once, owner-only, and on the REST API a live
-// token reads as its owner while revoked, expired or disabled ones and every other door refuse it.
+// token reads its owner's granted projects alone while revoked, expired or disabled ones and every other door refuse it.
 import { createHash } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
@@ -98,13 +98,17 @@ describe("API tokens", () => {
     expect(await server.sql(`select (select count(*) from public.api_tokens where agent_id = '${agentId}') + (select count(*) from public.agent_project_grants where agent_id = '${agentId}')`)).toBe("0");
   });
 
-  it("reads the REST API as its owner through the official client and refuses writes and other doors", async () => {
-    const { token } = await issue(await newAgent(owner));
+  it("reads only granted projects through the official client and refuses writes and other doors", async () => {
+    const agentId = await newAgent(owner);
+    const { token } = await issue(agentId);
+    const ungranted = await createProject(owner, [], server);
+    await owner.client.from("agent_project_grants").insert({ agent_id: agentId, project_id: projectId });
     const agent = server.client({ global: { headers: { Authorization: `Bearer ${token}` } } });
     const { data, error } = await agent.from("projects").select("id");
     expect(error).toBeNull();
-    expect(data?.map((p) => p.id)).toContain(projectId);
-    expect(data?.map((p) => p.id)).not.toContain(strangersProject);
+    expect(data?.map((p) => p.id)).toEqual([projectId]);
+    expect((await agent.from("project_members").select("project_id").eq("project_id", ungranted)).data).toEqual([]);
+    expect((await owner.client.from("projects").select("id").eq("id", ungranted)).data).toHaveLength(1);
 
     expect((await agent.from("projects").insert({ name: "몰래" })).error?.code).toBe("token_read_only");
     expect(await status("/rest/v1/rpc/create_api_token", token, { method: "POST", body: "{}" })).toBe(403);
