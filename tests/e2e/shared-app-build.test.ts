@@ -20,6 +20,13 @@ afterAll(async () => {
   await road?.stop();
 });
 
+const WORKER_LIST = /\[(\{"revision":(?:null|"[0-9a-f]{32}"),"url":"[^"]*"\},?)+\]/g;
+function workerListSorted(text: string): string {
+  return text.replace(WORKER_LIST, (list) =>
+    JSON.stringify((JSON.parse(list) as { url: string }[]).map(({ url }) => url).sort()),
+  );
+}
+
 describe("a server's copy of the shared build", () => {
   it("serves the entry document, crawler files and scripts with the server's own settings", async () => {
     const { webOrigin, apiUrl, publishableKey } = road.server;
@@ -55,10 +62,11 @@ describe("a server's copy of the shared build", () => {
       await buildApplication(standIn, { ...STAND_INS });
       await buildApplication(own, settings);
       copyWithSettings(standIn, copy, settings);
-      // Hashed file names follow the contents, so the two builds name their files apart.
+      // Hashed file names follow the contents, so the two builds name their files apart; so do
+      // the digests the offline worker keeps of the files it lists, and the order of that list.
       const HASHED = /-[\w-]{8}(?=\.\w+)/g;
       const unhashed = (dir: string) =>
-        new Map(filesUnder(dir).map((file) => [relative(dir, file).replace(HASHED, ""), readFileSync(file).toString("latin1").replace(HASHED, "")]));
+        new Map(filesUnder(dir).map((file) => [relative(dir, file).replace(HASHED, ""), workerListSorted(readFileSync(file).toString("latin1").replace(HASHED, ""))]));
       const expected = unhashed(own);
       const actual = unhashed(copy);
       expect([...actual.keys()].sort()).toEqual([...expected.keys()].sort());
