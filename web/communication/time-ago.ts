@@ -1,6 +1,6 @@
 // "5분 전" for comment threads and activity lists; a week or more shows the local date.
 import { normaliseLang, type Lang } from "../text/language";
-import { formatLocalDate } from "../workflows/status/values";
+import { formatLocalDate } from "../core/local-date";
 import { TIME_AGO_STRINGS } from "./time-ago-text";
 
 const MINUTE = 60_000;

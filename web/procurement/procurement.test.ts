@@ -1,5 +1,4 @@
 import { describe, expect, it } from "vitest";
-import { formatTimeAgo } from "../communication/time/timeAgo";
 import { disciplineLabel, materialFieldsOf, EMPTY_MATERIAL_FORM, splitCategories } from "./catalog/forms";
 import { facilityOffer, materialFromOffer, shoppingOffer } from "./catalog/offers";
 import { clampLimit, termFilter, termsFromSynonyms } from "./catalog/search";
@@ -196,22 +195,5 @@ describe("latest wins", () => {
     const fast = await latest.run(async () => "new");
     release("old");
     expect([await slow, fast]).toEqual([{ stale: true }, { stale: false, value: "new" }]);
-  });
-});
-
-describe("formatTimeAgo", () => {
-  const now = Date.UTC(2026, 11, 17, 12, 0, 0);
-  it.each([
-    [null, "ko", ""],
-    [now + 5000, "ko", "방금 전"],
-    [now - 59_000, "en", "just now"],
-    [now - 5 * 60_000, "ko", "5분 전"],
-    [now - 3 * 3600_000, "en", "3h ago"],
-    [now - 6 * 86_400_000, "ko", "6일 전"],
-  ])("%s in %s", (time, lang, text) => expect(formatTimeAgo(time, now, lang)).toBe(text));
-
-  it("gives the local date after a week", () => {
-    const old = new Date(2026, 0, 2, 1, 0).getTime();
-    expect(formatTimeAgo(old, now, "en")).toBe("2026-01-02");
   });
 });

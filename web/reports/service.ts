@@ -5,7 +5,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { fail } from "../core/backend/answers";
 import { requireClient } from "../core/backend/client";
 import { ApiError } from "../core/diag/api-error";
-import { formatLocalDate } from "../workflows/status/values";
+import { formatLocalDate } from "../core/local-date";
 import type { PeriodSnapshot } from "./snapshot";
 
 type Client = SupabaseClient | null;

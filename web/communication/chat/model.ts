@@ -1,6 +1,6 @@
 // The chat's pure rules: the typed drawing-pin prefix, unread counts, message grouping, day
 // dividers, who a channel shows and what a send posts.
-import { formatLocalDate } from "../../workflows/status/values";
+import { formatLocalDate } from "../../core/local-date";
 import { REACTIONS, type Channel, type ChatMessage, type DrawingRefInput, type Reaction } from "./service";
 
 export interface PinPrefix {

@@ -1,6 +1,6 @@
 // The meetings board's pure rules: which action items are overdue or unassigned and in what
 // order, how a sheet hint finds its sheet, and the texts an accepted proposal carries.
-import { formatLocalDate } from "../../workflows/status/values";
+import { formatLocalDate } from "../../core/local-date";
 
 export const MINUTES_LIMIT = 200_000;
 

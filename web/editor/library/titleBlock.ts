@@ -1,5 +1,6 @@
 // The drawing's title block (표제란): its defaults, required fields and preview rows. It lives in
 // the editor's memory only and starts afresh each time the editor opens.
+import { formatLocalDate } from "../../core/local-date";
 
 export const DISCIPLINES = [
   { id: "architecture", label: "건축" },
@@ -28,12 +29,6 @@ export interface TitleBlock {
   sheetSize: SheetSize;
 }
 
-const pad = (n: number, width: number): string => String(n).padStart(width, "0");
-
-/** Today as the local calendar date, YYYY-MM-DD. */
-export function localDateText(now = new Date()): string {
-  return `${pad(now.getFullYear(), 4)}-${pad(now.getMonth() + 1, 2)}-${pad(now.getDate(), 2)}`;
-}
 
 export function defaultTitleBlock(overrides: Partial<TitleBlock> = {}, now = new Date()): TitleBlock {
   return {
@@ -43,7 +38,7 @@ export function defaultTitleBlock(overrides: Partial<TitleBlock> = {}, now = new
     discipline: "architecture",
     revision: "0",
     scale: "1:100",
-    date: localDateText(now),
+    date: formatLocalDate(now),
     drawnBy: "",
     sheetSize: "A1",
     ...overrides,

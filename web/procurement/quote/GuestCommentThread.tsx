@@ -4,7 +4,7 @@ import { supabase } from "../../core/backend/client";
 import { diagLog } from "../../core/diag/log";
 import type { TokenPageProps } from "../../core/router/route-pages";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { formatTimeAgo } from "../../communication/time/timeAgo";
+import { formatTimeAgo } from "../../communication/time-ago";
 import { dictionaryFor } from "../../text/dictionary";
 import { externalAddMarkupComment, externalGetMarkupComments } from "../rfq/service";
 import type { GuestComment } from "../rfq/types";

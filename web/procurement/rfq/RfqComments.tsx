@@ -3,7 +3,7 @@ import { useCallback, useEffect, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { useToast } from "../../core/feedback/toast";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { formatTimeAgo } from "../../communication/time/timeAgo";
+import { formatTimeAgo } from "../../communication/time-ago";
 import { useDictionary, useLang } from "../../text/lang";
 import { addMarkupComment, listMarkupComments, subscribeRfqComments } from "./service";
 import type { MarkupComment } from "./types";

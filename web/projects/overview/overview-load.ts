@@ -2,7 +2,7 @@
 // day, and the newest submitted daily log, each list read whole.
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { readAllPages } from "../../core/backend/pages";
-import { formatLocalDate } from "../../workflows/status/values";
+import { formatLocalDate } from "../../core/local-date";
 
 export interface DueRow {
   status: string;

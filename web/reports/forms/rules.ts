@@ -1,7 +1,7 @@
 // What the form screens decide without the backend: who may write, why a form is read-only,
 // how its author is named, and the order of the home panel's drafts.
 import { hasProjectPermission } from "../../core/identity/project-roles";
-import { formatLocalDate } from "../../workflows/status/values";
+import { formatLocalDate } from "../../core/local-date";
 import type { FormStatus } from "./types";
 
 export const canWriteForms = (role: string | null | undefined): boolean => hasProjectPermission(role, "uploadSheets");

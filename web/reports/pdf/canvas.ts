@@ -2,7 +2,7 @@
 // that draws from the top margin down, adding a page whenever the next block would pass the
 // bottom margin. All text goes through `drawable`, so no font can make a draw throw.
 import { PDFDocument, rgb, type PDFFont, type PDFPage, type RGB } from "pdf-lib";
-import { formatLocalDate } from "../../workflows/status/values";
+import { formatLocalDate } from "../../core/local-date";
 import { drawable, fitText, textWidth } from "./text";
 
 export const A4_PORTRAIT: [number, number] = [595.28, 841.89];

@@ -1,5 +1,5 @@
 // The reports' download names.
-import { formatLocalDate } from "../../workflows/status/values";
+import { formatLocalDate } from "../../core/local-date";
 
 /** Today in UTC as YYYY-MM-DD: the takeoff difference names its file by the UTC day. */
 export const utcDate = (now: Date = new Date()): string => now.toISOString().slice(0, 10);

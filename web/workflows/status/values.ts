@@ -1,14 +1,9 @@
 // Small date, number and text functions the workflow screens share.
 import { workflowDoneStatuses } from "./statuses";
 import { normalizeIssueStatus } from "./statuses";
+import { formatLocalDate } from "../../core/local-date";
 
-const pad2 = (n: number) => String(n).padStart(2, "0");
-
-/** The local calendar date as YYYY-MM-DD ("today" is the user's date, not UTC's). */
-export function formatLocalDate(time: Date | number = new Date()): string {
-  const date = new Date(time);
-  return `${String(date.getFullYear()).padStart(4, "0")}-${pad2(date.getMonth() + 1)}-${pad2(date.getDate())}`;
-}
+export { formatLocalDate };
 
 /** A register's date cell: a YYYY-MM-DD text is kept as it is (parsing it would read
  *  midnight UTC, the day before west of Greenwich); another time becomes its local date;
