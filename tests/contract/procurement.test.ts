@@ -342,6 +342,35 @@ describe("supplier quote links", () => {
     }
   });
 
+  it("hands out a file address that stops opening once its lifetime is over", async () => {
+    const short = await startServer({ env: { NORVANE_GUEST_SHARED_URL_SECONDS: "5" } });
+    try {
+      const people = await castOfRoles(short);
+      const stored = await uploadSheetVersion(people.owner.client, people.projectId, fileOf(await pdfBytes(1), "만료도면.pdf"), {}, undefined, {
+        put: fetchPut,
+        ensureThumbnail: () => {},
+      });
+      const { id } = await createRfq(people.owner.client, people.projectId, { title: "만료", suppliers: [{ name: "A", contact_email: "a@sup.example" }] });
+      await attachSheet(people.owner.client, id, stored.id, people.projectId);
+      await setRfqStatus(people.owner.client, id, "sent");
+      const { token } = await createQuoteLink(people.owner.client, { rfqId: id, email: "a@sup.example" });
+      const reply = await fetch(`${short.apiUrl}/functions/v1/rfq-sheet`, {
+        method: "POST",
+        headers: { "Content-Type": "application/json", apikey: short.publishableKey, Authorization: `Bearer ${short.publishableKey}` },
+        body: JSON.stringify({ token, sheetId: stored.id }),
+      });
+      const { signedUrl } = (await reply.json()) as { signedUrl: string };
+      const fresh = await fetch(signedUrl);
+      expect(fresh.status).toBe(200);
+      expect(new TextDecoder().decode((await fresh.arrayBuffer()).slice(0, 5))).toBe("%PDF-");
+      // The link itself stays valid; only the address it handed out runs out.
+      await expect.poll(async () => (await fetch(signedUrl)).status, { timeout: 60_000, interval: 500 }).toBe(400);
+      expect((await loadGuestDrawing(token, stored.id, { url: short.apiUrl, key: short.publishableKey })).file.size).toBeGreaterThan(0);
+    } finally {
+      await short.stop();
+    }
+  }, 120_000);
+
   it("shows anon none of the tables", async () => {
     for (const table of ["rfqs", "rfq_lines", "quotes", "markup_comments", "materials", "material_catalog"]) {
       const { data } = await anon.from(table).select("*");
