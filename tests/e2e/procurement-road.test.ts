@@ -1,6 +1,6 @@
 import { resolve } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, uploadDrawing, type AppRoad } from "../support/app-road";
+import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
 
 // Procurement end to end in Chromium against the real server: a material comes from the public
 // prices into the catalogue, into a request for quotation that is sent; a supplier quotes once
@@ -82,6 +82,9 @@ describe("procurement in Chromium", () => {
     await hanbit.getByRole("button", { name: "Create link" }).click();
     const url = await hanbit.getByRole("textbox").inputValue();
     expect(url).toMatch(new RegExp(`^${road.server.webOrigin}/quote/[A-Za-z0-9_-]{43}$`));
+    // The members' thread stays open while the supplier asks, and the question arrives by itself.
+    await drawer.getByRole("button", { name: "Comments 0" }).click();
+    await drawer.getByText("No comments yet.").waitFor();
 
     const supplier = await road.visitor(new URL(url).pathname, "login");
     await supplier.getByRole("heading", { name: /RFQ #1 · Slab concrete/ }).waitFor();
@@ -98,6 +101,8 @@ describe("procurement in Chromium", () => {
     await viewer.getByRole("textbox", { name: "Write a comment" }).fill("Is the pump included?");
     await viewer.getByRole("button", { name: "Send", exact: true }).click();
     await viewer.getByRole("listitem").filter({ hasText: "Is the pump included?" }).getByText("Me (supplier)").waitFor();
+    await drawer.locator(".rfq-comment").filter({ hasText: "Is the pump included?" }).getByText("sales@hanbit.example").waitFor({ timeout: 30_000 });
+    await drawer.getByRole("button", { name: "Comments 1" }).waitFor();
     expect(await viewer.getByText("2 markups").count()).toBe(0);
     expect(Number(await road.server.sql(`select count(*) from public.markups where sheet_id = '${sheetId}'`))).toBe(2);
     await viewer.getByRole("button", { name: "Close", exact: true }).click();
@@ -114,5 +119,28 @@ describe("procurement in Chromium", () => {
     await page.getByRole("dialog", { name: "Award" }).getByRole("button", { name: "Award", exact: true }).click();
     await drawer.getByRole("columnheader", { name: "★ Awarded · Hanbit Ready-mix" }).waitFor();
     await drawer.getByRole("button", { name: "→ Closed" }).waitFor();
+  });
+
+  it("assigns a public price to a material pin and requests a quote for it, landing on the project's RFQ tab", async () => {
+    const page = await road.visitor("/", "signup");
+    await signUp(page, `pin-${Date.now()}@example.com`);
+    const projectPath = await createProject(page, "Pin works");
+    await uploadDrawing(page, "Pin plan.pdf", await samplePdf());
+    await page.locator("article.pj-sheet-card .pj-sheet-card__thumb").click();
+    await page.waitForURL(new RegExp(`${projectPath}/sheets/${UUID}$`));
+    await expect.poll(() => page.locator("footer[role=status]").innerText(), { timeout: 60_000 }).toContain("0 markups");
+
+    await page.getByRole("button", { name: /^Material pin/ }).first().click();
+    const box = (await page.locator("canvas[data-editor-canvas]").boundingBox())!;
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    const search = page.getByRole("searchbox", { name: "Search materials" });
+    await search.fill("Ready-mix");
+    await search.press("Enter");
+    await page.getByRole("button", { name: /Ready-mix concrete 25-24-150/ }).click();
+    await page.getByRole("heading", { name: /^Material/ }).getByText("Catalogue").waitFor();
+    await page.getByRole("button", { name: "Create RFQ", exact: true }).click();
+
+    await page.waitForURL(new RegExp(`${projectPath}/rfq$`));
+    await page.getByRole("row", { name: /자재 견적 — Ready-mix concrete 25-24-150/ }).waitFor();
   });
 });
