@@ -27,7 +27,11 @@ function analyze(server: TestServer, token: string, image: string) {
   });
 }
 
-/** A request declaring `length` bytes whose body the test keeps back; ended by `abort`. */
+/**
+ * A request declaring `length` bytes whose body the test keeps back, ended by `destroy`. A space
+ * now and then keeps it inside the server's body progress limit, so it stays admitted however
+ * long the machine takes to reach the probes.
+ */
 function held(server: TestServer, token: string, length: number): { request: ClientRequest; answered: Promise<number> } {
   let answer: (status: number) => void;
   const answered = new Promise<number>((done) => (answer = done));
@@ -41,6 +45,8 @@ function held(server: TestServer, token: string, length: number): { request: Cli
   );
   req.on("error", () => answer(0));
   req.write("{");
+  const trickle = setInterval(() => req.write(" "), 5_000);
+  req.on("close", () => clearInterval(trickle));
   return { request: req, answered };
 }
 
