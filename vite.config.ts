@@ -3,6 +3,7 @@ import react from "@vitejs/plugin-react";
 import { defineConfig } from "vite";
 import { readClientSettings } from "./web/core/build/clientSettings";
 import { entryDocument } from "./web/core/build/entryDocument";
+import { helpPage } from "./web/core/build/helpPage";
 import { offlineWorker } from "./web/core/build/offlineWorker";
 import { fontLicence } from "./web/documents/build/fontLicence";
 import { pdfiumFileSystem } from "./web/documents/build/pdfiumFileSystem";
@@ -24,7 +25,7 @@ export default defineConfig({
   root: resolve(import.meta.dirname, "web"),
   publicDir: resolve(import.meta.dirname, "resources/public"),
   plugins: [react(), entryDocument(settings), pdfiumFileSystem(), koreanFonts(), pdfiumSubstituteFonts(), fontFiles(interfaceFont),
-    fontLicence(import.meta.dirname), publicDocuments(), offlineWorker()],
+    fontLicence(import.meta.dirname), publicDocuments(), helpPage(), offlineWorker()],
   // Served through the plugins above in development too, not pre-bundled around them.
   optimizeDeps: { exclude: ["@hyzyla/pdfium"] },
   define: {

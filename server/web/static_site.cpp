@@ -51,6 +51,26 @@ std::optional<fs::path> file_under(const fs::path& root, const std::string& url_
   return root / relative;
 }
 
+namespace {
+
+bool is_regular(const fs::path& path) {
+  std::error_code ec;
+  return fs::is_regular_file(path, ec);
+}
+
+}  // namespace
+
+std::optional<fs::path> page_under(const fs::path& root, const std::string& url_path) {
+  std::string path = url_path;
+  if (path.size() > 1 && path.back() == '/') path.pop_back();
+  auto file = file_under(root, path);
+  if (!file) return std::nullopt;
+  // Pages of the site are linked without their ending ("/help" for help.html or help/index.html).
+  for (auto candidate : {*file, fs::path(file->string() + ".html"), *file / "index.html"})
+    if (is_regular(candidate)) return candidate;
+  return std::nullopt;
+}
+
 std::string content_security_policy(const std::string& api_url, const std::string& web_origin) {
   std::string realtime_url = api_url;
   if (realtime_url.starts_with("https://"))
@@ -85,11 +105,6 @@ struct Page {
 
 http::Response not_found() { return http::text_response(404, "Not found\n"); }
 
-bool is_regular(const fs::path& path) {
-  std::error_code ec;
-  return fs::is_regular_file(path, ec);
-}
-
 // A manifest kept in the data folder, read fresh on every request (operators edit it).
 http::Handler data_file(const Page& page, const fs::path& file) {
   return [page, file](const http::Request& request, const auth::Caller&) {
@@ -117,9 +132,9 @@ void register_routes(Services& services) {
           return http::text_response(405, "Use GET\n");
         auto file = file_under(root, request.path);
         if (!file) return not_found();
-        if (is_regular(*file)) {
+        if (auto found = page_under(root, request.path)) {
           bool hashed = request.path.starts_with("/assets/");
-          return page.file(*file, hashed ? "public, max-age=31536000, immutable" : "no-cache");
+          return page.file(*found, hashed ? "public, max-age=31536000, immutable" : "no-cache");
         }
         // A missing asset stays missing; every other path is a route of the application.
         if (request.path.starts_with("/assets/") || media_type_for(*file)) return not_found();

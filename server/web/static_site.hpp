@@ -15,6 +15,11 @@ std::optional<std::string> media_type_for(const std::filesystem::path& file);
 std::optional<std::filesystem::path> file_under(const std::filesystem::path& root,
                                                 const std::string& url_path);
 
+// The file to answer url_path with: the file it names, else that name with ".html", else its
+// folder's index.html; nullopt when none is a regular file under root.
+std::optional<std::filesystem::path> page_under(const std::filesystem::path& root,
+                                                const std::string& url_path);
+
 // The policy every page of the web origin runs under: the app's own files, PDFium's
 // WebAssembly, workers, and the API at api_url (REST, storage, realtime).
 std::string content_security_policy(const std::string& api_url, const std::string& web_origin);

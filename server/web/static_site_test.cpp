@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <fstream>
+
 namespace norvane::server::web {
 namespace {
 
@@ -26,6 +30,39 @@ TEST(StaticSite, KeepsEveryPathInsideTheRoot) {
     else
       EXPECT_FALSE(file) << c.path;
   }
+}
+
+TEST(StaticSite, FindsPagesLinkedWithoutTheirEnding) {
+  namespace fs = std::filesystem;
+  const fs::path base = fs::temp_directory_path() / ("nv-site-" + std::to_string(::getpid()));
+  const fs::path root = base / "web";
+  fs::create_directories(root / "guide");
+  fs::create_directories(root / "help");  // a folder without an index must not hide help.html
+  for (const char* name : {"index.html", "help.html", "guide/index.html", "manual.pdf"})
+    std::ofstream(root / name) << name;
+  std::ofstream(base / "secret.html") << "outside";
+  struct Case {
+    const char* path;
+    const char* file;  // nullptr: nothing to serve
+  } cases[] = {
+      {"/", "index.html"},
+      {"/help", "help.html"},
+      {"/help/", "help.html"},
+      {"/guide", "guide/index.html"},
+      {"/guide/", "guide/index.html"},
+      {"/manual.pdf", "manual.pdf"},
+      {"/projects/42", nullptr},
+      {"/../secret", nullptr},
+      {"/help/../../secret", nullptr},
+  };
+  for (const auto& c : cases) {
+    auto file = page_under(root, c.path);
+    if (c.file)
+      EXPECT_EQ(file, (root / c.file).lexically_normal()) << c.path;
+    else
+      EXPECT_FALSE(file) << c.path;
+  }
+  fs::remove_all(base);
 }
 
 TEST(StaticSite, NamesMediaTypesWithTheirCharset) {

@@ -13,6 +13,8 @@ beforeAll(async () => {
   await writeFile(join(dist, "index.html"), '<!doctype html><script src="/assets/index-Ab12cd.js"></script>');
   await writeFile(join(dist, "assets/index-Ab12cd.js"), "console.log(1)");
   await writeFile(join(dist, "assets/engine.wasm"), Buffer.from([0, 97, 115, 109]));
+  await writeFile(join(dist, "help.html"), '<!doctype html><h1>도움말</h1><a href="/norvane-manual.pdf">manual</a>');
+  await writeFile(join(dist, "norvane-manual.pdf"), "%PDF-1.7\n%%EOF\n");
   server = await startServer({ env: { NORVANE_WEB_DIST: dist } });
 });
 afterAll(async () => {
@@ -49,6 +51,19 @@ describe("the built web application", () => {
     }
     expect(await (await fetch(`${server.webOrigin}/share/Tok3n`)).text()).toContain("index-Ab12cd.js");
     expect((await fetch(`${server.webOrigin}/assets/index-Ab12cd.js`)).headers.get("cache-control")).toContain("immutable");
+  });
+
+  it("answers the help menu's page with the help page, not the application, and serves the manual", async () => {
+    for (const path of ["/help", "/help/"]) {
+      const response = await fetch(`${server.webOrigin}${path}`);
+      expect([path, response.status, response.headers.get("content-type")]).toEqual([path, 200, "text/html; charset=utf-8"]);
+      const page = await response.text();
+      expect(page, path).toContain('href="/norvane-manual.pdf"');
+      expect(page, path).not.toContain("index-Ab12cd.js");
+    }
+    const manual = await fetch(`${server.webOrigin}/norvane-manual.pdf`);
+    expect([manual.status, manual.headers.get("content-type")]).toEqual([200, "application/pdf"]);
+    expect((await manual.text()).startsWith("%PDF-")).toBe(true);
   });
 
   it("runs every page under a policy that admits only the app's files and its own backend", async () => {
