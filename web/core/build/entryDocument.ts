@@ -4,7 +4,7 @@ import { resolveSettings } from "../config";
 // The entry document names the product's web origin (canonical link, link previews,
 // structured data), and so do the crawler files; the build writes in the origin of its settings.
 const ORIGIN_MARK = "%NORVANE_WEB_ORIGIN%";
-const PUBLIC_PAGES = ["/", "/norvane-manual.pdf", "/sample.pdf", "/sample-multi.pdf", "/sample-struct.pdf"];
+const PUBLIC_PAGES = ["/", "/help", "/norvane-manual.pdf", "/sample.pdf", "/sample-multi.pdf", "/sample-struct.pdf"];
 // Signed-in and shared screens are nobody's search result.
 const PRIVATE_PREFIXES = ["/local", "/projects/", "/share/", "/guest/", "/quote/"];
 
