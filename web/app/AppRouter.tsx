@@ -49,6 +49,8 @@ import { focusForTab, recordTarget, type ProjectFocus, type RecordKind } from ".
 import { PendingInvitationsBanner } from "./PendingInvitationsBanner";
 import { useSheetMarkupCounts } from "./use-sheet-counts";
 import { ROUTE_PAGES } from "../core/router/route-pages";
+import { AdminLink } from "./AdminLink";
+import { useAppAdmin } from "./use-app-admin";
 import { createShellActions, type UploadProgress } from "./shell-actions";
 import { StatusToast } from "./StatusToast";
 import { captureInviteLink, useInvitationLink } from "../core/router/use-invitation-link";
@@ -92,6 +94,7 @@ export default function AppRouter() {
   });
   navRef.current = nav;
   const list = useProjectList(user, t);
+  const isAppAdmin = useAppAdmin(user?.id ?? null);
   const { projects } = list;
   const project = nav.curId ? (projects.find((p) => p.id === nav.curId) ?? null) : null;
   useSheetMarkupCounts(supabase ? project?.id ?? null : null, user?.id ?? null, list.setProjects);
@@ -492,7 +495,7 @@ export default function AppRouter() {
     );
   } else if (signedInPage) {
     const Page = signedInPage;
-    main = <Page lang={lang} projects={projects} onOpenProject={openProject} />;
+    main = <Page lang={lang} projects={projects} onOpenProject={openProject} isAppAdmin={isAppAdmin} />;
   } else if (status === "pending") {
     main = <LoadingView label={t("sh_loading_project")} />;
   } else if (status === "failed") {
@@ -572,7 +575,12 @@ export default function AppRouter() {
         setTheme={prefs.setTheme}
         user={user ?? { id: "u_me", name: t("sh_user_fallback") }}
         onHome={goHome}
-        right={<NotificationBell lang={lang} hasUser={user !== null} onOpenTarget={openNotificationTarget} />}
+        right={
+          <>
+            <AdminLink t={t} isAppAdmin={isAppAdmin} on={nav.route === "admin"} onOpen={() => nav.setRoute("admin")} />
+            <NotificationBell lang={lang} hasUser={user !== null} onOpenTarget={openNotificationTarget} />
+          </>
+        }
         left={
           status === "project" ? (
             <button type="button" className="sh-crumb" onClick={goHome}>

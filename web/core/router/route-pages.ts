@@ -11,9 +11,11 @@ export interface SignedInPageProps {
   /** The user's projects, for pages that act on one of them. */
   projects?: readonly { id: string; name: string }[];
   onOpenProject: (projectId: string, tab?: ProjectTab) => void;
+  /** The signed-in user is one of the service's operators (the console reads it). */
+  isAppAdmin: boolean;
 }
 
-export interface ProfilePageProps extends SignedInPageProps {
+export interface ProfilePageProps extends Omit<SignedInPageProps, "isAppAdmin"> {
   section: ProfileSection;
   setSection: (section: ProfileSection) => void;
   setLang: (lang: Lang) => void;
