@@ -194,7 +194,8 @@ describe("report_period_snapshot", () => {
     const rfi = await owner.client.rpc("create_rfi_v2", { p_project: projectId, p_subject: "철근 간격", p_due: "2026-01-10" });
     expect(rfi.error).toBeNull();
 
-    const today = new Date().toISOString().slice(0, 10);
+    // The snapshot counts by the day in its zone (Seoul by default), which is not UTC's after 15:00 UTC.
+    const today = new Intl.DateTimeFormat("en-CA", { timeZone: "Asia/Seoul" }).format(new Date());
     const { data, error } = await editor.client.rpc("report_period_snapshot", { p_project: projectId, p_start: "2026-03-01", p_end: today, p_today: today });
     expect(error).toBeNull();
     expect(data.dailyLogs).toMatchObject({ count: 1, workforceTotal: 12, days: [{ date: "2026-03-03", workforce: 12, workToday: "타".repeat(120) }], evidence: [inside.data!.id] });
