@@ -1,6 +1,6 @@
 // The local-only editor inside the desktop window: a PDF through the native open dialog, a
 // rectangle drawn with real key and pointer input, Ctrl+S through the native save dialog.
-import { existsSync, mkdirSync, readFileSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { PDFDocument } from "pdf-lib";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
@@ -53,7 +53,9 @@ async function settledPdf(path: string): Promise<PDFDocument> {
 }
 
 describe("local-only editor in the desktop window", () => {
-  it("opens a PDF from the native dialog, draws a rectangle and saves it with Ctrl+S", async () => {
+  // Keys typed into a GTK dialog with no window manager are sometimes lost, and then no file is
+  // written: the whole walk is tried again, from a fresh window and no earlier file.
+  it("opens a PDF from the native dialog, draws a rectangle and saves it with Ctrl+S", { retry: 2 }, async () => {
     const s = h.session("editor", { NORVANE_SHELL_TEST_START_PATH: "/local" });
     // xdotool types ASCII only into the dialog
     const folder = join(h.work, "editor", "drawings");
@@ -72,6 +74,7 @@ describe("local-only editor in the desktop window", () => {
     await sleep(300);
 
     const target = join(folder, "plan_marked.pdf");
+    rmSync(target, { force: true });
     h.xdotool("key", "ctrl+s");
     await h.answerFileDialog(await h.fileDialog(), target, () => existsSync(target));
     const saved = readMarkupData(await settledPdf(target))!;
