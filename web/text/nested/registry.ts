@@ -68,3 +68,4 @@ export { dailyLog } from "../../reports/forms/texts/dailyLog";
 export { inspection } from "../../reports/forms/texts/inspection";
 export { weather } from "../../reports/forms/texts/weather";
 export { shareSheet } from "../../projects/sheets/share-text";
+export { report } from "../../reports/texts/report";
