@@ -305,8 +305,6 @@ TEST(AxText, DimensionValuesRebarMarksAndCoverNotes) {
     const char* bar;  // "" for none
   } marks[] = {{"HD22@200", "D22"}, {"SD25", "D25"}, {"D40", "D40"}, {"D1", ""}, {"DWG", ""}, {"AD22", ""}, {"D100", ""}};
   for (const auto& m : marks) EXPECT_EQ(rebar_mark(m.word).value_or(""), m.bar) << m.word;
-  EXPECT_TRUE(rebar_listed("D22"));
-  EXPECT_FALSE(rebar_listed("D40"));
 
   auto notes = cover_notes("피복두께: 슬래브 15, 보 40");
   ASSERT_EQ(notes.size(), 2u);
@@ -314,10 +312,22 @@ TEST(AxText, DimensionValuesRebarMarksAndCoverNotes) {
   EXPECT_EQ(notes[0].exposure, "no_earth_indoor");
   EXPECT_EQ(notes[0].declared_mm, 15);
   EXPECT_EQ(notes[1].member_type, "beam_column");
-  EXPECT_EQ(minimum_cover_mm("no_earth_indoor", "slab_wall_joist"), 20);
-  EXPECT_FALSE(minimum_cover_mm("earth_exposed", "beam_column"));
   EXPECT_EQ(cover_notes("옥외 노출 벽 COVER 30")[0].exposure, "earth_exposed");
   EXPECT_TRUE(cover_notes("슬래브 두께 200").empty());
+}
+
+// The same cases check the calculation panel's reading of the tables.
+TEST(AxText, StandardsTablesMatchTheSharedCases) {
+  std::ifstream file(NORVANE_AX_TESTDATA "/structural_cases.json");
+  auto cases = nlohmann::json::parse(file);
+  for (const auto& c : cases.at("rebar")) EXPECT_EQ(rebar_listed(c.at("bar")), !c.at("unitMassKgM").is_null()) << c.at("bar");
+  for (const auto& c : cases.at("cover")) {
+    auto minimum = minimum_cover_mm(c.at("exposure"), c.at("memberType"));
+    if (c.at("minMm").is_null()) EXPECT_FALSE(minimum) << c.dump();
+    else EXPECT_EQ(minimum.value_or(-1), c.at("minMm").get<double>()) << c.dump();
+  }
+  EXPECT_EQ(rebar_standard().standard, "KS D 3504");
+  EXPECT_EQ(cover_standard().version, "2022 (작성 시점)");
 }
 
 TEST(AxText, ThicknessIsReadFromTheNotes) {
