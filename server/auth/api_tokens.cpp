@@ -41,8 +41,6 @@ CallerResult resolve_api_token_caller(const http::Request& request, const ApiKey
                                      {"scopes", nlohmann::json::parse(found.text(0, 3))}}};
     });
   if (!caller) return {std::nullopt, 401, "bad_api_token", "invalid API token: unknown, revoked or expired"};
-  if (request.method != "GET" && request.method != "HEAD")
-    return {std::nullopt, 403, "token_read_only", "API tokens may only read"};
   return {std::move(caller), 200, {}, {}};
 }
 

@@ -12,7 +12,7 @@ namespace norvane::server::auth {
 bool is_api_token(std::string_view bearer);
 
 // The token's owner, or 401 for an unknown, revoked or expired token or a disabled or expired
-// agent. Until scopes are enforced statement by statement, a token only reads.
+// agent. The REST pipeline then checks each statement against the token's scopes.
 CallerResult resolve_api_token_caller(const http::Request& request, const ApiKeys& keys, db::Pool& pool);
 
 }  // namespace norvane::server::auth

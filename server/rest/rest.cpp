@@ -10,6 +10,7 @@
 #include "response.hpp"
 #include "schema_cache.hpp"
 #include "sql.hpp"
+#include "token_scopes.hpp"
 
 namespace norvane::server::rest {
 
@@ -57,6 +58,7 @@ Response answer(const Request& request, PGconn* in_transaction, SchemaCache& sch
       schema = fresh;
       plan = make_plan(api, *schema);
     }
+    if (request.api_token) require_token_scopes(plan, in_transaction);
     Outcome outcome = execute(in_transaction, render(plan), request.role);
     return respond(plan, outcome);
   } catch (const RestError& e) {

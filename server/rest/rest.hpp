@@ -29,6 +29,8 @@ struct Request {
   // The caller's database role ("anon", "authenticated", "service_role"): decides
   // whether a refused privilege answers 401 or 403.
   std::string role = "anon";
+  // Set for callers holding an API token: every statement is checked against its scopes.
+  bool api_token = false;
 };
 
 struct Response {

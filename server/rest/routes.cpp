@@ -26,6 +26,7 @@ Request to_rest(const http::Request& request, const auth::Caller& caller) {
   }
   r.body = request.body;
   r.role = caller.role;
+  r.api_token = caller.claims.contains("token_id");
   return r;
 }
 

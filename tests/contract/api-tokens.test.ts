@@ -1,9 +1,10 @@
 // Personal API tokens: kept hashed and answered once, owner-only, and on the REST API a live
-// token reads its owner's granted projects alone while revoked, expired or disabled ones and every other door refuse it.
+// token does what its scopes map to in its owner's granted projects alone, while revoked, expired or disabled ones
+// and every other door refuse it.
 import { createHash } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
-import { createProject, signedUp, type MarkupPerson } from "./markups-fixture";
+import { createProject, createSheet, signedUp, type MarkupPerson } from "./markups-fixture";
 
 let server: TestServer;
 let owner: MarkupPerson;
@@ -16,6 +17,7 @@ beforeAll(async () => {
   [owner, stranger] = await Promise.all([signedUp(server, "owner"), signedUp(server, "stranger")]);
   projectId = await createProject(owner, [], server);
   strangersProject = await createProject(stranger, [], server);
+  everyScope = (await server.sql("select array_to_string(public.api_token_scopes(), ',')")).split(",");
 }, 60_000);
 afterAll(async () => server?.stop());
 
@@ -38,6 +40,7 @@ async function issue(agentId: string, fields: Record<string, unknown> = {}): Pro
   if (error) throw new Error(error.message);
   return data as Issued;
 }
+let everyScope: string[] = [];
 const bearer = (token: string) => ({ apikey: server.publishableKey, Authorization: `Bearer ${token}` });
 const status = (path: string, token: string, init: RequestInit = {}) =>
   fetch(`${server.apiUrl}${path}`, { ...init, headers: { ...bearer(token), "content-type": "application/json" } }).then((r) => r.status);
@@ -98,24 +101,68 @@ describe("API tokens", () => {
     expect(await server.sql(`select (select count(*) from public.api_tokens where agent_id = '${agentId}') + (select count(*) from public.agent_project_grants where agent_id = '${agentId}')`)).toBe("0");
   });
 
-  it("reads only granted projects through the official client and refuses writes and other doors", async () => {
+  it("reads only granted projects through the official client and keeps tokens off every other door", async () => {
     const agentId = await newAgent(owner);
-    const { token } = await issue(agentId);
+    const { token } = await issue(agentId, { p_scopes: everyScope });
     const ungranted = await createProject(owner, [], server);
+    const ungrantedSheet = await createSheet(owner, ungranted);
     await owner.client.from("agent_project_grants").insert({ agent_id: agentId, project_id: projectId });
     const agent = server.client({ global: { headers: { Authorization: `Bearer ${token}` } } });
     const { data, error } = await agent.from("projects").select("id");
     expect(error).toBeNull();
     expect(data?.map((p) => p.id)).toEqual([projectId]);
+    expect((await agent.from("sheets").select("id").eq("id", ungrantedSheet)).data).toEqual([]);
     expect((await agent.from("project_members").select("project_id").eq("project_id", ungranted)).data).toEqual([]);
     expect((await owner.client.from("projects").select("id").eq("id", ungranted)).data).toHaveLength(1);
 
-    expect((await agent.from("projects").insert({ name: "몰래" })).error?.code).toBe("token_read_only");
-    expect(await status("/rest/v1/rpc/create_api_token", token, { method: "POST", body: "{}" })).toBe(403);
+    // Even a token holding every scope reaches no token, agent or grant rows and no other service.
+    for (const table of ["agents", "api_tokens", "agent_project_grants"])
+      expect((await agent.from(table).select("id")).error?.code, table).toBe("token_scope_denied");
+    const procedures: [string, Record<string, unknown>][] = [
+      ["create_api_token", { p_name: "더", p_agent_id: agentId, p_scopes: everyScope, p_ttl_hours: 720 }],
+      ["revoke_api_token", { p_id: agentId }],
+      ["am_i_app_admin", {}],
+      ["token_allows_statement", { p_steps: [] }],
+    ];
+    for (const [rpc, args] of procedures)
+      expect((await agent.rpc(rpc, args)).error?.code, rpc).toBe("token_scope_denied");
     expect(await status("/auth/v1/user", token)).toBe(401);
     expect(await status("/storage/v1/object/list/drawings", token, { method: "POST", body: "{}" })).toBe(401);
     expect(await status("/functions/v1/outbox-dispatch", token, { method: "POST", body: "{}" })).toBe(401);
     expect(await status("/rest/v1/projects?select=id", `${token}x`)).toBe(401);
+  });
+
+  it("runs a statement only when the token's scopes cover every table and procedure it touches", async () => {
+    const agentId = await newAgent(owner);
+    const sheetId = await createSheet(owner, projectId);
+    await owner.client.from("agent_project_grants").insert({ agent_id: agentId, project_id: projectId });
+    const { token } = await issue(agentId, { p_scopes: ["project:read", "sheet:read", "issue:read", "issue:write", "markup:read"] });
+    const agent = server.client({ global: { headers: { Authorization: `Bearer ${token}` } } });
+
+    const created = await agent.rpc("create_issue", { p_sheet: sheetId, p_page: 0, p_x: 1, p_y: 1, p_title: "토큰 이슈" });
+    expect(created.error).toBeNull();
+    const issueId = (created.data as { id: string }).id;
+    expect((await agent.from("issues").update({ title: "고친 제목" }).eq("id", issueId).select("title").single()).data?.title).toBe("고친 제목");
+    expect((await agent.from("projects").select("id, sheets(id)").eq("id", projectId).single()).data?.sheets).toEqual([{ id: sheetId }]);
+
+    const refused: [string, PromiseLike<{ error: { code: string } | null }>][] = [
+      ["a delete without issue:delete", agent.from("issues").delete().eq("id", issueId)],
+      ["a markup insert without markup:write", agent.from("markups").insert({ sheet_id: sheetId, project_id: projectId })],
+      ["a project insert without project:create", agent.from("projects").insert({ name: "몰래" })],
+      ["a sheet update without sheet:write", agent.from("sheets").update({ name: "x" }).eq("id", sheetId)],
+      ["an embedded read without its scope", agent.from("projects").select("id, project_members(user_id)")],
+      ["a procedure without its scope", agent.rpc("set_markup_review", { p_ids: [], p_status: "approved" })],
+    ];
+    for (const [label, call] of refused) expect((await call).error?.code, label).toBe("token_scope_denied");
+    expect(await server.sql(`select count(*) from public.issues where id = '${issueId}'`)).toBe("1");
+  });
+
+  it("maps only scopes, tables and procedures that exist", async () => {
+    const strays = await server.sql(`select target from public.api_token_scope_map m
+      where (m.verb = 'execute' and not exists (select 1 from pg_proc p join pg_namespace n on n.oid = p.pronamespace
+               where n.nspname = 'public' and p.proname = substr(m.target, 5)))
+         or (m.verb <> 'execute' and to_regclass('public.' || m.target) is null)`);
+    expect(strays).toBe("");
   });
 
   it("stops a revoked or expired token and one whose agent is disabled or expired", async () => {
