@@ -50,8 +50,14 @@ void Sweeper::listen_once(PGconn* connection, std::stop_token stop) {
 }
 
 void Sweeper::run(std::stop_token stop) {
+  bool hashed = false;
   while (!stop.stop_requested()) {
     try {
+      if (!hashed) {
+        if (const auto count = store_.record_missing_hashes(stop))
+          std::clog << "storage: recorded the hash of " << count << " older objects\n";
+        hashed = true;
+      }
       pool_.with_connection([&](PGconn* connection) { listen_once(connection, stop); });
     } catch (const std::exception& error) {
       if (stop.stop_requested()) return;

@@ -1,7 +1,8 @@
 #pragma once
 // Background upkeep of stored files: unlinks the files of removed objects as soon as their
 // transaction commits (whoever removed them: storage calls, table deletes, triggers), and once
-// a day removes abandoned quarantine uploads and drawing versions that never got a file.
+// a day removes abandoned quarantine uploads and drawing versions that never got a file. At
+// start it records the content hash of objects stored before uploads recorded one.
 #include <atomic>
 #include <chrono>
 #include <filesystem>

@@ -2,9 +2,11 @@
 
 #include <unistd.h>
 
+#include <iostream>
 #include <random>
 
 #include "storage/atomic_file.hpp"
+#include "storage/content_hash.hpp"
 
 namespace norvane::server::storage {
 namespace {
@@ -170,6 +172,50 @@ void ObjectStore::sweep_retired_files() {
       discard(retired.text(row, 0), retired.text(row, 1));
     return true;
   });
+}
+
+std::size_t ObjectStore::record_missing_hashes(std::stop_token stop) {
+  struct Unhashed {
+    std::string id, bucket, version;
+  };
+  std::size_t recorded = 0;
+  std::string after = "00000000-0000-0000-0000-000000000000";
+  for (;;) {
+    std::vector<Unhashed> batch;
+    pool_.with_owner_transaction([&](PGconn* connection) {
+      const db::Result rows = db::exec(
+          connection,
+          "select id::text, bucket_id, version::text from storage.objects "
+          "where not (metadata ? 'sha256') and version is not null and id > $1::uuid "
+          "order by id limit 200",
+          {after});
+      for (int row = 0; row < rows.rows(); ++row)
+        batch.push_back({rows.text(row, 0), rows.text(row, 1), rows.text(row, 2)});
+      return true;
+    });
+    if (batch.empty()) return recorded;
+    after = batch.back().id;
+    for (const Unhashed& object : batch) {
+      if (stop.stop_requested()) return recorded;
+      std::string hash;
+      try {
+        hash = file_sha256_hex(file_of(object.bucket, object.version));
+      } catch (const std::exception& error) {
+        std::clog << "storage: no hash for object " << object.id << ": " << error.what() << '\n';
+        continue;
+      }
+      // Only while the row still points at the file that was read.
+      pool_.with_owner_transaction([&](PGconn* connection) {
+        recorded += db::exec(connection,
+                             "update storage.objects set metadata = metadata || "
+                             "jsonb_build_object('sha256', $3::text) "
+                             "where id = $1::uuid and version = $2::uuid returning 1",
+                             {object.id, object.version, hash})
+                        .rows();
+        return true;
+      });
+    }
+  }
 }
 
 void ObjectStore::discard(const std::string& bucket, const std::string& version) const {

@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <optional>
+#include <stop_token>
 #include <string>
 #include <vector>
 
@@ -69,6 +70,9 @@ class ObjectStore {
 
   // Unlinks the files of committed replacements and removals.
   void sweep_retired_files();
+  // Records the SHA-256 of objects stored before uploads recorded it, until stopped; returns
+  // how many.
+  std::size_t record_missing_hashes(std::stop_token stop = {});
   // Unlinks a file that never got a row.
   void discard(const std::string& bucket, const std::string& version) const;
 

@@ -1,15 +1,13 @@
 #include "storage/upload.hpp"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cctype>
-#include <memory>
 #include <stdexcept>
 #include <vector>
 
 #include "scan/file_signature.hpp"
 #include "storage/atomic_file.hpp"
+#include "storage/content_hash.hpp"
 #include "storage/multipart.hpp"
 #include "storage/stored_headers.hpp"
 #include "http/json_body.hpp"
@@ -52,10 +50,7 @@ std::string content_type_value(const std::string& value) {
 class RuledWriter {
  public:
   RuledWriter(AtomicFileWriter& writer, const UploadRules& rules)
-      : writer_(writer), rules_(rules), digest_(EVP_MD_CTX_new(), EVP_MD_CTX_free) {
-    if (!digest_ || EVP_DigestInit_ex(digest_.get(), EVP_sha256(), nullptr) != 1)
-      throw std::runtime_error("SHA-256 unavailable");
-  }
+      : writer_(writer), rules_(rules) {}
 
   void declared(const std::string& content_type) const {
     if (!rules_.content_type.empty() &&
@@ -70,20 +65,9 @@ class RuledWriter {
     if (head_.size() < scan::kSignatureBytes)
       head_.append(data.substr(0, scan::kSignatureBytes - head_.size()));
     writer_.write(data);
-    EVP_DigestUpdate(digest_.get(), data.data(), data.size());
+    hash_.update(data);
   }
-  std::string sha256_hex() {
-    unsigned char out[EVP_MAX_MD_SIZE];
-    unsigned int length = 0;
-    EVP_DigestFinal_ex(digest_.get(), out, &length);
-    static constexpr char kHex[] = "0123456789abcdef";
-    std::string hex;
-    for (unsigned int i = 0; i < length; ++i) {
-      hex.push_back(kHex[out[i] >> 4]);
-      hex.push_back(kHex[out[i] & 15]);
-    }
-    return hex;
-  }
+  std::string sha256_hex() { return hash_.hex(); }
   void finish() const {
     if (rules_.content_type.empty()) return;
     const auto type = checked_file_type(rules_.content_type);
@@ -101,7 +85,7 @@ class RuledWriter {
   AtomicFileWriter& writer_;
   const UploadRules& rules_;
   std::string head_;
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> digest_;
+  ContentHash hash_;
 };
 
 }  // namespace

@@ -98,6 +98,24 @@ describe("Changes of new versions", () => {
     expect((await loadChange(cast.editor.client, v2.id))!.updated_at).toBe(enriched.updated_at);
   });
 
+  it("check files stored before uploads recorded their hash once the server has hashed them at start", async () => {
+    await upload(await planPdf(100), "A-106", async () => {});
+    const v2 = await upload(await planPdf(260), "A-106", async () => {});
+    const hashes = () => server.sql(`select o.name || '=' || coalesce(o.metadata ->> 'sha256', '') from storage.objects o
+      join public.sheets s on s.storage_path = o.name where s.sheet_no = 'A-106' order by o.name`);
+    const recorded = await hashes();
+    await server.sql(`update storage.objects o set metadata = o.metadata - 'sha256'
+      from public.sheets s where s.storage_path = o.name and s.sheet_no = 'A-106'`);
+    await enrich(cast.editor.client, v2.id);
+    expect((await loadChange(cast.editor.client, v2.id))!.verification_status).toBe("detected");
+
+    await server.kill();
+    await server.restart();
+    await expect.poll(hashes).toBe(recorded);
+    await enrich(cast.editor.client, v2.id);
+    expect((await loadChange(cast.editor.client, v2.id))!.verification_status).toBe("needs_review");
+  });
+
   it("is reviewed by owners and editors with an optimistic check and an event read back", async () => {
     await upload(await planPdf(100), "A-103");
     const v2 = await upload(await planPdf(260), "A-103");
@@ -222,5 +240,32 @@ describe("impacts and notification plans", () => {
     const timeline = await loadDeliveryTimeline(cast.viewer.client, planId);
     const entry = timeline.find((t) => t.recipientUserId === cast.viewer.id)!;
     expect(entry).toMatchObject({ deliveryStatus: "delivered", acknowledgements: [expect.objectContaining({ kind: "viewed" })] });
+  });
+
+  it("propose the open requests for quotation that carry a drawing of the chain, with their authors to act", async () => {
+    const v1 = await upload(await planPdf(100), "A-107", async () => {});
+    const other = await upload(await planPdf(100), "A-108", async () => {});
+    const v2 = await upload(await planPdf(260), "A-107", async () => {});
+    const attach = (rfqId: string, sheetId: string) =>
+      server.sql(`insert into public.rfq_attachments (rfq_id, sheet_id, project_id) values ('${rfqId}', '${sheetId}', '${cast.projectId}')`);
+    const rfq = async (number: number, status: string, sheetId: string) => {
+      const id = (await server.sql(`insert into public.rfqs (project_id, number, title, created_by)
+        values ('${cast.projectId}', ${number}, '철근 견적 ${number}', '${cast.reviewer.id}') returning id`)).split("\n")[0]!.trim();
+      await attach(id, sheetId);
+      await server.sql(`update public.rfqs set status = '${status}' where id = '${id}'`);
+      return id;
+    };
+    const open = await rfq(901, "sent", v1.id);
+    await attach(open, v2.id);
+    await rfq(902, "void", v1.id);
+    await rfq(903, "draft", other.id);
+    const changeId = (await loadChange(cast.editor.client, v2.id))!.change_id as string;
+
+    await runImpactAnalysis(cast.editor.client, changeId);
+    const review = await loadImpactReview(cast.viewer.client, changeId);
+    const rfqs = review.impacts.filter((i) => i.target_type === "rfq");
+    expect(rfqs).toEqual([expect.objectContaining({ target_id: open, basis: "direct_link", evidence: expect.objectContaining({ rule: "attached_open_rfq" }) })]);
+    expect(review.recipients.find((r) => r.principal_id === cast.reviewer.id))
+      .toMatchObject({ obligation: "action_required", reason_codes: expect.arrayContaining(["rfq_author"]) });
   });
 });

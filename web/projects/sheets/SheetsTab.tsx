@@ -18,9 +18,11 @@ import { FloorSplitDialog } from "../floor-split/FloorSplitDialog";
 import { AccessNotice } from "../../core/ui/shell/AccessNotice";
 import { TagAssignDialog } from "../tags/TagAssignDialog";
 import { TagManagerDialog } from "../tags/TagManagerDialog";
+import { OfflinePinsDialog } from "../offline/OfflinePinsDialog";
+import { useOfflinePins } from "../../markups/offline/OfflinePinsProvider";
 import { useProjectTags } from "../tags/use-project-tags";
 
-type Dialog = { kind: "upload" } | { kind: "floorSplit" } | { kind: "tags" } | { kind: "assign"; sheet: SheetView } | { kind: "history"; sheet: SheetView } | { kind: "meta"; sheets: SheetView[] } | { kind: "merge" };
+type Dialog = { kind: "upload" } | { kind: "floorSplit" } | { kind: "tags" } | { kind: "offline" } | { kind: "assign"; sheet: SheetView } | { kind: "history"; sheet: SheetView } | { kind: "meta"; sheets: SheetView[] } | { kind: "merge" };
 
 function Chips<V extends string>(props: { label: string; all: string; values: readonly V[]; labelOf?: (v: V) => string; value: V | null; onChange: (v: V | null) => void }) {
   const { label, all, values, labelOf = (v) => v, value, onChange } = props;
@@ -51,6 +53,7 @@ export function SheetsTab(ctx: ProjectTabContext) {
   const [dialog, setDialog] = useState<Dialog | null>(null);
   const [versionSets, setVersionSets] = useState<VersionSetRow[]>([]);
   const projectTags = useProjectTags(project.id);
+  const pins = useOfflinePins();
   const listSets = useRef(ctx.onListVersionSets);
   listSets.current = ctx.onListVersionSets;
 
@@ -99,6 +102,11 @@ export function SheetsTab(ctx: ProjectTabContext) {
         <ShellButton icon="tag" onClick={() => setDialog({ kind: "tags" })}>
           {dict.tags.manage}
         </ShellButton>
+        {pins?.ready && (
+          <ShellButton icon="cloud" onClick={() => setDialog({ kind: "offline" })}>
+            {t("off_manage")} <span className="pj-count">{pins.pinnedIds.size}</span>
+          </ShellButton>
+        )}
         {canUpload && ctx.features.field_survey && (
           <ShellButton icon="layers" onClick={() => setDialog({ kind: "floorSplit" })}>
             {t("fs_open")}
@@ -213,6 +221,7 @@ export function SheetsTab(ctx: ProjectTabContext) {
       {dialog?.kind === "tags" && (
         <TagManagerDialog projectId={project.id} tags={projectTags.tags} canManage={canUpload} onChanged={projectTags.reload} onClose={() => setDialog(null)} />
       )}
+      {dialog?.kind === "offline" && <OfflinePinsDialog t={t} lang={lang} onClose={() => setDialog(null)} />}
       {dialog?.kind === "assign" && (
         <TagAssignDialog
           projectId={project.id}
