@@ -20,6 +20,7 @@ void DueReminders::run(std::stop_token stop) {
     try {
       pool_.with_owner_transaction([this](PGconn* c) {
         db::exec(c, "select public.notify_due_records($1)", {zone_});
+        db::exec(c, "select public.fire_ack_escalations()");
         return true;
       });
     } catch (const std::exception& error) {

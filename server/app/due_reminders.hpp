@@ -1,6 +1,7 @@
 #pragma once
-// The hourly due-date reminders: every server runs the job; the database's advisory lock per
-// hour lets one of them write the notifications.
+// The hourly due-date reminders and overdue-acknowledgement escalations: every server runs
+// the job; the database's advisory lock per hour lets one of them write the notifications,
+// and an escalation is kept once per recipient.
 #include <chrono>
 #include <condition_variable>
 #include <mutex>

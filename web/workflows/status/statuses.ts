@@ -24,7 +24,7 @@ export type SubmittalStatus = (typeof SUBMITTAL_STATUSES)[number];
 export const CHANGE_ORDER_STATUSES = ["draft", "open", "approved", "rejected", "closed", "void"] as const;
 export type ChangeOrderStatus = (typeof CHANGE_ORDER_STATUSES)[number];
 
-export type WorkflowFamily = "issue" | "rfi" | "submittal" | "changeOrder" | "rfq";
+export type WorkflowFamily = "issue" | "rfi" | "submittal" | "changeOrder" | "rfq" | "action";
 
 /** A normaliser that keeps a listed value and maps anything else to `fallback`. */
 export function normalizer<S extends string>(statuses: readonly S[], fallback: S): (value: unknown) => S {
@@ -128,6 +128,17 @@ export const RFQ_NEXT: Readonly<Record<string, readonly string[]>> = {
   void: [],
 };
 
+/** The steps of an inbox action (completing needs evidence or a waiver, blocking a reason). */
+export const ACTION_NEXT: Readonly<Record<string, readonly string[]>> = {
+  proposed: ["assigned", "cancelled"],
+  assigned: ["accepted", "cancelled"],
+  accepted: ["in_progress", "cancelled"],
+  in_progress: ["blocked", "completed", "cancelled"],
+  blocked: ["in_progress", "cancelled"],
+  completed: [],
+  cancelled: [],
+};
+
 export function issueNextStatuses(status: unknown): readonly IssueStatus[] {
   return ISSUE_NEXT[normalizeIssueStatus(status)];
 }
@@ -145,6 +156,7 @@ export const OFFERED_TRANSITIONS: Record<WorkflowFamily, Record<string, readonly
   submittal: SUBMITTAL_NEXT,
   changeOrder: CHANGE_ORDER_NEXT,
   rfq: RFQ_NEXT,
+  action: ACTION_NEXT,
 };
 
 export type IssueTransitionKind = "advance" | "reject" | "recheckFail" | "reopen";
