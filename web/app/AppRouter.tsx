@@ -13,6 +13,7 @@ import "../workflows/guest/register";
 import "../procurement/register";
 import "../projects/register";
 import "../profile/register";
+import "../communication/register";
 import { MyWorkPanel } from "../workflows/myWork/MyWorkPanel";
 import { MyDraftFormsPanel } from "../reports/forms/MyDraftFormsPanel";
 import * as svc from "../projects/service";
@@ -51,6 +52,7 @@ import { useSheetMarkupCounts } from "./use-sheet-counts";
 import { ROUTE_PAGES } from "../core/router/route-pages";
 import { AdminLink } from "./AdminLink";
 import { useAppAdmin } from "./use-app-admin";
+import { useInboxTodos } from "./use-inbox-todos";
 import { createShellActions, type UploadProgress } from "./shell-actions";
 import { StatusToast } from "./StatusToast";
 import { captureInviteLink, useInvitationLink } from "../core/router/use-invitation-link";
@@ -95,6 +97,8 @@ export default function AppRouter() {
   navRef.current = nav;
   const list = useProjectList(user, t);
   const isAppAdmin = useAppAdmin(user?.id ?? null);
+  const todoCount = useInboxTodos(user?.id ?? null, nav.route);
+  const openInbox = useMemo(() => (ROUTE_PAGES.inbox ? () => nav.setRoute("inbox") : undefined), [nav]);
   const { projects } = list;
   const project = nav.curId ? (projects.find((p) => p.id === nav.curId) ?? null) : null;
   useSheetMarkupCounts(supabase ? project?.id ?? null : null, user?.id ?? null, list.setProjects);
@@ -531,7 +535,7 @@ export default function AppRouter() {
         onMoveToFolder={(id, folderId) => void actions.moveToFolder(id, folderId)}
         workPanel={
           <>
-            <MyWorkPanel projects={projects} myId={user?.id ?? "u_me"} onOpenProject={(id, item) => (item ? openRecord(id, item.kind, item.id) : openProject(id))} />
+            <MyWorkPanel projects={projects} myId={user?.id ?? "u_me"} onOpenInbox={openInbox} onOpenProject={(id, item) => (item ? openRecord(id, item.kind, item.id) : openProject(id))} />
             <MyDraftFormsPanel projects={projects} myId={user?.id ?? "u_me"} onOpenProject={(id, tab) => openProject(id, tab)} />
           </>
         }
@@ -578,7 +582,7 @@ export default function AppRouter() {
         right={
           <>
             <AdminLink t={t} isAppAdmin={isAppAdmin} on={nav.route === "admin"} onOpen={() => nav.setRoute("admin")} />
-            <NotificationBell lang={lang} hasUser={user !== null} onOpenTarget={openNotificationTarget} />
+            <NotificationBell lang={lang} hasUser={user !== null} onOpenTarget={openNotificationTarget} todoCount={todoCount} onOpenInbox={openInbox} />
           </>
         }
         left={
