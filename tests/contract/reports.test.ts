@@ -3,8 +3,12 @@
 // columns of reports, the published lock and the publishing gate.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { ApiError } from "../../web/core/diag/api-error";
+import { KO_DICTIONARY } from "../../web/text/dictionary";
 import {
+  createFinalReport,
+  createTemplateReport,
   createPeriodReport,
+  publishProjectReport,
   deleteProjectReport,
   listProjectReports,
   readReportData,
@@ -239,5 +243,63 @@ describe("report service", () => {
     expect(saved.filled).toEqual([{ title: "개요", text: "고친 글", confirmed: false }, filled[1]]);
     expect(code(await saveReportData(viewer.client, id, add("c")).catch((e) => e))).toBe("templateReportEditDenied");
     expect(code(await saveReportData(editor.client, crypto.randomUUID(), add("c")).catch((e) => e))).toBe("templateReportSaveDenied");
+  });
+});
+
+describe("final and template reports", () => {
+  it("keeps restricted meetings and their quotes out of every snapshot, and gathers the project's whole record", async () => {
+    const { editor, owner, projectId } = cast;
+    const meeting = async (title: string, visibility: string) =>
+      (await server.sql(
+        `insert into public.meetings (project_id, title, held_at, body, visibility, created_by) values ('${projectId}', '${title}', '2026-03-05', '회의록', '${visibility}', '${owner.id}') returning id`,
+      )).split("\n")[0]!;
+    const shared = await meeting("공정 회의", "project");
+    const restricted = await meeting("인사 회의", "restricted");
+    for (const [m, title] of [[shared, "타설 일정 확정"], [restricted, "비공개 결정"]])
+      await server.sql(`insert into public.meeting_proposals (meeting_id, project_id, kind, title, status) values ('${m}', '${projectId}', 'decision', '${title}', 'accepted')`);
+    const ref = (m: string, quote: string) => JSON.stringify([{ kind: "meeting", meeting_id: m, quote }]);
+    await server.sql(
+      `insert into public.project_decisions (project_id, title, evidence_refs, idempotency_key) values
+        ('${projectId}', '타설 일정', '${ref(shared, "3월 10일 타설")}', 'k1'), ('${projectId}', '비공개', '${ref(restricted, "비밀 발언")}', 'k2')`,
+    );
+
+    const week = await owner.client.rpc("report_period_snapshot", { p_project: projectId, p_start: "2026-03-01", p_end: "2026-03-08", p_today: "2026-03-08" });
+    expect(week.data.meetings).toMatchObject({ count: 1, list: [{ title: "공정 회의", held_at: "2026-03-05" }], decisions: [{ title: "타설 일정 확정" }] });
+    expect(week.data.meetings.evidence[0]).toBe(shared);
+    expect(JSON.stringify(week.data)).not.toContain("인사 회의");
+
+    await expect(createFinalReport(editor.client, projectId, "종합", { name: "P" }, [])).rejects.toThrow("최소 1개 장을 포함해야 합니다");
+    const report = await createFinalReport(editor.client, projectId, " 종합 ", { name: "보고 현장", site: "서울" }, ["issues", "decisions"]);
+    const data = report.data as Record<string, any>;
+    expect(report).toMatchObject({ report_type: "final", title: "종합", period_end: report.period_end });
+    expect(report.period_start! <= "2026-03-03").toBe(true);
+    expect(data.sections).toEqual(["issues", "decisions"]);
+    expect(data.project).toEqual({ name: "보고 현장", site: "서울" });
+    expect(data.issues.all.length).toBeGreaterThan(0);
+    expect(data.sheets.count).toBeGreaterThanOrEqual(0);
+    const ledger = data.decisionsLedger.list as { title: string; sourceMeeting: string | null; sourceQuote: string | null }[];
+    expect(ledger.map((d) => [d.title, d.sourceMeeting, d.sourceQuote])).toEqual([["타설 일정", "공정 회의", "3월 10일 타설"], ["비공개", null, null]]);
+    expect(JSON.stringify(data)).not.toContain("비밀 발언");
+  });
+
+  it("fills a template report as a draft that is published only once its sections are confirmed", async () => {
+    const { editor, owner, projectId } = cast;
+    const { data: template } = await owner.client.rpc("create_template_version", {
+      p_org: orgId, p_set: setId, p_name: "주간보고", p_kind: "weekly",
+      p_sections: [{ title: "머리말", kind: "fixed", order: 1, fixedText: "본 보고서는" }, { title: "이슈", kind: "auto", order: 2, binding: "issues.all" }, { title: "공사명", kind: "auto", order: 3, binding: "project.name" }],
+    });
+    const report = await createTemplateReport(editor.client, {
+      projectId, title: " 템플릿 보고 ", project: { name: "보고 현장" }, template: template as never, inputs: {}, labels: KO_DICTIONARY.report, periodStart: "2026-03-01", periodEnd: "2026-03-31",
+    });
+    const data = report.data as { templateName: string; filled: { title: string; text: string; origin: string; table?: { rows: string[][] } }[] };
+    expect(report).toMatchObject({ report_type: "template", title: "템플릿 보고", period_start: "2026-03-01", period_end: "2026-03-31", template_id: (template as { id: string }).id });
+    expect(data.filled.map((s) => [s.title, s.origin])).toEqual([["머리말", "fixed"], ["이슈", "auto"], ["공사명", "auto"]]);
+    expect(data.filled[2]!.text).toBe("보고 현장");
+    expect(data.filled[1]!.table!.rows.length).toBeGreaterThan(0);
+
+    await expect(publishProjectReport(editor.client, report.id)).rejects.toThrow(/2개/);
+    await saveReportData(editor.client, report.id, (d) => ({ ...d, filled: (d.filled as object[]).map((s) => ({ ...s, confirmed: true })) }));
+    await publishProjectReport(editor.client, report.id);
+    expect((await listProjectReports(editor.client, projectId)).find((r) => r.id === report.id)?.status).toBe("published");
   });
 });

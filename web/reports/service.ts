@@ -6,7 +6,10 @@ import { fail } from "../core/backend/answers";
 import { requireClient } from "../core/backend/client";
 import { ApiError } from "../core/diag/api-error";
 import { formatLocalDate } from "../core/local-date";
-import type { PeriodSnapshot } from "./snapshot";
+import { fillTemplateSections, type ReportLabels } from "./sections/fill";
+import type { CalcTable, PhotoAlbum, TemplateFillData, TemplateReportData } from "./sections/types";
+import type { FinalSnapshot, PeriodSnapshot, ProjectDetails } from "./snapshot";
+import type { ReportTemplate } from "./templates/types";
 
 type Client = SupabaseClient | null;
 
@@ -59,6 +62,8 @@ export async function listProjectReports(client: Client, projectId: string): Pro
   return (data ?? []) as ProjectReport[];
 }
 
+const localZone = (): string => Intl.DateTimeFormat().resolvedOptions().timeZone;
+
 /** The period's figures, counted by the user's local dates. */
 export async function periodSnapshot(client: Client, projectId: string, start: string, end: string, now: Date = new Date()): Promise<PeriodSnapshot> {
   const c = requireClient(client);
@@ -67,10 +72,102 @@ export async function periodSnapshot(client: Client, projectId: string, start: s
     p_start: start,
     p_end: end,
     p_today: formatLocalDate(now),
-    p_zone: Intl.DateTimeFormat().resolvedOptions().timeZone,
+    p_zone: localZone(),
   });
   fail(error);
   return data as PeriodSnapshot;
+}
+
+/** The project's first recorded day, today at the latest. */
+async function projectStart(c: SupabaseClient, projectId: string, today: string): Promise<string> {
+  const { data, error } = await c.rpc("report_project_start", { p_project: projectId, p_today: today, p_zone: localZone() });
+  fail(error);
+  return typeof data === "string" ? data : today;
+}
+
+/** The period figures from `start` to today plus the project's whole record. */
+async function finalSnapshot(c: SupabaseClient, projectId: string, sections: readonly string[], start: string, today: string): Promise<FinalSnapshot> {
+  const { data, error } = await c.rpc("report_final_snapshot", { p_project: projectId, p_sections: sections, p_start: start, p_today: today, p_zone: localZone() });
+  fail(error);
+  return data as FinalSnapshot;
+}
+
+export const FINAL_CHAPTERS = ["sheets", "dailyLogs", "issues", "rfis", "meetings", "decisions"] as const;
+export const CHAPTER_REQUIRED = "최소 1개 장을 포함해야 합니다";
+
+export async function createFinalReport(
+  client: Client,
+  projectId: string,
+  title: string,
+  project: ProjectDetails,
+  sections: readonly string[],
+  now: Date = new Date(),
+): Promise<ProjectReport> {
+  if (sections.length === 0) throw new Error(CHAPTER_REQUIRED);
+  const c = requireClient(client);
+  const today = formatLocalDate(now);
+  const start = await projectStart(c, projectId, today);
+  const data = { ...(await finalSnapshot(c, projectId, sections, start, today)), project };
+  const { data: row, error } = await c
+    .from("project_reports")
+    .insert({ project_id: projectId, report_type: "final", title: title.trim(), period_start: start, period_end: today, data })
+    .select()
+    .single();
+  fail(error);
+  return row as ProjectReport;
+}
+
+export interface TemplateReportRequest {
+  projectId: string;
+  title: string;
+  project: ProjectDetails;
+  template: Pick<ReportTemplate, "id" | "name" | "sections">;
+  inputs: Readonly<Record<string, string>>;
+  labels: ReportLabels;
+  calcTables?: Readonly<Record<string, CalcTable>>;
+  albums?: Readonly<Record<string, PhotoAlbum>>;
+  periodStart?: string | null;
+  periodEnd?: string | null;
+  issueDate?: string | null;
+  submitDate?: string | null;
+  surveyId?: string | null;
+  now?: Date;
+}
+
+/** Fills every section of the template from the project's record and stores the report as a draft. */
+export async function createTemplateReport(client: Client, request: TemplateReportRequest): Promise<ProjectReport> {
+  const c = requireClient(client);
+  const { data: session } = await c.auth.getSession();
+  if (!session.session) throw new ApiError("authRequired");
+  const today = formatLocalDate(request.now ?? new Date());
+  const start = request.periodStart || (await projectStart(c, request.projectId, today));
+  const end = request.periodEnd || today;
+  const snapshot: TemplateFillData = { ...(await finalSnapshot(c, request.projectId, FINAL_CHAPTERS, start, today)), project: request.project };
+  const filled = fillTemplateSections(request.template.sections, {
+    data: snapshot,
+    inputs: request.inputs,
+    labels: request.labels,
+    period: { start, end },
+    calcTables: request.calcTables ?? {},
+    albums: request.albums ?? {},
+  });
+  const data: TemplateReportData = {
+    version: 1,
+    generated_at: new Date().toISOString(),
+    templateId: request.template.id,
+    templateName: request.template.name,
+    filled,
+    ...(request.issueDate ? { issueDate: request.issueDate } : {}),
+    ...(request.submitDate ? { submitDate: request.submitDate } : {}),
+    ...(request.surveyId !== undefined ? { surveyId: request.surveyId } : {}),
+  };
+  const { data: row, error } = await c
+    .from("project_reports")
+    .insert({ project_id: request.projectId, report_type: "template", title: request.title.trim(), period_start: start, period_end: end, data, template_id: request.template.id })
+    .select()
+    .single();
+  fail(error);
+  return row as ProjectReport;
 }
 
 export async function createPeriodReport(
@@ -145,8 +242,9 @@ export function dropStaleConfirmations(stored: Record<string, unknown>, next: Re
   const filled = filledOf(next).map((section) => {
     if (section.confirmed !== true) return section;
     const old = before.get(section.title);
-    const same = old !== undefined && old.confirmed === true && JSON.stringify(old.text) === JSON.stringify(section.text) && JSON.stringify(old.table) === JSON.stringify(section.table);
-    if (same) return section;
+    // A confirmation given in this very change stands; one given earlier holds only while the content does.
+    if (old === undefined || old.confirmed !== true) return section;
+    if (JSON.stringify(old.text) === JSON.stringify(section.text) && JSON.stringify(old.table) === JSON.stringify(section.table)) return section;
     const { confirmedBy: _by, confirmedAt: _at, ...rest } = section;
     return { ...rest, confirmed: false };
   });

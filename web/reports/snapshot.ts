@@ -53,6 +53,8 @@ export interface FinalSnapshot extends PeriodSnapshot {
   sections: readonly string[];
   project?: ProjectDetails;
   sheets?: { count: number; list: { code: string | null; name: string; scale: string | null; set: string | null }[]; evidence: string[] };
+  submittals?: { count: number; list: { number: number | string; title: string; type: string | null; status: string; due: string | null }[]; evidence: string[] };
+  markups?: { count: number; bySheet: { code: string | null; name: string; count: number; reviewed: number }[]; evidence: string[] };
   decisionsLedger?: {
     count: number;
     list: { title: string; decided: string; sourceMeeting: string | null; sourceHeldAt: string | null; sourceQuote: string | null }[];
