@@ -4,8 +4,8 @@ import { useCallback, useEffect, useMemo, useRef, useState, type ReactElement } 
 import { createMarkupCallbacks } from "../markups/callbacks";
 import { OfflinePinsProvider } from "../markups/offline/OfflinePinsProvider";
 import { OfflineUnavailableError, pageOfflineMarkups } from "../markups/offline/pageOffline";
-import { getOfflinePinStore, type PinSources, type PinnableSheet } from "../markups/offline/pinStore";
-import { listMarkups } from "../markups/service";
+import { getOfflinePinStore } from "../markups/offline/pinStore";
+import { PIN_SOURCES } from "./pin-sources";
 import { ProjectDashboard } from "../projects/dashboard/ProjectDashboard";
 import { ProjectPage } from "../projects/page/ProjectPage";
 import "./project-tabs";
@@ -63,12 +63,6 @@ import { useSession } from "../core/router/use-session";
 import "./router.css";
 
 const DEFAULT_TAB = defaultProjectTab(supabaseConfigured);
-
-// A pin stores what the editor would download and list for the sheet.
-const PIN_SOURCES: PinSources<PinnableSheet> = {
-  downloadFile: (sheet) => svc.downloadSheetFile(supabase, sheet as svc.SheetView),
-  loadMarkups: (sheetId) => listMarkups(sheetId),
-};
 
 export default function AppRouter() {
   const [tokenPage, setTokenPage] = useState<TokenPage | null>(() => {

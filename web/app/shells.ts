@@ -5,6 +5,7 @@ import { EDITOR_MODULE } from "../editor/contract";
 export const SHELL_MODULES: ShellModules = {
   desktopChrome: () => import("../core/desktop-chrome/DesktopChrome"),
   localEditor: () => import("../editor/local/LocalEditor"),
+  mobileApp: () => import("./mobile/MobileApp"),
   appRouter: () => import("./AppRouter"),
 };
 
