@@ -97,7 +97,15 @@ describe("refused by the server", () => {
     ["a stranger moving a project into the organisation", async () => {
       const { data } = await carol.client.from("projects").insert({ name: "Carol's" }).select("id").single();
       return carol.orgs.moveProjectToOrg(data!.id, orgId);
-    }, /속한 조직/],
+    }, /관리자인 조직/],
+    ["a guest moving a project into the organisation", async () => {
+      const guest = await person("ivan");
+      await guest.orgs.acceptOrgInvitation(await invite(alice, guest, "guest"));
+      const { data } = await guest.client.from("projects").insert({ name: "Ivan's" }).select("id").single();
+      return guest.orgs.moveProjectToOrg(data!.id, orgId);
+    }, /관리자인 조직/],
+    ["an outsider issuing a fresh invitation code", async () =>
+      carol.orgs.issueOrgInvitationCode((await alice.orgs.createOrgInvitation(orgId, "fresh@example.com")).id), /찾을 수 없습니다/],
   ];
   it.each(refusals)("%s", async (_case, attempt, message) => {
     await expect(Promise.resolve().then(attempt)).rejects.toThrow(message);
@@ -130,6 +138,16 @@ describe("refused by the server", () => {
     const aged = await operator.from("org_invitations").update({ expires_at: new Date(Date.now() - 1000).toISOString() }).eq("id", invitation.id).select("id");
     expect(aged.data).toHaveLength(1);
     await expect(late.orgs.acceptOrgInvitation(invitation.token!)).rejects.toThrow(/만료된/);
+  });
+
+  it("a fresh code for a pending invitation replaces the old one", async () => {
+    const late = await person("jin");
+    const invitation = await alice.orgs.createOrgInvitation(orgId, late.email, "member");
+    const fresh = await dave.orgs.issueOrgInvitationCode(invitation.id);
+    expect(fresh).not.toBe(invitation.token);
+    await expect(late.orgs.acceptOrgInvitation(invitation.token!)).rejects.toThrow(/유효하지 않거나/);
+    await late.orgs.acceptOrgInvitation(fresh);
+    await expect(alice.orgs.issueOrgInvitationCode(invitation.id)).rejects.toThrow(/찾을 수 없습니다/);
   });
 
   it("revoking needs a manager and a pending invitation", async () => {

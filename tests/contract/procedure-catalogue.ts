@@ -77,6 +77,7 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "is_project_owner_row(uuid,uuid)": VIEWABLE_ONLY,
   "issue_invitation_link(uuid)": PROCEDURE,
   "issue_of_object(text)": VIEWABLE_ONLY,
+  "issue_org_invitation_code(uuid)": PROCEDURE,
   "issue_project_of(uuid)": VIEWABLE_ONLY,
   "lock_sheet(uuid,boolean)": PROCEDURE,
   "mark_channel_read(uuid)": PROCEDURE,

@@ -68,6 +68,11 @@ export function createOrgsService(client: SupabaseClient | null) {
   }
 
   return {
+    /** The signed-in user's id, or null. */
+    async currentUserId(): Promise<string | null> {
+      return client ? signedInUserId(client) : null;
+    },
+
     async listMyOrgs(): Promise<MyOrg[]> {
       if (!client) return [];
       const uid = await signedInUserId(client);
@@ -154,6 +159,13 @@ export function createOrgsService(client: SupabaseClient | null) {
         .select("id");
       fail(error);
       if (!data || data.length === 0) throw new Error(REVOKE_INVITATION_REFUSED);
+    },
+
+    /** A fresh code for a pending invitation (managers only); the invitation's old code stops working. */
+    async issueOrgInvitationCode(invitationId: string): Promise<string> {
+      const { data, error } = await need().rpc("issue_org_invitation_code", { p_invitation: invitationId });
+      fail(error);
+      return data as string;
     },
 
     async acceptOrgInvitation(token: string): Promise<unknown> {
