@@ -3,6 +3,7 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { KO_DICTIONARY } from "../../text";
 import type { Ax1Measurement, Ax1Proposal } from "../estimate/estimateStore";
 import { AiCommandBar } from "./AiCommandBar";
+import { AiPanel } from "./AiPanel";
 import { Ax1EstimatePanel, type Ax1EstimatePanelProps } from "./Ax1EstimatePanel";
 import { Ax1MeasurementList } from "./Ax1MeasurementList";
 
@@ -126,5 +127,21 @@ describe("command bar", () => {
     expect(onSubmit).toHaveBeenCalledWith("슬래브 물량 뽑아줘");
     expect(input.value).toBe("");
     expect(screen.getByRole("button", { name: t.commandMic })).toHaveProperty("disabled", true);
+  });
+});
+
+describe("the AI panel's tabs", () => {
+  it("shows the active tab's slot, counts only above zero and moves with the arrow keys", () => {
+    const onTabChange = vi.fn();
+    const slots = { estimate: <p>적산 본문</p>, review: <p>검토 본문</p>, qa: <p>질문 본문</p>, calc: <p>계산 본문</p> };
+    render(<AiPanel activeTab="review" onTabChange={onTabChange} slots={slots} reviewCount={3} qaCount={0} />);
+    const tabs = screen.getAllByRole("tab");
+    expect(screen.getByRole("tablist", { name: KO_DICTIONARY.aiPanel.title })).toBeTruthy();
+    expect(tabs.map((tab) => tab.textContent)).toEqual(["적산", "검토3", "질문", "계산"]);
+    expect(tabs[1]!.getAttribute("aria-selected")).toBe("true");
+    expect(screen.getByRole("tabpanel").textContent).toBe("검토 본문");
+    fireEvent.click(tabs[3]!);
+    fireEvent.keyDown(tabs[1]!, { key: "ArrowLeft" });
+    expect(onTabChange.mock.calls).toEqual([["calc"], ["estimate"]]);
   });
 });

@@ -56,6 +56,7 @@ import type { PrefsBinding } from "../../core/prefs/use-prefs";
 import { EditorIntegrationPanels, type IntegrationPanel } from "../integrations/EditorIntegrationPanels";
 import { IntegrationHeader, PinHintBanner } from "../integrations/IntegrationChrome";
 import { useEditorIntegrations } from "../integrations/useEditorIntegrations";
+import type { AiTab } from "../../assistant/panels/AiPanel";
 import { AiPanelHost } from "../integrations/AiPanelHost";
 import { useEditorAi } from "../integrations/useEditorAi";
 import { MarkupListDock } from "../integrations/MarkupListDock";
@@ -468,6 +469,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     setStatus: setMessage,
   });
   const [shareOpen, setShareOpen] = useState(false);
+  const [aiTab, setAiTab] = useState<AiTab>("estimate");
   const authorNames = useMemo(() => Object.fromEntries(collab.participants.map((p) => [p.userId, p.name])), [collab.participants]);
   const imageSheet = !!active && /\.(png|jpe?g|webp|gif|bmp)$/i.test(active.fileName);
   const ai = useEditorAi({
@@ -481,7 +483,10 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     setCalibration: setPageCalibration,
     addMarkup: (markup) => commands.addAnnotation(markup),
     setStatus: setMessage,
-    openTab: () => openPanel("ai"),
+    openTab: (tab) => {
+      setAiTab(tab);
+      openPanel("ai");
+    },
     issuesCtx: props.issuesCtx,
     canComment: collab.available ? collab.permission.canComment : editorRoleFlags(props.myRole ?? props.issuesCtx?.role).canComment,
     reloadIssues: integrations.records.reloadIssues,
@@ -657,7 +662,16 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
             <PdfSearchPanel document={active?.doc ?? null} pageIndex={pageIndex} onJump={setPageIndex} text={d.pdfSearch} />
           </SlotPanel>
           {active && !localMode && (
-            <AiPanelHost ai={ai} title={d.aiPanel.title} open={openPanels.has("ai")} onClose={() => togglePanel("ai")} imageSheet={imageSheet} tablet={tablet} />
+            <AiPanelHost
+              ai={ai}
+              title={d.aiPanel.title}
+              open={openPanels.has("ai")}
+              onClose={() => togglePanel("ai")}
+              tab={aiTab}
+              onTabChange={setAiTab}
+              imageSheet={imageSheet}
+              tablet={tablet}
+            />
           )}
           {active && activeFileId && (
             <EditorIntegrationPanels

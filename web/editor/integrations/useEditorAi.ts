@@ -1,10 +1,11 @@
 // The AI assistant in the editor: region measurement, the estimate analysis, the detected
 // scale, questions and the consistency review, with accepted results added as markups.
-import { useCallback, useEffect, useMemo, useRef } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { routeAiCommand } from "../../assistant/results";
 import { estimateMarkup, findingMarkup, suggestionMarkup } from "../../assistant/results";
 import { NO_DETECTED_SCALE } from "../../assistant/estimate/estimateStore";
 import { useAx1Estimate } from "../../assistant/estimate/useAx1Estimate";
+import type { AiTab } from "../../assistant/panels/AiPanel";
 import type { Answer, Finding, Suggestion } from "../../assistant/types";
 import { supabase } from "../../core/backend/client";
 import { createIssue } from "../../workflows/issues/service";
@@ -22,7 +23,6 @@ import { analysisRequestFor, pageImageForAi } from "../../assistant/collector";
 export const ANALYZE_DEBOUNCE_MS = 300;
 const MEASURE_PROMPT = "선택된 영역의 면적을 측정해 주세요";
 
-export type AiTab = "estimate" | "review" | "qa" | "calc";
 
 export interface AiHost {
   dictionary: Dictionary;
@@ -183,17 +183,26 @@ export function useEditorAi(host: AiHost) {
     latest.current.setStatus(status);
   };
 
+  // The finding whose card is under the pointer or focused: the canvas highlights its region.
+  const [hoveredFindingId, hoverFinding] = useState<string | null>(null);
+
   const locateAnswer = (answer: Answer) => host.setStatus(statusText.answersOnSheet(answer.locations.length));
 
   const { suggestions, findings, answers } = client;
   const { detectedRegions, measurements, suggestion } = estimate;
   /** What the canvas paints over the markups: pending suggestions, findings, answers and the estimate. */
   const layer = useMemo<AiLayerInput>(
-    () => ({ suggestions: suggestions.filter((s) => s.status === "pending"), findings, answers, estimate: { detectedRegions, measurements, suggestion } }),
-    [suggestions, findings, answers, detectedRegions, measurements, suggestion],
+    () => ({
+      suggestions: suggestions.filter((s) => s.status === "pending"),
+      findings,
+      hoveredFindingId,
+      answers,
+      estimate: { detectedRegions, measurements, suggestion },
+    }),
+    [suggestions, findings, hoveredFindingId, answers, detectedRegions, measurements, suggestion],
   );
 
-  return { client, estimate, layer, canPromote, promote, locateAnswer, measureRegion, analyze, applyScale, ask, review, command, acceptSuggestion, acceptFinding, acceptEstimate };
+  return { client, estimate, layer, ready: !!host.doc, hoverFinding, canPromote, promote, locateAnswer, measureRegion, analyze, applyScale, ask, review, command, acceptSuggestion, acceptFinding, acceptEstimate };
 }
 
 export type EditorAi = ReturnType<typeof useEditorAi>;
