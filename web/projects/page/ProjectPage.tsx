@@ -1,12 +1,12 @@
 // One project: its header, tab bar and the selected tab inside its own error boundary.
 import { useEffect, useState } from "react";
-import { projectHasFeature } from "../../core/features";
+import { KNOWN_FEATURES, projectHasFeature } from "../../core/features";
 import { SurfaceErrorBoundary } from "../../core/feedback/SurfaceErrorBoundary";
 import type { ProjectTab } from "../../core/router/paths";
 import { RoleBadge } from "../../core/ui/shell/RoleBadge";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import type { ProjectTabContext } from "./tab-context";
-import { featuresNeeded, visibleTab } from "./tab-registry";
+import { visibleTab } from "./tab-registry";
 import { TabBar } from "./TabBar";
 import "../projects.css";
 
@@ -16,13 +16,13 @@ export interface ProjectPageProps extends Omit<ProjectTabContext, "features" | "
   onBack: () => void;
 }
 
-/** Features of the project that registered tabs need; each counts as off until answered. */
+/** Features of the project, for its tabs and the tools inside them; each counts as off until answered. */
 function useProjectFeatures(projectId: string): Record<string, boolean> {
   const [features, setFeatures] = useState<Record<string, boolean>>({});
   useEffect(() => {
     setFeatures({});
     let live = true;
-    for (const feature of featuresNeeded()) {
+    for (const feature of KNOWN_FEATURES) {
       void projectHasFeature(projectId, feature).then((on) => {
         if (live) setFeatures((f) => ({ ...f, [feature]: on }));
       });

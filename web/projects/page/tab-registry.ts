@@ -22,10 +22,6 @@ export function registerProjectTab(tab: ProjectTab, descriptor: ProjectTabDescri
 }
 
 /** The features that registered tabs need, asked of the backend once per project. */
-export function featuresNeeded(): ProjectFeature[] {
-  return [...new Set(Object.values(PROJECT_TAB_DESCRIPTORS).flatMap((d) => (d?.feature ? [d.feature] : [])))];
-}
-
 export function visibleTab(tab: ProjectTab, features: Readonly<Record<string, boolean>>): ProjectTabDescriptor | null {
   const d = PROJECT_TAB_DESCRIPTORS[tab];
   if (!d || (d.feature && !features[d.feature])) return null;
