@@ -1,5 +1,6 @@
 // One save of a sheet at a time: across the origin's tabs through Web Locks, within the page
-// otherwise. The online save, auto-share and the offline flush all take this lock.
+// otherwise. The online save, auto-share and the offline flush all take this lock; survey
+// drafts take the same kind of lock under their own names.
 export interface LockManagerLike {
   request<T>(name: string, options: { mode: "exclusive" }, task: () => Promise<T>): Promise<T>;
 }
@@ -18,7 +19,11 @@ function isLockManager(value: unknown): value is LockManagerLike {
 export const flushLockName = (sheetId: string) => `nv-flush:${sheetId}`;
 
 export function flushLock<T>(sheetId: string, task: () => Promise<T>, locks: unknown = pageLocks()): Promise<T> {
-  const name = flushLockName(sheetId);
+  return namedLock(flushLockName(sheetId), task, locks);
+}
+
+/** The same exclusive lock under any name, for other records saved from several tabs. */
+export function namedLock<T>(name: string, task: () => Promise<T>, locks: unknown = pageLocks()): Promise<T> {
   if (isLockManager(locks)) return locks.request(name, { mode: "exclusive" }, task);
   const previous = chains.get(name) ?? Promise.resolve();
   // The tail never fails, so the next task waits for this one whether it succeeds or fails.

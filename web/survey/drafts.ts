@@ -1,0 +1,130 @@
+// Writing area drafts when two tabs hold the same one. Every write runs under the key's lock
+// and merges by uid: entries this tab changed win, the others come from the store, entries
+// only the store holds stay (and appear in this tab). Nothing is ever dropped. Page hide
+// cannot wait for a lock, so it also leaves the pending draft in local storage, one entry
+// per page load, merged by the next open.
+import { localStore } from "../core/prefs/local-store";
+import { namedLock } from "../markups/flushLock";
+import { mergeRecent, parseEntry, sortByNumber, type SurveyEntry, type SurveyFieldDef } from "./model";
+import type { SurveyDraft, SurveyStore } from "./store";
+
+export const DRAFT_WRITE_DELAY_MS = 250;
+export const surveyLockName = (key: string) => `nv-survey:${key}`;
+
+export function mergeDrafts(mine: SurveyDraft, stored: SurveyDraft | null, changed: ReadonlySet<string>): SurveyDraft {
+  if (!stored) return mine;
+  const theirs = new Map(stored.entries.map((e) => [e.uid, e]));
+  const entries = mine.entries.map((e) => (changed.has(e.uid) ? e : (theirs.get(e.uid) ?? e)));
+  const listed = new Set(entries.map((e) => e.uid));
+  for (const e of stored.entries) if (!listed.has(e.uid)) entries.push(e);
+  return { ...mine, entries: sortByNumber(entries), recent: mergeRecent(mine.recent, stored.recent ?? {}) };
+}
+
+/** Writes the draft merged with the stored one; the merged draft is what this tab shows next. */
+export function writeDraftMerged(store: SurveyStore, key: string, draft: SurveyDraft, changed: ReadonlySet<string>, locks?: unknown): Promise<SurveyDraft> {
+  return namedLock(
+    surveyLockName(key),
+    async () => {
+      const merged = mergeDrafts(draft, await store.load(key), changed);
+      await store.save(key, merged);
+      return merged;
+    },
+    locks,
+  );
+}
+
+/** A stored draft with its entries checked and given uids. */
+export function readDraftEntries(draft: SurveyDraft | null, defs: readonly SurveyFieldDef[], idOf: (no: string) => string): SurveyEntry[] {
+  return (draft?.entries ?? []).flatMap((raw) => parseEntry(raw, defs, idOf) ?? []);
+}
+
+// The pending drafts a page leaves behind when it goes away.
+const JOURNAL_PREFIX = "nv.surveyJournal.v1:";
+interface JournalEntry {
+  key: string;
+  draft: SurveyDraft;
+  changed: string[];
+}
+const PAGE_ID = typeof crypto !== "undefined" && "randomUUID" in crypto ? crypto.randomUUID() : String(Math.random());
+
+export function writeSurveyJournal(pending: readonly JournalEntry[], page = PAGE_ID, store = localStore()): boolean {
+  if (!store) return false;
+  try {
+    if (pending.length === 0) store.removeItem(JOURNAL_PREFIX + page);
+    else store.setItem(JOURNAL_PREFIX + page, JSON.stringify(pending));
+    return true;
+  } catch {
+    return false;
+  }
+}
+
+/** Merges every page's journal entries for the key into the store and clears them. */
+export async function replaySurveyJournals(surveyStore: SurveyStore, key: string, store = localStore(), locks?: unknown): Promise<void> {
+  if (!store) return;
+  for (let i = store.length - 1; i >= 0; i--) {
+    const name = store.key(i);
+    if (!name?.startsWith(JOURNAL_PREFIX)) continue;
+    let entries: JournalEntry[];
+    try {
+      entries = JSON.parse(store.getItem(name) ?? "[]") as JournalEntry[];
+      if (!Array.isArray(entries)) throw new Error("not a list");
+    } catch {
+      store.removeItem(name);
+      continue;
+    }
+    const mine = entries.filter((e) => e?.key === key && e.draft && Array.isArray(e.draft.entries));
+    if (mine.length === 0) continue;
+    for (const entry of mine) await writeDraftMerged(surveyStore, key, entry.draft, new Set(entry.changed), locks);
+    const rest = entries.filter((e) => !mine.includes(e));
+    if (rest.length) store.setItem(name, JSON.stringify(rest));
+    else store.removeItem(name);
+  }
+}
+
+/**
+ * The screen's draft writes: a change is written 250 ms later; a newer change first writes
+ * the previous one at once. `flush` writes what is pending now (area switch, close, hide).
+ */
+export class DraftWriter {
+  private pending: { key: string; draft: SurveyDraft; changed: Set<string> } | null = null;
+  private timer: ReturnType<typeof setTimeout> | null = null;
+  private chain: Promise<unknown> = Promise.resolve();
+
+  constructor(
+    private readonly store: SurveyStore,
+    private readonly onMerged: (key: string, draft: SurveyDraft) => void,
+    private readonly locks?: unknown,
+  ) {}
+
+  schedule(key: string, draft: SurveyDraft, changedUids: Iterable<string>): void {
+    const changed = new Set(changedUids);
+    if (this.pending && this.pending.key === key) for (const uid of this.pending.changed) changed.add(uid);
+    if (this.pending) void this.flush();
+    this.pending = { key, draft, changed };
+    this.timer = setTimeout(() => void this.flush(), DRAFT_WRITE_DELAY_MS);
+  }
+
+  flush(): Promise<unknown> {
+    if (this.timer) clearTimeout(this.timer);
+    this.timer = null;
+    const job = this.pending;
+    this.pending = null;
+    if (job) {
+      this.chain = this.chain
+        .then(() => writeDraftMerged(this.store, job.key, job.draft, job.changed, this.locks))
+        .then((merged) => {
+          this.onMerged(job.key, merged);
+          writeSurveyJournal([]);
+        })
+        .catch(() => undefined);
+    }
+    return this.chain;
+  }
+
+  /** Page hide: the lock may never be granted, so the pending draft also goes to the journal. */
+  hide(): void {
+    const job = this.pending;
+    if (job && this.store.ready) writeSurveyJournal([{ key: job.key, draft: job.draft, changed: [...job.changed] }]);
+    void this.flush();
+  }
+}
