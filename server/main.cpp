@@ -5,14 +5,18 @@
 
 static int usage() {
   std::cerr << "usage: norvane-server init --data DIR\n"
-               "       norvane-server serve --data DIR\n";
+               "       norvane-server serve --data DIR\n"
+               "       norvane-server operator grant EMAIL --data DIR\n";
   return 2;
 }
 
 int main(int argc, char** argv) {
-  if (argc != 4 || std::string(argv[2]) != "--data") return usage();
-  std::string command = argv[1];
   try {
+    if (argc == 6 && std::string(argv[1]) == "operator" && std::string(argv[2]) == "grant" &&
+        std::string(argv[4]) == "--data")
+      return norvane::server::run_operator_grant(argv[5], argv[3]);
+    if (argc != 4 || std::string(argv[2]) != "--data") return usage();
+    std::string command = argv[1];
     if (command == "init") return norvane::server::run_init(argv[3]);
     if (command == "serve") return norvane::server::run_serve(argv[3]);
   } catch (const std::exception& e) {

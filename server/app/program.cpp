@@ -1,6 +1,6 @@
 #include "app/program.hpp"
 
-#include "app/due_reminders.hpp"
+#include "app/periodic_job.hpp"
 
 #include <curl/curl.h>
 #include <sys/stat.h>
@@ -44,16 +44,17 @@ namespace fs = std::filesystem;
 namespace {
 
 // The database the settings name, or the private cluster it starts and stops.
+// With share_running, a cluster another process serves is used as it is, not restarted.
 class Database {
  public:
-  explicit Database(const Settings& settings) {
+  explicit Database(const Settings& settings, bool share_running = false) {
     if (!settings.database_url.empty()) {
       target_ = db::url_target(settings.database_url);
       return;
     }
     cluster_.emplace(settings.data_dir);
     cluster_->ensure_initialized();
-    cluster_->start();
+    if (!share_running || !cluster_->running()) cluster_->start();
     target_ = cluster_->target();
   }
   const db::ConnectionTarget& target() const { return target_; }
@@ -102,6 +103,27 @@ int run_init(const fs::path& data_dir) {
   return 0;
 }
 
+int run_operator_grant(const fs::path& data_dir, const std::string& email) {
+  Settings settings = prepare(data_dir);
+  Database database(settings, true);
+  db::Pool pool(database.target(), {.max_connections = 1});
+  db::apply_migrations(pool, settings.sql_dir);
+  bool granted = false;
+  pool.with_owner_transaction([&](PGconn* c) {
+    auto known = db::exec(c, "select 1 from auth.users where lower(email) = lower(btrim($1))",
+                          {email});
+    if (known.rows() == 0) throw std::runtime_error("no account has the e-mail " + email);
+    granted = db::exec(c,
+                       "insert into public.app_admins (user_id) select id from auth.users "
+                       "where lower(email) = lower(btrim($1)) on conflict do nothing returning 1",
+                       {email})
+                  .rows() == 1;
+    return true;
+  });
+  std::cout << (granted ? "granted operator rights to " : "already an operator: ") << email << '\n';
+  return 0;
+}
+
 int run_serve(const fs::path& data_dir) {
   curl_global_init(CURL_GLOBAL_DEFAULT);
   Settings settings = prepare(data_dir);
@@ -115,7 +137,11 @@ int run_serve(const fs::path& data_dir) {
   db::apply_migrations(pool, settings.sql_dir);
   fs::create_directories(settings.data_dir / "outbox");
   write_default_version_manifest(settings);
-  DueReminders due_reminders(pool, settings.due_zone);
+  // The reminders first, then the escalations of acknowledgements now overdue.
+  PeriodicJob due_reminders(pool, "due reminders",
+                            "select public.notify_due_records($1), public.fire_ack_escalations()",
+                            {settings.due_zone});
+  PeriodicJob triage(pool, "triage", "select public.run_triage_if_due()", {});
 
   const auto& connections = settings.connections;
   http::Server server(4, {.keep_alive_timeout = std::chrono::seconds(connections.keep_alive_seconds),

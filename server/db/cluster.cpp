@@ -72,13 +72,21 @@ void PrivateCluster::open_passage() {
                     fs::perms::owner_all | fs::perms::group_exec | fs::perms::others_exec);
 }
 
-void PrivateCluster::stop_leftover() {
+pid_t PrivateCluster::live_postmaster() const {
   std::ifstream pid_file(cluster_dir() / "postmaster.pid");
   pid_t pid = 0;
-  if (!(pid_file >> pid) || pid <= 0) return;
+  if (!(pid_file >> pid) || pid <= 0) return -1;
   std::ifstream comm("/proc/" + std::to_string(pid) + "/comm");
   std::string name;
-  if (!(comm >> name) || (name != "postgres" && name != "postmaster")) return;
+  if (!(comm >> name) || (name != "postgres" && name != "postmaster")) return -1;
+  return pid;
+}
+
+bool PrivateCluster::running() const { return live_postmaster() > 0; }
+
+void PrivateCluster::stop_leftover() {
+  const pid_t pid = live_postmaster();
+  if (pid <= 0) return;
   ::kill(pid, SIGINT);
   for (int i = 0; i < 300 && ::kill(pid, 0) == 0; ++i)
     std::this_thread::sleep_for(std::chrono::milliseconds(100));

@@ -28,11 +28,14 @@ class PrivateCluster {
   // (with back-off) whenever it dies; the program exits when it cannot be brought back.
   void start();
   void stop();
+  // Whether a postmaster (a serving server's) already runs on this cluster.
+  bool running() const;
   ConnectionTarget target() const;
 
  private:
   std::filesystem::path cluster_dir() const { return data_dir_ / "postgres"; }
   std::filesystem::path socket_dir() const { return data_dir_ / "run"; }
+  pid_t live_postmaster() const;
   void stop_leftover();
   void open_passage();
   // Spawns the postmaster and waits for it; throws when it does not come up.

@@ -76,18 +76,17 @@ Function error_ingest(Services& services) {
         auto& batch = std::get<ErrorBatch>(parsed);
         // Keyed, so stored hashes do not give the addresses back.
         auto address_hash = auth::sha256_hex(secret + "|" + request.remote_address);
-        auto user_agent = clipped(request.headers.value_or("user-agent"), 500);
         http::Response response;
         pool.with_owner_transaction([&](PGconn* c) {
           db::exec(c, "select pg_advisory_xact_lock(hashtext('error-ingest:' || $1))",
                    {address_hash});
-          auto counts =
-              db::exec(c,
-                       "select count(*) filter (where session_id = $1), count(*) filter (where "
-                       "address_hash = $2) "
-                       "from public.error_logs where (session_id = $1 or address_hash = $2) "
-                       "and created_at > now() - interval '1 hour'",
-                       {batch.session_id, address_hash});
+          auto counts = db::exec(
+              c,
+              "select coalesce(sum(events) filter (where session_id = $1), 0), "
+              "coalesce(sum(events) filter (where address_hash = $2), 0) "
+              "from public.error_ingest_events where (session_id = $1 or address_hash = $2) "
+              "and created_at > now() - interval '1 hour'",
+              {batch.session_id, address_hash});
           auto incoming = static_cast<long long>(batch.events.size());
           if (std::stoll(counts.text(0, 0)) + incoming > kSessionEventsPerHour ||
               std::stoll(counts.text(0, 1)) + incoming > kAddressEventsPerHour) {
@@ -95,17 +94,25 @@ Function error_ingest(Services& services) {
                 function_error(429, "rate_limited", "Too many error reports; try again later");
             return false;
           }
+          db::exec(c,
+                   "insert into public.error_ingest_events (session_id, address_hash, events) "
+                   "values ($1, $2, $3::integer)",
+                   {batch.session_id, address_hash, std::to_string(incoming)});
+          // One row per fingerprint: the latest sighting's details, the count of all.
           for (const auto& event : batch.events)
             db::exec(
                 c,
-                "insert into public.error_logs (user_id, session_id, bundle_hash, fingerprint, "
-                "level, message, "
-                "stack, url, route, address_hash, user_agent) "
-                "values ($1::uuid, $2, $3, $4, $5, $6, nullif($7, ''), nullif($8, ''), nullif($9, "
-                "''), $10, nullif($11, ''))",
+                "insert into public.error_logs (user_id, bundle_hash, fingerprint, level, message, "
+                "stack, url, route) "
+                "values ($1::uuid, $2, $3, $4, $5, nullif($6, ''), nullif($7, ''), nullif($8, '')) "
+                "on conflict (fingerprint) do update set count = error_logs.count + 1, "
+                "last_seen = now(), user_id = coalesce(excluded.user_id, error_logs.user_id), "
+                "bundle_hash = excluded.bundle_hash, level = excluded.level, "
+                "message = excluded.message, stack = excluded.stack, url = excluded.url, "
+                "route = excluded.route",
                 {caller.authenticated() ? std::optional<std::string>(caller.user_id) : std::nullopt,
-                 batch.session_id, batch.bundle_hash, event.fingerprint, event.level, event.message,
-                 event.stack, event.url, event.route, address_hash, user_agent});
+                 batch.bundle_hash, event.fingerprint, event.level, event.message, event.stack,
+                 event.url, event.route});
           response = http::json_response(200, json{{"accepted", batch.events.size()}}.dump());
           return true;
         });

@@ -33,8 +33,8 @@ describe("error-ingest", () => {
     const result = await client.functions.invoke("error-ingest", { body });
     expect(result.error).toBeNull();
     expect(result.data).toEqual({ accepted: 1 });
-    const row = await server.sql("select user_id, bundle_hash, length(fingerprint), message from error_logs where session_id = 'page-1'");
-    expect(row).toBe(`${user!.id}\tAb12_x\t64\tTypeError: x is undefined`);
+    const row = await server.sql("select user_id, bundle_hash, length(fingerprint), count from error_logs where message = 'TypeError: x is undefined'");
+    expect(row).toBe(`${user!.id}\tAb12_x\t64\t1`);
   });
 
   it("refuses malformed batches and more than 10 events, writing nothing", async () => {
@@ -46,15 +46,17 @@ describe("error-ingest", () => {
       { bundle_hash: "dev", events: [event("no session")] },
     ];
     for (const body of bodies) expect(await status(await anon.functions.invoke("error-ingest", { body }))).toBe(400);
-    expect(await server.sql("select count(*) from error_logs where session_id = 'page-2'")).toBe("0");
+    expect(await server.sql("select count(*) from error_ingest_events where session_id = 'page-2'")).toBe("0");
   });
 
-  it("limits the events a page session may send", async () => {
+  it("keeps one cluster per fingerprint and still limits the events a page session may send", async () => {
     const anon = server.client();
-    const batch = (n: number) => ({ session_id: "page-3", bundle_hash: "dev", events: Array.from({ length: n }, (_, i) => event(`e${i}`)) });
+    const batch = (n: number) => ({ session_id: "page-3", bundle_hash: "dev", events: Array.from({ length: n }, (_, i) => event(`p3-${i}`)) });
     for (let i = 0; i < 6; i++) expect(await status(await anon.functions.invoke("error-ingest", { body: batch(10) }))).toBe(200);
     expect(await status(await anon.functions.invoke("error-ingest", { body: batch(1) }))).toBe(429);
-    expect(await server.sql("select count(*) from error_logs where session_id = 'page-3'")).toBe("60");
+    expect(await server.sql("select sum(events) from error_ingest_events where session_id = 'page-3'")).toBe("60");
+    const clusters = await server.sql("select count(*), min(count), max(count), bool_and(last_seen >= first_seen) from error_logs where message like 'p3-%'");
+    expect(clusters).toBe("10\t6\t6\tt");
   });
 });
 

@@ -10,31 +10,6 @@ let server: TestServer;
 let anon: SupabaseClient;
 let member: SupabaseClient;
 
-// Everything anon may run outside the system catalogue; each is harmless or refuses anon itself.
-const ANON_EXECUTABLE = [
-  "auth.email()",
-  "auth.jwt()",
-  "auth.role()",
-  "auth.uid()",
-  // Guest links: each takes the link's token and refuses anything else.
-  "external_add_markup_comment(text,uuid,text)",
-  "external_attach_issue_photo(text,text,text)",
-  "external_attach_submittal(text,text,text)",
-  "external_get_markup_comments(text,uuid)",
-  "external_get_rfq(text)",
-  "external_respond_issue(text,text)",
-  "external_respond_rfi(text,text)",
-  "external_respond_submittal(text,text,text)",
-  "external_submit_quote(text,jsonb,text)",
-  "realtime.topic_allows(text,boolean,text)",
-  "realtime_can_join(text)",
-  "realtime_can_send(text)",
-  "realtime_send_events(text)",
-  "redeem_external_token(text)",
-  "storage.extension(text)",
-  "storage.filename(text)",
-  "storage.foldername(text)",
-];
 
 beforeAll(async () => {
   // A small pool that gives up quickly, and a short statement time-out, so that both show.
@@ -57,7 +32,11 @@ describe("procedures anon may execute", () => {
         where n.nspname not in ('pg_catalog', 'information_schema')
           and has_function_privilege('anon', p.oid, 'execute') order by 1`,
     );
-    expect(rows.split("\n").filter(Boolean).sort()).toEqual([...ANON_EXECUTABLE].sort());
+    // The reviewed list lives in the database, where the operators' exposure figure reads it too.
+    const reviewed = await server.sql("select unnest(public.reviewed_anon_functions())");
+    expect(rows.split("\n").filter(Boolean).sort()).toEqual(reviewed.split("\n").filter(Boolean).sort());
+    expect(reviewed).toContain("redeem_external_token(text)");
+    expect(await server.sql("select public.public_security_definer_exposure()")).toBe("0");
   });
 
   it.each([
