@@ -86,14 +86,15 @@ describe("refusals", () => {
     });
     expect(error).toBeNull();
     const headers = { apikey: server.publishableKey, Authorization: `Bearer ${(issued as { token: string }).token}` };
-    const get = (path: string) => fetch(`${server.apiUrl}/rest/v1/${path}`, { headers });
-    expect(await (await get("rpc/am_i_app_admin")).json()).toBe(false);
-    for (const path of ["rpc/admin_list_orgs", "rpc/admin_list_users", "rpc/admin_overview"]) {
-      const answer = await get(path);
-      expect(answer.ok, path).toBe(false);
+    for (const path of ["rpc/am_i_app_admin", "rpc/admin_list_orgs", "rpc/admin_overview", "triage_runs?select=id"]) {
+      const answer = await fetch(`${server.apiUrl}/rest/v1/${path}`, { headers });
+      expect(answer.status, path).toBe(403);
     }
-    await server.sql(`insert into public.triage_runs (voc_triaged) values (0)`);
-    expect(await (await get("triage_runs?select=id")).json()).toEqual([]);
+    // Behind the REST door, the database itself answers a token's claims with no rights.
+    const asToken = (call: string) =>
+      server.sql(`select set_config('request.jwt.claims', '{"sub":"${operator.id}","role":"authenticated","token_id":"t"}', false), ${call}`);
+    expect(await asToken("public.am_i_app_admin()")).toMatch(/\tf$/);
+    await expect(asToken("public.admin_list_users()")).rejects.toThrow(/운영자만/);
   });
 });
 
