@@ -60,7 +60,8 @@ function ownRunDir(): string {
 
 /** The run's build with stand-in settings, made by the first caller of the run. */
 async function sharedBuild(): Promise<string> {
-  const runDir = inject("appBuildDir") ?? ownRunDir();
+  // Outside Vitest (the site-figures script) there is no run to share a build with.
+  const runDir = (process.env.VITEST ? inject("appBuildDir") : undefined) ?? ownRunDir();
   const app = join(runDir, "app");
   if (existsSync(join(app, "index.html"))) return app;
   const staging = mkdtempSync(join(runDir, "staging-"));
