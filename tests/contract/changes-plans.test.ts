@@ -1,7 +1,6 @@
 // Changes of new drawing versions on the server: detection on publish, exact-v1 evidence from
 // the upload, reviews with their events, impacts, and notification plans up to delivery.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { PDFDocument, rgb } from "pdf-lib";
 import { runChangeEnrichment } from "../../web/projects/changes/enrichment";
 import { defaultEnrichmentDeps } from "../../web/projects/changes/enrichment-deps";
 import {
@@ -24,19 +23,11 @@ import {
 import { fetchPut, uploadSheetVersion } from "../../web/projects/service";
 import { startServer, type TestServer } from "./harness";
 import { castOfRoles, type RoleCast } from "./markups-fixture";
-import { fileOf } from "./projects-fixture";
+import { fileOf, wallPlanPdf } from "./projects-fixture";
 
 let server: TestServer;
 let cast: RoleCast;
 
-/** A 400 × 300 plan with a wall; moving the wall is the revision. */
-async function planPdf(wallX: number): Promise<Uint8Array> {
-  const doc = await PDFDocument.create();
-  const page = doc.addPage([400, 300]);
-  page.drawRectangle({ x: 20, y: 20, width: 360, height: 260, borderColor: rgb(0, 0, 0), borderWidth: 2 });
-  page.drawRectangle({ x: wallX, y: 40, width: 8, height: 200, color: rgb(0, 0, 0) });
-  return doc.save();
-}
 
 const enrich = (client: RoleCast["owner"]["client"], sheetId: string) => runChangeEnrichment(client, sheetId, defaultEnrichmentDeps);
 const upload = (bytes: Uint8Array, sheetNo: string, enrichChange: typeof enrich | (() => Promise<void>) = enrich) =>
@@ -58,10 +49,10 @@ afterAll(async () => server?.stop());
 
 describe("Changes of new versions", () => {
   it("are detected once per new version after a published one, never for version 1 or a roll-back", async () => {
-    const v1 = await upload(await planPdf(100), "A-101", async () => {});
+    const v1 = await upload(await wallPlanPdf(100), "A-101", async () => {});
     expect(await changesOf("A-101")).toBe("0");
     expect(await events(v1.id)).toBe("sheet.version_published");
-    const v2 = await upload(await planPdf(100), "A-101", async () => {});
+    const v2 = await upload(await wallPlanPdf(100), "A-101", async () => {});
     expect(await changesOf("A-101")).toBe("1");
     const change = await loadChange(cast.viewer.client, v2.id);
     expect(change).toMatchObject({ verification_status: "detected", from_sheet_id: v1.id });
@@ -73,8 +64,8 @@ describe("Changes of new versions", () => {
   });
 
   it("take exact-v1 evidence only once, with content hashes the storage recorded, and a failure leaves them detected", async () => {
-    await upload(await planPdf(100), "A-102", async () => {});
-    const v2 = await upload(await planPdf(100), "A-102", async () => {});
+    await upload(await wallPlanPdf(100), "A-102", async () => {});
+    const v2 = await upload(await wallPlanPdf(100), "A-102", async () => {});
     const change = (await loadChange(cast.editor.client, v2.id))!;
     const args = {
       p_change_id: change.change_id, p_outcome: "not_comparable", p_not_comparable_reason: "format_mismatch",
@@ -99,8 +90,8 @@ describe("Changes of new versions", () => {
   });
 
   it("check files stored before uploads recorded their hash once the server has hashed them at start", async () => {
-    await upload(await planPdf(100), "A-106", async () => {});
-    const v2 = await upload(await planPdf(260), "A-106", async () => {});
+    await upload(await wallPlanPdf(100), "A-106", async () => {});
+    const v2 = await upload(await wallPlanPdf(260), "A-106", async () => {});
     const hashes = () => server.sql(`select o.name || '=' || coalesce(o.metadata ->> 'sha256', '') from storage.objects o
       join public.sheets s on s.storage_path = o.name where s.sheet_no = 'A-106' order by o.name`);
     const recorded = await hashes();
@@ -117,8 +108,8 @@ describe("Changes of new versions", () => {
   });
 
   it("is reviewed by owners and editors with an optimistic check and an event read back", async () => {
-    await upload(await planPdf(100), "A-103");
-    const v2 = await upload(await planPdf(260), "A-103");
+    await upload(await wallPlanPdf(100), "A-103");
+    const v2 = await upload(await wallPlanPdf(260), "A-103");
     const change = (await loadChange(cast.editor.client, v2.id))!;
     expect(change.verification_status).toBe("needs_review");
     expect(change.change_ratio as number).toBeGreaterThan(0);
@@ -157,9 +148,9 @@ describe("Changes of new versions", () => {
 
 describe("impacts and notification plans", () => {
   it("propose the overlapping markup and the open pinned issue, then deliver an approved plan to included members only", async () => {
-    const v1 = await upload(await planPdf(100), "A-104");
+    const v1 = await upload(await wallPlanPdf(100), "A-104");
     // A markup over the wall's new place on version 2 and one far away; issues on the chain.
-    const v2 = await upload(await planPdf(260), "A-104", async () => {});
+    const v2 = await upload(await wallPlanPdf(260), "A-104", async () => {});
     const markup = (ann: string, x: number) =>
       server.sql(`insert into public.markups (sheet_id, project_id, ann_id, kind, payload, author, visibility)
         values ('${v2.id}', '${cast.projectId}', '${ann}', 'rect',
@@ -243,9 +234,9 @@ describe("impacts and notification plans", () => {
   });
 
   it("propose the open requests for quotation that carry a drawing of the chain, with their authors to act", async () => {
-    const v1 = await upload(await planPdf(100), "A-107", async () => {});
-    const other = await upload(await planPdf(100), "A-108", async () => {});
-    const v2 = await upload(await planPdf(260), "A-107", async () => {});
+    const v1 = await upload(await wallPlanPdf(100), "A-107", async () => {});
+    const other = await upload(await wallPlanPdf(100), "A-108", async () => {});
+    const v2 = await upload(await wallPlanPdf(260), "A-107", async () => {});
     const attach = (rfqId: string, sheetId: string) =>
       server.sql(`insert into public.rfq_attachments (rfq_id, sheet_id, project_id) values ('${rfqId}', '${sheetId}', '${cast.projectId}')`);
     const rfq = async (number: number, status: string, sheetId: string) => {

@@ -1,6 +1,6 @@
 // People and drawing files for the projects and sheets contract tests.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { PDFDocument } from "pdf-lib";
+import { PDFDocument, rgb } from "pdf-lib";
 import type { Me } from "../../web/projects/service";
 import type { TestServer } from "./harness";
 
@@ -14,6 +14,15 @@ export async function signedUp(server: TestServer, name: string): Promise<Person
   const { data, error } = await client.auth.signUp({ email, password: "pass-word-1", options: { data: { name } } });
   if (error || !data.user) throw new Error(`sign-up of ${name} failed: ${error?.message}`);
   return { id: data.user.id, name, email, client };
+}
+
+/** A 400 × 300 plan with a wall; moving the wall is a revision. */
+export async function wallPlanPdf(wallX: number): Promise<Uint8Array> {
+  const doc = await PDFDocument.create();
+  const page = doc.addPage([400, 300]);
+  page.drawRectangle({ x: 20, y: 20, width: 360, height: 260, borderColor: rgb(0, 0, 0), borderWidth: 2 });
+  page.drawRectangle({ x: wallX, y: 40, width: 8, height: 200, color: rgb(0, 0, 0) });
+  return doc.save();
 }
 
 export async function pdfBytes(pages = 1, extra = ""): Promise<Uint8Array> {

@@ -1,10 +1,10 @@
 import { resolve } from "node:path";
-import { PDFDocument, rgb } from "pdf-lib";
+import { PDFDocument } from "pdf-lib";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { runChangeEnrichment } from "../../web/projects/changes/enrichment";
 import { defaultEnrichmentDeps } from "../../web/projects/changes/enrichment-deps";
 import { fetchPut, uploadSheetVersion } from "../../web/projects/service";
-import { fileOf } from "../contract/projects-fixture";
+import { fileOf, wallPlanPdf } from "../contract/projects-fixture";
 import { logIn, PASSWORD, repo, startAppRoad, type AppRoad } from "../support/app-road";
 
 // A drawing's revisions in Chromium through the router: version 2 of a plan whose wall moved
@@ -42,14 +42,6 @@ async function projectOf(owner: Awaited<ReturnType<typeof person>>, name: string
   return (data as { id: string }).id;
 }
 
-/** A plan with a wall; moving the wall is the revision. */
-async function planPdf(wallX: number): Promise<Uint8Array> {
-  const doc = await PDFDocument.create();
-  const page = doc.addPage([400, 300]);
-  page.drawRectangle({ x: 20, y: 20, width: 360, height: 260, borderColor: rgb(0, 0, 0), borderWidth: 2 });
-  page.drawRectangle({ x: wallX, y: 40, width: 8, height: 200, color: rgb(0, 0, 0) });
-  return doc.save();
-}
 
 describe("revisions in Chromium", () => {
   it("compares version 2 with version 1, adds clouds in one undo step, verifies the Change and notifies a member", async () => {
@@ -61,8 +53,8 @@ describe("revisions in Chromium", () => {
       uploadSheetVersion(a.client, projectId, fileOf(bytes, "A-201.pdf"), { sheetNo: "A-201" }, undefined, {
         put: fetchPut, ensureThumbnail: () => {}, enrichChange: (client, sheetId) => runChangeEnrichment(client, sheetId, defaultEnrichmentDeps),
       });
-    await upload(await planPdf(100));
-    const v2 = await upload(await planPdf(260));
+    await upload(await wallPlanPdf(100));
+    const v2 = await upload(await wallPlanPdf(260));
     expect((await road.server.sql(`select verification_status from public.changes where to_sheet_id = '${v2.id}'`)).trim()).toBe("needs_review");
 
     const page = await road.visitor(`/projects/${projectId}/sheets/${v2.id}`, "login");
