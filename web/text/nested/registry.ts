@@ -29,6 +29,7 @@ export { external } from "../../workflows/guest/external-text";
 export { mention } from "../../communication/mentions/mention-text";
 export { notifications } from "../../communication/notifications/notifications-text";
 export { chat } from "../../communication/chat/chat-text";
+export { meeting } from "../../communication/meetings/meeting-text";
 export { globalSearch } from "./globalSearch";
 export { home } from "./home";
 export { editorChrome } from "../../editor/chrome/texts/editorChrome";
