@@ -7,7 +7,7 @@ import { startServer, type TestServer } from "./harness";
 import { castOfRoles, type MarkupPerson } from "./markups-fixture";
 import { queryProjectTimeline } from "../../web/communication/inbox/service";
 import {
-  acceptProposalAsDecision, acceptProposalAsTask, createMeeting as createMeetingBy, listMeetingProposals, listMeetingTasks, setMeetingTaskStatus,
+  acceptProposalAsDecision, acceptProposalAsIssue, acceptProposalAsRfi, acceptProposalAsTask, createMeeting as createMeetingBy, listMeetingProposals, listMeetingTasks, setMeetingTaskStatus,
 } from "../../web/communication/meetings/service";
 
 let server: TestServer;
@@ -18,10 +18,12 @@ let viewer: MarkupPerson;
 let stranger: MarkupPerson;
 let projectId: string;
 let otherProjectId: string;
+let cast: Awaited<ReturnType<typeof castOfRoles>>;
 
 beforeAll(async () => {
   server = await startServer();
-  ({ owner, editor, reviewer, viewer, stranger, projectId, otherProjectId } = await castOfRoles(server));
+  cast = await castOfRoles(server);
+  ({ owner, editor, reviewer, viewer, stranger, projectId, otherProjectId } = cast);
 }, 60_000);
 afterAll(async () => server?.stop());
 
@@ -203,5 +205,26 @@ describe("the meetings service", () => {
     expect((await listMeetingProposals(meeting.id, reviewer.client)).map((p) => p.status)).toEqual(["accepted", "accepted"]);
     expect(decisionId).toBeTruthy();
     await expect(setMeetingTaskStatus(taskId, "done", viewer.client)).rejects.toThrow("실행항목을 갱신하지 못했습니다");
+  });
+
+  it("accepts an issue on the chosen sheet and an RFI, each carrying the quote and the meeting", async () => {
+    const { sheetId } = cast;
+    const meeting = await createMeetingBy({ projectId, title: "공정회의", heldAt: "2026-12-17", body: "A-101 누수 확인, 설계 질의" }, editor.client);
+    await rpc(editor.client, "replace_meeting_proposals", {
+      p_meeting: meeting.id,
+      p_proposals: [
+        { kind: "issue", title: "누수 확인", source_quote: "A-101 누수 확인", due_hint: "2026-12-20", sheet_hint: "A-101" },
+        { kind: "rfi", title: "방수 상세", detail: "방수층 두께?", source_quote: "설계 질의" },
+      ],
+    });
+    const [issueProposal, rfiProposal] = await listMeetingProposals(meeting.id, editor.client);
+    const issueId = await acceptProposalAsIssue(issueProposal!, meeting, sheetId, 0, editor.client);
+    const rfiId = await acceptProposalAsRfi(rfiProposal!, meeting, editor.client);
+    const { data: issue } = await editor.client.from("issues").select("sheet_id, due_date, description, priority").eq("id", issueId).single();
+    expect(issue).toMatchObject({ sheet_id: sheetId, due_date: "2026-12-20", priority: "normal" });
+    expect(issue!.description).toContain('회의록 발췌: "A-101 누수 확인"\n\n출처 회의: 공정회의 (2026-12-17)\n\n⚠ 핀 위치는 임시');
+    const { data: rfi } = await editor.client.from("rfis").select("subject, question").eq("id", rfiId).single();
+    expect(rfi).toEqual({ subject: "방수 상세", question: '방수층 두께?\n\n회의록 발췌: "설계 질의"\n\n출처 회의: 공정회의 (2026-12-17)' });
+    expect((await listMeetingProposals(meeting.id, viewer.client)).map((p) => p.created_object_kind)).toEqual(["issue", "rfi"]);
   });
 });

@@ -13,6 +13,7 @@ import { changeOrderTab } from "../workflows/changeOrders/changeOrderTab";
 import { submittalTab } from "../workflows/submittals/submittalTab";
 import { rfqTab } from "../procurement/rfq/rfqTab";
 import { dailylogTab, inspectionTab } from "../reports/forms/tabs";
+import { meetingTab } from "../communication/meetings/meetingTab";
 
 registerProjectTab("overview", { labelKey: "pj_tab_overview", icon: "grid", render: (ctx) => createElement(OverviewTab, ctx) });
 registerProjectTab("sheets", {
@@ -32,3 +33,4 @@ registerProjectTab("rfq", rfqTab);
 registerProjectTab("annotations", annotationsTab);
 registerProjectTab("dailylog", dailylogTab);
 registerProjectTab("inspection", inspectionTab);
+registerProjectTab("meeting", meetingTab);

@@ -2,8 +2,11 @@
 // Backend errors are raised with their own message; authors and times are the server's.
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { requireClient, supabase } from "../../core/backend/client";
+import { settings } from "../../core/config";
+import { createIssue } from "../../workflows/issues/service";
+import { createRfi } from "../../workflows/rfis/service";
 import { rowsOrThrow } from "../backend-call";
-import { decisionKey, isoDueHint, joinParagraphs, quoteLine, type TaskRow } from "./rules";
+import { decisionKey, isoDueHint, joinParagraphs, meetingSourceLine, quoteLine, type TaskRow } from "./rules";
 
 export interface Meeting {
   id: string;
@@ -176,6 +179,81 @@ export async function acceptProposalAsTask(proposal: MeetingProposal, client: Su
     (m) => `실행항목은 등록되었지만 제안 연결에 실패했습니다: ${m} — 다시 승인을 누르면 실행항목이 중복 등록됩니다. 새로고침 후 상태를 확인하세요.`,
     c,
   );
+}
+
+// Temporary pin: the proposal names no place on the drawing.
+const PROVISIONAL_PIN_NOTE = "⚠ 핀 위치는 임시(페이지 원점)입니다 — 도면에서 실제 위치를 확인·기록하세요.";
+
+export async function acceptProposalAsIssue(
+  proposal: MeetingProposal,
+  meeting: Pick<Meeting, "title" | "held_at">,
+  sheetId: string,
+  page: number,
+  client: SupabaseClient | null = supabase,
+): Promise<string> {
+  const issue = await createIssue(requireClient(client), {
+    sheetId, page, x: 0, y: 0, title: proposal.title, priority: "normal", assignee: null, due: isoDueHint(proposal.due_hint),
+    description: joinParagraphs(proposal.detail, quoteLine(proposal.source_quote), meetingSourceLine(meeting.title, meeting.held_at), PROVISIONAL_PIN_NOTE),
+  });
+  return link(
+    proposal,
+    "issue",
+    issue.id,
+    (m) => `검측 이슈(#${issue.number})는 생성되었지만 제안 연결에 실패했습니다: ${m} — 다시 승인을 누르면 이슈가 중복 생성됩니다. 새로고침 후 상태를 확인하세요.`,
+    client,
+  );
+}
+
+export async function acceptProposalAsRfi(
+  proposal: MeetingProposal,
+  meeting: Pick<Meeting, "title" | "held_at">,
+  client: SupabaseClient | null = supabase,
+): Promise<string> {
+  const rfi = await createRfi(requireClient(client), {
+    projectId: proposal.project_id, subject: proposal.title, due: isoDueHint(proposal.due_hint),
+    question: joinParagraphs(proposal.detail, quoteLine(proposal.source_quote), meetingSourceLine(meeting.title, meeting.held_at)),
+  });
+  return link(
+    proposal,
+    "rfi",
+    rfi.id,
+    (m) => `RFI(#${rfi.number})는 생성되었지만 제안 연결에 실패했습니다: ${m} — 다시 승인을 누르면 RFI가 중복 생성됩니다. 새로고침 후 상태를 확인하세요.`,
+    client,
+  );
+}
+
+export interface ExtractAnswer {
+  count: number;
+  truncated: boolean;
+}
+
+async function markFailed(client: SupabaseClient, meetingId: string) {
+  await Promise.resolve(client.from("meetings").update({ analysis_status: "failed" }).eq("id", meetingId)).catch(() => undefined);
+}
+
+/** Asks the AI proxy to read the minutes; it writes the proposals and the meeting's status. */
+export async function extractMeetingProposals(
+  meetingId: string,
+  client: SupabaseClient | null = supabase,
+  send: typeof globalThis.fetch = (url, init) => globalThis.fetch(url, init),
+): Promise<ExtractAnswer> {
+  const c = requireClient(client);
+  const { data } = await c.auth.getSession();
+  const headers: Record<string, string> = { "Content-Type": "application/json" };
+  if (data.session?.access_token) headers.Authorization = `Bearer ${data.session.access_token}`;
+  let response: Response;
+  try {
+    response = await send(`${settings.webOrigin}/api/ax/meeting-extract`, { method: "POST", headers, body: JSON.stringify({ meetingId }) });
+  } catch {
+    await markFailed(c, meetingId);
+    throw new Error("AI 프록시에 연결할 수 없습니다. 네트워크를 확인하고 다시 시도해 주세요.");
+  }
+  const answer = (await response.json().catch(() => ({}))) as { count?: unknown; truncated?: unknown; error?: unknown };
+  if (!response.ok) {
+    await markFailed(c, meetingId);
+    throw new Error(typeof answer.error === "string" && answer.error ? answer.error : `AI 분석에 실패했습니다 (${response.status})`);
+  }
+  return { count: typeof answer.count === "number" ? answer.count : 0, truncated: answer.truncated === true };
 }
 
 export async function listMeetingTasks(projectId: string, client: SupabaseClient | null = supabase): Promise<MeetingTask[]> {
