@@ -1,6 +1,7 @@
 import { settings } from "../../core/config";
 import { englishCount, formatCount } from "../language";
 import { defineNamespace } from "./define";
+import { surveyEn, surveyKo } from "./mobile-survey";
 
 // The sign-up and the project set-up happen on the web; the hints name where.
 const WEB = settings.webOrigin.replace(/^[a-z]+:\/\//i, "");
@@ -102,6 +103,7 @@ export const mobile = defineNamespace(
     alerts: {
       loading: "알림을 불러오는 중…",
     },
+    survey: surveyKo,
   },
   {
     login: {
@@ -198,5 +200,6 @@ export const mobile = defineNamespace(
     alerts: {
       loading: "Loading alerts…",
     },
+    survey: surveyEn,
   },
 );
