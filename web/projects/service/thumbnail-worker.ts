@@ -1,20 +1,8 @@
 // The thumbnail worker: one reply per request, with the request's id.
 import { firstPageRenderer } from "./first-page";
+import { thumbnailRequestHandler, type ThumbnailRequest } from "./thumbnail-handler";
 
-interface Request {
-  id: number;
-  buffer: ArrayBuffer;
-  maxPx: number;
-  mime?: string;
-}
+const scope = self as unknown as { onmessage: ((event: MessageEvent<ThumbnailRequest>) => void) | null; postMessage(message: unknown): void };
+const handle = thumbnailRequestHandler(firstPageRenderer(), (reply) => scope.postMessage(reply));
 
-const render = firstPageRenderer();
-const scope = self as unknown as { onmessage: ((event: MessageEvent<Request>) => void) | null; postMessage(message: unknown): void };
-
-scope.onmessage = (event) => {
-  const { id, buffer, maxPx, mime } = event.data;
-  render(new Uint8Array(buffer), mime ?? "application/pdf", maxPx).then(
-    (url) => scope.postMessage({ id, ok: true, url }),
-    (error: unknown) => scope.postMessage({ id, ok: false, error: error instanceof Error ? error.message : String(error) }),
-  );
-};
+scope.onmessage = (event) => void handle(event.data);

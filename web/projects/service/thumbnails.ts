@@ -18,7 +18,8 @@ export const THUMB_RENDERS_AT_ONCE = 3;
 type ThumbSheet = Pick<SheetView, "id" | "name" | "storagePath" | "fileType" | "pageCount">;
 
 /** Page 1 of the bytes as a data URL at most `maxPx` wide; null on any failure. */
-export type ThumbnailRenderer = (bytes: Uint8Array, mime: string, maxPx: number) => Promise<string | null>;
+/** `handOver`: the caller is done with the bytes, so a worker may take them without a copy. */
+export type ThumbnailRenderer = (bytes: Uint8Array, mime: string, maxPx: number, handOver?: boolean) => Promise<string | null>;
 
 export interface ThumbnailCacheDeps {
   /** The client is the caller's, when it gave one. */
@@ -54,9 +55,9 @@ export class SheetThumbnailCache {
     return work;
   }
 
-  /** Renders bytes through the same gate, outside the cache. */
-  renderBytes(bytes: Uint8Array, mime: string, maxPx = THUMB_WIDTH): Promise<string | null> {
-    return this.gate.run(() => this.deps.render(bytes, mime, maxPx)).catch(() => null);
+  /** Renders bytes through the same gate, outside the cache; the bytes stay the caller's unless handed over. */
+  renderBytes(bytes: Uint8Array, mime: string, maxPx = THUMB_WIDTH, handOver = false): Promise<string | null> {
+    return this.gate.run(() => this.deps.render(bytes, mime, maxPx, handOver)).catch(() => null);
   }
 
   private async lookUp(key: string, sheet: ThumbSheet, client?: SupabaseClient): Promise<string | null> {
@@ -75,7 +76,7 @@ export class SheetThumbnailCache {
       const file = await this.deps.download(sheet, client);
       if (!file) return null;
       const { mime } = mimeForFileType(sheet.fileType);
-      url = await this.renderBytes(new Uint8Array(await file.arrayBuffer()), mime);
+      url = await this.renderBytes(new Uint8Array(await file.arrayBuffer()), mime, THUMB_WIDTH, true);
     } catch {
       return null;
     }

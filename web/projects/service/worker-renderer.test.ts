@@ -74,4 +74,18 @@ describe("createWorkerRenderer", () => {
     FakeWorker.started[1]!.onerror?.();
     await expect(again).rejects.toThrow(WORKER_TERMINATED);
   });
+
+  it("moves bytes the caller handed over to the worker and copies the ones it keeps", async () => {
+    const render = createWorkerRenderer(start);
+    const kept = new Uint8Array([1, 2, 3]);
+    const given = new Uint8Array([4, 5, 6]);
+    void render(kept, "application/pdf", 480);
+    void render(given, "application/pdf", 480, true);
+    void render(given.subarray(1), "application/pdf", 480, true);
+    const [copy, moved, part] = FakeWorker.started[0]!.posted.map((message) => message.buffer);
+    expect(copy).not.toBe(kept.buffer);
+    expect(moved).toBe(given.buffer);
+    expect(part).not.toBe(given.buffer);
+    expect([...new Uint8Array(part!)]).toEqual([5, 6]);
+  });
 });

@@ -1,5 +1,5 @@
 // Thumbnail renders in one shared module worker: requests carry an id and the file's bytes
-// (transferred); the worker is stopped 30 s after its last answer, and a worker that errs or
+// (transferred: the caller's own buffer when it handed it over, else a copy); the worker is stopped 30 s after its last answer, and a worker that errs or
 // answers garbage is dropped with every request it held.
 import type { ThumbnailRenderer } from "./thumbnails";
 
@@ -62,12 +62,13 @@ export function createWorkerRenderer(startWorker: () => Worker, idleMs = WORKER_
     return started;
   };
 
-  return (bytes, mime, maxPx) =>
+  return (bytes, mime, maxPx, handOver = false) =>
     new Promise<string | null>((resolve, reject) => {
       stopIdleTimer();
       const id = nextId++;
       pending.set(id, { resolve, reject });
-      const buffer = bytes.slice().buffer;
+      const whole = bytes.byteOffset === 0 && bytes.byteLength === bytes.buffer.byteLength && bytes.buffer instanceof ArrayBuffer;
+      const buffer = handOver && whole ? (bytes.buffer as ArrayBuffer) : bytes.slice().buffer;
       running().postMessage({ id, buffer, maxPx, mime }, [buffer]);
     });
 }
