@@ -1,12 +1,20 @@
+import { readFile } from "node:fs/promises";
 import { resolve } from "node:path";
+import fontkit from "@pdf-lib/fontkit";
+import { PDFDocument } from "pdf-lib";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createProject, repo, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
 import { editorSheetPdf, fitScreenPoint } from "../support/editorSheet";
+import { readFindings } from "../../web/assistant/answers";
+import { buildChangeSummary, renderChangeSummaryMarkdown, summaryLabels } from "../../web/assistant/review/changeSummary";
+import { EN_DICTIONARY } from "../../web/text";
 
 // The editor's integrations through the router against the real server: the owner pins and
 // creates an issue, the issues tab reopens the sheet on it with the pin flashed, both people
-// see each other in the participant pile, and a manual material survives a reload.
+// see each other in the participant pile, and a manual material survives a reload; the text
+// search finds a Korean word on a later page, and the AI panel's review and calculation tabs
+// work over findings the proxy is made to answer.
 
 const dist = resolve(repo, process.env.NORVANE_INTEGRATIONS_WEB_DIST ?? "build/web-integrations");
 
@@ -114,4 +122,90 @@ describe("editor integrations in Chromium", () => {
     await clickAt(owner, { x: 150, y: 600 });
     await owner.getByText("1,200KRW").waitFor();
   });
+
+  it("finds a Korean word on the third page and jumps there; a drawing without text says so", async () => {
+    const search = async (word: string) => {
+      await owner.getByRole("button", { name: "Tools · views" }).click();
+      await owner.getByRole("menuitem", { name: /^Find text in the drawing/ }).click();
+      await owner.getByRole("searchbox", { name: "Drawing text search" }).fill(word);
+    };
+    await owner.goto(road.server.webOrigin + sheetPath);
+    await waitForStatus(owner, "markup");
+    await search("철근");
+    await owner.getByText("This drawing has no text layer (a scanned drawing).").waitFor({ timeout: 30_000 });
+
+    await owner.goto(road.server.webOrigin + projectPath + "/sheets");
+    await uploadDrawing(owner, "S-201.pdf", await textPdf(["구조 일반 사항", "기초 평면도", "철근 배근 상세 D22"]));
+    const card = owner.locator("article.pj-sheet-card", { hasText: "S-201" });
+    await card.locator(".pj-sheet-card__thumb").click({ timeout: 60_000 });
+    await waitForStatus(owner, "markup");
+    await search("철근");
+    await owner.getByText("1 match · 1 page").waitFor({ timeout: 30_000 });
+    await owner.getByRole("button", { name: /^Page 3/ }).click();
+    await owner.getByText("Page 3/3").waitFor();
+  });
+
+  it("filters and rejects seeded review findings, downloads their summary and compares a cover", async () => {
+    await owner.route("**/api/ax/review", (route) => route.fulfill({ status: 200, contentType: "application/json", body: JSON.stringify(SEEDED) }));
+    await owner.getByRole("button", { name: /^AI assistant/ }).first().click();
+    const panel = owner.getByRole("tabpanel");
+    await owner.getByRole("tab", { name: "Review" }).click();
+    await panel.getByRole("button", { name: "Review this drawing" }).click();
+    await panel.getByText("3 findings").waitFor({ timeout: 30_000 });
+    await owner.getByRole("tab", { name: /^Review\s?3$/ }).waitFor();
+    await panel.getByRole("button", { name: "Missing 1" }).click();
+    await expect.poll(() => panel.locator("li").count()).toBe(1);
+    await panel.getByRole("button", { name: "All 3" }).click();
+    await panel.locator("li", { hasText: "Wall thickness 2,000 mm" }).getByRole("button", { name: "Reject" }).click();
+    await panel.getByText("2 findings").waitFor();
+
+    await panel.getByRole("button", { name: "Change summary" }).click();
+    const dialog = owner.getByRole("dialog", { name: "AI review change summary" });
+    const [download] = await Promise.all([owner.waitForEvent("download"), dialog.getByRole("button", { name: "Download (.md)" }).click()]);
+    expect(download.suggestedFilename()).toBe("AI검토_변경요약서.md");
+    const today = await owner.evaluate(() => new Date().toLocaleDateString("sv"));
+    const kept = readFindings(SEEDED).filter((f) => f.id !== "f-outlier");
+    expect(await readFile((await download.path())!, "utf8")).toBe(renderChangeSummaryMarkdown(buildChangeSummary(kept), summaryLabels(EN_DICTIONARY.axReview, today)));
+    await dialog.getByRole("button", { name: "Close", exact: true }).click();
+
+    await owner.getByRole("tab", { name: "Calculations" }).click();
+    await panel.getByRole("radio", { name: "Concrete cover" }).click();
+    await panel.getByLabel("Member type").selectOption("slab_wall_joist");
+    await panel.getByLabel("Stated cover (mm)").fill("15");
+    await panel.getByText("Below minimum").waitFor();
+    await panel.getByText(/차 5 mm/).waitFor();
+  });
 });
+
+async function textPdf(pages: string[]): Promise<Buffer> {
+  const pdf = await PDFDocument.create();
+  pdf.registerFontkit(fontkit);
+  const font = await pdf.embedFont(await readFile("/usr/share/fonts/truetype/nanum/NanumGothic.ttf"), { subset: true });
+  for (const text of pages) pdf.addPage([600, 800]).drawText(text, { x: 60, y: 700, size: 24, font });
+  return Buffer.from(await pdf.save());
+}
+
+const finding = (id: string, outputType: string, severity: string, description: string, extra: object = {}) => ({
+  id,
+  status: "pending",
+  category: "mismatch",
+  outputType,
+  severity,
+  description,
+  confidence: 0.8,
+  region: [{ x: 0.2, y: 0.2 }, { x: 0.4, y: 0.2 }, { x: 0.4, y: 0.4 }, { x: 0.2, y: 0.4 }],
+  requiresEngineerReview: false,
+  createdAt: "2026-12-17T00:00:00Z",
+  ...extra,
+});
+const SEEDED = {
+  findings: [
+    finding("f-chain", "모순", "error", "Dimension chain does not add up", {
+      evidence: { summary: "Parts ≠ overall", sources: [{ label: "Parts", value: "11,900" }], comparison: "11,900 ≠ 12,000" },
+      ruleId: "dim-chain-total",
+      requiresEngineerReview: true,
+    }),
+    finding("f-missing", "누락", "warning", "Slab thickness not given", { requiresEngineerReview: "unknown" }),
+    finding("f-outlier", "이상치", "info", "Wall thickness 2,000 mm"),
+  ],
+};

@@ -80,17 +80,32 @@ export function searchTextIndex(index: TextIndex, query: string, options: Search
 }
 
 /**
+ * Gives the event loop a turn: input and painting run before the next page is read. A message,
+ * not a zero timeout, which browsers stretch to 4 ms once timeouts nest.
+ */
+export function nextTurn(): Promise<void> {
+  return new Promise((resolve) => {
+    const channel = new MessageChannel();
+    channel.port1.onmessage = () => {
+      channel.port1.close();
+      resolve();
+    };
+    channel.port2.postMessage(null);
+  });
+}
+
+/**
  * Extracts and normalises one page per turn of the event loop, so the page stays responsive;
  * null once `current` says the document was replaced. A page that fails gives an empty text.
  */
 export async function buildTextIndex(
   document: { pageCount: number; getText(pageIndex: number): string },
   current: () => boolean,
-  nextTurn: () => Promise<void> = () => new Promise((resolve) => setTimeout(resolve, 0)),
+  turn: () => Promise<void> = nextTurn,
 ): Promise<TextIndex | null> {
   const texts: string[] = [];
   for (let i = 0; i < document.pageCount; i++) {
-    await nextTurn();
+    await turn();
     if (!current()) return null;
     let text = "";
     try {

@@ -434,6 +434,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           takeoffDiff: true,
           collab: true,
           ai: d.aiPanel.title,
+          search: d.pdfSearch.tooltip,
           "markups-list": d.markupsList.tooltip,
           ...(hasIssues && { issues: d.issues.tooltip }),
           ...(hasRfis && { rfi: d.rfi.editor.tooltip }),
