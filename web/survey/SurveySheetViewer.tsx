@@ -1,0 +1,120 @@
+// The way into the survey screen for one sheet: the round (given, or chosen from memory and
+// the server), the sheet's file (the offline pin copy first), the field set in the background.
+import { useEffect, useState } from "react";
+import { supabase } from "../core/backend/client";
+import { diagWarn } from "../core/diag/log";
+import { getOfflinePinStore } from "../markups/offline/pinStore";
+import { mimeForFileType } from "../projects/service/file-types";
+import { downloadSheetFile } from "../projects/service/sheet-files";
+import type { ProjectView, SheetView } from "../projects/service/types";
+import { useDictionary } from "../text";
+import { readDraftEntries } from "./drafts";
+import { loadSurveyFieldSet, type LoadedFieldSet } from "./fieldSet";
+import { derivedEntryId } from "./model";
+import { listSurveyRounds, loadRememberedSurveyRound, pickSurveyRound, surveyRoundOptions, type RoundKey, type SurveyRound } from "./rounds";
+import { draftPrefixOf, openSurveyStore } from "./store";
+import { SurveyScreen } from "./SurveyScreen";
+
+export interface SurveySheetViewerProps {
+  project: Pick<ProjectView, "id" | "name" | "orgId">;
+  sheet: Pick<SheetView, "id" | "name" | "storagePath" | "fileType" | "pageCount" | "floor">;
+  online: boolean;
+  onClose: () => void;
+  /** Undefined: the remembered round, checked against the server's rounds when online. */
+  surveyId?: RoundKey;
+}
+
+async function resolveRound(projectId: string, online: boolean, given: RoundKey | undefined): Promise<{ key: RoundKey; round: SurveyRound | null }> {
+  if (given !== undefined) {
+    const rounds = online ? await listSurveyRounds(supabase, projectId) : [];
+    return { key: given, round: rounds.find((r) => r.id === given) ?? null };
+  }
+  const remembered = loadRememberedSurveyRound(projectId);
+  if (!online || !supabase) return { key: remembered ?? null, round: null };
+  const rounds = await listSurveyRounds(supabase, projectId);
+  const key = pickSurveyRound(surveyRoundOptions(rounds, true), remembered);
+  return { key, round: rounds.find((r) => r.id === key) ?? null };
+}
+
+async function sheetFile(sheet: SurveySheetViewerProps["sheet"], online: boolean): Promise<File | null> {
+  try {
+    const pins = await getOfflinePinStore();
+    if (pins && (await pins.isPinComplete(sheet.id))) {
+      const bytes = await pins.getCachedPdf(sheet.id);
+      if (bytes) {
+        const { mime, ext } = mimeForFileType(sheet.fileType);
+        return new File([bytes as BlobPart], `${sheet.name}.${ext}`, { type: mime });
+      }
+    }
+    return online ? await downloadSheetFile(supabase, sheet) : null;
+  } catch (error) {
+    diagWarn("survey", "도면 파일을 못 가져옴 — 위치 없이 기록만 가능", { reason: String(error) });
+    return null;
+  }
+}
+
+/** Logs the draft values the current field set would no longer show. */
+async function checkDraftKeys(projectId: string, sheetId: string, loaded: LoadedFieldSet): Promise<void> {
+  const store = await openSurveyStore();
+  const fields = new Set(loaded.set.defs.map((d) => d.fieldKey));
+  const missing = new Set<string>();
+  let entries = 0;
+  const areas = new Set<string>();
+  for (const { key, draft } of await store.listAll()) {
+    if (!key.startsWith(draftPrefixOf(projectId, sheetId))) continue;
+    for (const e of readDraftEntries(draft, loaded.set.defs, (no) => derivedEntryId(projectId, sheetId, draft.area, no))) {
+      const gone = Object.keys(e.values).filter((k) => !fields.has(k));
+      if (!gone.length) continue;
+      gone.forEach((k) => missing.add(k));
+      entries += 1;
+      areas.add(draft.area);
+    }
+  }
+  if (missing.size)
+    diagWarn("survey", "초안에 있는 키가 지금 세트에 없다 — 그 값은 화면에서 사라진다", {
+      keys: [...missing].slice(0, 12),
+      count: missing.size,
+      entries,
+      areas: [...areas],
+      source: loaded.source,
+    });
+}
+
+export function SurveySheetViewer({ project, sheet, online, onClose, surveyId }: SurveySheetViewerProps) {
+  const t = useDictionary().mobile.survey;
+  const [ready, setReady] = useState<{ key: RoundKey; title: string; file: File | null } | null>(null);
+  const [fieldSet, setFieldSet] = useState<LoadedFieldSet | null>(null);
+
+  useEffect(() => {
+    let live = true;
+    void Promise.all([resolveRound(project.id, online, surveyId), sheetFile(sheet, online)]).then(([{ key, round }, file]) => {
+      if (live) setReady({ key, file, title: round?.name ? `${project.name} · ${round.name}` : project.name });
+    });
+    void loadSurveyFieldSet(online ? supabase : null, project.orgId).then((loaded) => {
+      if (!live) return;
+      setFieldSet(loaded);
+      void checkDraftKeys(project.id, sheet.id, loaded);
+    });
+    return () => {
+      live = false;
+    };
+  }, [project.id, project.name, project.orgId, sheet, online, surveyId]);
+
+  if (!ready) return <p className="survey-loading">{t.loading}</p>;
+  return (
+    <SurveyScreen
+      key={`${sheet.id}|${ready.key ?? "-"}`}
+      file={ready.file}
+      sheetId={sheet.id}
+      projectId={project.id}
+      orgId={project.orgId}
+      {...(fieldSet ? { set: fieldSet.set } : {})}
+      online={online}
+      onClose={onClose}
+      sheetFloor={sheet.floor}
+      title={ready.title}
+      fileName={sheet.name}
+      surveyId={ready.key}
+    />
+  );
+}
