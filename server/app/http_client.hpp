@@ -1,5 +1,5 @@
 #pragma once
-// Outgoing HTTPS requests (OAuth providers, the AI proxy's outside model).
+// Outgoing HTTPS requests (OAuth providers, the AI proxy's outside model, webhooks).
 #include <string>
 #include <utility>
 #include <vector>
@@ -20,5 +20,17 @@ OutgoingResponse get_with_bearer(const std::string& url, const std::string& toke
 // A JSON POST with a Bearer token, given up after timeout_seconds.
 OutgoingResponse post_json_with_bearer(const std::string& url, const std::string& token,
                                        const std::string& json, long timeout_seconds);
+
+// A POST to a checked address only: the host is pinned to `address`, redirects are not
+// followed, and at most max_read bytes of the answer are kept.
+struct PinnedPost {
+  std::string url, host, address;
+  int port = 0;
+  std::vector<std::string> headers;  // "Name: value"
+  std::string body;
+  long timeout_seconds = 10;
+  std::size_t max_read = 64 * 1024;
+};
+OutgoingResponse post_pinned(const PinnedPost& post);
 
 }  // namespace norvane::server

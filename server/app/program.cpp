@@ -1,6 +1,7 @@
 #include "app/program.hpp"
 
 #include "app/periodic_job.hpp"
+#include "app/webhook_dispatcher.hpp"
 
 #include <curl/curl.h>
 #include <sys/stat.h>
@@ -142,6 +143,8 @@ int run_serve(const fs::path& data_dir) {
                             "select public.notify_due_records($1), public.fire_ack_escalations()",
                             {settings.due_zone});
   PeriodicJob triage(pool, "triage", "select public.run_triage_if_due()", {});
+  std::optional<WebhookDispatcher> webhook_dispatcher;
+  if (settings.webhooks.dispatch_enabled) webhook_dispatcher.emplace(pool, settings.webhooks);
 
   const auto& connections = settings.connections;
   http::Server server(4, {.keep_alive_timeout = std::chrono::seconds(connections.keep_alive_seconds),

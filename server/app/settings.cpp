@@ -59,6 +59,7 @@ void ensure_secrets(const fs::path& data_dir) {
   // A publishable key is a 15-character prefix and 31 characters; service keys stay secret.
   fill("NORVANE_PUBLISHABLE_KEY", "sb_publishable_" + random_text(31));
   fill("NORVANE_SERVICE_KEY", "sb_secret_" + random_text(40));
+  fill("NORVANE_WEBHOOK_SECRET_KEY", random_text(64));
   if (!changed) return;
   auto temporary = path;
   temporary += ".new";
@@ -226,6 +227,9 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   count("NORVANE_MAX_CONNECTIONS_PER_ADDRESS", connections.max_connections_per_address);
   count("NORVANE_KEEP_ALIVE_SECONDS", connections.keep_alive_seconds);
   connections.trusted_proxy = text("NORVANE_TRUSTED_PROXY");
+  s.webhooks.secret_key = text("NORVANE_WEBHOOK_SECRET_KEY");
+  s.webhooks.dispatch_enabled = text("NORVANE_WEBHOOK_DISPATCH", "on") != "off";
+  s.webhooks.allow_loopback = text("NORVANE_WEBHOOK_ALLOW_LOOPBACK", "off") == "on";
   s.keys.jwt_secret = text("NORVANE_JWT_SECRET");
   s.keys.publishable_key = text("NORVANE_PUBLISHABLE_KEY");
   s.keys.service_key = text("NORVANE_SERVICE_KEY");

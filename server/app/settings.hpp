@@ -69,6 +69,15 @@ struct WeatherSettings {
   int calls_per_user_per_minute = 30;
 };
 
+// Webhook deliveries: the key their signing secrets are sealed under (created on first run),
+// whether this server sends the outbox, and whether plain http to this machine is admitted
+// (tests only).
+struct WebhookSettings {
+  std::string secret_key;
+  bool dispatch_enabled = true;
+  bool allow_loopback = false;
+};
+
 constexpr std::uint64_t kDefaultStorageMaxObjectBytes = 5ull << 30;
 
 struct Settings {
@@ -102,6 +111,7 @@ struct Settings {
   DatabaseLimits database_limits;
   ConnectionSettings connections;
   WeatherSettings weather;
+  WebhookSettings webhooks;
 
   std::vector<std::string> allowed_origins() const;
   std::vector<std::string> allowed_redirects() const;

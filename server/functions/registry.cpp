@@ -5,6 +5,7 @@
 #include "db/pool.hpp"
 #include "functions/error_ingest.hpp"
 #include "functions/kma_weather.hpp"
+#include "functions/outbox_dispatch.hpp"
 #include "functions/welcome_email.hpp"
 #include "mail/mailer.hpp"
 
@@ -44,6 +45,7 @@ void register_routes(Services& services) {
   add_function(services, error_ingest(services));
   add_function(services, welcome_email(services));
   add_function(services, kma_weather(services));
+  add_function(services, outbox_dispatch(services));
 }
 
 }  // namespace norvane::server::functions

@@ -8,7 +8,8 @@ namespace norvane::server::http {
 static constexpr const char* kAllowedHeaders =
     "authorization, apikey, content-type, x-client-info, x-supabase-api-version, accept, "
     "accept-language, accept-profile, content-profile, prefer, range, range-unit, x-upsert, "
-    "cache-control, x-region, x-retry-count, x-source, if-none-match, if-modified-since";
+    "cache-control, x-region, x-retry-count, x-source, if-none-match, if-modified-since, "
+    "x-norvane-operation";
 static constexpr const char* kExposedHeaders =
     "Content-Range, Content-Length, Content-Type, Content-Location, ETag, Location, Range-Unit, "
     "Preference-Applied, X-Supabase-Api-Version";
