@@ -1,5 +1,10 @@
 #include "auth/api_tokens.hpp"
 
+#include <map>
+#include <memory>
+#include <mutex>
+
+#include "auth/rate_limiter.hpp"
 #include "http/message.hpp"
 
 namespace norvane::server::auth {
@@ -10,9 +15,11 @@ static constexpr std::size_t kMaxLength = 128;
 bool is_api_token(std::string_view bearer) { return bearer.starts_with(kPrefix); }
 
 // The live token's row; last_used_at moves at most once a minute so busy agents write little.
+// An organisation agent also answers whether the caller's address is in its allowed ranges.
 static constexpr const char* kLookup = R"sql(
 with live as (
-  select t.id, t.owner_id, t.agent_id, array_to_json(t.scopes)::text as scopes
+  select t.id, t.owner_id, t.agent_id, array_to_json(t.scopes)::text as scopes, a.kind, a.rate_limit_per_minute,
+         a.kind <> 'organization' or coalesce($2::inet <<= any (a.ip_allowlist), false) as address_allowed
     from public.api_tokens t join public.agents a on a.id = t.agent_id
    where t.token_hash = sha256(convert_to($1, 'UTF8')) and t.revoked_at is null and t.expires_at > now()
      and a.status = 'active' and (a.expires_at is null or a.expires_at > now())
@@ -20,7 +27,25 @@ with live as (
   update public.api_tokens u set last_used_at = now() from live
    where u.id = live.id and (u.last_used_at is null or u.last_used_at < now() - interval '1 minute')
 )
-select id::text, owner_id::text, agent_id::text, scopes from live)sql";
+select id::text, owner_id::text, agent_id::text, scopes, kind, rate_limit_per_minute, address_allowed from live)sql";
+
+static constexpr const char* kRecordActivity = R"sql(
+insert into public.agent_activity (owner_id, agent_id, token_id, action, status)
+values ($1::uuid, $2::uuid, $3::uuid, left($4, 300), $5))sql";
+
+// One window per agent, counted by the limiters of its per-minute limit.
+static std::optional<long long> over_rate(const std::string& agent_id, int per_minute) {
+  static std::mutex mutex;
+  static std::map<int, std::unique_ptr<RateLimiter>> limiters;
+  RateLimiter* limiter = nullptr;
+  {
+    std::lock_guard lock(mutex);
+    auto& slot = limiters[per_minute];
+    if (!slot) slot = std::make_unique<RateLimiter>(Limit{per_minute, std::chrono::seconds(60)});
+    limiter = slot.get();
+  }
+  return limiter->take(agent_id);
+}
 
 CallerResult resolve_api_token_caller(const http::Request& request, const ApiKeys& keys, db::Pool& pool) {
   auto apikey = request.headers.get("apikey");
@@ -29,17 +54,33 @@ CallerResult resolve_api_token_caller(const http::Request& request, const ApiKey
     return {std::nullopt, 401, "invalid_api_key", "Invalid API key"};
   const auto token = request.bearer_token().value_or("");
   std::optional<Caller> caller;
+  CallerResult refused{std::nullopt, 200, {}, {}};
   if (token.size() <= kMaxLength)
     pool.with_connection([&](PGconn* c) {
-      auto found = db::exec(c, kLookup, {token});
+      auto found = db::exec(c, kLookup, {token, request.remote_address});
       if (found.rows() != 1) return;
-      caller = Caller{"authenticated", found.text(0, 1),
+      const std::string owner = found.text(0, 1), agent = found.text(0, 2), token_id = found.text(0, 0);
+      std::string status = "accepted";
+      if (found.text(0, 6) != "t") {
+        status = "address_refused";
+        refused = {std::nullopt, 403, "agent_address_refused", "This agent may not call from this address"};
+      } else if (found.text(0, 4) == "organization" && !found.is_null(0, 5)) {
+        if (auto wait = over_rate(agent, std::stoi(found.text(0, 5)))) {
+          status = "rate_limited";
+          refused = {std::nullopt, 429, "agent_rate_limited",
+                     "Too many calls by this agent; try again in " + std::to_string(*wait) + " s"};
+        }
+      }
+      db::exec(c, kRecordActivity, {owner, agent, token_id, request.method + " " + request.path, status});
+      if (refused.status != 200) return;
+      caller = Caller{"authenticated", owner,
                       nlohmann::json{{"role", "authenticated"},
-                                     {"sub", found.text(0, 1)},
-                                     {"token_id", found.text(0, 0)},
-                                     {"agent_id", found.text(0, 2)},
+                                     {"sub", owner},
+                                     {"token_id", token_id},
+                                     {"agent_id", agent},
                                      {"scopes", nlohmann::json::parse(found.text(0, 3))}}};
     });
+  if (refused.status != 200) return refused;
   if (!caller) return {std::nullopt, 401, "bad_api_token", "invalid API token: unknown, revoked or expired"};
   return {std::move(caller), 200, {}, {}};
 }

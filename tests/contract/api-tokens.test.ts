@@ -188,3 +188,51 @@ describe("API tokens", () => {
     expect(data?.last_used_at).not.toBeNull();
   });
 });
+
+describe("organisation agents", () => {
+  const inDays = (days: number) => new Date(Date.now() + days * 86400_000).toISOString();
+  async function orgAgent(fields: Record<string, unknown> = {}) {
+    const { data, error } = await owner.client.rpc("create_organization_agent", {
+      p_name: "야간 동기화", p_ip_allowlist: ["127.0.0.1/32"], p_rate_limit_per_minute: 60, p_expires_at: inDays(30), ...fields,
+    });
+    if (error) throw new Error(error.message);
+    return data as string;
+  }
+
+  it("keeps the creator's agent with its ranges cleaned and refuses bad ranges, rates and expiries", async () => {
+    const id = await orgAgent({ p_ip_allowlist: [" 10.0.0.0/8", "", "10.0.0.0/8", "192.168.1.7"] });
+    const { data } = await owner.client.from("agents").select("kind, ip_allowlist, rate_limit_per_minute").eq("id", id).single();
+    expect(data).toEqual({ kind: "organization", ip_allowlist: ["10.0.0.0/8", "192.168.1.7/32"], rate_limit_per_minute: 60 });
+    const cases: [string, Record<string, unknown>][] = [
+      ["no range", { p_ip_allowlist: [" "] }],
+      ["a range that is no CIDR", { p_ip_allowlist: ["10.0.0.0/33"] }],
+      ["33 ranges", { p_ip_allowlist: Array.from({ length: 33 }, (_, i) => `10.0.${i}.0/24`) }],
+      ["no calls a minute", { p_rate_limit_per_minute: 0 }],
+      ["too many calls a minute", { p_rate_limit_per_minute: 601 }],
+      ["an expiry beyond a year", { p_expires_at: inDays(400) }],
+      ["an empty name", { p_name: " " }],
+    ];
+    for (const [label, fields] of cases) await expect(orgAgent(fields), label).rejects.toThrow();
+  });
+
+  it("answers only from allowed addresses, within its rate, and records each call", async () => {
+    const tokenFor = async (agentId: string) => {
+      await owner.client.from("agent_project_grants").insert({ agent_id: agentId, project_id: projectId });
+      return (await issue(agentId)).token;
+    };
+    const elsewhere = await tokenFor(await orgAgent({ p_ip_allowlist: ["10.0.0.0/8"] }));
+    expect(await status("/rest/v1/projects?select=id", elsewhere)).toBe(403);
+
+    const limited = await orgAgent({ p_rate_limit_per_minute: 2 });
+    const token = await tokenFor(limited);
+    expect(await status("/rest/v1/projects?select=id", token)).toBe(200);
+    expect(await status("/rest/v1/projects?select=id", token)).toBe(200);
+    expect(await status("/rest/v1/projects?select=id", token)).toBe(429);
+
+    const { data } = await owner.client.rpc("list_agent_activity", { p_limit: 200 });
+    const rows = (data as { agent_name: string; agent_kind: string; action: string; status: string }[]).filter((r) => r.agent_kind === "organization");
+    expect(rows.map((r) => r.status).sort()).toEqual(["accepted", "accepted", "address_refused", "rate_limited"]);
+    expect(rows[0]).toMatchObject({ agent_name: "야간 동기화", action: "GET /rest/v1/projects" });
+    expect((await stranger.client.rpc("list_agent_activity", { p_limit: 200 })).data).toEqual([]);
+  });
+});
