@@ -15,6 +15,7 @@ import type { ProjectFields, ProjectView, SheetFields, SheetView } from "../proj
 import type { CarryPreview, UploadOptions } from "../projects/page/tab-context";
 import { deleteInTurn, type BulkDeleteOutcome } from "../projects/sheets/bulk-delete";
 import type { ProjectTab } from "../core/router/paths";
+import { linkSheetsToSurveyRound } from "../survey/rounds";
 
 export interface UploadProgress {
   fileName: string;
@@ -136,7 +137,7 @@ export function createShellActions(d: ShellActionDeps) {
         for (const [index, file] of files.entries()) {
           const progress = (pct: number) => d.setProgress({ fileName: file.name, fileIdx: index + 1, totalFiles: files.length, pct });
           progress(0);
-          await svc.uploadSheetVersion(
+          const sheet = await svc.uploadSheetVersion(
             client,
             projectId,
             file,
@@ -149,6 +150,13 @@ export function createShellActions(d: ShellActionDeps) {
             },
             progress,
           );
+          // The sheet stays uploaded when its round link fails; the user is told.
+          if (options.surveyId) {
+            await linkSheetsToSurveyRound(client, projectId, options.surveyId, [sheet.id]).catch((error: unknown) => {
+              diagLog("error", "survey", "측정 회차에 도면을 잇지 못함", { message: message(error) });
+              failure = t("fsv_link_failed");
+            });
+          }
         }
         d.setProjects((list) => patchProject(list, projectId, (p) => ({ ...justNow(p), sets: p.sets.includes(setName) ? p.sets : [...p.sets, setName] })));
       } catch (error) {

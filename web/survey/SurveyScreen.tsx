@@ -238,7 +238,7 @@ export function SurveyScreen(props: SurveyScreenProps) {
       const prepared = await preparePhoto(file);
       const stored = await store.putPhoto(id, new Uint8Array(await prepared.file.arrayBuffer()));
       if (!stored) {
-        setMessage(t.camera.shotFailed);
+        setMessage(t.photoNotKept);
         continue;
       }
       photos.push({ path: LOCAL_PHOTO + id, caption: "" });
