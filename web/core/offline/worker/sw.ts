@@ -4,14 +4,12 @@
 import { clientsClaim } from "workbox-core";
 import { cleanupOutdatedCaches, matchPrecache, precacheAndRoute, type PrecacheEntry } from "workbox-precaching";
 import { registerRoute } from "workbox-routing";
+import { opensApplication } from "./app-pages";
 
 declare const self: ServiceWorkerGlobalScope & { __WB_MANIFEST: (string | PrecacheEntry)[] };
 
 // The kept document that every route of the application opens offline.
 const OFFLINE_ENTRY = "index.html";
-// Paths that name a file (the manual, a sample drawing) are the web site's: the server answers
-// them, or the browser says it is offline.
-const WEB_SITE_FILE = /\.[A-Za-z0-9]+$/;
 
 void self.skipWaiting();
 clientsClaim();
@@ -22,7 +20,7 @@ precacheAndRoute(self.__WB_MANIFEST, { directoryIndex: "" });
 // A page of the application comes from the server while it answers (the newest deploy), else
 // from the kept entry document, which names exactly the kept modules.
 registerRoute(
-  ({ request, url }) => request.mode === "navigate" && !WEB_SITE_FILE.test(url.pathname),
+  ({ request, url }) => request.mode === "navigate" && opensApplication(url.pathname),
   async ({ request }) => {
     try {
       return await fetch(request);
