@@ -236,3 +236,25 @@ describe("organisation agents", () => {
     expect((await stranger.client.rpc("list_agent_activity", { p_limit: 200 })).data).toEqual([]);
   });
 });
+
+describe("context bundle", () => {
+  it("gives members the project's ledger up to a moment and strangers nothing", async () => {
+    const before = new Date().toISOString();
+    await server.sql(`select public.record_project_event('${projectId}', 'change.verified', null)`);
+    const bundle = async (asOf: string | null) =>
+      (await owner.client.rpc("get_context_bundle", { p_subject_type: "project", p_subject_id: projectId, p_as_of: asOf })).data as {
+        subject: { name: string; fact_status: string; evidence_links: { status: string; items: number } };
+        events: { verb: string }[];
+        omissions: { permission_hidden: Record<string, number> };
+      };
+    const now = await bundle(null);
+    expect(now.events.map((e) => e.verb)).toContain("change.verified");
+    expect(now.subject).toMatchObject({ fact_status: "confirmed", evidence_links: { status: "confirmed" } });
+    expect(now.subject.evidence_links.items).toBe(now.events.length);
+    expect(now.omissions.permission_hidden).toEqual({ events: 0, changes: 0 });
+    const earlier = await bundle(before);
+    expect(earlier.events).toHaveLength(now.events.length - 1);
+    const refused = await stranger.client.rpc("get_context_bundle", { p_subject_type: "project", p_subject_id: projectId, p_as_of: null });
+    expect(refused.error?.message).toMatch(/not found/);
+  });
+});

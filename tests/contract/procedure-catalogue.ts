@@ -86,6 +86,7 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "external_respond_rfi(text,text)": GUEST_LINK,
   "external_respond_submittal(text,text,text)": GUEST_LINK,
   "external_submit_quote(text,jsonb,text)": GUEST_LINK,
+  "get_context_bundle(text,uuid,timestamp with time zone)": VIEWABLE_ONLY,
   "has_issue_editor_rights(uuid)": OWN_RIGHTS,
   "has_issue_field_rights(uuid,uuid,uuid)": OWN_RIGHTS,
   "has_project_permission(uuid,text)": OWN_RIGHTS,
