@@ -7,6 +7,7 @@ export const SHELL_MODULES: ShellModules = {
   localEditor: () => import("../editor/local/LocalEditor"),
   mobileApp: () => import("./mobile/MobileApp"),
   appRouter: () => import("./AppRouter"),
+  offlineSpike: () => import("./offline-spike"),
 };
 
 EDITOR_MODULE.load = () => import("../editor/module");
