@@ -161,7 +161,7 @@ export function MobileSheetViewer(props: MobileSheetViewerProps) {
     );
   const DrawingEditor = editor.module.default;
   return (
-    <div className="mb-viewer">
+    <div className="mb-viewer" data-sheet-id={sheet.id}>
       <DrawingEditor key={sheet.id} {...editorProps} />
     </div>
   );

@@ -105,7 +105,7 @@ export function MobileSheetList({ project, online, onOpen }: SheetListProps) {
         };
         return (
           <div key={sheet.id} className={block ? "mb-card mb-sheet mb-sheet--blocked" : "mb-card mb-sheet"} data-sheet-id={sheet.id}>
-            <button type="button" className="mb-sheet__open" aria-disabled={block ? true : undefined} onClick={tap}>
+            <button type="button" className="mb-sheet__open" onClick={tap}>
               <strong>
                 {sheet.code} {sheet.name}
               </strong>

@@ -1,0 +1,131 @@
+import { resolve } from "node:path";
+import type { Page } from "playwright-core";
+import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
+import { createIssue } from "../../web/workflows/issues/service";
+import { createRfi } from "../../web/workflows/rfis/service";
+import { fetchPut, uploadSheetVersion, type SheetView } from "../../web/projects/service";
+import { createProject, FIXTURE_PASSWORD, signedUp, type MarkupPerson } from "../contract/markups-fixture";
+import { drawRectangle, repo, samplePdf, startAppRoad, type AppRoad } from "../support/app-road";
+
+// The mobile shell ("?mobile") in a phone-sized Chromium against the real server: sign-in and
+// its language, offline copies, drawing and saving, a record on an older version, RFI answers
+// by role. The project is made through the official client; the phone does the rest.
+
+const dist = resolve(repo, process.env.NORVANE_MOBILE_WEB_DIST ?? "build/web-mobile-road");
+
+let road: AppRoad;
+let owner: MarkupPerson;
+let viewer: MarkupPerson;
+let projectId: string;
+let pinnedSheet: SheetView;
+let otherSheet: SheetView;
+let olderVersion: SheetView;
+let currentVersion: SheetView;
+
+async function upload(name: string, sheetNo?: string): Promise<SheetView> {
+  const file = new File([new Uint8Array(await samplePdf())], name, { type: "application/pdf" });
+  return uploadSheetVersion(owner.client, projectId, file, sheetNo ? { sheetNo } : {}, undefined, { put: fetchPut, ensureThumbnail: () => {} });
+}
+
+beforeAll(async () => {
+  road = await startAppRoad(dist);
+  owner = await signedUp(road.server, "owner");
+  viewer = await signedUp(road.server, "viewer");
+  projectId = await createProject(owner, [[viewer, "viewer"]], road.server);
+  pinnedSheet = await upload("A-101.pdf");
+  otherSheet = await upload("A-102.pdf");
+  olderVersion = await upload("S-201.pdf");
+  currentVersion = await upload("S-201 rev1.pdf", olderVersion.sheetNo!);
+  await createIssue(owner.client, { sheetId: olderVersion.id, page: 0, x: 0.5, y: 0.5, title: "Crack at column" });
+  const base = { projectId, question: "Which anchor?", sheetId: pinnedSheet.id, page: 0, x: 0.2, y: 0.2 };
+  await createRfi(owner.client, { ...base, subject: "Anchor bolts" });
+}, 240_000);
+
+afterEach(async () => {
+  await road?.closeVisitors();
+});
+
+afterAll(async () => {
+  await road?.stop();
+});
+
+async function phone(email: string): Promise<Page> {
+  const page = await road.visitor("/?mobile", "login");
+  await page.setViewportSize({ width: 390, height: 844 });
+  await page.getByRole("textbox", { name: "Email" }).fill(email);
+  await page.getByLabel("Password").fill(FIXTURE_PASSWORD);
+  await page.getByRole("button", { name: "Sign in" }).click();
+  await page.getByRole("heading", { name: "My projects" }).waitFor();
+  return page;
+}
+
+// The editor's top tools overlap its back button at phone width; the keyboard reaches it.
+const back = (page: Page) => page.getByRole("button", { name: "List", exact: true }).press("Enter");
+const card = (page: Page, sheet: SheetView) => page.locator(`.mb-sheet[data-sheet-id="${sheet.id}"]`);
+
+describe("the mobile shell in Chromium", () => {
+  it("keeps the language chosen on the phone across a reload", async () => {
+    const page = await road.visitor("/?mobile", "login");
+    await page.getByRole("button", { name: "KO" }).click();
+    await page.getByRole("button", { name: "로그인" }).waitFor();
+    await page.getByRole("button", { name: "EN" }).click();
+    await page.reload();
+    await page.getByRole("button", { name: "Sign in" }).waitFor();
+    expect(await page.getByText("No account yet?", { exact: false }).count()).toBe(1);
+  });
+
+  it("saves a markup drawn on the phone, then offline opens only the pinned drawing, read-only", async () => {
+    const page = await phone(owner.email);
+    await page.getByRole("button", { name: /Markup site/ }).click();
+    await card(page, pinnedSheet).getByRole("button", { name: "Save offline" }).click();
+    await card(page, pinnedSheet).getByText("Offline", { exact: true }).waitFor();
+
+    await card(page, pinnedSheet).locator(".mb-sheet__open").click();
+    await page.locator("canvas[data-editor-canvas]").waitFor();
+    await drawRectangle(page);
+    await back(page);
+    await card(page, pinnedSheet).waitFor();
+    await expect
+      .poll(async () => (await owner.client.from("markups").select("id").eq("sheet_id", pinnedSheet.id).is("deleted_at", null)).data?.length ?? 0)
+      .toBe(1);
+    // The worker has kept the build's files once it is active.
+    await page.evaluate(async () => void (await navigator.serviceWorker.ready));
+
+    await page.context().setOffline(true);
+    await page.getByText("Offline — only drawings saved on this device can be viewed").waitFor();
+    await expect.poll(() => card(page, otherSheet).getAttribute("class")).toContain("mb-sheet--blocked");
+    await card(page, otherSheet).locator(".mb-sheet__open").click();
+    await page.getByText("This drawing is not saved offline").waitFor();
+    await card(page, pinnedSheet).locator(".mb-sheet__open").click();
+    await page.getByText("Offline · Read-only").waitFor();
+    await back(page);
+    await card(page, pinnedSheet).waitFor();
+  });
+
+  it("opens an issue left on an older version on the drawing's current version", async () => {
+    const page = await phone(owner.email);
+    await page.getByRole("tab", { name: "Issues" }).click();
+    await page.getByRole("button", { name: /#1 Crack at column/ }).click();
+    await page.locator(`.mb-viewer[data-sheet-id="${currentVersion.id}"]`).waitFor();
+  });
+
+  it("lets the owner answer an RFI and shows a viewer no answer form", async () => {
+    const seen = await phone(viewer.email);
+    await seen.getByRole("tab", { name: "RFIs" }).click();
+    await seen.getByRole("button", { name: /RFI-1 Anchor bolts/ }).click();
+    const sheetOfViewer = seen.getByRole("dialog", { name: /RFI-1 Anchor bolts/ });
+    await sheetOfViewer.getByText("No answer yet").waitFor();
+    expect(await sheetOfViewer.getByRole("textbox").count()).toBe(0);
+
+    const page = await phone(owner.email);
+    await page.getByRole("tab", { name: "RFIs" }).click();
+    await page.getByRole("button", { name: /RFI-1 Anchor bolts/ }).click();
+    const dialog = page.getByRole("dialog", { name: /RFI-1 Anchor bolts/ });
+    await dialog.getByRole("textbox", { name: "Type the answer" }).fill("M20 chemical anchors.");
+    await dialog.getByRole("button", { name: "Send answer" }).click();
+    await page.getByText("Answer sent").waitFor();
+    await dialog.getByText("M20 chemical anchors.").waitFor();
+    const { data } = await owner.client.from("rfis").select("status, answer").eq("project_id", projectId);
+    expect(data).toEqual([{ status: "answered", answer: "M20 chemical anchors." }]);
+  });
+});
