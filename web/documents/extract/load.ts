@@ -1,0 +1,6 @@
+// Template text extraction as its own chunk, fetched when first needed (again after a failed
+// fetch).
+import { retryChunkImport } from "../../core/chunkImport";
+import { onDemand } from "../loadEngine";
+
+export const loadTemplateExtraction = onDemand(() => retryChunkImport(() => import("./extract")));
