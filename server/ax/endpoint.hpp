@@ -32,6 +32,7 @@ Prepare prepare_analyze();
 Prepare prepare_question(std::optional<OutsideModel> model);
 Prepare prepare_review();
 Prepare prepare_floor_suggest(Services& services);
+Prepare prepare_meeting_extract(Services& services);
 
 // Shared answer pieces.
 nlohmann::json points_json(const std::vector<cv::Point2d>& points);

@@ -37,6 +37,7 @@ struct Endpoint {
   ErrorStyle style;
   std::uint64_t max_body;
   Prepare prepare;  // empty: no model on this server does it
+  bool reads_images = true;  // needs the OCR data
 };
 
 http::Response refusal(ErrorStyle style, const AxError& error) {
@@ -140,7 +141,7 @@ http::Response handle(Proxy& proxy, const Endpoint& endpoint, const http::Reques
     if (body.is_discarded()) throw AxError(400, "요청 본문이 올바른 JSON이 아닙니다.");
     if (!endpoint.prepare)
       throw AxError(501, "이 서버에는 이 AI 기능(" + endpoint.name + ")을 처리할 모델이 없습니다.");
-    if (!proxy.provisioned)
+    if (endpoint.reads_images && !proxy.provisioned)
       throw AxError(503,
                     "OCR 데이터가 설치되지 않았습니다 — 서버에 tesseract-ocr-kor와 tesseract-ocr-eng를 설치하거나 "
                     "NORVANE_TESSDATA를 설정한 뒤 서버를 다시 시작하세요.");
@@ -193,9 +194,9 @@ void register_routes(Services& services) {
       {"qa", ErrorStyle::text, kMaxBody, prepare_question(outside_model_from(env))},
       {"review", ErrorStyle::text, kMaxBody, prepare_review()},
       {"floor-suggest", ErrorStyle::json, kMaxFloorSuggestBody, prepare_floor_suggest(services)},
-      // Their tables belong to the report-template, meeting and reports work.
+      {"meeting-extract", ErrorStyle::json, kMaxBody, prepare_meeting_extract(services), false},
+      // Their tables belong to the report-template and reports work.
       {"template-analyze", ErrorStyle::json, kMaxBody, {}},
-      {"meeting-extract", ErrorStyle::json, kMaxBody, {}},
       {"report-summary", ErrorStyle::json, kMaxBody, {}},
   };
   // Every endpoint reads its own body against its own limit and answers in its own style,

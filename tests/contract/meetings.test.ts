@@ -7,7 +7,7 @@ import { startServer, type TestServer } from "./harness";
 import { castOfRoles, type MarkupPerson } from "./markups-fixture";
 import { queryProjectTimeline } from "../../web/communication/inbox/service";
 import {
-  acceptProposalAsDecision, acceptProposalAsIssue, acceptProposalAsRfi, acceptProposalAsTask, createMeeting as createMeetingBy, listMeetingProposals, listMeetingTasks, setMeetingTaskStatus,
+  acceptProposalAsDecision, acceptProposalAsIssue, extractMeetingProposals, acceptProposalAsRfi, acceptProposalAsTask, createMeeting as createMeetingBy, listMeetingProposals, listMeetingTasks, setMeetingTaskStatus,
 } from "../../web/communication/meetings/service";
 
 let server: TestServer;
@@ -226,5 +226,25 @@ describe("the meetings service", () => {
     const { data: rfi } = await editor.client.from("rfis").select("subject, question").eq("id", rfiId).single();
     expect(rfi).toEqual({ subject: "방수 상세", question: '방수층 두께?\n\n회의록 발췌: "설계 질의"\n\n출처 회의: 공정회의 (2026-12-17)' });
     expect((await listMeetingProposals(meeting.id, viewer.client)).map((p) => p.created_object_kind)).toEqual(["issue", "rfi"]);
+  });
+
+  it("has the AI proxy read the minutes as the caller: writers only, a restricted meeting only for its readers", async () => {
+    const proxy = (client: SupabaseClient, meetingId: string) =>
+      extractMeetingProposals(meetingId, client, (url, init) => fetch(String(url).replace(/^https?:\/\/[^/]+/, server.webOrigin), init));
+    const body = "1. 거푸집 해체는 12월 24일로 확정함.\n- S-201 기둥 균열 확인, 박 소장 12/26까지 보수\n- 자재 반입 계획 1월 8일까지 제출 바람";
+    const meeting = await createMeetingBy({ projectId, title: "현장회의", heldAt: "2026-12-17", body }, editor.client);
+    expect(await proxy(editor.client, meeting.id)).toEqual({ count: 3, truncated: false });
+    const found = await listMeetingProposals(meeting.id, viewer.client);
+    expect(found.map((p) => [p.kind, p.due_hint, p.sheet_hint, p.assignee_hint])).toEqual([
+      ["decision", "2026-12-24", null, null], ["issue", "2026-12-26", "S-201", "박 소장"], ["task", "2027-01-08", null, null],
+    ]);
+    expect((await viewer.client.from("meetings").select("analysis_status").eq("id", meeting.id).single()).data).toEqual({ analysis_status: "analyzed" });
+
+    const refusal = (work: Promise<unknown>) => work.then(() => "ok", (error: Error) => error.message);
+    expect(await refusal(proxy(viewer.client, meeting.id))).toContain("권한이 없습니다");
+    const restricted = await createMeetingBy({ projectId, title: "비공개", heldAt: "2026-12-17", body, visibility: "restricted" }, owner.client);
+    expect(await refusal(proxy(editor.client, restricted.id))).toBe("회의를 찾을 수 없습니다.");
+    expect(await refusal(proxy(stranger.client, meeting.id))).toBe("회의를 찾을 수 없습니다.");
+    expect((await owner.client.from("meeting_proposals").select("id").eq("meeting_id", restricted.id)).data).toEqual([]);
   });
 });
