@@ -134,7 +134,7 @@ describe("texts under their renamed keys", () => {
       reloadIssues: vi.fn(),
     };
     const { result } = renderHook(() => useEditorAi(host));
-    const corners = [{ x: 100, y: 50 }, { x: 500, y: 50 }, { x: 500, y: 250 }];
+    const corners = [{ x: 0.1, y: 0.1 }, { x: 0.5, y: 0.1 }, { x: 0.5, y: 0.5 }];
     measurement.request = async () => undefined;
     await act(() => result.current.measureRegion(corners));
     measurement.request = async () => Promise.reject(new Error("proxy down"));

@@ -41,7 +41,9 @@ describe("the editor's region measurement", () => {
     ["leaves the scale to the proxy on an uncalibrated page", undefined, false],
   ])("%s", async (_name, calibration, sent) => {
     const { result } = renderHook(() => useEditorAi(host(calibration)));
-    await act(() => result.current.measureRegion([{ x: 100, y: 50 }, { x: 500, y: 50 }, { x: 500, y: 250 }, { x: 100, y: 250 }]));
+    // The tool hands over fractions of the page; dividing them by the page size again sent a
+    // region too small to measure.
+    await act(() => result.current.measureRegion([{ x: 0.1, y: 0.1 }, { x: 0.5, y: 0.1 }, { x: 0.5, y: 0.5 }, { x: 0.1, y: 0.5 }]));
     const [request] = requestMeasurement.mock.calls[0] as unknown as [Record<string, unknown>];
     expect(request).toMatchObject({ pageImageBase64: "QUJD", pageSizePt: { width: 1000, height: 500 } });
     expect(request.regionPolygon).toEqual([{ x: 0.1, y: 0.1 }, { x: 0.5, y: 0.1 }, { x: 0.5, y: 0.5 }, { x: 0.1, y: 0.5 }]);

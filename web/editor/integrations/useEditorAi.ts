@@ -64,12 +64,13 @@ export function useEditorAi(host: AiHost) {
     return { pageIndex, pageSize: { width: size.width, height: size.height }, ...(fileId ? { fileId } : {}), ...(sheetId ? { sheetId } : {}) };
   };
 
+  /** `corners` are fractions (0–1) of the page, as the AI measure tool hands them over. */
   const measureRegion = async (corners: readonly Point[]) => {
     const page = shot();
     if (!page) return;
     host.setStatus(statusText.aiAnalyzing);
     const { size } = page;
-    const regionPolygon = corners.map((p) => ({ x: p.x / size.width, y: p.y / size.height }));
+    const regionPolygon = corners.map((p) => ({ x: p.x, y: p.y }));
     // A page calibrated by hand has no scale text for the proxy to read: it measures at ours.
     const pointsPerMm = latest.current.calibration?.pdfPointsPerMm;
     try {
