@@ -13,6 +13,7 @@ import "../workflows/guest/register";
 import "../procurement/register";
 import "../projects/register";
 import "../profile/register";
+import "../assistant/integrations/register";
 import "../admin/register";
 import "../communication/register";
 import { MyWorkPanel } from "../workflows/myWork/MyWorkPanel";

@@ -1,5 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { MyOrg, OrgMember, ProjectWithOrg } from "../../core/identity/orgs-service";
+import { commaSeparated, defaultExpiryDate, evidenceLine, expiryInstant, hiddenCount, usableCredentials } from "./activity-rules";
+import { createActivityService, SUBSCRIPTION_ANSWER_INVALID } from "./activity-service";
 import { buildMcpEnvLine, buildMcpJson, buildMcpYaml, MCP_PACKAGE } from "./mcp-config";
 import { invitationEmail, managedOrgs, memberAction, memberName, ownProjects, projectLabel } from "./org-panel-rules";
 import { API_TOKEN_SCOPES, isRiskyScope, presetScopes, SCOPE_TABLE, tokenState } from "./scopes";
@@ -105,5 +107,48 @@ describe("organisation panel rules", () => {
     expect(managedOrgs(orgs).map((o) => o.org_id)).toEqual(["o1"]);
     expect(managedOrgs([orgs[1]!])).toEqual([]);
     expect(ownProjects(projects, "me").map((p) => projectLabel(p, orgs))).toEqual(["현장1 (A건설)", "현장2"]);
+  });
+});
+
+describe("agents page rules", () => {
+  it("cleans comma-separated ranges and sends the expiry date's last second in UTC", () => {
+    expect(commaSeparated(" 10.0.0.0/8, ,10.0.0.0/8,192.168.0.0/16 ")).toEqual(["10.0.0.0/8", "192.168.0.0/16"]);
+    expect(expiryInstant("2027-01-16")).toBe("2027-01-16T23:59:59.000Z");
+    expect(defaultExpiryDate(new Date("2026-12-17T23:30:00Z"))).toBe("2027-01-16");
+  });
+
+  it("offers only live tokens of an active organisation agent as credentials", () => {
+    const agent = (id: string, kind: "organization" | "personal", status: "active" | "disabled") =>
+      ({ id, name: id, kind, status, rate_limit_per_minute: 60, expires_at: null, created_at: "" });
+    const token = (id: string, agent_id: string, fields: Partial<{ revoked_at: string; expires_at: string }> = {}) =>
+      ({ id, name: id, scopes: [], expires_at: "2099-01-01T00:00:00Z", revoked_at: null, last_used_at: null, agent_id, created_at: "", ...fields });
+    const agents = [agent("org", "organization", "active"), agent("off", "organization", "disabled"), agent("me", "personal", "active")];
+    const tokens = [
+      token("live", "org"), token("revoked", "org", { revoked_at: "2026-01-01T00:00:00Z" }),
+      token("old", "org", { expires_at: "2026-01-01T00:00:00Z" }), token("off", "off"), token("personal", "me"),
+    ];
+    const now = new Date("2026-12-17T00:00:00Z");
+    expect(["org", "off", "me"].map((id) => usableCredentials(tokens, agents, id, now).map((t) => t.id))).toEqual([["live"], [], []]);
+  });
+
+  it("sums the finite hidden counts and picks the evidence line", () => {
+    expect(hiddenCount({ omissions: { permission_hidden: { events: 2, changes: 1, note: "x", bad: Number.NaN } } })).toBe(3);
+    const text = {
+      evidenceCount: (n: number) => `${n} items`, evidenceEmptyRecorded: "empty", evidenceUnknown: "unknown",
+      evidenceReason: { not_yet_tracked: "not tracked" }, evidenceReasonUnknown: "why unknown",
+    };
+    expect(evidenceLine({ subject: { evidence_links: { status: "confirmed", items: 3 } } }, text)).toEqual({ line: "3 items" });
+    expect(evidenceLine({ subject: { evidence_links: { status: "confirmed", items: 0 }, reason: "not_yet_tracked" } }, text)).toEqual({ line: "unknown", hint: "not tracked" });
+    expect(evidenceLine({ subject: { evidence_links: { status: "other" } } }, text).hint).toBe("why unknown");
+  });
+});
+
+describe("activity service", () => {
+  it("refuses a subscription answer without its secret", async () => {
+    const client = { functions: { invoke: async () => ({ data: { subscription_id: "s1" }, error: null }) } };
+    const service = createActivityService(client as never);
+    const body = { project_id: "p", agent_id: "a", credential_id: "c", url: "https://x.kr/h", verb_filters: ["change.verified"], expires_at: "" };
+    await expect(service.createSubscription(body)).rejects.toThrow(SUBSCRIPTION_ANSWER_INVALID);
+    await expect(createActivityService(null).listSubscriptions()).rejects.toThrow("Supabase 미설정");
   });
 });
