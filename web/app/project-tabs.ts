@@ -13,6 +13,7 @@ import { changeOrderTab } from "../workflows/changeOrders/changeOrderTab";
 import { submittalTab } from "../workflows/submittals/submittalTab";
 import { rfqTab } from "../procurement/rfq/rfqTab";
 import { dailylogTab, inspectionTab } from "../reports/forms/tabs";
+import { FieldSurveyTab } from "../survey/FieldSurveyTab";
 import { meetingTab } from "../communication/meetings/meetingTab";
 
 registerProjectTab("overview", { labelKey: "pj_tab_overview", icon: "grid", render: (ctx) => createElement(OverviewTab, ctx) });
@@ -31,6 +32,12 @@ registerProjectTab("submittal", submittalTab);
 registerProjectTab("changeOrders", changeOrderTab);
 registerProjectTab("rfq", rfqTab);
 registerProjectTab("annotations", annotationsTab);
+registerProjectTab("fieldSurvey", {
+  labelKey: "pj_tab_fieldSurvey",
+  icon: "layers",
+  feature: "field_survey",
+  render: (ctx) => createElement(FieldSurveyTab, ctx),
+});
 registerProjectTab("dailylog", dailylogTab);
 registerProjectTab("inspection", inspectionTab);
 registerProjectTab("meeting", meetingTab);
