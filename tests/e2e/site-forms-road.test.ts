@@ -133,4 +133,47 @@ describe("site forms at 00:30 in Korea", () => {
     const text = await downloadedText(page, () => page.getByRole("button", { name: "Status report" }).click());
     expect(text).toContain("판교 현장");
   });
+
+  it("writes a weekly report with a draft PDF, and publishes a template report only once its sections are confirmed", async () => {
+    const { data: orgId, error } = await owner.client.rpc("create_org", { p_name: "판교 건설" });
+    if (error) throw new Error(error.message);
+    await road.server.sql(`insert into public.org_members (org_id, user_id, role) values ('${orgId}', '${writer.id}', 'member')`);
+    const set = await owner.client.from("report_template_sets").insert({ org_id: orgId, name: "현장 보고" }).select("id").single();
+    const sections = [
+      { title: "머리말", kind: "fixed", order: 1, fixedText: "본 보고서는" },
+      { title: "공사명", kind: "auto", order: 2, binding: "project.name" },
+      { title: "특기사항", kind: "input", order: 3 },
+    ];
+    const version = await owner.client.rpc("create_template_version", { p_org: orgId, p_set: set.data!.id, p_name: "현장 보고", p_kind: "", p_sections: sections });
+    if (version.error) throw new Error(version.error.message);
+
+    const page = await signedIn(writer, projectPath + "/report");
+    await page.getByRole("button", { name: "New report", exact: true }).click();
+    const form = page.getByRole("dialog", { name: "New report" });
+    await form.getByRole("button", { name: "Create", exact: true }).click();
+    const weekly = page.getByRole("dialog", { name: /^Weekly site report \(/ });
+    await weekly.getByText(/daily logs? · \d+ workers?/).waitFor();
+    const [download] = await Promise.all([page.waitForEvent("download"), weekly.getByRole("button", { name: "PDF", exact: true }).click()]);
+    expect(download.suggestedFilename()).toMatch(/^weekly-report_\d{8}_\d{8}\[초안\]\.pdf$/);
+    await weekly.getByRole("button", { name: "Close", exact: true }).click();
+
+    await page.getByRole("button", { name: "New report", exact: true }).click();
+    await form.getByRole("button", { name: "Company template" }).click();
+    await form.getByLabel("Template").selectOption((version.data as { id: string }).id);
+    await form.getByLabel("특기사항").fill("특이사항 없음");
+    await form.getByRole("button", { name: "Create", exact: true }).click();
+
+    await page.getByRole("status").filter({ hasText: "2 of 2 sections not confirmed" }).waitFor();
+    const publish = page.getByRole("button", { name: "Publish", exact: true });
+    await expect.poll(() => publish.isDisabled()).toBe(true);
+    await page.getByRole("button", { name: "Confirm", exact: true }).click();
+    await page.getByRole("button", { name: "Withdraw confirmation" }).waitFor();
+    await page.getByRole("navigation", { name: "Sections" }).getByRole("button", { name: /특기사항/ }).click();
+    await expect.poll(() => page.getByLabel("특기사항").inputValue()).toBe("특이사항 없음");
+    await page.getByRole("button", { name: "Confirm", exact: true }).click();
+    await expect.poll(() => publish.isDisabled()).toBe(false);
+    await publish.click();
+    await page.getByRole("dialog", { name: "Publish report" }).getByRole("button", { name: "Publish", exact: true }).click();
+    await page.getByRole("button", { name: /현장 보고/ }).filter({ hasText: "Published" }).waitFor();
+  });
 });

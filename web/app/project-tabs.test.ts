@@ -9,7 +9,7 @@ import "./project-tabs";
 describe("project page tabs", () => {
   it("shows registered tabs in order, groups only registered children, leaves out the rest", () => {
     const items = tabBarItems({}).map((i) => (i.kind === "tab" ? i.tab : `${i.key}:${i.tabs.join(",")}`));
-    expect(items).toEqual(["overview", "sheets", "documents", "issues", "rfi", "meeting", "field:dailylog,inspection", "collab:submittal,changeOrders,rfq,annotations", "admin:members,settings"]);
+    expect(items).toEqual(["overview", "sheets", "documents", "issues", "rfi", "meeting", "report", "field:dailylog,inspection", "collab:submittal,changeOrders,rfq,annotations", "admin:members,settings"]);
   });
 
   it("hides a tab whose feature is off until the project has it", () => {

@@ -15,6 +15,7 @@ import { rfqTab } from "../procurement/rfq/rfqTab";
 import { dailylogTab, inspectionTab } from "../reports/forms/tabs";
 import { FieldSurveyTab } from "../survey/FieldSurveyTab";
 import { meetingTab } from "../communication/meetings/meetingTab";
+import { reportTab } from "../reports/tab/reportTab";
 
 registerProjectTab("overview", { labelKey: "pj_tab_overview", icon: "grid", render: (ctx) => createElement(OverviewTab, ctx) });
 registerProjectTab("sheets", {
@@ -41,3 +42,4 @@ registerProjectTab("fieldSurvey", {
 registerProjectTab("dailylog", dailylogTab);
 registerProjectTab("inspection", inspectionTab);
 registerProjectTab("meeting", meetingTab);
+registerProjectTab("report", reportTab);

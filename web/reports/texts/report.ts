@@ -276,6 +276,10 @@ export const report = defineNamespace(
     statsMarkups: (n: number) => `마크업 ${formatCount(n)}개`,
     pdfSbHead: ["번호", "제목", "유형", "상태", "기한"],
     pdfMkHead: ["도면번호", "도면명", "마크업", "검토"],
+    csvTooBig: (megabytes: number) => `CSV가 너무 큽니다 (${formatCount(megabytes)}MB > 2MB) — 필요한 표만 내보내 주세요.`,
+    csvEncoding: "CSV 인코딩을 해석하지 못했습니다 — UTF-8 또는 EUC-KR(CP949)로 저장해 주세요.",
+    csvEmpty: "CSV에서 표를 찾지 못했습니다 — 파일 내용을 확인해 주세요.",
+    loading: "불러오는 중…",
   },
   {
     noWrite: "You cannot create reports (owners and editors only).",
@@ -507,5 +511,9 @@ export const report = defineNamespace(
     statsMarkups: (n: number) => englishCount(n, "markup"),
     pdfSbHead: ["No.", "Title", "Type", "Status", "Due"],
     pdfMkHead: ["Code", "Name", "Markups", "Reviewed"],
+    csvTooBig: (megabytes: number) => `The CSV is too large (${formatCount(megabytes, "en")} MB > 2 MB) — export only the table you need.`,
+    csvEncoding: "The CSV's encoding could not be read — save it as UTF-8 or EUC-KR (CP949).",
+    csvEmpty: "No table was found in the CSV — check the file's contents.",
+    loading: "Loading…",
   },
 );
