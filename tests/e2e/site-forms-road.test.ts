@@ -154,7 +154,7 @@ describe("site forms at 00:30 in Korea", () => {
     const weekly = page.getByRole("dialog", { name: /^Weekly site report \(/ });
     await weekly.getByText(/daily logs? · \d+ workers?/).waitFor();
     const [download] = await Promise.all([page.waitForEvent("download"), weekly.getByRole("button", { name: "PDF", exact: true }).click()]);
-    expect(download.suggestedFilename()).toMatch(/^weekly-report_\d{8}_\d{8}\[초안\]\.pdf$/);
+    expect(download.suggestedFilename()).toMatch(/^weekly-report_\d{4}-\d\d-\d\d_\d{4}-\d\d-\d\d\[초안\]\.pdf$/);
     await weekly.getByRole("button", { name: "Close", exact: true }).click();
 
     await page.getByRole("button", { name: "New report", exact: true }).click();
