@@ -6,10 +6,9 @@ import { mkdtempSync, readFileSync, rmSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { gzipSync } from "node:zlib";
-import { chromium, type Page } from "playwright-core";
 import type { Plugin } from "vite";
 import { STAND_INS, buildApplication, repo } from "../../tests/support/app-build";
-import { serveDist } from "../../tests/support/serve-dist";
+import { median, timeFirstRenders, type RenderedBuild } from "./first-render";
 
 const LOADS = 15;
 const TARGET = 1.2;
@@ -36,14 +35,6 @@ function stubDictionaries(): Plugin {
   };
 }
 
-interface Built {
-  label: string;
-  dir: string;
-  origin?: string;
-  close?: () => void;
-  times: number[];
-}
-
 /** The entry module and the modules the entry document preloads beside it: what loads before the first render. */
 function entryChunk(dir: string): { files: number; bytes: number; gzip: number } {
   const html = readFileSync(join(dir, "index.html"), "utf8");
@@ -56,17 +47,10 @@ function entryChunk(dir: string): { files: number; bytes: number; gzip: number }
   return { files: srcs.length, bytes: bytes.reduce((n, b) => n + b.length, 0), gzip: bytes.reduce((n, b) => n + gzipSync(b).length, 0) };
 }
 
-async function firstRender(page: Page, origin: string): Promise<number> {
-  await page.goto(origin + "/", { waitUntil: "commit" });
-  await page.waitForFunction(() => (window as unknown as { firstRenderAt?: number }).firstRenderAt !== undefined, undefined, { timeout: 60_000 });
-  return page.evaluate(() => (window as unknown as { firstRenderAt: number }).firstRenderAt);
-}
-
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
 const kib = (n: number) => `${(n / 1024).toFixed(1)} KiB`;
 
 const workDir = mkdtempSync(join(tmpdir(), "nv-startup-bench-"));
-const builds: Built[] = [
+const builds: RenderedBuild[] = [
   { label: "full dictionaries", dir: join(workDir, "full"), times: [] },
   { label: "stubbed", dir: join(workDir, "stubbed"), times: [] },
 ];
@@ -74,35 +58,7 @@ let missed = false;
 try {
   await buildApplication(builds[0]!.dir, STAND_INS);
   await buildApplication(builds[1]!.dir, STAND_INS, [stubDictionaries()]);
-  for (const b of builds) {
-    const { server, origin } = await serveDist(b.dir);
-    b.origin = origin;
-    b.close = () => server.close();
-  }
-  const browser = await chromium.launch({ executablePath: "/usr/bin/chromium", headless: true, args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking"] });
-  try {
-    for (let i = 0; i < LOADS; i++) {
-      for (const b of i % 2 === 0 ? builds : [...builds].reverse()) {
-        // A fresh context each load: nothing cached, no stored preferences.
-        const context = await browser.newContext({ viewport: { width: 1280, height: 800 } });
-        await context.addInitScript(() => {
-          new MutationObserver((_records, observer) => {
-            const root = document.getElementById("root");
-            // The entry document's splash is there before any script: the shell replaces it.
-            if (root && root.childElementCount > 0 && !root.querySelector("[data-splash]")) {
-              (window as unknown as { firstRenderAt: number }).firstRenderAt = performance.now();
-              observer.disconnect();
-            }
-          }).observe(document, { childList: true, subtree: true });
-        });
-        const page = await context.newPage();
-        b.times.push(await firstRender(page, b.origin!));
-        await context.close();
-      }
-    }
-  } finally {
-    await browser.close();
-  }
+  await timeFirstRenders(builds, LOADS);
   const [full, stubbed] = builds.map((b) => median(b.times)) as [number, number];
   const ratio = full / stubbed;
   if (ratio > TARGET) missed = true;
@@ -112,7 +68,6 @@ try {
     console.log(`entry chunk with ${b.label} (${chunk.files} modules with its preloads): ${kib(chunk.bytes)} (${kib(chunk.gzip)} gzip)`);
   }
 } finally {
-  for (const b of builds) b.close?.();
   rmSync(workDir, { recursive: true, force: true });
 }
 process.exit(missed ? 1 : 0);
