@@ -85,12 +85,13 @@ OutgoingResponse post_pinned(const PinnedPost& post) {
 }
 
 OutgoingResponse post_form(const std::string& url,
-                           const std::vector<std::pair<std::string, std::string>>& fields) {
+                           const std::vector<std::pair<std::string, std::string>>& fields,
+                           long timeout_seconds) {
   std::string form = http::build_query(fields);
   curl_slist* headers = curl_slist_append(nullptr, "Accept: application/json");
   headers =
       curl_slist_append(headers, "Content-Type: application/x-www-form-urlencoded;charset=utf-8");
-  auto response = perform(url, headers, &form);
+  auto response = perform(url, headers, &form, timeout_seconds);
   curl_slist_free_all(headers);
   return response;
 }

@@ -13,7 +13,8 @@ struct OutgoingResponse {
 };
 
 OutgoingResponse post_form(const std::string& url,
-                           const std::vector<std::pair<std::string, std::string>>& fields);
+                           const std::vector<std::pair<std::string, std::string>>& fields,
+                           long timeout_seconds = 15);
 // A GET with a Bearer token, given up after timeout_seconds.
 OutgoingResponse get_with_bearer(const std::string& url, const std::string& token,
                                  long timeout_seconds = 15);

@@ -193,6 +193,11 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   s.due_zone = text("NORVANE_DUE_ZONE", s.due_zone);
   s.weather.service_url = text("NORVANE_KMA_WEATHER_URL");
   s.weather.service_key = text("NORVANE_KMA_WEATHER_KEY");
+  s.traffic.measurement_id = text("NORVANE_GA4_MEASUREMENT_ID");
+  s.traffic.property_id = text("NORVANE_GA4_PROPERTY_ID");
+  s.traffic.service_account_key = text("NORVANE_GA4_SERVICE_ACCOUNT_KEY");
+  s.traffic.token_url = text("NORVANE_GA4_TOKEN_URL", s.traffic.token_url);
+  s.traffic.report_url = text("NORVANE_GA4_REPORT_URL", s.traffic.report_url);
   auto count = [&](const std::string& name, auto& field) {
     if (auto value = get(name)) field = parse_count(name, *value);
   };

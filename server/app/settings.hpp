@@ -78,6 +78,17 @@ struct WebhookSettings {
   bool allow_loopback = false;
 };
 
+// The web analytics behind "ga4-traffic": the property the operators' traffic tab reads, the
+// service account that signs for it (its key a secret, never logged or returned), and the
+// token and report addresses.
+struct TrafficSettings {
+  std::string measurement_id;
+  std::string property_id;
+  std::string service_account_key;  // the account's JSON key: client_email and private_key
+  std::string token_url = "https://oauth2.googleapis.com/token";
+  std::string report_url = "https://analyticsdata.googleapis.com/v1beta";
+};
+
 constexpr std::uint64_t kDefaultStorageMaxObjectBytes = 5ull << 30;
 
 struct Settings {
@@ -112,6 +123,7 @@ struct Settings {
   ConnectionSettings connections;
   WeatherSettings weather;
   WebhookSettings webhooks;
+  TrafficSettings traffic;
 
   std::vector<std::string> allowed_origins() const;
   std::vector<std::string> allowed_redirects() const;

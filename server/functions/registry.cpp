@@ -4,6 +4,7 @@
 
 #include "db/pool.hpp"
 #include "functions/error_ingest.hpp"
+#include "functions/ga4_traffic.hpp"
 #include "functions/kma_weather.hpp"
 #include "functions/outbox_dispatch.hpp"
 #include "functions/welcome_email.hpp"
@@ -46,6 +47,7 @@ void register_routes(Services& services) {
   add_function(services, welcome_email(services));
   add_function(services, kma_weather(services));
   add_function(services, outbox_dispatch(services));
+  add_function(services, ga4_traffic(services));
 }
 
 }  // namespace norvane::server::functions

@@ -98,6 +98,15 @@ describe("refusals", () => {
   });
 });
 
+describe("ga4-traffic without its settings", () => {
+  it("tells an operator it is not configured and refuses others", async () => {
+    const { data } = await operator.client.functions.invoke("ga4-traffic", { body: { range: "90d" } });
+    expect(data).toEqual({ configured: false, range: "90d" });
+    const refused = await member.client.functions.invoke("ga4-traffic", { body: { range: "90d" } });
+    expect((refused.error as { context: Response } | null)?.context.status).toBe(403);
+  });
+});
+
 describe("companies", () => {
   it("creates a company for an existing account only, within 120 characters", async () => {
     const cases: [string, Record<string, unknown>, RegExp][] = [
