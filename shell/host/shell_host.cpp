@@ -50,6 +50,17 @@ void delete_task(gpointer data) { delete static_cast<std::function<void()>*>(dat
 
 void on_destroy(GtkWidget*, gpointer data) { static_cast<Host*>(data)->quit(0); }
 
+// Closing the window asks the page first, as leaving it would: WebKit runs its beforeunload
+// handlers (a page with unsaved edits asks), and the view's "close" then ends the window.
+gboolean on_delete(GtkWidget*, GdkEvent*, gpointer data) {
+  webkit_web_view_try_close(static_cast<Host*>(data)->web_view());
+  return TRUE;
+}
+
+void on_view_close(WebKitWebView*, gpointer data) {
+  gtk_widget_destroy(GTK_WIDGET(static_cast<Host*>(data)->window()));
+}
+
 // Ctrl-C in a terminal and a session's SIGTERM end the event loop like closing the window.
 gboolean on_stop_signal(gpointer data) {
   static_cast<Host*>(data)->quit(0);
@@ -209,6 +220,8 @@ void Host::create_window() {
   gtk_window_set_geometry_hints(window_, nullptr, &geometry, GDK_HINT_MIN_SIZE);
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(web_view_));
   g_signal_connect(window_, "destroy", G_CALLBACK(on_destroy), this);
+  g_signal_connect(window_, "delete-event", G_CALLBACK(on_delete), this);
+  g_signal_connect(web_view_, "close", G_CALLBACK(on_view_close), this);
   gtk_widget_show_all(GTK_WIDGET(window_));
   gtk_window_present(window_);
 

@@ -490,6 +490,8 @@ export default function AppRouter() {
         section={nav.profileSection}
         setSection={nav.setProfileSection}
         onOpenAgents={ROUTE_PAGES.agents ? () => nav.setRoute("agents") : undefined}
+        onOpenTemplates={ROUTE_PAGES.templates ? () => nav.setRoute("templates") : undefined}
+        onOpenCatalog={ROUTE_PAGES.catalog ? () => nav.setRoute("catalog") : undefined}
         onOpenProject={openProject}
       />
     );

@@ -130,6 +130,14 @@ describe("ProfilePage menu and sections", () => {
     page({ section: "integrations" });
     expect(screen.queryByRole("button", { name: "Open organisation integrations →" })).toBeNull();
   });
+
+  it("opens the company assets' pages that exist", () => {
+    const onOpenTemplates = vi.fn();
+    page({ section: "org", onOpenTemplates });
+    fireEvent.click(screen.getByRole("button", { name: "Open the report studio →" }));
+    expect(onOpenTemplates).toHaveBeenCalled();
+    expect(screen.queryByRole("button", { name: "Open the materials catalogue →" })).toBeNull();
+  });
 });
 
 describe("readEmailNotifications", () => {

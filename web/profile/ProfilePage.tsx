@@ -81,7 +81,12 @@ function SectionPane(props: ProfilePageProps & { t: Translator }) {
         </LinkCard>
       );
     case "org":
-      return <LinkCard title={t("profile_org_assets")} body={t("profile_org_assets_desc")} />;
+      return (
+        <LinkCard title={t("profile_org_assets")} body={t("profile_org_assets_desc")}>
+          {props.onOpenTemplates && <ShellButton onClick={props.onOpenTemplates}>{t("profile_org_open_templates")}</ShellButton>}
+          {props.onOpenCatalog && <ShellButton onClick={props.onOpenCatalog}>{t("profile_org_open_catalog")}</ShellButton>}
+        </LinkCard>
+      );
   }
 }
 

@@ -23,8 +23,10 @@ export interface ProfilePageProps extends Omit<SignedInPageProps, "isAppAdmin"> 
   setTheme: (theme: "light" | "dark") => void;
   user: SessionUser;
   onUserUpdated: (user: SessionUser) => void;
-  /** Present only once the agents page is registered. */
+  /** Each present only once its page is registered. */
   onOpenAgents?: () => void;
+  onOpenTemplates?: () => void;
+  onOpenCatalog?: () => void;
 }
 
 export interface TokenPageProps {
