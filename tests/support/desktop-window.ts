@@ -95,6 +95,36 @@ async function killProcessesWithHomeUnder(dir: string): Promise<void> {
 }
 
 /** One private display per test file, and every window a test opens closed after it. */
+// No window manager runs under the private Xvfb, so the close request is sent as one would:
+// a WM_PROTOCOLS client message naming WM_DELETE_WINDOW, through libX11.
+const REQUEST_CLOSE = `
+import ctypes, sys
+x = ctypes.CDLL("libX11.so.6")
+x.XOpenDisplay.restype = ctypes.c_void_p
+x.XInternAtom.restype = ctypes.c_ulong
+x.XInternAtom.argtypes = [ctypes.c_void_p, ctypes.c_char_p, ctypes.c_int]
+x.XSendEvent.argtypes = [ctypes.c_void_p, ctypes.c_ulong, ctypes.c_int, ctypes.c_long, ctypes.c_void_p]
+x.XFlush.argtypes = [ctypes.c_void_p]
+x.XCloseDisplay.argtypes = [ctypes.c_void_p]
+class ClientMessage(ctypes.Structure):
+    _fields_ = [("type", ctypes.c_int), ("serial", ctypes.c_ulong), ("send_event", ctypes.c_int),
+                ("display", ctypes.c_void_p), ("window", ctypes.c_ulong), ("message_type", ctypes.c_ulong),
+                ("format", ctypes.c_int), ("data", ctypes.c_long * 5)]
+class Event(ctypes.Union):
+    _fields_ = [("client", ClientMessage), ("pad", ctypes.c_long * 24)]
+d = x.XOpenDisplay(None)
+w = int(sys.argv[1])
+e = Event()
+e.client.type = 33
+e.client.window = w
+e.client.message_type = x.XInternAtom(d, b"WM_PROTOCOLS", 0)
+e.client.format = 32
+e.client.data[0] = x.XInternAtom(d, b"WM_DELETE_WINDOW", 0)
+x.XSendEvent(d, w, 0, 0, ctypes.byref(e))
+x.XFlush(d)
+x.XCloseDisplay(d)
+`;
+
 export class DesktopHarness {
   work = "";
   display = "";
@@ -169,6 +199,11 @@ export class DesktopHarness {
     this.xdotool("mousedown", "1");
     for (const point of rest) this.xdotool("mousemove", "--window", window, ...point);
     this.xdotool("mouseup", "1");
+  }
+
+  /** Asks the window to close as a window manager's close button does (WM_DELETE_WINDOW). */
+  requestClose(window: string): void {
+    execFileSync("python3", ["-c", REQUEST_CLOSE, window], { env: { ...process.env, DISPLAY: this.display } });
   }
 
   shellWindows(): string[] {
