@@ -1,6 +1,7 @@
-// Prints measured values and their ratios to the targets: broadcast p95 at most 50 ms, and
+// Prints measured values and their ratios to the targets: broadcast p95 at most 50 ms,
 // object upload and download at least half as fast as copying the same file, with an fsync,
-// on the disk of the server's data folder.
+// on the disk of the server's data folder, and the bell's delivery p95 at most twice that of
+// bells filtered by their user.
 import { randomBytes } from "node:crypto";
 import { execFile } from "node:child_process";
 import { mkdtemp, open, rm, writeFile } from "node:fs/promises";
@@ -9,6 +10,7 @@ import { promisify } from "node:util";
 import { startServer, type TestServer } from "../../tests/contract/harness";
 import { person } from "../../tests/contract/realtime-storage-fixtures";
 import { percentile } from "../support/measure";
+import { bellDelivery } from "./bells";
 
 const run = promisify(execFile);
 const SUBSCRIBERS = 50;
@@ -95,6 +97,7 @@ const server = await startServer();
 try {
   await broadcastLatency(server);
   await objectThroughput(server);
+  await bellDelivery(server);
 } finally {
   await server.stop();
 }

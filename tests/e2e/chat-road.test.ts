@@ -5,7 +5,9 @@ import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, up
 
 // Two users chat through the router in real Chromium: a mention reaches the other's bell
 // live and opens the channel, a drawing location captured in the editor opens the sheet for
-// the other, and a reviewer approves a markup named by a typed pin prefix.
+// the other, and a reviewer approves a markup named by a typed pin prefix. Then A turns
+// minutes loaded from a text file into a decision, seen on the inbox's timeline, and an
+// action item that A ticks off.
 
 const dist = resolve(repo, process.env.NORVANE_ROUTER_WEB_DIST ?? "build/web-router");
 
@@ -110,5 +112,33 @@ describe("the chat between two members in Chromium", () => {
     await message.getByText("Approved").waitFor();
     const review = `select review_status from public.markups where sheet_id = '${sheetId}' and ann_id = '${annId}'`;
     await expect.poll(async () => (await server.sql(review)).trim(), { timeout: 30_000 }).toBe("approved");
+  });
+
+  it("turns A's minutes from a text file into a decision on the timeline and an action item A ticks off", async () => {
+    const projectId = projectPath.split("/")[2]!;
+    await a.goto(server.webOrigin + `${projectPath}/meeting`);
+    await a.getByRole("heading", { name: "Meetings", exact: true }).waitFor({ timeout: 30_000 });
+    await a.getByRole("button", { name: "New minutes" }).first().click();
+    const minutes = "1. 거푸집 해체는 12월 24일로 확정함.\n- 자재 반입 계획 1월 8일까지 제출 바람\n";
+    await a.locator('input[type="file"][accept*=".txt"]').setInputFiles({ name: "주간회의.txt", mimeType: "text/plain", buffer: Buffer.from(minutes) });
+    await expect.poll(() => a.getByRole("textbox", { name: "Title" }).inputValue()).toBe("주간회의");
+    await a.getByRole("dialog", { name: "New minutes" }).getByRole("button", { name: "Save", exact: true }).click();
+
+    await a.getByRole("button", { name: "Analyse with AI" }).click({ timeout: 30_000 });
+    await a.getByRole("button", { name: "Record as decision" }).click({ timeout: 30_000 });
+    await a.getByText("Recorded as decision").waitFor({ timeout: 30_000 });
+    await a.getByRole("button", { name: "Create action item" }).click();
+    await a.getByText("Created as action item").waitFor({ timeout: 30_000 });
+    await a.getByRole("dialog", { name: "주간회의" }).getByRole("button", { name: "Close", exact: true }).click();
+
+    const task = "자재 반입 계획 1월 8일까지 제출 바람";
+    await a.getByRole("checkbox", { name: `Done: ${task}` }).click({ timeout: 30_000 });
+    await expect
+      .poll(async () => (await server.sql(`select status from public.meeting_tasks where project_id = '${projectId}'`)).trim(), { timeout: 30_000 })
+      .toBe("done");
+
+    await a.goto(server.webOrigin + "/inbox");
+    const timeline = a.getByRole("region", { name: "Project timeline" });
+    await timeline.getByText(/Decision recorded · 거푸집 해체는 12월 24일로 확정함/).waitFor({ timeout: 30_000 });
   });
 });

@@ -1,5 +1,5 @@
 // Writing new minutes: title, date (the reader's today), type, attendees, private readers and
-// the minutes, typed or loaded from a file.
+// the minutes, typed or loaded from a document.
 import { useId, useState } from "react";
 import { useToast } from "../../core/feedback/toast";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
@@ -11,6 +11,8 @@ import { errorText } from "../../workflows/status";
 import { importMinutes } from "./minutes-import";
 import { MINUTES_LIMIT, todayLocal } from "./rules";
 import { createMeeting, type Meeting } from "./service";
+
+const REFUSAL = { unsupported: "importUnsupported", empty: "importEmpty", pdfNoText: "importPdfNoText", staleChunk: "importStaleChunk" } as const;
 
 interface NewMeetingDialogProps {
   project: ProjectView;
@@ -38,9 +40,10 @@ export function NewMeetingDialog({ project, meId, lang, onClose, onCreated }: Ne
 
   const load = async (file: File | undefined) => {
     if (!file) return;
-    setNotice("");
+    setNotice(text.importing);
     const loaded = await importMinutes(file);
-    if (loaded.kind !== "text") return setNotice(loaded.kind === "empty" ? text.importEmpty : text.importUnsupported);
+    if (loaded.kind !== "text") return setNotice(text[REFUSAL[loaded.kind]]);
+    setNotice("");
     setBody(loaded.text);
     if (!title.trim()) setTitle(loaded.title);
     if (loaded.truncated) setNotice(text.importTruncated(MINUTES_LIMIT));
