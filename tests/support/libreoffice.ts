@@ -28,26 +28,38 @@ function cellsOf(row: string): SheetCell[] {
   return cells;
 }
 
+const CSV_UTF8_FILTER = "Text - txt - csv (StarCalc):44,34,76";
+
+/** Converts a file with LibreOffice, headless, in a fresh profile; gives the converted bytes. */
+export async function convertWithLibreOffice(inputPath: string, toFormat: string, inFilter?: string): Promise<Buffer> {
+  const work = mkdtempSync(join(tmpdir(), "nv-office-"));
+  try {
+    await new Promise<void>((done, fail) =>
+      execFile(
+        "soffice",
+        [`-env:UserInstallation=file://${work}/profile`, "--headless", ...(inFilter ? [`--infilter=${inFilter}`] : []), "--convert-to", toFormat, "--outdir", work, inputPath],
+        { timeout: 120_000 },
+        (error, _stdout, stderr) => (error ? fail(new Error(stderr || error.message)) : done()),
+      ),
+    );
+    return readFileSync(join(work, `${basename(inputPath).replace(/\.[^.]*$/, "")}.${toFormat}`));
+  } finally {
+    rmSync(work, { recursive: true, force: true });
+  }
+}
+
 /**
  * Opens a UTF-8 CSV file with LibreOffice Calc, headless, and gives its first sheet's rows as
  * Calc typed them. Only the character set is named: Calc's import from the command line
  * otherwise reads Windows-1252, byte-order mark or not; separators and cell types stay Calc's own.
  */
 export async function openCsvInCalc(csvPath: string): Promise<SheetCell[][]> {
-  const work = mkdtempSync(join(tmpdir(), "nv-calc-"));
-  try {
-    await new Promise<void>((done, fail) =>
-      execFile(
-        "soffice",
-        [`-env:UserInstallation=file://${work}/profile`, "--headless", "--infilter=Text - txt - csv (StarCalc):44,34,76", "--convert-to", "fods", "--outdir", work, csvPath],
-        { timeout: 120_000 },
-        (error, _stdout, stderr) => (error ? fail(new Error(stderr || error.message)) : done()),
-      ),
-    );
-    const xml = readFileSync(join(work, `${basename(csvPath).replace(/\.[^.]*$/, "")}.fods`), "utf8");
-    const table = /<table:table [\s\S]*?<\/table:table>/.exec(xml)?.[0] ?? "";
-    return [...table.matchAll(/<table:table-row[^>]*>([\s\S]*?)<\/table:table-row>/g)].map(([, row]) => cellsOf(row!));
-  } finally {
-    rmSync(work, { recursive: true, force: true });
-  }
+  const xml = (await convertWithLibreOffice(csvPath, "fods", CSV_UTF8_FILTER)).toString("utf8");
+  const table = /<table:table [\s\S]*?<\/table:table>/.exec(xml)?.[0] ?? "";
+  return [...table.matchAll(/<table:table-row[^>]*>([\s\S]*?)<\/table:table-row>/g)].map(([, row]) => cellsOf(row!));
+}
+
+/** A UTF-8 CSV file made into an XLSX workbook by LibreOffice Calc. */
+export function xlsxFromCsv(csvPath: string): Promise<Buffer> {
+  return convertWithLibreOffice(csvPath, "xlsx", CSV_UTF8_FILTER);
 }

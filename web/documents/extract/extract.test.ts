@@ -1,12 +1,14 @@
 // @vitest-environment node
 // Template text extraction: the pure rules as tables, our own HWP and HWPX fixtures read as a
 // site team's forms, and hostile archives refused with their reason.
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import { DOMParser as XmlDomParser } from "@xmldom/xmldom";
 import { zipSync, strToU8 } from "fflate";
 import { PDFDocument, StandardFonts } from "pdf-lib";
 import { beforeAll, describe, expect, it } from "vitest";
+import { xlsxFromCsv } from "../../../tests/support/libreoffice";
 import { readArchive } from "./archive";
 import { extractSourceText } from "./extract";
 import { hwpTableLines } from "./hwp-lines";
@@ -106,6 +108,28 @@ describe("a site team's forms", () => {
     doc.addPage([400, 300]).drawText("Daily report of\nthe site", { x: 20, y: 250, size: 14, font, lineHeight: 16 });
     doc.addPage([400, 300]).drawText("Second page", { x: 20, y: 250, size: 14, font });
     expect(await textOf("report.pdf", await doc.save())).toBe("Daily report of the site\n\nSecond page");
+  });
+
+  it("reads an XLSX workbook LibreOffice Calc wrote, shared strings and numbers alike", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "nv-xlsx-"));
+    try {
+      writeFileSync(join(dir, "daily.csv"), "공사명,노르베인 신축공사,,\n,,,\n인원,12,,\n날씨,,맑음,\n");
+      expect(await textOf("daily.xlsx", new Uint8Array(await xlsxFromCsv(join(dir, "daily.csv"))))).toBe(
+        "공사명 | 노르베인 신축공사\n인원 | 12\n날씨 |  | 맑음",
+      );
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }, 120_000);
+
+  it("reads a DOCX through the converter once the archive passed the caps", async () => {
+    const w = "http://schemas.openxmlformats.org/wordprocessingml/2006/main";
+    const bytes = zipSync({
+      "[Content_Types].xml": strToU8(`<?xml version="1.0"?><Types xmlns="http://schemas.openxmlformats.org/package/2006/content-types"><Default Extension="rels" ContentType="application/vnd.openxmlformats-package.relationships+xml"/><Default Extension="xml" ContentType="application/xml"/><Override PartName="/word/document.xml" ContentType="application/vnd.openxmlformats-officedocument.wordprocessingml.document.main+xml"/></Types>`),
+      "_rels/.rels": strToU8(`<?xml version="1.0"?><Relationships xmlns="http://schemas.openxmlformats.org/package/2006/relationships"><Relationship Id="r1" Type="http://schemas.openxmlformats.org/officeDocument/2006/relationships/officeDocument" Target="word/document.xml"/></Relationships>`),
+      "word/document.xml": strToU8(`<?xml version="1.0"?><w:document xmlns:w="${w}"><w:body><w:p><w:r><w:t>회의록</w:t></w:r></w:p><w:p><w:r><w:t>안건: 기초 타설</w:t></w:r></w:p></w:body></w:document>`),
+    });
+    expect((await textOf("minutes.docx", bytes)).trim().split(/\n+/)).toEqual(["회의록", "안건: 기초 타설"]);
   });
 
   it("reads a text file as UTF-8 and gives nothing for an unsupported file", async () => {
