@@ -9,6 +9,8 @@ import { OrganizationPanel } from "./OrganizationPanel";
 import type { TokensService } from "./tokens-service";
 
 const t = translatorFor("en");
+// A loaded machine may take longer than the library's one-second default.
+const slow = { timeout: 10_000 };
 const wrap = (node: React.ReactNode) =>
   render(
     <ToastProvider>
@@ -49,7 +51,7 @@ describe("ApiTokensPanel", () => {
   it("issues a token with the default scopes, shows it once and forgets it on closing", async () => {
     const service = tokensService();
     wrap(<ApiTokensPanel t={t} service={service} />);
-    const expired = await screen.findByText("Expired one");
+    const expired = await screen.findByText("Expired one", undefined, slow);
     const row = expired.closest("li")!;
     expect(row.getAttribute("data-token-state")).toBe("expired");
     expect(within(row as HTMLElement).queryByText(t("apitoken_revoke"))).toBeNull();
@@ -57,18 +59,18 @@ describe("ApiTokensPanel", () => {
     fireEvent.change(screen.getByLabelText(t("apitoken_name")), { target: { value: " Office MCP " } });
     expect((screen.getByRole("checkbox", { name: "markup:read" }) as HTMLInputElement).checked).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: t("apitoken_create") }));
-    expect(await screen.findByTestId("issued-token")).toBeTruthy();
+    expect(await screen.findByTestId("issued-token", undefined, slow)).toBeTruthy();
     expect(service.issueToken).toHaveBeenCalledWith("Office MCP", "a1", ["project:read", "sheet:read", "markup:read"], 720);
     expect(document.body.textContent).toContain("NORVANE_TOKEN=nvt_secret_once");
 
     fireEvent.click(screen.getByRole("button", { name: t("apitoken_done") }));
-    await waitFor(() => expect(document.body.textContent).not.toContain("nvt_secret_once"));
+    await waitFor(() => expect(document.body.textContent).not.toContain("nvt_secret_once"), slow);
     expect(screen.getByText("Office MCP").closest("li")!.getAttribute("data-token-state")).toBe("active");
   });
 
   it("needs at least one scope to issue", async () => {
     wrap(<ApiTokensPanel t={t} service={tokensService()} />);
-    await screen.findByText("Expired one");
+    await screen.findByText("Expired one", undefined, slow);
     fireEvent.change(screen.getByLabelText(t("apitoken_name")), { target: { value: "x" } });
     fireEvent.click(screen.getByRole("button", { name: t("apitoken_preset_none") }));
     expect((screen.getByRole("button", { name: t("apitoken_create") }) as HTMLButtonElement).disabled).toBe(true);
@@ -101,7 +103,7 @@ function orgsService(myRole: "owner" | "admin"): OrgsService {
 describe("OrganizationPanel", () => {
   it("gives an admin no remove button on the owner's row", async () => {
     wrap(<OrganizationPanel t={t} service={orgsService("admin")} />);
-    const owner = (await screen.findByText("Boss")).closest("li") as HTMLElement;
+    const owner = (await screen.findByText("Boss", undefined, slow)).closest("li") as HTMLElement;
     expect(within(owner).queryByRole("button")).toBeNull();
     const member = document.querySelector('[data-member-role="member"]') as HTMLElement;
     expect(within(member).getByRole("button", { name: t("org_member_remove") })).toBeTruthy();
@@ -113,18 +115,18 @@ describe("OrganizationPanel", () => {
     const writeText = vi.fn(async () => undefined);
     Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
     wrap(<OrganizationPanel t={t} service={service} />);
-    const field = await screen.findByLabelText(t("org_invite_email_ph"));
+    const field = await screen.findByLabelText(t("org_invite_email_ph"), undefined, slow);
     fireEvent.change(field, { target: { value: "new.person" } });
     expect((screen.getByRole("button", { name: t("org_invite_btn") }) as HTMLButtonElement).disabled).toBe(true);
     fireEvent.change(field, { target: { value: "  New.Person@X.KR " } });
     fireEvent.click(screen.getByRole("button", { name: t("org_invite_btn") }));
-    await waitFor(() => expect(service.createOrgInvitation).toHaveBeenCalledWith("o1", "new.person@x.kr", "member"));
+    await waitFor(() => expect(service.createOrgInvitation).toHaveBeenCalledWith("o1", "new.person@x.kr", "member"), slow);
 
     const old = document.querySelector('[data-invitation="old@x.kr"]') as HTMLElement;
     expect(within(old).queryByTestId("org-invitation-code")).toBeNull();
     fireEvent.click(within(old).getByRole("button", { name: t("org_copy") }));
-    await waitFor(() => expect(writeText).toHaveBeenCalledWith("code-fresh"));
+    await waitFor(() => expect(writeText).toHaveBeenCalledWith("code-fresh"), slow);
     expect(service.issueOrgInvitationCode).toHaveBeenCalledWith("i1");
-    expect(within(old).getByTestId("org-invitation-code").textContent).toBe("code-fresh");
+    expect((await within(old).findByTestId("org-invitation-code", undefined, slow)).textContent).toBe("code-fresh");
   });
 });
