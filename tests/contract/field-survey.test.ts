@@ -4,6 +4,9 @@
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { BUILT_IN_CRACK_SET, newSurveyEntry, type SurveyEntry } from "../../web/survey/model";
 import { pushSurveyArea, type PushTarget } from "../../web/survey/push";
+import { surveyStoreOn, type SurveyDraft } from "../../web/survey/store";
+import { pushStoredArea, uploadSurveyPhoto } from "../../web/survey/sync";
+import type { TransactionalStorageAdapter } from "../../web/core/offline/storage-adapter";
 import {
   copySurveyRound,
   createSurveyRound,
@@ -224,5 +227,55 @@ describe("survey photos", () => {
     const name = path();
     expect((await who().client.storage.from("drawings").upload(name, jpeg())).error).not.toBeNull();
     expect(await rows(server, `select count(*) from storage.objects where name = '${name}'`)).toEqual(["0"]);
+  });
+});
+
+/** The device store, in memory: the contract side needs only its key and blob spaces. */
+function deviceStore() {
+  const kv = new Map<string, unknown>();
+  const blobs = new Map<string, Uint8Array>();
+  const adapter = {
+    blobBackend: "idb",
+    kvGet: async (k: string) => structuredClone(kv.get(k)),
+    kvSet: async (k: string, v: unknown) => void kv.set(k, structuredClone(v)),
+    kvDelete: async (k: string) => void kv.delete(k),
+    kvList: async (prefix: string) => [...kv.keys()].filter((k) => k.startsWith(prefix)),
+    blobPut: async (k: string, b: Uint8Array) => void blobs.set(k, b),
+    blobGet: async (k: string) => blobs.get(k),
+    blobDelete: async (k: string) => void blobs.delete(k),
+    requestPersistent: async () => true,
+    estimate: async () => ({ usageBytes: 0, quotaBytes: 0 }),
+    kvWrite: async () => undefined,
+  } as unknown as TransactionalStorageAdapter;
+  return { store: surveyStoreOn(adapter), blobs };
+}
+
+describe("photo sync", () => {
+  it("uploads local photos under their own id, stores the new paths, then drops the blobs and pushes", async () => {
+    const { store, blobs } = deviceStore();
+    const area = nextArea();
+    const id = crypto.randomUUID();
+    await store.putPhoto(id, JPEG_BYTES);
+    const lost = crypto.randomUUID();
+    const e = entry("1", { photos: [{ path: `local:${id}`, caption: "" }, { path: `local:${lost}`, caption: "" }] });
+    const draft: SurveyDraft = { sheetId: cast.sheetId, projectId: cast.projectId, area, surveyId: roundId, setKey: "crack_survey", entries: [e], recent: {} };
+    const result = await pushStoredArea(cast.editor.client, store, target(area), draft, new Set(), BUILT_IN_CRACK_SET.defs);
+    expect(result).toMatchObject({ kind: "create", pushed: 1, photoFailures: 1 });
+    const [uploaded, kept] = result.entries[0]!.photos;
+    expect(uploaded!.path).toMatch(new RegExp(`^${cast.projectId}/survey_.*__${id}\\.jpg$`));
+    expect(kept!.path).toBe(`local:${lost}`);
+    expect(blobs.size).toBe(0);
+    const body = (await rows(server, `select body->'entries'->0->'photos'->0->>'path' from public.inspection_logs where id = '${result.logId}'`))[0];
+    expect(body).toBe(uploaded!.path);
+    expect(await rows(server, `select count(*) from storage.objects where name = '${uploaded!.path}'`)).toEqual(["1"]);
+  });
+
+  it("counts a retried upload of the same photo as uploaded, once", async () => {
+    const photoId = crypto.randomUUID();
+    const photo = { projectId: cast.projectId, area: nextArea(), no: "1", seq: 1, file: new Blob([JPEG_BYTES], { type: "image/jpeg" }), photoId };
+    const first = await uploadSurveyPhoto(cast.editor.client, photo);
+    const again = await uploadSurveyPhoto(cast.editor.client, photo);
+    expect(again).toEqual(first);
+    expect(await rows(server, `select count(*) from storage.objects where name like '%${photoId}%'`)).toEqual(["1"]);
   });
 });
