@@ -15,6 +15,9 @@ import { signedUp } from "./projects-fixture";
 
 // Image reading waits on the machine: a test lasts as long as the proxy's raised budget allows.
 vi.setConfig({ testTimeout: 180_000 });
+// The server gives a test's AI request two minutes (the harness's budget); the client waits as
+// long, so a loaded machine shows the proxy's answer, not the browser's 60 s give-up.
+const SLOW_MACHINE_MS = 125_000;
 
 const ROOM = { label: "거실", x: 0, y: 0, w: 20000, h: 12000 };
 const PLAN: AxPlan = { rooms: [ROOM], scale: 100, scaleText: "1:100" };
@@ -31,7 +34,7 @@ beforeAll(async () => {
   emptyTessdata = await mkdtemp(join(tmpdir(), "norvane-no-tessdata-"));
   [server, unprovisioned] = await Promise.all([startServer(), startServer({ env: { NORVANE_TESSDATA: emptyTessdata } })]);
   const person = await signedUp(server, "적산");
-  engine = createAxEngine({ proxyUrl: server.webOrigin, getToken: sessionTokenSource(person.client) });
+  engine = createAxEngine({ proxyUrl: server.webOrigin, getToken: sessionTokenSource(person.client), timeoutMs: SLOW_MACHINE_MS });
   image = await planImage(PLAN, 1600);
 }, 120_000);
 
@@ -82,7 +85,7 @@ describe("the AI client against the proxy", () => {
   });
 
   it("reports each refusal as the error its screen shows, with the proxy's sentence", async () => {
-    const unsigned = createAxEngine({ proxyUrl: server.webOrigin, getToken: () => null });
+    const unsigned = createAxEngine({ proxyUrl: server.webOrigin, getToken: () => null, timeoutMs: SLOW_MACHINE_MS });
     const failures = await Promise.all([
       unsigned.requestAnalysis({ pageImageBase64: image, pageSizePt: A1 }).catch((e: unknown) => e),
       engine.requestMeasurement({ pageImageBase64: await planImage(UNSCALED, 1024), regionPolygon: [{ x: 0.1, y: 0.1 }, { x: 0.5, y: 0.1 }, { x: 0.5, y: 0.5 }, { x: 0.1, y: 0.5 }], pageSizePt: A1 }).catch((e: unknown) => e),
@@ -97,7 +100,7 @@ describe("the AI client against the proxy", () => {
 
   it("shows a proxy without OCR data as the no-credential state, and only for measure and analyze", async () => {
     const person = await signedUp(unprovisioned, "설정전");
-    const bare = createAxEngine({ proxyUrl: unprovisioned.webOrigin, getToken: sessionTokenSource(person.client) });
+    const bare = createAxEngine({ proxyUrl: unprovisioned.webOrigin, getToken: sessionTokenSource(person.client), timeoutMs: SLOW_MACHINE_MS });
     const store = createAx1EstimateStore({ pageSize: A1, calibration: null, drawnEvidence: "" });
     await store.analyze((signal) => bare.requestAnalysis({ pageImageBase64: image, pageSizePt: A1 }, signal));
     expect(store.getState().analysisStatus).toBe("no-credential");

@@ -116,6 +116,7 @@ describe("realtime", () => {
     return socket;
   }
 
+  // 250 MB go through the fan-out: minutes on a loaded machine, which is not what is tested.
   it("a subscriber that never reads is cut off and the server's memory stays bounded", async () => {
     const topic = "slow-reader";
     const [slowUser, readingUser] = await Promise.all([person(server), person(server)]);
@@ -148,5 +149,5 @@ describe("realtime", () => {
     expect(server.log()).toMatch(/reads too slowly/);
     slow.destroy();
     await reader.removeAllChannels();
-  });
+  }, 240_000);
 });

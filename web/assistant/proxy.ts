@@ -1,5 +1,5 @@
 // POSTs to the AI proxy on the product's web origin. A call never hangs: it is aborted
-// after PROXY_TIMEOUT_MS, and a caller's signal cancels it.
+// after PROXY_TIMEOUT_MS (or the caller's `timeoutMs`), and a caller's signal cancels it.
 import type { AnalysisRequest, MeasurementRequest, QuestionRequest, ReviewRequest } from "./types";
 
 export const PROXY_TIMEOUT_MS = 60_000;
@@ -53,6 +53,8 @@ export interface ProxyOptions {
   proxyUrl: string;
   getToken?: TokenSource;
   fetch?: FetchLike;
+  /** How long a call waits for its answer; PROXY_TIMEOUT_MS unless given. */
+  timeoutMs?: number;
 }
 
 type Endpoint = "measure" | "analyze" | "qa" | "review";
@@ -65,7 +67,8 @@ export async function postToProxy(options: ProxyOptions, endpoint: Endpoint, bod
   const token = await options.getToken?.();
   if (token) headers.Authorization = `Bearer ${token}`;
   const timeout = new AbortController();
-  const timer = setTimeout(() => timeout.abort(), PROXY_TIMEOUT_MS);
+  const waitMs = options.timeoutMs ?? PROXY_TIMEOUT_MS;
+  const timer = setTimeout(() => timeout.abort(), waitMs);
   const onAbort = () => timeout.abort(signal!.reason);
   signal?.addEventListener("abort", onAbort, { once: true });
   const path = `/api/ax/${endpoint}`;
@@ -91,7 +94,7 @@ export async function postToProxy(options: ProxyOptions, endpoint: Endpoint, bod
     throw new AxProxyError(`AI proxy error ${response.status}: ${text}`, response.status, text, retryAfter);
   } catch (error) {
     if (signal?.aborted) throw signal.reason instanceof DOMException ? signal.reason : new DOMException("Aborted", "AbortError");
-    if (timeout.signal.aborted) throw new AxProxyError(`AI proxy error: no answer within ${PROXY_TIMEOUT_MS / 1000} s`, 0, "timeout");
+    if (timeout.signal.aborted) throw new AxProxyError(`AI proxy error: no answer within ${waitMs / 1000} s`, 0, "timeout");
     if (error instanceof AXNoCredentialError || error instanceof AxProxyError) throw error;
     throw new AxProxyError(`AI proxy error: ${error instanceof Error ? error.message : String(error)}`, 0, "unreachable");
   } finally {
