@@ -2,6 +2,7 @@
 // Each bell listens to every insert of its table and the server's read-back decides what a
 // subscriber may see; the same run with a user_id filter on every bell is the yardstick.
 import { createClient } from "@supabase/supabase-js";
+import WebSocket from "ws";
 import type { TestServer } from "../../tests/contract/harness";
 import { person } from "../../tests/contract/realtime-storage-fixtures";
 import { signedUp } from "../../tests/contract/projects-fixture";
@@ -37,7 +38,10 @@ async function deliveryP95(server: TestServer, filtered: boolean): Promise<{ p95
     await other.client.realtime.setAuth(other.accessToken);
     await bell(other.client, filtered ? other.id : null, () => undefined);
   }
-  const service = createClient(server.apiUrl, server.serviceKey, { auth: { persistSession: false, autoRefreshToken: false } });
+  const service = createClient(server.apiUrl, server.serviceKey, {
+    auth: { persistSession: false, autoRefreshToken: false },
+    realtime: { transport: WebSocket as never },
+  });
   const run = crypto.randomUUID().slice(0, 8);
   for (let i = 0; i < NOTIFICATIONS; i++) {
     const key = `bench:${run}:${i}`;

@@ -17,6 +17,17 @@ std::string quote_identifier(const std::string& name) {
   return quoted + "\"";
 }
 
+// A row of a table that names its owner column reaches only its owner (and the service).
+bool owned_by_another(const json& change, const auth::Caller& caller) {
+  if (caller.service()) return false;
+  const auto owner_column = change.find("owner_column");
+  if (owner_column == change.end() || !owner_column->is_string()) return false;
+  const auto record = change.find("record");
+  if (record == change.end() || !record->is_object()) return false;
+  const auto owner = record->find(owner_column->get<std::string>());
+  return owner == record->end() || !owner->is_string() || owner->get<std::string>() != caller.user_id;
+}
+
 }  // namespace
 
 ChangeFeed::ChangeFeed(db::Pool& pool) : pool_(pool), worker_([this] { run(); }) {}
@@ -87,7 +98,7 @@ void ChangeFeed::dispatch(const json& change) {
     }
     if (ids.empty()) continue;
     const auto caller = subscriber->change_caller();
-    if (!caller) continue;
+    if (!caller || owned_by_another(change, *caller)) continue;
     const std::string who = caller->role + "/" + caller->user_id;
     auto found = readable_by.find(who);
     if (found == readable_by.end())

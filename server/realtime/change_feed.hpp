@@ -2,6 +2,7 @@
 // Hands captured row changes to the channels subscribed to them, one change after another
 // on a worker thread, after checking that each subscriber may read the row: the row is read
 // back by its primary key in a transaction as the subscriber, so row-level security decides.
+// A table that registered an owner column is read back only for the row's owner.
 #include <condition_variable>
 #include <deque>
 #include <memory>
