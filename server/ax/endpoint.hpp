@@ -33,6 +33,8 @@ Prepare prepare_question(std::optional<OutsideModel> model);
 Prepare prepare_review();
 Prepare prepare_floor_suggest(Services& services);
 Prepare prepare_meeting_extract(Services& services);
+Prepare prepare_report_summary(Services& services, std::optional<OutsideModel> model);
+Prepare prepare_template_analyze(Services& services);
 
 // Shared answer pieces.
 nlohmann::json points_json(const std::vector<cv::Point2d>& points);

@@ -195,9 +195,8 @@ void register_routes(Services& services) {
       {"review", ErrorStyle::text, kMaxBody, prepare_review()},
       {"floor-suggest", ErrorStyle::json, kMaxFloorSuggestBody, prepare_floor_suggest(services)},
       {"meeting-extract", ErrorStyle::json, kMaxBody, prepare_meeting_extract(services), false},
-      // Their tables belong to the report-template and reports work.
-      {"template-analyze", ErrorStyle::json, kMaxBody, {}},
-      {"report-summary", ErrorStyle::json, kMaxBody, {}},
+      {"template-analyze", ErrorStyle::json, kMaxBody, prepare_template_analyze(services), false},
+      {"report-summary", ErrorStyle::json, kMaxBody, prepare_report_summary(services, outside_model_from(env)), false},
   };
   // Every endpoint reads its own body against its own limit and answers in its own style,
   // so the listener's generic limit and sign-in check stay out of the way.

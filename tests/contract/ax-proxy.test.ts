@@ -92,8 +92,8 @@ describe("refusals", () => {
       ["floor-suggest without a token", () => post("floor-suggest", {}, null), 401, "json"],
       ["bad JSON", () => post("review", "not json"), 400, "text"],
       ["bad JSON to floor-suggest", () => post("floor-suggest", "{"), 400, "json"],
-      ["no model here", () => post("template-analyze", {}), 501, "json"],
-      ["no model here", () => post("report-summary", {}), 501, "json"],
+      ["template-analyze without a set", () => post("template-analyze", {}), 400, "json"],
+      ["report-summary without a report", () => post("report-summary", {}), 400, "json"],
     ];
     for (const [name, send, status, style] of cases) {
       const response = await send();

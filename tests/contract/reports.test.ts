@@ -303,3 +303,58 @@ describe("final and template reports", () => {
     expect((await listProjectReports(editor.client, projectId)).find((r) => r.id === report.id)?.status).toBe("published");
   });
 });
+
+describe("the AI proxy's report endpoints", () => {
+  const post = async (person: MarkupPerson, endpoint: string, body: unknown) => {
+    const token = (await person.client.auth.getSession()).data.session!.access_token;
+    const response = await fetch(`${server.webOrigin}/api/ax/${endpoint}`, {
+      method: "POST",
+      headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
+      body: JSON.stringify(body),
+    });
+    return { status: response.status, body: (await response.json()) as Record<string, any> };
+  };
+
+  it("drafts a report's summary from its snapshot and redrafts a section, for writers of unpublished reports only", async () => {
+    const { editor, viewer, projectId } = cast;
+    const weekly = await createPeriodReport(editor.client, projectId, "요약 대상", "2026-03-01", "2026-03-08");
+    const summary = await post(editor, "report-summary", { reportId: weekly.id });
+    expect(summary.status).toBe(200);
+    expect(summary.body.summary).toMatch(/작업일보 \d+건/);
+    const stored = await editor.client.from("project_reports").select("ai_summary").eq("id", weekly.id).single();
+    expect(stored.data!.ai_summary).toBe(summary.body.summary);
+
+    const filled = [{ title: "이슈", kind: "auto", text: "신규 1건", table: { head: ["번호", "제목"], rows: [["#1", "균열"], ["#2", "누수"]] }, confirmed: true }];
+    const { data: made } = await editor.client.from("project_reports").insert({ project_id: projectId, report_type: "template", title: "T2", data: { filled } }).select("id, updated_at").single();
+    const redraft = await post(editor, "report-summary", { reportId: made!.id, sectionTitle: "이슈", feedback: "짧게" });
+    expect(redraft).toMatchObject({ status: 200, body: { text: "이슈: 2건\n#1 · 균열\n#2 · 누수" } });
+    const after = (await readReportData(editor.client, made!.id as string))!;
+    expect(after.data.filled).toEqual([{ ...filled[0], text: "이슈: 2건\n#1 · 균열\n#2 · 누수", confirmed: false, origin: "ai" }]);
+    expect(after.revision).not.toBe(made!.updated_at);
+
+    expect((await post(viewer, "report-summary", { reportId: weekly.id })).status).toBe(403);
+    expect((await post(editor, "report-summary", { reportId: made!.id, sectionTitle: "없는 섹션" })).status).toBe(404);
+    expect((await post(editor, "report-summary", { reportId: "nope" })).status).toBe(400);
+  });
+
+  it("analyses a set of three or more samples for its managers: shared paragraphs fixed, labelled ones bound", async () => {
+    const { owner, editor } = cast;
+    const set = await owner.client.from("report_template_sets").insert({ org_id: orgId, name: "분석 세트" }).select("id").single();
+    const setId = set.data!.id as string;
+    const add = (text: string) => owner.client.from("report_template_sources").insert({ set_id: setId, filename: "s.txt", format: "txt", content_text: text });
+    await add("정기 보고서\n공사명 : 가 현장\n금주 특이사항 없음");
+    await add("정기 보고서\n공사명 : 나 현장\n콘크리트 타설 완료");
+    expect((await post(owner, "template-analyze", { setId })).status).toBe(422);
+    await add("정기   보고서\n공사명 : 다 현장\n철근 반입");
+    expect((await post(editor, "template-analyze", { setId })).status).toBe(403);
+    const analysed = await post(owner, "template-analyze", { setId });
+    expect(analysed.status).toBe(200);
+    expect(analysed.body.sections.map((s: { title: string; kind: string; binding?: string }) => [s.title, s.kind, s.binding ?? null])).toEqual([
+      ["정기 보고서", "fixed", null],
+      ["공사명", "auto", "project.name"],
+      ["금주 특이사항 없음", "input", null],
+    ]);
+    const row = await owner.client.from("report_template_sets").select("status, analysis").eq("id", setId).single();
+    expect(row.data).toMatchObject({ status: "review", analysis: { diffStats: { total: 3, fixed: 1, changed: 2 } } });
+  });
+});
