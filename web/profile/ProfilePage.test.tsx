@@ -1,5 +1,6 @@
 import { act, cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import { ConfirmProvider } from "../core/feedback/confirm";
 import { ToastProvider } from "../core/feedback/toast";
 import type { ProfilePageProps } from "../core/router/route-pages";
 import { ProfilePage } from "./ProfilePage";
@@ -29,7 +30,9 @@ function page(overrides: Partial<ProfilePageProps> = {}) {
   };
   const view = render(
     <ToastProvider>
-      <ProfilePage {...props} />
+      <ConfirmProvider>
+        <ProfilePage {...props} />
+      </ConfirmProvider>
     </ToastProvider>,
   );
   return { props, view };
@@ -131,9 +134,10 @@ describe("ProfilePage menu and sections", () => {
     expect(screen.queryByRole("button", { name: "Open organisation integrations →" })).toBeNull();
   });
 
-  it("opens the company assets' pages that exist", () => {
+  it("opens the company assets' pages that exist, below the organisation panel", () => {
     const onOpenTemplates = vi.fn();
     page({ section: "org", onOpenTemplates });
+    expect(screen.getByText("Organisations")).toBeTruthy();
     fireEvent.click(screen.getByRole("button", { name: "Open the report studio →" }));
     expect(onOpenTemplates).toHaveBeenCalled();
     expect(screen.queryByRole("button", { name: "Open the materials catalogue →" })).toBeNull();

@@ -1,5 +1,7 @@
 // "/profile": the account, appearance, notification, integration and organisation sections.
 import { useEffect, useId, useMemo, useRef, useState, type FormEvent, type ReactNode } from "react";
+import { ApiTokensPanel } from "../assistant/integrations/ApiTokensPanel";
+import { OrganizationPanel } from "../assistant/integrations/OrganizationPanel";
 import { supabaseConfigured } from "../core/backend/client";
 import { useToast } from "../core/feedback/toast";
 import { PROFILE_SECTIONS, type ProfileSection } from "../core/router/paths";
@@ -76,16 +78,22 @@ function SectionPane(props: ProfilePageProps & { t: Translator }) {
       return <NotificationsCard t={t} />;
     case "integrations":
       return (
-        <LinkCard title={t("profile_org_agent_title")} body={t("profile_org_agent_desc")}>
-          {props.onOpenAgents && <ShellButton onClick={props.onOpenAgents}>{t("profile_org_agent_goto")}</ShellButton>}
-        </LinkCard>
+        <>
+          <ApiTokensPanel t={t} />
+          <LinkCard title={t("profile_org_agent_title")} body={t("profile_org_agent_desc")}>
+            {props.onOpenAgents && <ShellButton onClick={props.onOpenAgents}>{t("profile_org_agent_goto")}</ShellButton>}
+          </LinkCard>
+        </>
       );
     case "org":
       return (
-        <LinkCard title={t("profile_org_assets")} body={t("profile_org_assets_desc")}>
-          {props.onOpenTemplates && <ShellButton onClick={props.onOpenTemplates}>{t("profile_org_open_templates")}</ShellButton>}
-          {props.onOpenCatalog && <ShellButton onClick={props.onOpenCatalog}>{t("profile_org_open_catalog")}</ShellButton>}
-        </LinkCard>
+        <>
+          <OrganizationPanel t={t} />
+          <LinkCard title={t("profile_org_assets")} body={t("profile_org_assets_desc")}>
+            {props.onOpenTemplates && <ShellButton onClick={props.onOpenTemplates}>{t("profile_org_open_templates")}</ShellButton>}
+            {props.onOpenCatalog && <ShellButton onClick={props.onOpenCatalog}>{t("profile_org_open_catalog")}</ShellButton>}
+          </LinkCard>
+        </>
       );
   }
 }
