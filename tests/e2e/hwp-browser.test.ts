@@ -1,5 +1,6 @@
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
+import { PDFDocument, StandardFonts } from "pdf-lib";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openDocumentPage, type DocumentPage } from "../support/document-page";
@@ -81,5 +82,28 @@ describe("HWP engine in Chromium", () => {
     expect(result.titleInk).toBeGreaterThan(50);
     // The 1 × 1 fixture picture is stretched over its slot.
     expect(result.slotInk).toBe(16);
+  });
+
+  it("reads the forms' text and finds the photo sheet's pad through the modules loaded on demand", async () => {
+    const report = await PDFDocument.create();
+    report.addPage([400, 300]).drawText("Daily report of\nthe site", { x: 20, y: 250, size: 14, font: await report.embedFont(StandardFonts.Helvetica), lineHeight: 16 });
+    const files = { "daily_report.hwp": fixture("daily_report.hwp"), "daily_report.hwpx": fixture("daily_report.hwpx"), "report.pdf": Array.from(await report.save()) };
+    const result = await page.evaluate(async ({ files, photo }) => {
+      const extraction = await window.templates!.loadTemplateExtraction();
+      const texts: Record<string, string> = {};
+      for (const [name, data] of Object.entries(files)) texts[name] = (await extraction.extractSourceText(new File([new Uint8Array(data)], name)))!.text;
+      const { detectPhotoPads } = await window.templates!.loadPhotoPads();
+      const doc = await window.hwpBridge!.openHwpDocument(new Uint8Array(photo));
+      try {
+        return { texts, pads: detectPhotoPads(doc, { id: "p", name: "사진대지" }).map((pad) => pad.title) };
+      } finally {
+        doc.free();
+      }
+    }, { files, photo: fixture("photo_sheet.hwpx") });
+    for (const name of ["daily_report.hwp", "daily_report.hwpx"]) {
+      expect(result.texts[name]!.split("\n")).toEqual(expect.arrayContaining(["공사명 | 노르베인 신축공사", "작업내용 | 기초 콘크리트 타설"]));
+    }
+    expect(result.texts["report.pdf"]).toBe("Daily report of the site");
+    expect(result.pads).toEqual(["사진대지 사진 대지 (p1–3)"]);
   });
 });
