@@ -128,4 +128,14 @@ describe("the mobile shell in Chromium", () => {
     const { data } = await owner.client.from("rfis").select("status, answer").eq("project_id", projectId);
     expect(data).toEqual([{ status: "answered", answer: "M20 chemical anchors." }]);
   });
+
+  it("offers the damage survey under each drawing once the field survey is switched on", async () => {
+    await road.server.sql(`insert into public.user_features (user_id, feature) values ('${owner.id}', 'field_survey')`);
+    const page = await phone(owner.email);
+    await page.getByRole("button", { name: /Markup site/ }).click();
+    await card(page, pinnedSheet).waitFor();
+    const start = page.locator(".mb-sheet-item").filter({ has: card(page, pinnedSheet) }).getByRole("button", { name: "Start damage survey" });
+    await start.click();
+    await expect.poll(() => page.evaluate(() => document.body.dataset.surveyOpen)).toBe("1");
+  });
 });

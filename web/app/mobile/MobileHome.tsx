@@ -9,6 +9,8 @@ import { authSignOut } from "../../core/identity/auth";
 import type { SessionUser } from "../../core/identity/session-user";
 import { Icon, type IconName } from "../../core/ui/icon";
 import { ShellIconButton } from "../../core/ui/shell/ShellIconButton";
+import { projectHasFeature } from "../../core/features";
+import { SurveySheetViewer } from "../../survey/SurveySheetViewer";
 import type { ProjectView, SheetView } from "../../projects/service";
 import { useDictionary, useLang } from "../../text/lang";
 import { listIssues } from "../../workflows/issues/service";
@@ -40,6 +42,23 @@ interface ViewerTarget {
   focusRfiId?: string;
 }
 
+/** Whether the selected project has the field survey on; an answer for another project counts as no. */
+function useFieldSurvey(projectId: string | null): boolean {
+  const [answer, setAnswer] = useState<{ projectId: string; ok: boolean } | null>(null);
+  useEffect(() => {
+    if (!projectId) return;
+    let live = true;
+    projectHasFeature(projectId, "field_survey").then(
+      (ok) => live && setAnswer({ projectId, ok }),
+      () => live && setAnswer({ projectId, ok: false }),
+    );
+    return () => {
+      live = false;
+    };
+  }, [projectId]);
+  return answer !== null && answer.projectId === projectId && answer.ok;
+}
+
 export interface MobileHomeProps {
   user: SessionUser;
   online: boolean;
@@ -55,6 +74,8 @@ export function MobileHome({ user, online }: MobileHomeProps) {
   // The selected project always is the list's fresh copy; gone from the list, none is selected.
   const selected = projects?.find((p) => p.id === selectedId) ?? null;
   const [viewer, setViewer] = useState<ViewerTarget | null>(null);
+  const [survey, setSurvey] = useState<{ project: ProjectView; sheet: SheetView } | null>(null);
+  const surveyOn = useFieldSurvey(selected?.id ?? null);
   const [openRfi, setOpenRfi] = useState<Rfi | null>(null);
   const issues = useMobileIssues(projects, online, tab === "issues", d.mobile.issues.loadError);
   const rfis = useMobileRfis(projects, online, tab === "rfi", d.mobile.rfi.loadError);
@@ -125,6 +146,7 @@ export function MobileHome({ user, online }: MobileHomeProps) {
     if (issues.rows !== null) issues.reload();
   };
 
+  if (survey) return <SurveySheetViewer project={survey.project} sheet={survey.sheet} online={online} onClose={() => setSurvey(null)} />;
   if (viewer)
     return (
       <MobileSheetViewer
@@ -165,7 +187,12 @@ export function MobileHome({ user, online }: MobileHomeProps) {
       <main className="mb-content">
         {tab === "sheets" &&
           (selected ? (
-            <MobileSheetList project={selected} online={online} onOpen={(sheet) => setViewer({ project: selected, sheet })} />
+            <MobileSheetList
+              project={selected}
+              online={online}
+              onOpen={(sheet) => setViewer({ project: selected, sheet })}
+              onSurvey={surveyOn ? (sheet) => setSurvey({ project: selected, sheet }) : undefined}
+            />
           ) : (
             <MobileProjectList projects={projects} error={error} onReload={reload} onSelect={(p) => setSelectedId(p.id)} />
           ))}

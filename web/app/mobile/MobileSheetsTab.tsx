@@ -2,6 +2,7 @@
 // offline pins. A card that cannot open is dimmed and says why when tapped.
 import { useToast } from "../../core/feedback/toast";
 import { Icon } from "../../core/ui/icon";
+import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellIconButton } from "../../core/ui/shell/ShellIconButton";
 import { Spinner } from "../../core/ui/shell/Spinner";
 import { useOfflinePins } from "../../markups/offline/OfflinePinsProvider";
@@ -77,9 +78,11 @@ interface SheetListProps {
   project: ProjectView;
   online: boolean;
   onOpen: (sheet: SheetView) => void;
+  /** Given while the project has the field survey switched on. */
+  onSurvey?: (sheet: SheetView) => void;
 }
 
-export function MobileSheetList({ project, online, onOpen }: SheetListProps) {
+export function MobileSheetList({ project, online, onOpen, onSurvey }: SheetListProps) {
   const d = useDictionary();
   const toast = useToast();
   const pins = useOfflinePins();
@@ -104,29 +107,36 @@ export function MobileSheetList({ project, online, onOpen }: SheetListProps) {
           else void pins.togglePin(sheet, project);
         };
         return (
-          <div key={sheet.id} className={block ? "mb-card mb-sheet mb-sheet--blocked" : "mb-card mb-sheet"} data-sheet-id={sheet.id}>
-            <button type="button" className="mb-sheet__open" onClick={tap}>
-              <strong>
-                {sheet.code} {sheet.name}
-              </strong>
-              <span className="mb-muted">{sheetLine(sheet)}</span>
-              <span className="mb-chips">
-                {sheet.markups > 0 && <span className="dv-badge dv-badge--neutral">{t.sheets.markups(sheet.markups)}</span>}
-                {pinned && <span className="dv-badge dv-badge--accent">{t.offline.pinned}</span>}
-              </span>
-            </button>
-            {pins?.ready && sheetPinnable(sheet) && (
-              <button
-                type="button"
-                className="mb-sheet__pin"
-                aria-pressed={pinned}
-                aria-busy={busy || undefined}
-                aria-label={pinned ? t.offline.unpin : t.offline.pin}
-                title={pinned ? t.offline.unpin : t.offline.pin}
-                onClick={togglePin}
-              >
-                {busy ? <Spinner size={16} /> : <Icon name={pinned ? "check" : "save"} size={18} />}
+          <div key={sheet.id} className="mb-sheet-item">
+            <div className={block ? "mb-card mb-sheet mb-sheet--blocked" : "mb-card mb-sheet"} data-sheet-id={sheet.id}>
+              <button type="button" className="mb-sheet__open" onClick={tap}>
+                <strong>
+                  {sheet.code} {sheet.name}
+                </strong>
+                <span className="mb-muted">{sheetLine(sheet)}</span>
+                <span className="mb-chips">
+                  {sheet.markups > 0 && <span className="dv-badge dv-badge--neutral">{t.sheets.markups(sheet.markups)}</span>}
+                  {pinned && <span className="dv-badge dv-badge--accent">{t.offline.pinned}</span>}
+                </span>
               </button>
+              {pins?.ready && sheetPinnable(sheet) && (
+                <button
+                  type="button"
+                  className="mb-sheet__pin"
+                  aria-pressed={pinned}
+                  aria-busy={busy || undefined}
+                  aria-label={pinned ? t.offline.unpin : t.offline.pin}
+                  title={pinned ? t.offline.unpin : t.offline.pin}
+                  onClick={togglePin}
+                >
+                  {busy ? <Spinner size={16} /> : <Icon name={pinned ? "check" : "save"} size={18} />}
+                </button>
+              )}
+            </div>
+            {onSurvey && (
+              <ShellButton variant="primary" block onClick={() => onSurvey(sheet)}>
+                {t.survey.start}
+              </ShellButton>
             )}
           </div>
         );
