@@ -13,9 +13,9 @@ import { rectPoints, testMarkup } from "../markups/testMarkup";
 import { ChangeOrderPanel } from "../workflows/changeOrders/ChangeOrderPanel";
 import { ExternalGuestPage } from "../workflows/guest/ExternalGuestPage";
 import type { GuestView } from "../workflows/guest/guest-service";
-import { dictionaryFor } from "./dictionary";
-import { LangContext } from "./lang";
-import type { Lang } from "./language";
+import { dictionaryFor } from "../text/dictionary";
+import { LangContext } from "../text/lang";
+import type { Lang } from "../text/language";
 
 const guest = vi.hoisted(() => ({ redeem: (async () => ({})) as (client: unknown, token: string) => Promise<unknown> }));
 vi.mock("../workflows/guest/guest-service", async (original) => ({
