@@ -10,6 +10,7 @@
 
 #include "ax/body_stream.hpp"
 #include "ax/endpoint.hpp"
+#include "ax/report_schedules.hpp"
 #include "ax/errors.hpp"
 #include "ax/worker_pool.hpp"
 #include "http/json_body.hpp"
@@ -201,10 +202,12 @@ void register_routes(Services& services) {
   // Every endpoint reads its own body against its own limit and answers in its own style,
   // so the listener's generic limit and sign-in check stay out of the way.
   const http::RouteOptions own_checks{.public_route = true, .max_body = std::numeric_limits<std::uint64_t>::max()};
+  // The scheduler lives as long as the endpoints' handlers, which the router holds.
+  auto scheduler = std::make_shared<ReportScheduler>(services.pool);
   for (const auto& endpoint : endpoints)
     services.web.add_streaming(
         "/api/ax/" + endpoint.name,
-        [proxy, endpoint](const http::Request& request, const auth::Caller&, http::BodyReader& reader) {
+        [proxy, endpoint, scheduler](const http::Request& request, const auth::Caller&, http::BodyReader& reader) {
           return handle(*proxy, endpoint, request, reader);
         },
         own_checks);

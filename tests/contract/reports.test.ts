@@ -358,3 +358,23 @@ describe("the AI proxy's report endpoints", () => {
     expect(row.data).toMatchObject({ status: "review", analysis: { diffStats: { total: 3, fixed: 1, changed: 2 } } });
   });
 });
+
+describe("scheduled drafts", () => {
+  it("makes each enabled schedule's draft once on its day, as its creator, and nothing on other days", async () => {
+    const { editor, projectId } = cast;
+    for (const cadence of ["weekly", "monthly"])
+      await editor.client.from("report_schedules").upsert({ project_id: projectId, cadence, enabled: true }, { onConflict: "project_id,cadence" });
+    const drafts = async () =>
+      (await editor.client.from("project_reports").select("report_type, title, period_start, period_end, created_by, status").eq("project_id", projectId).eq("data->>scheduled", "true").order("report_type")).data;
+    // Tuesday the 3rd: neither a Monday nor the 1st.
+    expect(await server.sql("select public.run_report_schedules('2026-03-03')")).toBe("0");
+    // Monday the 1st of June: both.
+    const runs = await Promise.all([1, 2].map(() => server.sql("select public.run_report_schedules('2026-06-01')")));
+    expect(runs.map(Number).reduce((a, b) => a + b)).toBe(2);
+    expect(await server.sql("select public.run_report_schedules('2026-06-01')")).toBe("0");
+    expect(await drafts()).toEqual([
+      { report_type: "monthly", title: "월간 공사 보고서 (2026-05)", period_start: "2026-05-01", period_end: "2026-05-31", created_by: editor.id, status: "draft" },
+      { report_type: "weekly", title: "주간 공사 보고서 (2026-05-25 ~ 2026-05-31)", period_start: "2026-05-25", period_end: "2026-05-31", created_by: editor.id, status: "draft" },
+    ]);
+  });
+});
