@@ -100,5 +100,10 @@ describe("project facts", () => {
     expect(facts.find((f) => f.field_key === "structure")).toMatchObject({ value: null, confirmed_empty: true });
     expect(facts.find((f) => f.field_key === "buildings")?.updated_at).toBeNull();
     expect((await people.stranger!.client.from("project_info_current").select("field_key").eq("project_id", projectId)).data).toEqual([]);
+
+    // Report forms take the facts that have a value, labelled and with their unit.
+    const labels = await people.viewer!.client.from("project_info_doc_fill").select("doc_label, value").eq("project_id", projectId);
+    expect(labels.data).toEqual([{ doc_label: "세대수", value: "1,200 세대" }]);
+    expect((await people.stranger!.client.from("project_info_doc_fill").select("value").eq("project_id", projectId)).data).toEqual([]);
   });
 });
