@@ -7,7 +7,8 @@ import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, up
 // live and opens the channel, a drawing location captured in the editor opens the sheet for
 // the other, and a reviewer approves a markup named by a typed pin prefix. Then A turns
 // minutes loaded from a text file into a decision, seen on the inbox's timeline, and an
-// action item that A ticks off.
+// action item that A ticks off; B's bell counts the action assigned to B, which B accepts
+// from the inbox.
 
 const dist = resolve(repo, process.env.NORVANE_ROUTER_WEB_DIST ?? "build/web-router");
 
@@ -140,5 +141,32 @@ describe("the chat between two members in Chromium", () => {
     await a.goto(server.webOrigin + "/inbox");
     const timeline = a.getByRole("region", { name: "Project timeline" });
     await timeline.getByText(/Decision recorded · 거푸집 해체는 12월 24일로 확정함/).waitFor({ timeout: 30_000 });
+  });
+
+  it("counts B's assigned action on B's bell, and B accepts it from the inbox", async () => {
+    const projectId = projectPath.split("/")[2]!;
+    const action = (await server.sql(`insert into public.project_actions (project_id, title, assignee_id, created_by)
+      select '${projectId}', '배관 점검 회신', b.id, a.id from auth.users a, auth.users b
+       where a.email = '${emailA}' and b.email = '${emailB}' returning action_id`)).split("\n")[0]!.trim();
+    await b.goto(server.webOrigin + "/");
+    const badge = b.getByRole("button", { name: "Notifications" }).locator(".nt-bell__count");
+    await expect.poll(() => badge.textContent(), { timeout: 30_000 }).toBe("1");
+
+    await b.getByRole("button", { name: "Notifications" }).click();
+    await b.locator(".nt-todo").click();
+    const mine = b.getByRole("region", { name: "My actions" });
+    await mine.getByText("배관 점검 회신").waitFor({ timeout: 30_000 });
+    await mine.getByRole("button", { name: "Accept" }).click();
+    await expect
+      .poll(async () => (await server.sql(`select status from public.project_actions where action_id = '${action}'`)).trim(), { timeout: 30_000 })
+      .toBe("accepted");
+    await mine.getByText("accepted", { exact: true }).waitFor({ timeout: 30_000 });
+    // An accepted action is still B's to do: the bell keeps counting it, as the inbox lists it.
+    await b.goto(server.webOrigin + "/");
+    await expect.poll(() => badge.textContent(), { timeout: 30_000 }).toBe("1");
+    await server.sql(`update public.project_actions set status = 'cancelled' where action_id = '${action}'`);
+    await b.reload();
+    await b.getByRole("button", { name: "Notifications" }).waitFor({ timeout: 30_000 });
+    await expect.poll(() => badge.count(), { timeout: 30_000 }).toBe(0);
   });
 });
