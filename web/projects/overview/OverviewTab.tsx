@@ -169,6 +169,12 @@ function Overview({ ctx, client }: { ctx: ProjectTabContext; client: SupabaseCli
             <Card label={o.issues} value={String(state.counts.issues.open)} note={openNote(state.counts.issues)} onOpen={open("issues")} />
             <Card label={o.rfi} value={String(state.counts.rfis.open)} note={openNote(state.counts.rfis)} onOpen={open("rfi")} />
             <Card label={o.dailyLog} value={state.counts.lastDailyLog ?? "—"} note={{ text: o.lastSubmitted }} onOpen={open("dailylog")} />
+            <Card
+              label={o.report}
+              value={state.counts.lastReport ? { published: o.published, in_review: o.inReview, draft: o.draft }[state.counts.lastReport.status] : "—"}
+              note={state.counts.lastReport?.periodEnd ? { text: o.reportUpTo(state.counts.lastReport.periodEnd) } : undefined}
+              onOpen={open("report")}
+            />
           </>
         )}
         <Card label={o.sheets} value={String(project.sheets.length)} onOpen={open("sheets")} />

@@ -19,6 +19,8 @@ export interface OverviewCounts {
   rfis: OpenCount;
   /** The date of the newest submitted daily log. */
   lastDailyLog: string | null;
+  /** The newest report's status and the end of its period. */
+  lastReport: { status: "draft" | "in_review" | "published"; periodEnd: string | null } | null;
 }
 
 export const issueIsOpen = (status: string): boolean => status !== "closed";
@@ -33,16 +35,26 @@ export function countOpen(rows: readonly DueRow[], isOpen: (status: string) => b
 export async function loadOverviewCounts(client: SupabaseClient, projectId: string, now: Date = new Date()): Promise<OverviewCounts> {
   const dueRows = (table: string) =>
     readAllPages<DueRow>((from, to) => client.from(table).select("status, due_date").eq("project_id", projectId).order("id").range(from, to));
-  const [issues, rfis, lastLog] = await Promise.all([
+  const [issues, rfis, lastLog, lastReport] = await Promise.all([
     dueRows("issues"),
     dueRows("rfis"),
     client.from("daily_logs").select("log_date").eq("project_id", projectId).eq("status", "submitted").order("log_date", { ascending: false }).limit(1),
+    client
+      .from("project_reports")
+      .select("status, period_end")
+      .eq("project_id", projectId)
+      .order("period_start", { ascending: false, nullsFirst: false })
+      .order("created_at", { ascending: false })
+      .limit(1),
   ]);
   if (lastLog.error) throw new Error(lastLog.error.message);
+  if (lastReport.error) throw new Error(lastReport.error.message);
+  const report = lastReport.data?.[0] as { status: "draft" | "in_review" | "published"; period_end: string | null } | undefined;
   const today = formatLocalDate(now);
   return {
     issues: countOpen(issues, issueIsOpen, today),
     rfis: countOpen(rfis, rfiIsOpen, today),
     lastDailyLog: (lastLog.data?.[0] as { log_date?: string } | undefined)?.log_date ?? null,
+    lastReport: report ? { status: report.status, periodEnd: report.period_end } : null,
   };
 }
