@@ -420,6 +420,8 @@ export default function AppRouter() {
         account={account}
         lang={lang}
         onOpenNotificationTarget={openNotificationTarget}
+        todoCount={todoCount}
+        onOpenInbox={openInbox}
         armDrawingPinNonce={chat.armNonce}
         onDrawingPinCaptured={chat.onDrawingPinCaptured}
         onBack={leaveEditor}

@@ -35,6 +35,9 @@ export interface EditorPageProps {
   account: AccountCallbacks;
   lang: Lang;
   onOpenNotificationTarget: (target: NotificationTarget) => void;
+  /** The inbox's to-do count for the bell, and the way there once the inbox page exists. */
+  todoCount?: number;
+  onOpenInbox?: () => void;
   /** The chat's requests to capture a drawing location, and where the capture goes. */
   armDrawingPinNonce?: number;
   onDrawingPinCaptured?: DrawingEditorProps["onDrawingPinCaptured"];
@@ -97,7 +100,7 @@ function errorMessage(error: unknown): string {
 }
 
 export function EditorPage({
-  t, state, user, online, project, callbacks, account, onBack, onOpenRfqTab, setError, lang, onOpenNotificationTarget, armDrawingPinNonce, onDrawingPinCaptured,
+  t, state, user, online, project, callbacks, account, onBack, onOpenRfqTab, setError, lang, onOpenNotificationTarget, todoCount, onOpenInbox, armDrawingPinNonce, onDrawingPinCaptured,
 }: EditorPageProps) {
   const editor = useEditorModule(!state.opening);
   const current = state.currentSheet;
@@ -134,7 +137,7 @@ export function EditorPage({
       focusDrawingPin: state.focus.drawingPin,
       headerAccessory: user ? (
         <>
-          <NotificationBell lang={lang} hasUser onOpenTarget={onOpenNotificationTarget} />
+          <NotificationBell lang={lang} hasUser onOpenTarget={onOpenNotificationTarget} todoCount={todoCount} onOpenInbox={onOpenInbox} />
           <AccountMenu t={t} user={user} {...account} />
         </>
       ) : undefined,
@@ -159,7 +162,7 @@ export function EditorPage({
       onJournalMarkups: sheetCallbacks.onJournalMarkups,
       onOwnerEditMarkup: sheetCallbacks.onOwnerEditMarkup,
     };
-  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, onOpenRfqTab, setError, t, lang, onOpenNotificationTarget, armDrawingPinNonce, onDrawingPinCaptured]);
+  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, onOpenRfqTab, setError, t, lang, onOpenNotificationTarget, todoCount, onOpenInbox, armDrawingPinNonce, onDrawingPinCaptured]);
 
   // Until the 3D viewer is part of the build an IFC sheet says so; never a page without a way back.
   if (state.ifcSheet) return <SheetUnavailable t={t} text={t("sh_ifc_unavailable")} onBack={onBack} />;
