@@ -1,13 +1,11 @@
-// The dictionaries hold exactly the keys of inventory.json plus additions.json. A namespace,
-// flat family or standalone table is held to it once it is listed in finished.json; kinds,
-// sample calls and quoted texts are checked wherever a leaf is present.
+// The dictionaries hold exactly the keys of inventory.json plus additions.json: every
+// namespace, flat family and standalone table, with their kinds, sample calls and quoted texts.
 import { describe, expect, it } from "vitest";
 import { EN_DICTIONARY, KO_DICTIONARY } from "./dictionary";
 import * as catalog from "./flat/catalog";
 import * as core from "./flat/core";
 import * as templates from "./flat/templates";
 import additionsFile from "./additions.json";
-import finishedFile from "./finished.json";
 import inventory from "./inventory.json";
 import quotedKorean from "./quoted-korean.json";
 import * as tables from "./tables";
@@ -23,13 +21,7 @@ interface Additions {
   readonly nested: ReadonlyArray<{ readonly path: string[]; readonly reason: string }>;
   readonly flat: ReadonlyArray<{ readonly key: string; readonly reason: string }>;
 }
-interface Finished {
-  readonly nested: readonly string[];
-  readonly flat: readonly string[];
-  readonly tables: readonly string[];
-}
 const additions: Additions = additionsFile;
-const finished: Finished = finishedFile;
 
 const id = (path: readonly string[]): string => JSON.stringify(path);
 const shown = (path: readonly string[]): string => path.join(".");
@@ -66,13 +58,12 @@ function covered(path: readonly string[], prefixes: ReadonlyArray<readonly strin
   return prefixes.some((prefix) => prefix.every((segment, i) => path[i] === segment));
 }
 
-/** Holds the present leaves of one tree against the expected entries; strict for finished tops. */
+/** Holds the present leaves of one tree against the expected entries. */
 function holdTree(
   label: string,
   present: Map<string, Entry>,
   expected: readonly Entry[],
   extra: ReadonlyArray<readonly string[]>,
-  isFinished: (top: string) => boolean,
   problems: string[],
 ): void {
   const known = new Map(expected.map((e) => [id(e.path), e as Entry]));
@@ -81,17 +72,15 @@ function holdTree(
     const want = known.get(key);
     if (want) {
       if (!sameKind(want, leaf)) problems.push(`${label} ${shown(leaf.path)}: ${describeKind(leaf)}, expected ${describeKind(want)}`);
-    } else if (!covered(leaf.path, extra) && isFinished(leaf.path[0]!)) {
+    } else if (!covered(leaf.path, extra)) {
       problems.push(`${label} ${shown(leaf.path)}: neither in the inventory nor an addition`);
     }
   }
-  for (const want of expected)
-    if (isFinished(want.path[0]!) && !present.has(id(want.path))) problems.push(`${label} ${shown(want.path)}: missing`);
+  for (const want of expected) if (!present.has(id(want.path))) problems.push(`${label} ${shown(want.path)}: missing`);
 }
 
 const nestedInventory = inventory.nested as Entry[];
 const nestedAdditions = additions.nested.map((a) => a.path);
-const finishedNested = new Set(finished.nested);
 const LANGS = { ko: KO_DICTIONARY, en: EN_DICTIONARY } as const;
 
 type FlatFamily = { ko: Record<string, string>; en: Record<string, string> };
@@ -101,7 +90,7 @@ const flatInventory = inventory.flat as Record<string, Record<string, string[]>>
 describe("nested dictionary against the inventory", () => {
   it.each(Object.entries(LANGS))("%s holds the inventory's leaves, kinds and additions", (lang, tree) => {
     const problems: string[] = [];
-    holdTree(lang, leaves(tree), nestedInventory, nestedAdditions, (top) => finishedNested.has(top), problems);
+    holdTree(lang, leaves(tree), nestedInventory, nestedAdditions, problems);
     expect(problems).toEqual([]);
   });
 
@@ -160,10 +149,9 @@ function leafAt(tree: unknown, path: readonly string[]): unknown {
 }
 
 describe("flat dictionary against the inventory", () => {
-  it("holds each family in its part, with exactly its keys once finished", () => {
+  it("holds each family in its part, with exactly its keys", () => {
     const problems: string[] = [];
     const extraKeys = new Set(additions.flat.map((a) => a.key));
-    const finishedFlat = new Set(finished.flat);
     const partOf = new Map(
       Object.entries(flatInventory).flatMap(([part, families]) => Object.keys(families).map((f) => [f, part] as const)),
     );
@@ -171,18 +159,22 @@ describe("flat dictionary against the inventory", () => {
       for (const [family, table] of Object.entries(families)) {
         const home = partOf.get(family);
         if (home && home !== part) problems.push(`${family}: in ${part}, belongs in ${home}`);
-        if (!home && !finishedFlat.has(family)) continue;
-        const expected = new Set(home ? flatInventory[home]![family] : []);
+        // A family the inventory does not know is an addition as a whole.
+        if (!home) {
+          if (!extraKeys.has(family)) problems.push(`${family}: neither an inventory family nor an addition`);
+          continue;
+        }
+        const expected = new Set(flatInventory[home]![family]);
         for (const lang of ["ko", "en"] as const) {
           for (const key of Object.keys(table[lang]))
-            if (finishedFlat.has(family) && !expected.has(key) && !extraKeys.has(key)) problems.push(`${lang} ${key}: neither in the inventory nor an addition`);
-          if (finishedFlat.has(family))
-            for (const key of expected) if (!Object.hasOwn(table[lang], key)) problems.push(`${lang} ${key}: missing`);
+            if (!expected.has(key) && !extraKeys.has(key)) problems.push(`${lang} ${key}: neither in the inventory nor an addition`);
+          for (const key of expected) if (!Object.hasOwn(table[lang], key)) problems.push(`${lang} ${key}: missing`);
         }
       }
     }
-    for (const family of finishedFlat)
-      if (!Object.values(PARTS).some((families) => family in families)) problems.push(`${family}: finished but absent`);
+    for (const [part, families] of Object.entries(flatInventory))
+      for (const family of Object.keys(families))
+        if (!(family in (PARTS[part] ?? {}))) problems.push(`${family}: absent from ${part}`);
     expect(problems).toEqual([]);
   });
 
@@ -202,17 +194,17 @@ describe("flat dictionary against the inventory", () => {
 });
 
 describe("standalone tables against the inventory", () => {
-  it("hold their texts in both languages once finished", () => {
+  it("hold their texts in both languages", () => {
     const problems: string[] = [];
     const present = tables as unknown as Record<string, { ko: unknown; en: unknown }>;
     for (const [name, entries] of Object.entries(inventory.tables as Record<string, Entry[]>)) {
       const table = present[name];
       if (!table) {
-        if (finished.tables.includes(name)) problems.push(`${name}: missing`);
+        problems.push(`${name}: missing`);
         continue;
       }
       for (const lang of ["ko", "en"] as const)
-        holdTree(`${name} ${lang}`, leaves(table[lang]), entries, [], () => true, problems);
+        holdTree(`${name} ${lang}`, leaves(table[lang]), entries, [], problems);
     }
     expect(problems).toEqual([]);
   });
