@@ -159,7 +159,8 @@ describe("survey logs", () => {
     const first = await surveyLog(cast.editor, { area, survey_id: roundId });
     expect(await answer(surveyLog(cast.owner, { area, survey_id: roundId }))).toBe("23505");
     const { id, updated_at } = (first.data as { id: string; updated_at: string }[])[0]!;
-    expect(updated_at).toMatch(/\.\d{6}/);
+    // The server's text, trailing zeros of the microseconds dropped as PostgreSQL prints them:
+    // a swap on it matches only if no digit was lost on the way.
     const swap = (stamp: string) =>
       cast.owner.client.from("inspection_logs").update({ body: { entries: [{ no: "2" }] } }).eq("id", id).eq("updated_at", stamp).select("id, updated_at");
     const moved = await swap(updated_at);
