@@ -29,14 +29,23 @@ describe("desktop window close", () => {
     const s = h.session("guarded");
     const script = join(h.work, "guarded", "page-script.js");
     const resultFile = join(h.work, "guarded", "page-result.json");
-    writeFileSync(script, `addEventListener("beforeunload", (event) => { event.preventDefault(); event.returnValue = ""; }); return "armed";`);
+    // WebKit asks only for a page the user has touched: the page answers once it has seen a
+    // click, so the close below never overtakes the click on its way into the page.
+    writeFileSync(
+      script,
+      `addEventListener("beforeunload", (event) => { event.preventDefault(); event.returnValue = ""; });
+       await new Promise((touched) => addEventListener("click", touched, { once: true }));
+       return "armed";`,
+    );
     s.env.NORVANE_SHELL_TEST_SCRIPT = script;
     s.env.NORVANE_SHELL_TEST_RESULT = resultFile;
     const child = h.launch(s);
     const window = await waitFor("the window", () => h.shellWindows()[0]);
-    await waitFor("the armed page", () => (existsSync(resultFile) ? true : undefined));
-    // WebKit asks only for a page the user has touched.
-    h.xdotool("mousemove", "--window", window, "300", "300", "click", "1");
+    await waitFor("the touched page", () => {
+      if (existsSync(resultFile)) return true;
+      h.xdotool("mousemove", "--window", window, "300", "300", "click", "1");
+      return undefined;
+    });
     h.requestClose(window);
     await expect(exited(child, 3_000)).rejects.toThrow(/did not exit/);
     // Return answers the question with "leave"; until it shows, a key press changes nothing.
