@@ -41,6 +41,7 @@ const PROCEDURES: [string, Record<string, unknown>][] = [
   ["admin_list_voc", {}],
   ["set_voc_status", { p_id: id(), p_status: "shipped" }],
   ["admin_overview", {}],
+  ["admin_outbox_metrics", {}],
   ["set_dev_queue_status", { p_id: id(), p_status: "shipped" }],
   ["promote_dev_queue_item", { p_id: id() }],
   ["approve_dev_queue_item", { p_id: id() }],
@@ -197,6 +198,14 @@ describe("work queues", () => {
     expect((await decide({ p_status: "approved", p_chosen_option: "a" })).data).toBe(true);
     expect((await decide({ p_status: "rejected" })).error?.message).toMatch(/이미 처리/);
     expect(await rows(server, `select status, chosen_option, decision_note from public.dev_decisions where id = '${decision[0]}'`)).toEqual(["approved\ta\t다시"]);
+  });
+
+  it("reports the overview and the outbox's health to operators", async () => {
+    const { data: overview } = await operator.client.rpc("admin_overview");
+    expect(overview).toMatchObject({ users_total: expect.any(Number), public_security_definer_exposure: 0, last_triage: { queued_total: expect.any(Number) } });
+    const { data: metrics, error } = await operator.client.rpc("admin_outbox_metrics");
+    expect(error).toBeNull();
+    expect(metrics).toMatchObject({ pending_count: 0, attempts_24h: 0, failure_rate_24h: 0, public_security_definer_exposure: 0 });
   });
 
   it("lets the service role write the queues for outside pipeline agents", async () => {

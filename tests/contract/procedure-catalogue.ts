@@ -27,6 +27,7 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "admin_list_users()": OPERATOR,
   "admin_list_voc()": OPERATOR,
   "admin_org_detail(uuid)": OPERATOR,
+  "admin_outbox_metrics()": OPERATOR,
   "admin_overview()": OPERATOR,
   "admin_set_app_admin(uuid,boolean)": OPERATOR,
   "admin_set_org_feature(uuid,text,boolean)": OPERATOR,
