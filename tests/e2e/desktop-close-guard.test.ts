@@ -1,6 +1,6 @@
 // Closing the desktop window goes through the page, as leaving it would: the shell asks the
 // view to close, which runs the page's beforeunload handlers before the window ends.
-import { existsSync, writeFileSync } from "node:fs";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { DesktopHarness, exited, waitFor } from "../support/desktop-window";
@@ -39,6 +39,12 @@ describe("desktop window close", () => {
     );
     s.env.NORVANE_SHELL_TEST_SCRIPT = script;
     s.env.NORVANE_SHELL_TEST_RESULT = resultFile;
+    // A page of its own: the application may replace its first document while it starts (its
+    // routes, its self-test), and a fresh document has neither the listener nor the click.
+    const page = join(h.work, "guarded", "web");
+    mkdirSync(page, { recursive: true });
+    writeFileSync(join(page, "index.html"), '<!doctype html><meta charset="utf-8"><title>guarded</title><p>편집 중</p>');
+    s.env.NORVANE_SHELL_TEST_WEB_DIST = page;
     const child = h.launch(s);
     const window = await waitFor("the window", () => h.shellWindows()[0]);
     await waitFor("the touched page", () => {
