@@ -32,9 +32,10 @@ function analyze(server: TestServer, token: string, image: string) {
  * now and then keeps it inside the server's body progress limit, so it stays admitted however
  * long the machine takes to reach the probes.
  */
-function held(server: TestServer, token: string, length: number): { request: ClientRequest; answered: Promise<number> } {
+function held(server: TestServer, token: string, length: number): { request: ClientRequest; answered: Promise<number>; settled: () => boolean } {
   let answer: (status: number) => void;
-  const answered = new Promise<number>((done) => (answer = done));
+  let isSettled = false;
+  const answered = new Promise<number>((done) => (answer = done)).finally(() => (isSettled = true));
   const req = request(
     `${server.webOrigin}/api/ax/analyze`,
     { method: "POST", headers: { authorization: `Bearer ${token}`, "content-type": "application/json", "content-length": String(length) } },
@@ -47,7 +48,12 @@ function held(server: TestServer, token: string, length: number): { request: Cli
   req.write("{");
   const trickle = setInterval(() => req.write(" "), 5_000);
   req.on("close", () => clearInterval(trickle));
-  return { request: req, answered };
+  return { request: req, answered, settled: () => isSettled };
+}
+
+/** A held request refused because a probe got in first is sent again, until both are admitted. */
+function keepHeld(holding: ReturnType<typeof held>[], server: TestServer, token: string, from = 0): void {
+  for (let i = from; i < holding.length; i++) if (holding[i]!.settled()) holding[i] = held(server, token, HELD_BYTES);
 }
 
 beforeAll(async () => {
@@ -69,12 +75,14 @@ describe("a busy proxy", () => {
     // Both are admitted once a third of alice's is refused for her two in flight. The probes
     // carry no real image: one admitted before the held bodies is refused at once, not analysed.
     await expect.poll(async () => {
+      keepHeld(holding, busy, alice);
       const third = await analyze(busy, alice, NOT_AN_IMAGE);
       return third.status === 429 && (await third.text()).includes("2개") && /^\d+$/.test(third.headers.get("retry-after") ?? "");
     }, { timeout: 60_000 }).toBe(true);
 
     holding.push(held(busy, bob, HELD_BYTES));
     await expect.poll(async () => {
+      keepHeld(holding, busy, bob, 2);
       const other = await analyze(busy, carol, NOT_AN_IMAGE);
       return other.status === 429 && /^\d+$/.test(other.headers.get("retry-after") ?? "");
     }, { timeout: 60_000 }).toBe(true);
