@@ -21,7 +21,8 @@ using Work = std::function<nlohmann::json(OcrEngine&, const Deadline&)>;
 
 struct Prepared {
   Work work;
-  std::optional<std::chrono::milliseconds> budget;  // none: the proxy's own
+  // More time than the proxy's configured budget for large work; never less.
+  std::optional<std::chrono::milliseconds> budget;
 };
 
 // Checks the body (throwing AxError) and returns the work to queue.

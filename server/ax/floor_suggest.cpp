@@ -107,7 +107,8 @@ Prepare prepare_floor_suggest(Services& services) {
       pages->push_back(std::move(page));
     }
     require_upload_right(pool, caller, body["projectId"].get<std::string>());
-    // A second a page, and a few for loading the reader's models on a fresh worker.
+    // A second a page, and a few for loading the reader's models on a fresh worker: long
+    // batches get more than the proxy's budget, short ones keep it.
     auto budget = std::min(kRequestBudget, kLoadAllowance + kPageBudget * static_cast<long>(pages->size()));
     return Prepared{[pages](OcrEngine& engine, const Deadline& deadline) {
                       engine.load();  // not on the first page's second

@@ -1,5 +1,6 @@
 #include "ax/routes.hpp"
 
+#include <algorithm>
 #include <cstdlib>
 #include <future>
 #include <opencv2/core.hpp>
@@ -99,7 +100,7 @@ nlohmann::json read_body(http::BodyReader& reader, std::uint64_t limit) {
 nlohmann::json run(Proxy& proxy, const Endpoint& endpoint, Prepared prepared, std::shared_ptr<void> slot) {
   auto promise = std::make_shared<std::promise<nlohmann::json>>();
   auto answer = promise->get_future();
-  const auto budget = prepared.budget.value_or(proxy.time_budget);
+  const auto budget = std::max(prepared.budget.value_or(proxy.time_budget), proxy.time_budget);
   Deadline deadline{std::chrono::steady_clock::now() + budget, proxy.pool->stopping()};
   bool queued = proxy.pool->try_submit([promise, work = std::move(prepared.work), deadline, slot](OcrEngine& engine) {
     try {
