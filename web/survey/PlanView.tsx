@@ -7,6 +7,7 @@ import { loadEngineModule } from "../documents/loadEngine";
 import { useDictionary } from "../text";
 import type { NormPoint, SurveyPin } from "./model";
 import { balloonRadius } from "./pins";
+import { probeWallDirection, type WallDirection } from "./wallProbe";
 
 export const MAX_PIXEL_RATIO = 2;
 export const MAX_CANVAS_PIXELS = 16_000_000;
@@ -26,7 +27,7 @@ export interface PlanViewProps {
   page: number;
   onPageChange: (page: number) => void;
   pins: readonly PlanPin[];
-  onTap: (point: NormPoint, rendered: { width: number; height: number }) => void;
+  onTap: (point: NormPoint, rendered: { width: number; height: number }, wall: WallDirection) => void;
   awaitingPin: boolean;
   currentNo: string;
   pinScale?: number;
@@ -137,7 +138,8 @@ export function PlanView({ file, page, onPageChange, pins, onTap, awaitingPin, c
     const x = (e.clientX - box.left) / box.width;
     const y = (e.clientY - box.top) / box.height;
     if (x < 0 || x > 1 || y < 0 || y > 1) return setOutside(true);
-    onTap({ x: round4(x), y: round4(y) }, size);
+    const c = canvas.current;
+    onTap({ x: round4(x), y: round4(y) }, size, probeWallDirection(c, x * c.width, y * c.height));
   };
 
   const r = size ? balloonRadius(size.width, pinScale) : 12;

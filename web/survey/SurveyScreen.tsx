@@ -17,6 +17,7 @@ import { isExteriorSurveyLog, type RoundKey } from "./rounds";
 import { draftKey, openSurveyStore, type SurveyDraft, type SurveyStore } from "./store";
 import { LOCAL_PHOTO, localPhotoId, mergeServerEntries, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
 import { SurveyFields } from "./SurveyFields";
+import type { WallDirection } from "./wallProbe";
 import "./survey.css";
 
 export interface SurveyScreenProps {
@@ -215,12 +216,12 @@ export function SurveyScreen(props: SurveyScreenProps) {
     setCurrent(next);
   };
 
-  const onTap = (point: NormPoint) => {
+  const onTap = (point: NormPoint, _rendered: unknown, wall: WallDirection) => {
     if (submitted) return;
     const pinned = entries.find((e) => e.pin && e.uid !== current.uid);
     if (pinned && pinned.pin!.page !== page) return setMessage(t.pageLocked(pinned.pin!.page + 1));
     const others = entries.filter((e) => e.pin && e.pin.page === page && e.uid !== current.uid).map((e) => e.pin!.balloon);
-    const pin = newSurveyPin(page, point, null, others);
+    const pin = newSurveyPin(page, point, wall.axis === "unknown" ? null : wall.away, others);
     if (current.pin) saveAndNext(pin);
     else updateCurrent({ ...current, pin });
   };

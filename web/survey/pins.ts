@@ -59,3 +59,55 @@ export function hitBalloons(pins: readonly PinOnPage[], point: NormPoint, page: 
     .sort((a, b) => a.d - b.d)
     .map((p) => p.uid);
 }
+
+/** Two balloons drawn over each other on screen although they keep their distance on the reference page. */
+export function balloonsOverlapOnScreen(pins: readonly SurveyPin[], size: { width: number; height: number }, scale: number): boolean {
+  const onScreen = 2 * balloonRadius(size.width, scale);
+  for (let i = 0; i < pins.length; i++)
+    for (let j = i + 1; j < pins.length; j++) {
+      const a = pins[i]!;
+      const b = pins[j]!;
+      if (a.page !== b.page) continue;
+      const dx = b.balloon.x - a.balloon.x;
+      const dy = b.balloon.y - a.balloon.y;
+      if (Math.hypot(dx * size.width, dy * size.height) < onScreen && Math.hypot(dx * REF_W, dy * REF_H) >= MIN_GAP_PX) return true;
+    }
+  return false;
+}
+
+export interface BalloonItem {
+  uid: string;
+  p: NormPoint;
+}
+export type AlignOperation = "left" | "hcenter" | "right" | "top" | "vmiddle" | "bottom" | "hdist" | "vdist";
+
+/** The balloons that move when the selection is aligned or spaced out, with their new positions. */
+export function alignBalloons(items: readonly BalloonItem[], operation: AlignOperation): BalloonItem[] {
+  const distribute = operation === "hdist" || operation === "vdist";
+  if (items.length < (distribute ? 3 : 2)) return [];
+  const axis: "x" | "y" = ["left", "hcenter", "right", "hdist"].includes(operation) ? "x" : "y";
+  const values = items.map((it) => it.p[axis]);
+  const lo = Math.min(...values);
+  const hi = Math.max(...values);
+  const target = new Map<string, number>();
+  if (distribute) {
+    const order = items.map((it, i) => ({ it, i })).sort((a, b) => a.it.p[axis] - b.it.p[axis] || a.i - b.i);
+    order.forEach(({ it }, k) => target.set(it.uid, lo + ((hi - lo) * k) / (order.length - 1)));
+  } else {
+    const to = operation === "left" || operation === "top" ? lo : operation === "right" || operation === "bottom" ? hi : (lo + hi) / 2;
+    for (const it of items) target.set(it.uid, to);
+  }
+  const moved: BalloonItem[] = [];
+  for (const it of items) {
+    const p = { ...it.p, [axis]: round4(clamp(target.get(it.uid)!, 0, 1)) };
+    if (p.x !== it.p.x || p.y !== it.p.y) moved.push({ uid: it.uid, p });
+  }
+  return moved;
+}
+
+/** The balloons inside the rectangle spanned by two corners, edges included. */
+export function selectBalloonsInRect(items: readonly BalloonItem[], a: NormPoint, b: NormPoint): string[] {
+  const [x0, x1] = [Math.min(a.x, b.x), Math.max(a.x, b.x)];
+  const [y0, y1] = [Math.min(a.y, b.y), Math.max(a.y, b.y)];
+  return items.filter(({ p }) => p.x >= x0 && p.x <= x1 && p.y >= y0 && p.y <= y1).map((it) => it.uid);
+}

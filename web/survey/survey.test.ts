@@ -55,6 +55,15 @@ describe("survey model", () => {
     expect(derivedEntryId("p1", null, "지상 1층 수직부재", "3")).not.toBe(id);
   });
 
+  // Expected values from an independent FNV-1a 64 over UTF-16 code units.
+  it.each([
+    [["p1", "s1", "지상 1층 수직부재", "3"], "c17cdbe0-88d9-afc9-1a0f-17965f6d19fa"],
+    [[null, null, null, null], "9be30a19-6b51-e8bb-b5e9-dd669607f8ee"],
+    [["8f1c0e2a-0000-4000-8000-000000000001", null, "B1 주차장", "12"], "96ee5991-8ef4-45bf-40a5-9a039c2dc5ca"],
+  ] as const)("derives %j as %s", ([project, sheet, area, no], id) => {
+    expect(derivedEntryId(project, sheet, area, no)).toBe(id);
+  });
+
   it.each([
     [["1", "2", "10"], "11"],
     [["3a", "2"], "3"],
@@ -97,7 +106,8 @@ describe("keys, slugs and rounds", () => {
     expect(areaSlug("지상 1층 수직부재")).toBe("1f-vert");
     expect(areaSlug("A/B  c?")).toBe(`A-Bc-${textHash("A/B  c?")}`);
     expect(areaSlug("???")).toBe(`z-${textHash("???")}`);
-    expect(textHash("x")).toMatch(/^[0-9a-z]{14}$/);
+    expect(["", "a", "지하 2층 수직부재", "3a/b"].map(textHash)).toEqual(["000000017wdrqx", "000002p1wzaxxl", "0obxeq21wsd8uq", "000ylgh0n1vh5i"]);
+    expect(areaSlug("A동 / 3층 벽")).toBe("A동-3층벽-06ijtq00opt2z0");
     expect(numberSlug("12-a")).toBe("12-a");
     expect(numberSlug("1/2 3")).toBe(`123_${textHash("1/2 3")}`);
     expect([photoExtension("image/jpeg", "", false), photoExtension("image/svg+xml", "", false), photoExtension("", "A.PNG", false), photoExtension("image/png", "", true)]).toEqual(["jpg", "svg", "png", "jpg"]);
