@@ -1,7 +1,10 @@
 // Benchmarks of the region engine and of snapping. Prints each measurement with its
 // ratio against the target; exits 1 when a target is missed.
-import { readFileSync } from "node:fs";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { createRequire } from "node:module";
+import { tmpdir } from "node:os";
+import { join } from "node:path";
 import { PDFiumLibrary } from "@hyzyla/pdfium";
 import type { Markup, Point } from "../../web/markups/markup";
 import { testMarkup } from "../../web/markups/testMarkup";
@@ -88,6 +91,27 @@ function buildPageImage(engine: RegionEngine, rgba: Uint8Array, width: number, h
   return { image, totalMs: performance.now() - start, longestMs: bands.at(-1)!, medianMs: percentile(bands, 0.5), firstMs, rows };
 }
 
+/** The page's first band in fresh processes (median of three), cold and after the page-open warm-up. */
+function firstBandBench(rgba: Uint8Array, width: number, height: number, label: string): void {
+  const rows = Math.max(1, Math.floor(BAND_PIXELS / width));
+  const dir = mkdtempSync(join(tmpdir(), "nv-region-band-"));
+  try {
+    const file = join(dir, "band.rgba");
+    writeFileSync(file, rgba.subarray(0, rows * width * 4));
+    const median = (mode: string) => {
+      const runs = Array.from({ length: 3 }, () =>
+        Number(execFileSync(process.execPath, [...process.execArgv, join(import.meta.dirname, "firstBand.ts"), file, `${width}`, `${height}`, `${rows}`, mode], { encoding: "utf8" })),
+      );
+      return percentile(runs.sort((a, b) => a - b), 0.5);
+    };
+    const cold = median("cold");
+    const warm = median("warm");
+    report(`First band of a page after the warm-up / 8 ms, ${label}`, warm / 8, "≤ 1", warm <= 8, `fresh engine: warmed ${fmt(warm)}, cold ${fmt(cold)}`);
+  } finally {
+    rmSync(dir, { recursive: true, force: true });
+  }
+}
+
 async function fillBench(scale: number): Promise<PageImageBuffer> {
   const { rgba, width, height, renderMs } = await renderPlan(scale);
   const engine = await RegionEngine.create();
@@ -96,6 +120,7 @@ async function fillBench(scale: number): Promise<PageImageBuffer> {
   report(`Page image build / render, ${label}`, totalMs / renderMs, "≤ 0.5", totalMs / renderMs <= 0.5,
     `build ${fmt(totalMs)}, render ${fmt(renderMs)}`);
   report(`Longest band / 8 ms, ${label}`, longestMs / 8, "≤ 1", longestMs <= 8, `${rows} rows a band, longest ${fmt(longestMs)}, first ${fmt(firstMs)}, median ${fmt(medianMs)}`);
+  if (scale === 2) firstBandBench(rgba, width, height, label);
 
   const cap = fillPixelCap(scale);
   const clicks: [string, Point][] = [

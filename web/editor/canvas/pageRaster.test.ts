@@ -62,11 +62,25 @@ describe("the page in the region engine", () => {
   function recordingEngine() {
     const fed: number[] = [];
     const engine = {
+      warmUp: () => {},
       createPageImage: (width: number, height: number) =>
         ({ width, height, writeBand: (_rgba: Uint8ClampedArray, y: number) => fed.push(y), finish: () => {} }) as unknown as PageImageBuffer,
     } as unknown as RegionEngine;
     return { engine, fed };
   }
+
+  it("readies the engine in idle time for the size the page renders at, unless a newer render came", async () => {
+    const idle: (() => void)[] = [];
+    vi.stubGlobal("requestIdleCallback", (run: () => void) => idle.push(run));
+    const warmed: number[][] = [];
+    const engine = { warmUp: (width: number, height: number) => warmed.push([width, height]) } as unknown as RegionEngine;
+    const rasterizer = new PageRasterizer(() => engine);
+    const { doc } = slowDoc(600, 800);
+    void rasterizer.render(doc, 0, 1);
+    void rasterizer.render(doc, 1, 1);
+    for (const run of idle) run();
+    expect(warmed).toEqual([[1200, 1600]]);
+  });
 
   it("is fed when the engine arrives after the page was drawn, once per engine", async () => {
     const read = { drawImage: () => {}, getImageData: (_x: number, _y: number, w: number, h: number) => ({ data: new Uint8ClampedArray(w * h * 4) }) };

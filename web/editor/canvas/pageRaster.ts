@@ -1,7 +1,7 @@
 // The current page rendered once into an off-screen bitmap, keyed by (document, page),
 // and its pixels fed band by band into the region engine for snapping and fill.
-import type { DrawingDocument } from "../../documents/drawingDocument";
-import type { PageImageBuffer, RegionEngine } from "../region/regionEngine";
+import { scaledSide, type DrawingDocument } from "../../documents/drawingDocument";
+import { MAX_PAGE_IMAGE_PIXELS, type PageImageBuffer, type RegionEngine } from "../region/regionEngine";
 import { PageLevels } from "./pageLevels";
 import { renderScale } from "./view";
 
@@ -104,7 +104,9 @@ export class PageRasterizer {
 
   async render(doc: DrawingDocument, pageIndex: number, devicePixelRatio: number): Promise<PageRaster | null> {
     const generation = ++this.generation;
-    const scale = renderScale(doc.getPageSize(pageIndex), devicePixelRatio);
+    const size = doc.getPageSize(pageIndex);
+    const scale = renderScale(size, devicePixelRatio);
+    this.warmEngine(generation, scaledSide(size.width, scale), scaledSide(size.height, scale));
     const canvas = renderCanvas();
     await doc.renderPage(pageIndex, canvas, { scale });
     if (generation !== this.generation || doc.closed) {
@@ -112,6 +114,21 @@ export class PageRasterizer {
       return null;
     }
     return toRaster(doc, pageIndex, scale, canvas, this.engine());
+  }
+
+  /** While the page renders, idle time readies the region engine for its pixels. */
+  private warmEngine(generation: number, width: number, height: number): void {
+    const warm = () => {
+      const engine = this.engine();
+      if (!engine || generation !== this.generation || width * height > MAX_PAGE_IMAGE_PIXELS) return;
+      try {
+        engine.warmUp(width, height);
+      } catch (error) {
+        console.warn("region engine warm-up failed", error);
+      }
+    };
+    if (typeof requestIdleCallback === "function") requestIdleCallback(warm, { timeout: 1000 });
+    else setTimeout(warm, 0);
   }
 
   /** Drops whatever is still rendering. */

@@ -21,6 +21,16 @@ beforeAll(async () => {
 const xy = (list: number[][]) => list.map(([x, y]) => ({ x: x!, y: y! }));
 
 describe("region engine through WebAssembly", () => {
+  it("warms up for a page without touching a page image already in place", async () => {
+    const fresh = await RegionEngine.create();
+    fresh.warmUp(300, 200);
+    const image = fresh.createPageImage(2, 1);
+    image.writeBand(new Uint8ClampedArray([255, 255, 255, 255, 0, 0, 0, 255]), 0, 1);
+    fresh.warmUp(300, 200);
+    expect([...image.pixels]).toEqual([255, 1]);
+    fresh.dispose();
+  });
+
   it.each(regionCases.values)("page image value: $name", ({ rgba, value }) => {
     const image = engine.createPageImage(1, 1);
     image.writeBand(new Uint8ClampedArray(rgba), 0, 1);

@@ -133,6 +133,23 @@ export class RegionEngine {
     return this.image;
   }
 
+  /**
+   * For a page about to open while the engine holds none yet: makes a page image of its size
+   * and converts a band of made-up pixels through it, so the memory is grown and the
+   * conversion runs compiled at its fast tier by the time the page's own first band comes.
+   */
+  warmUp(width: number, height: number): void {
+    if (this.image) return;
+    const image = this.createPageImage(width, height);
+    const rows = Math.min(height, Math.max(1, Math.floor(BAND_PIXELS / width)));
+    // Every kind of pixel the conversion tells apart: clear, grey and coloured.
+    const band = new Uint8Array(width * rows * 4);
+    for (let i = 0; i < band.length; i++) band[i] = Math.imul(i, 2654435761) >>> 24;
+    image.writeBand(band, 0, rows);
+    image.invalidate();
+    this.image = null;
+  }
+
   /** Drops the instance's memory with the last reference; the engine must not be used after. */
   dispose(): void {
     this.image?.invalidate();
