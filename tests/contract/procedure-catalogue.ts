@@ -164,6 +164,7 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "submit_review(uuid,text,text)": PROCEDURE,
   "submit_voc(text,text,text,uuid)": PROCEDURE,
   "token_allows_project(uuid)": OWN_RIGHTS,
+  "token_granted_projects()": OWN_RIGHTS,
   "token_allows_statement(jsonb)": OWN_RIGHTS,
   "transfer_org_ownership(uuid,uuid)": PROCEDURE,
   "transfer_project_ownership(uuid,uuid)": PROCEDURE,
