@@ -9,7 +9,7 @@ import { DEFAULT_SURVEY_AREAS, orderSurveyAreas, surveyAreaName } from "../repor
 import { useDictionary } from "../text";
 import { preparePhoto } from "../workflows/issues/photo-prepare";
 import { DraftWriter, readDraftEntries, replaySurveyJournals } from "./drafts";
-import { BUILT_IN_CRACK_SET, carriedValues, derivedEntryId, FULL_AREA, nextSurveyNumber, newSurveyEntry, sizeSummary, sortByNumber, type FieldValue, type NormPoint, type SurveyEntry, type SurveyFieldSet } from "./model";
+import { BUILT_IN_CRACK_SET, carriedValues, derivedEntryId, FULL_AREA, nextSurveyNumber, newSurveyEntry, sizeSummary, sortByNumber, toInputUnit, withRecent, type FieldValue, type NormPoint, type SurveyEntry, type SurveyFieldSet } from "./model";
 import { PlanView } from "./PlanView";
 import { newSurveyPin } from "./pins";
 import { readAreaLogs, type PushTarget } from "./push";
@@ -129,7 +129,7 @@ export function SurveyScreen(props: SurveyScreenProps) {
       setLastPushFailed(false);
       const last = list[list.length - 1];
       const next = newSurveyEntry(nextSurveyNumber(list), crypto.randomUUID(), defs);
-      if (last) next.values = { ...next.values, ...carriedValues(last, defs) };
+      if (last) next.values = { ...next.values, ...carriedValues(last, defs, draft?.recent) };
       setCurrent(next);
       setPage(list.find((e) => e.pin)?.pin?.page ?? 0);
       setLoadedKey(key);
@@ -202,7 +202,7 @@ export function SurveyScreen(props: SurveyScreenProps) {
     let rec = recent;
     for (const def of defs) {
       const v = current.values[def.fieldKey];
-      if (def.inputType === "number" && typeof v === "number") rec = { ...rec, [def.fieldKey]: [String(v), ...(rec[def.fieldKey] ?? []).filter((x) => x !== String(v))].slice(0, 4) };
+      if (def.inputType === "number" && typeof v === "number") rec = withRecent(rec, def.fieldKey, String(toInputUnit(def, v)));
     }
     setRecent(rec);
     const done = { ...current, surveyedAt: new Date().toISOString() };
@@ -211,7 +211,7 @@ export function SurveyScreen(props: SurveyScreenProps) {
     changed.current.add(done.uid);
     writer.current?.schedule(key, draftOf(list, rec), changed.current);
     const next = newSurveyEntry(nextSurveyNumber(list), crypto.randomUUID(), defs);
-    next.values = { ...next.values, ...carriedValues(done, defs) };
+    next.values = { ...next.values, ...carriedValues(done, defs, rec) };
     next.pin = pin;
     setCurrent(next);
   };

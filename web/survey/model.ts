@@ -1,6 +1,7 @@
 // The survey's records and the small rules every survey screen shares: field definitions,
 // entries and pins, their stored form, values in input units, the derived entry id.
 import { CRACK_SURVEY_SET_KEY, FULL_AREA_VALUE } from "../reports/forms/surveyAreas";
+import { placeBalloon } from "./pins";
 
 export const FULL_AREA = FULL_AREA_VALUE;
 export type FieldInput = "select" | "number" | "bool" | "text";
@@ -172,20 +173,26 @@ export function nextSurveyNumber(entries: readonly Pick<SurveyEntry, "no">[]): s
 export const numericNo = (no: string) => (Number.isFinite(Number(no)) ? Number(no) : Number.MAX_SAFE_INTEGER);
 export const sortByNumber = <T extends Pick<SurveyEntry, "no">>(entries: readonly T[]): T[] => [...entries].sort((a, b) => numericNo(a.no) - numericNo(b.no));
 
-/** The values a new entry takes from the previous one. */
-export function carriedValues(previous: SurveyEntry, defs: readonly SurveyFieldDef[]): Record<string, FieldValue> {
+export const RECENT_LIMIT = 4;
+export const directKey = (fieldKey: string) => `${fieldKey}#direct`;
+
+/** The values a new entry takes from the previous one; of several values only known options and typed ones. */
+export function carriedValues(previous: SurveyEntry, defs: readonly SurveyFieldDef[], recent: Record<string, string[]> = {}): Record<string, FieldValue> {
   const out: Record<string, FieldValue> = {};
   for (const def of defs) {
     if (!(def.fieldKey in previous.values) || def.fieldKey === "note") continue;
     const value = previous.values[def.fieldKey] ?? null;
     if (value === FULL_AREA) continue;
-    out[def.fieldKey] = value;
+    if (MULTI_VALUE_FIELDS.includes(def.fieldKey) && def.options.length) {
+      const typed = recent[directKey(def.fieldKey)] ?? [];
+      out[def.fieldKey] = joinMulti(splitMulti(value).filter((part) => def.options.includes(part) || typed.includes(part)));
+    } else out[def.fieldKey] = value;
   }
   return out;
 }
 
-export const RECENT_LIMIT = 4;
-export const directKey = (fieldKey: string) => `${fieldKey}#direct`;
+/** A value typed into a grid: "+" would split it, so it becomes a space; spaces collapse. */
+export const customValue = (typed: string) => typed.replace(/\+/g, " ").replace(/\s+/g, " ").trim();
 
 export function withRecent(recent: Record<string, string[]>, key: string, value: string): Record<string, string[]> {
   const list = [value, ...(recent[key] ?? []).filter((v) => v !== value)].slice(0, RECENT_LIMIT);
@@ -237,7 +244,7 @@ export function storedEntry(entry: SurveyEntry): StoredEntry {
     const stored: Record<string, unknown> = {
       page: pin.page,
       anchor,
-      balloon: inPage(pin.balloon) ? roundPoint(pin.balloon) : { x: clamp01(anchor.x), y: clamp01(anchor.y - 0.04) },
+      balloon: inPage(pin.balloon) ? roundPoint(pin.balloon) : placeBalloon(anchor, null, []),
       rotation: 0,
     };
     if (pin.balloonMoved) stored.balloonMoved = true;

@@ -4,6 +4,7 @@ import { DraftWriter, mergeDrafts, replaySurveyJournals, writeDraftMerged, write
 import {
   BUILT_IN_CRACK_SET,
   carriedValues,
+  customValue,
   derivedEntryId,
   fromInputUnit,
   newSurveyEntry,
@@ -15,6 +16,7 @@ import {
   type SurveyEntry,
 } from "./model";
 import { areaSlug, numberSlug, photoExtension, textHash } from "./photoPath";
+import { placeBalloon } from "./pins";
 import { planSurveyPush, type PushLog, type PushTarget } from "./push";
 import { pickSurveyRound, surveyRoundOptions, defaultRoundName } from "./rounds";
 import { draftKey, hintKey, surveyStoreOn, type SurveyDraft } from "./store";
@@ -80,6 +82,10 @@ describe("survey model", () => {
     expect(carriedValues(previous, defs)).toMatchObject({ member: "보", length_mm: 300 });
     expect(carriedValues(previous, defs)).not.toHaveProperty("note");
     expect(carriedValues(previous, defs)).not.toHaveProperty("width_mm");
+    // Of several values only options and values typed on this device come along.
+    const mixed = entry("2", "u2", { member: "보+옛 부재+외벽", cause: "기타" });
+    expect(carriedValues(mixed, defs, { "member#direct": ["외벽"] })).toMatchObject({ member: "보+외벽", cause: null });
+    expect(customValue("  창 +  문틀 ")).toBe("창 문틀");
   });
 
   it("stores a pin only inside the page, with a normalised hatch", () => {
@@ -88,7 +94,7 @@ describe("survey model", () => {
     const stored = storedEntry(e) as { pin: { anchor: unknown; hatch: unknown; balloon: { x: number } } };
     expect(stored.pin.anchor).toEqual({ x: 0.1235, y: 0.5 });
     expect(stored.pin.hatch).toEqual({ x0: 0.1, y0: 0.4, x1: 0.3, y1: 1 });
-    expect(stored.pin.balloon.x).toBeLessThanOrEqual(1);
+    expect(stored.pin.balloon).toEqual(placeBalloon({ x: 0.1235, y: 0.5 }, null, []));
     expect(normaliseHatch({ x0: 0.1, y0: 0.1, x1: 0.1015, y1: 0.5 })).toBeNull();
     e.pin.anchor = { x: 1.2, y: 0.5 };
     expect(storedEntry(e)).not.toHaveProperty("pin");
