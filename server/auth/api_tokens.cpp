@@ -1,10 +1,5 @@
 #include "auth/api_tokens.hpp"
 
-#include <map>
-#include <memory>
-#include <mutex>
-
-#include "auth/rate_limiter.hpp"
 #include "http/message.hpp"
 
 namespace norvane::server::auth {
@@ -29,23 +24,9 @@ with live as (
 )
 select id::text, owner_id::text, agent_id::text, scopes, kind, rate_limit_per_minute, address_allowed from live)sql";
 
-static constexpr const char* kRecordActivity = R"sql(
-insert into public.agent_activity (owner_id, agent_id, token_id, action, status)
-values ($1::uuid, $2::uuid, $3::uuid, left($4, 300), $5))sql";
-
-// One window per agent, counted by the limiters of its per-minute limit.
-static std::optional<long long> over_rate(const std::string& agent_id, int per_minute) {
-  static std::mutex mutex;
-  static std::map<int, std::unique_ptr<RateLimiter>> limiters;
-  RateLimiter* limiter = nullptr;
-  {
-    std::lock_guard lock(mutex);
-    auto& slot = limiters[per_minute];
-    if (!slot) slot = std::make_unique<RateLimiter>(Limit{per_minute, std::chrono::seconds(60)});
-    limiter = slot.get();
-  }
-  return limiter->take(agent_id);
-}
+// Counted in the database, so every server sharing it counts one window per agent.
+static constexpr const char* kRecordCall = R"sql(
+select status, retry_after_seconds from public.record_agent_call($1::uuid, $2::uuid, $3::uuid, $4, $5::boolean, $6::integer))sql";
 
 CallerResult resolve_api_token_caller(const http::Request& request, const ApiKeys& keys, db::Pool& pool) {
   auto apikey = request.headers.get("apikey");
@@ -60,18 +41,16 @@ CallerResult resolve_api_token_caller(const http::Request& request, const ApiKey
       auto found = db::exec(c, kLookup, {token, request.remote_address});
       if (found.rows() != 1) return;
       const std::string owner = found.text(0, 1), agent = found.text(0, 2), token_id = found.text(0, 0);
-      std::string status = "accepted";
-      if (found.text(0, 6) != "t") {
-        status = "address_refused";
+      const bool organization = found.text(0, 4) == "organization";
+      auto call = db::exec(c, kRecordCall,
+                           {owner, agent, token_id, request.method + " " + request.path, found.text(0, 6),
+                            organization && !found.is_null(0, 5) ? std::optional<std::string>(found.text(0, 5)) : std::nullopt});
+      const std::string status = call.text(0, 0);
+      if (status == "address_refused")
         refused = {std::nullopt, 403, "agent_address_refused", "This agent may not call from this address"};
-      } else if (found.text(0, 4) == "organization" && !found.is_null(0, 5)) {
-        if (auto wait = over_rate(agent, std::stoi(found.text(0, 5)))) {
-          status = "rate_limited";
-          refused = {std::nullopt, 429, "agent_rate_limited",
-                     "Too many calls by this agent; try again in " + std::to_string(*wait) + " s"};
-        }
-      }
-      db::exec(c, kRecordActivity, {owner, agent, token_id, request.method + " " + request.path, status});
+      else if (status == "rate_limited")
+        refused = {std::nullopt, 429, "agent_rate_limited",
+                   "Too many calls by this agent; try again in " + call.text(0, 1) + " s"};
       if (refused.status != 200) return;
       caller = Caller{"authenticated", owner,
                       nlohmann::json{{"role", "authenticated"},

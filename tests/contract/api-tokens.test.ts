@@ -5,6 +5,7 @@ import { createHash } from "node:crypto";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
 import { createProject, createSheet, signedUp, type MarkupPerson } from "./markups-fixture";
+import { clusterUrl } from "./realtime-storage-fixtures";
 
 let server: TestServer;
 let owner: MarkupPerson;
@@ -41,9 +42,11 @@ async function issue(agentId: string, fields: Record<string, unknown> = {}): Pro
   return data as Issued;
 }
 let everyScope: string[] = [];
-const bearer = (token: string) => ({ apikey: server.publishableKey, Authorization: `Bearer ${token}` });
-const status = (path: string, token: string, init: RequestInit = {}) =>
-  fetch(`${server.apiUrl}${path}`, { ...init, headers: { ...bearer(token), "content-type": "application/json" } }).then((r) => r.status);
+const statusOn = (on: TestServer, path: string, token: string, init: RequestInit = {}) =>
+  fetch(`${on.apiUrl}${path}`, {
+    ...init, headers: { apikey: on.publishableKey, Authorization: `Bearer ${token}`, "content-type": "application/json" },
+  }).then((r) => r.status);
+const status = (path: string, token: string, init: RequestInit = {}) => statusOn(server, path, token, init);
 
 describe("API tokens", () => {
   it("answers the token once, keeps only its SHA-256 and shows the listed columns alone", async () => {
@@ -235,6 +238,20 @@ describe("organisation agents", () => {
     expect(rows[0]).toMatchObject({ agent_name: "야간 동기화", action: "GET /rest/v1/projects" });
     expect((await stranger.client.rpc("list_agent_activity", { p_limit: 200 })).data).toEqual([]);
   });
+
+  it("counts an agent's rate across every server sharing the database", async () => {
+    const second = await startServer({ env: { NORVANE_DATABASE_URL: clusterUrl(server) } });
+    try {
+      const agentId = await orgAgent({ p_rate_limit_per_minute: 3 });
+      await owner.client.from("agent_project_grants").insert({ agent_id: agentId, project_id: projectId });
+      const { token } = await issue(agentId);
+      const answers = [];
+      for (const on of [server, second, server, second]) answers.push(await statusOn(on, "/rest/v1/projects?select=id", token));
+      expect(answers).toEqual([200, 200, 200, 429]);
+    } finally {
+      await second.stop();
+    }
+  }, 60_000);
 });
 
 describe("context bundle", () => {
