@@ -14,12 +14,15 @@
 #include <list>
 #include <map>
 #include <mutex>
+#include <optional>
+#include <sstream>
 #include <thread>
 #include <tuple>
 
 #include "db/pool.hpp"
 #include "http/request_checks.hpp"
 #include "http/timed_socket.hpp"
+#include "http/workers.hpp"
 
 namespace norvane::server::http {
 
@@ -207,25 +210,47 @@ class WebSocketPeer : public WebSocketConnection,
 };
 
 // ---------------------------------------------------------------------------- HTTP
-static std::string service_unavailable_message() {
-  auto body = error_json(503, "server_busy", "The server is busy; try again shortly").body;
-  return "HTTP/1.1 503 Service Unavailable\r\nContent-Type: application/json\r\n"
-         "Retry-After: 1\r\nConnection: close\r\nContent-Length: " +
-         std::to_string(body.size()) + "\r\n\r\n" + body;
+namespace {
+
+template <class Body>
+void fill_header(bhttp::response<Body>& out, const Response& response, bool keep_alive,
+                 unsigned version) {
+  out.version(version);
+  out.result(static_cast<unsigned>(response.status));
+  for (const auto& [name, value] : response.headers) out.insert(name, value);
+  out.keep_alive(keep_alive);
 }
 
-// Answers a connection beyond the limit without a thread of its own: the answer, then the
-// request swallowed for a moment so that closing does not reset the answer away.
+// A whole answer as bytes, for a connection that closes after it.
+std::string closing_answer(const Response& response) {
+  bhttp::response<bhttp::string_body> out;
+  fill_header(out, response, false, 11);
+  out.body() = response.body;
+  out.prepare_payload();
+  std::ostringstream bytes;
+  bytes << out;
+  return bytes.str();
+}
+
+}  // namespace
+
+// Answers a connection that will not be served, without a thread of its own: the answer,
+// then the request swallowed for a moment so that closing does not reset the answer away.
 class Refusal : public std::enable_shared_from_this<Refusal> {
  public:
-  Refusal(tcp::socket socket, const ConnectionLimits& limits)
-      : stream_(std::move(socket)), left_(limits.drain_bytes), time_(limits.drain_timeout) {}
+  // `hold` stays alive until the socket is gone (a connection counted until it ends).
+  Refusal(tcp::socket socket, std::string message, const ConnectionLimits& limits,
+          std::shared_ptr<void> hold = {})
+      : hold_(std::move(hold)),
+        stream_(std::move(socket)),
+        message_(std::move(message)),
+        left_(limits.drain_bytes),
+        time_(limits.drain_timeout) {}
 
   void start() {
-    static const std::string message = service_unavailable_message();
     stream_.expires_after(time_);
     auto self = shared_from_this();
-    net::async_write(stream_, net::buffer(message), [self](beast::error_code ec, std::size_t) {
+    net::async_write(stream_, net::buffer(message_), [self](beast::error_code ec, std::size_t) {
       if (ec) return;
       self->stream_.socket().shutdown(tcp::socket::shutdown_send, ec);
       self->drain();
@@ -242,11 +267,22 @@ class Refusal : public std::enable_shared_from_this<Refusal> {
     });
   }
 
+  std::shared_ptr<void> hold_;  // first: released after the stream is destroyed
   beast::tcp_stream stream_;
+  std::string message_;
   std::array<char, 16 * 1024> sink_;
   std::uint64_t left_;
   std::chrono::milliseconds time_;
 };
+
+static const std::string& service_unavailable_message() {
+  static const std::string message = [] {
+    auto response = error_json(503, "server_busy", "The server is busy; try again shortly");
+    response.headers.set("Retry-After", "1");
+    return closing_answer(response);
+  }();
+  return message;
+}
 
 // One port and the connections it holds (guarded by State::mutex).
 struct Listener {
@@ -267,6 +303,7 @@ struct Server::State {
   net::io_context io;
   net::executor_work_guard<net::io_context::executor_type> work = net::make_work_guard(io);
   std::vector<std::thread> io_threads;
+  std::shared_ptr<Workers> workers = Workers::create();
   std::list<Listener> listeners;
   std::mutex mutex;
   std::condition_variable idle;
@@ -277,44 +314,10 @@ struct Server::State {
   int thread_count = 2;
   ConnectionLimits limits;
 
-  void accept(Listener& listener, std::shared_ptr<const Site> site) {
-    listener.acceptor->async_accept(
-        net::make_strand(io), [this, &listener, site](beast::error_code ec, tcp::socket socket) {
-          if (ec) return;  // acceptor closed
-          std::string address = socket.remote_endpoint(ec).address().to_string();
-          {
-            std::lock_guard lock(mutex);
-            if (stopping) return;
-            const bool address_full = address != limits.trusted_proxy &&
-                listener.sessions_by_address[address] >= limits.max_connections_per_address;
-            const bool full = !address_full && listener.sessions >= limits.max_connections &&
-                              !close_one_waiting(listener);
-            if (address_full || full) {
-              if (listener.sessions_by_address[address] == 0)
-                listener.sessions_by_address.erase(address);
-              std::make_shared<Refusal>(std::move(socket), limits)->start();
-              return accept(listener, site);
-            }
-            ++sessions;
-            ++listener.sessions;
-            ++listener.sessions_by_address[address];
-          }
-          // A socket keeps its strand, whose service lives in `io`: it must be gone before
-          // session_ended lets stop() finish and the server destroy `io`.
-          auto connection = std::make_unique<tcp::socket>(std::move(socket));
-          std::thread([this, &listener, site, address, connection = std::move(connection)]() mutable {
-            serve(std::move(*connection), listener, *site);
-            connection.reset();
-            session_ended(listener, address);
-          }).detach();
-          accept(listener, site);
-        });
-  }
-
-  void serve(tcp::socket socket, Listener& listener, const Site& site);
+  void accept(Listener& listener, std::shared_ptr<const Site> site);
 
   // Closes the listener's oldest idle keep-alive connection, else the oldest head still
-  // arriving, of the address holding the most connections. Its thread ends on its own.
+  // arriving, of the address holding the most connections. Its pending read ends at once.
   bool close_one_waiting(Listener& listener) {
     auto chosen = waiting.end();
     const auto rank = [&](const Waiting& w) {
@@ -346,10 +349,14 @@ struct Server::State {
     std::lock_guard lock(mutex);
     return listener.sessions * 4 > limits.max_connections * 3;
   }
-  // Answers a head that will not be served; the connection closes after it.
-  void refuse_head(TimedSocket& stream, const Site& site, const HeadProblem& problem,
-                   std::chrono::steady_clock::time_point start, const std::string& method = "-",
-                   const std::string& path = "-");
+  void opened(tcp::socket& socket) {
+    std::lock_guard lock(mutex);
+    open_sockets.push_back(&socket);
+  }
+  void forget(tcp::socket& socket) {
+    std::lock_guard lock(mutex);
+    open_sockets.remove(&socket);
+  }
   void session_ended(Listener& listener, const std::string& address) {
     std::lock_guard lock(mutex);
     --sessions;
@@ -394,15 +401,6 @@ class ChunkReader : public BodyReader {
   beast::flat_buffer& buffer_;
   bhttp::request_parser<bhttp::buffer_body>& parser_;
 };
-
-template <class Body>
-void fill_header(bhttp::response<Body>& out, const Response& response, bool keep_alive,
-                 unsigned version) {
-  out.version(version);
-  out.result(static_cast<unsigned>(response.status));
-  for (const auto& [name, value] : response.headers) out.insert(name, value);
-  out.keep_alive(keep_alive);
-}
 
 template <class Body>
 bool write_message(TimedSocket& socket, bhttp::response<Body>& out, bool head_only) {
@@ -464,20 +462,8 @@ void drain_before_close(TimedSocket& stream, tcp::socket& socket, const Connecti
   }
 }
 
-enum class HeadRead { ok, refused, gone };
-
 std::string_view buffered(const beast::flat_buffer& buffer) {
   return {static_cast<const char*>(buffer.data().data()), buffer.size()};
-}
-
-// Reads until the request line has ended, the line is too long, or the time is up.
-void read_request_line(TimedSocket& stream, beast::flat_buffer& buffer, std::size_t limit,
-                       beast::error_code& ec) {
-  while (buffered(buffer).find('\n') == std::string_view::npos && buffer.size() <= limit) {
-    const auto n = stream.read_some(buffer.prepare(16 * 1024), ec);
-    if (ec) return;
-    buffer.commit(n);
-  }
 }
 
 bool is_parse_error(const beast::error_code& ec) {
@@ -485,101 +471,179 @@ bool is_parse_error(const beast::error_code& ec) {
          ec != bhttp::error::end_of_stream && ec != bhttp::error::partial_message;
 }
 
-// Reads one request head within its deadlines. A head this server will not serve is
-// `refused` with its answer in `problem`; a client that left or never began is `gone`.
-HeadRead read_head(TimedSocket& stream, beast::flat_buffer& buffer,
-                   bhttp::request_parser<bhttp::empty_body>& parser, const ConnectionLimits& limits,
-                   HeadProblem& problem) {
-  const auto began = std::chrono::steady_clock::now();
-  beast::error_code ec;
-  stream.deadline_after(limits.request_line_timeout);
-  read_request_line(stream, buffer, limits.max_request_line_bytes, ec);
-  if (!ec) {
-    const auto line_end = buffered(buffer).find('\n');
-    if (line_end == std::string_view::npos || line_end >= limits.max_request_line_bytes) {
-      problem = {414, "uri_too_long",
-                 "The request line is longer than " +
-                     std::to_string(limits.max_request_line_bytes) + " bytes"};
-      return HeadRead::refused;
-    }
-    if (auto wrong = request_line_problem(buffered(buffer).substr(0, line_end + 1))) {
-      problem = std::move(*wrong);
-      return HeadRead::refused;
-    }
-    stream.deadline_after(limits.header_timeout - (std::chrono::steady_clock::now() - began));
-    bhttp::read_header(stream, buffer, parser, ec);
-  }
-  if (!ec) return HeadRead::ok;
-  if (ec == bhttp::error::header_limit) {
-    problem = {431, "request_header_fields_too_large",
-               "The request head is larger than " + std::to_string(limits.max_head_bytes) +
-                   " bytes"};
-  } else if (ec == beast::error::timeout && buffer.size() > 0) {
-    problem = {408, "request_timeout", "The request head did not arrive in time"};
-  } else if (is_parse_error(ec)) {
-    problem = {400, "bad_request", "Malformed request: " + ec.message()};
-  } else {
-    return HeadRead::gone;
-  }
-  return HeadRead::refused;
+// What a failed head read answers; nothing when the client left or never began.
+std::optional<HeadProblem> head_read_problem(const beast::error_code& ec, bool bytes_arrived,
+                                             const ConnectionLimits& limits) {
+  if (ec == bhttp::error::header_limit)
+    return HeadProblem{431, "request_header_fields_too_large",
+                       "The request head is larger than " + std::to_string(limits.max_head_bytes) +
+                           " bytes"};
+  if (ec == beast::error::timeout && bytes_arrived)
+    return HeadProblem{408, "request_timeout", "The request head did not arrive in time"};
+  if (is_parse_error(ec)) return HeadProblem{400, "bad_request", "Malformed request: " + ec.message()};
+  return std::nullopt;
 }
 
 }  // namespace
 
-void Server::State::refuse_head(TimedSocket& stream, const Site& site, const HeadProblem& problem,
-                                std::chrono::steady_clock::time_point start,
-                                const std::string& method, const std::string& path) {
-  Response response = error_json(problem.status, problem.code, problem.message);
-  stream.deadline_after(limits.drain_timeout);
-  write_response(stream, response, false, 11, false);
-  log_request(site.name, method, path, problem.status, start);
-}
-
-void Server::State::serve(tcp::socket socket, Listener& listener, const Site& site) {
-  {
-    std::lock_guard lock(mutex);
-    open_sockets.push_back(&socket);
+// One plain HTTP connection. Between requests it waits on the I/O threads, where its head
+// is read under timers; only a complete head takes a worker thread, which reads the body,
+// runs the handler and writes the answer (handlers block), then hands the connection back.
+class Connection : public std::enable_shared_from_this<Connection> {
+ public:
+  Connection(Server::State& state, Listener& listener, std::shared_ptr<const Site> site,
+             tcp::socket socket, std::string address)
+      : slot_{state, listener, std::move(address)},
+        state_(state),
+        site_(std::move(site)),
+        socket_(std::move(socket)),
+        timer_(socket_.get_executor()) {
+    state_.opened(socket_);
   }
-  beast::error_code ec;
-  std::string remote = socket.remote_endpoint(ec).address().to_string();
-  beast::flat_buffer buffer;
-  TimedSocket stream(socket);
-  bool handed_off = false;
-  bool drain = false;
-  for (bool first = true;; first = false) {
-    begin_waiting(socket, listener, remote, !first);
-    if (!first && buffer.size() == 0) {
-      stream.deadline_after(under_pressure(listener) ? limits.busy_keep_alive_timeout
-                                                     : limits.keep_alive_timeout);
-      if (!stream.wait_readable(ec)) {
-        end_waiting(socket);
-        break;
-      }
+  ~Connection() { state_.forget(socket_); }
+
+  void start() {
+    net::dispatch(socket_.get_executor(), [self = shared_from_this()] { self->await_head(true); });
+  }
+
+ private:
+  enum class After { next_request, close, drain_and_close, handed_off };
+  // Keeps the connection counted in its listener until the connection is gone.
+  struct SessionSlot {
+    Server::State& state;
+    Listener& listener;
+    std::string address;
+    ~SessionSlot() { state.session_ended(listener, address); }
+  };
+
+  const ConnectionLimits& limits() const { return state_.limits; }
+  const std::string& address() const { return slot_.address; }
+
+  // The strand's own deadline: when it passes, the pending read or wait is cancelled and
+  // counts as timed out. Each arming supersedes the previous one.
+  void arm(std::chrono::steady_clock::duration after) {
+    const auto phase = ++phase_;
+    timed_out_ = false;
+    timer_.expires_after(after);
+    timer_.async_wait([self = shared_from_this(), phase](beast::error_code ec) {
+      if (ec || phase != self->phase_) return;
+      self->timed_out_ = true;
+      self->socket_.cancel(ec);
+    });
+  }
+  void disarm() {
+    ++phase_;
+    timer_.cancel();
+  }
+
+  void await_head(bool first) {
+    state_.begin_waiting(socket_, slot_.listener, address(), !first);
+    if (first || buffer_.size() > 0) return read_line();
+    arm(state_.under_pressure(slot_.listener) ? limits().busy_keep_alive_timeout
+                                              : limits().keep_alive_timeout);
+    socket_.async_wait(tcp::socket::wait_read, [self = shared_from_this()](beast::error_code ec) {
+      if (ec || self->timed_out_) return void(self->stop_waiting());
+      self->disarm();
+      self->read_line();
+    });
+  }
+
+  void read_line() {
+    began_ = std::chrono::steady_clock::now();
+    arm(limits().request_line_timeout);
+    read_more_of_line();
+  }
+
+  // Reads until the request line has ended, the line is too long, or the time is up.
+  void read_more_of_line() {
+    if (buffered(buffer_).find('\n') != std::string_view::npos ||
+        buffer_.size() > limits().max_request_line_bytes)
+      return line_read();
+    socket_.async_read_some(buffer_.prepare(16 * 1024),
+                            [self = shared_from_this()](beast::error_code ec, std::size_t n) {
+                              self->buffer_.commit(n);
+                              if (ec) return self->head_failed(ec);
+                              self->read_more_of_line();
+                            });
+  }
+
+  void line_read() {
+    const auto line_end = buffered(buffer_).find('\n');
+    std::optional<HeadProblem> problem;
+    if (line_end == std::string_view::npos || line_end >= limits().max_request_line_bytes)
+      problem = {414, "uri_too_long",
+                 "The request line is longer than " +
+                     std::to_string(limits().max_request_line_bytes) + " bytes"};
+    else
+      problem = request_line_problem(buffered(buffer_).substr(0, line_end + 1));
+    if (problem) return stop_waiting() ? refuse(*problem) : void();
+    arm(limits().header_timeout - (std::chrono::steady_clock::now() - began_));
+    parser_.emplace();
+    parser_->header_limit(static_cast<std::uint32_t>(limits().max_head_bytes));
+    parser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // each route sets its own
+    bhttp::async_read_header(socket_, buffer_, *parser_,
+                             [self = shared_from_this()](beast::error_code ec, std::size_t) {
+                               if (ec) return self->head_failed(ec);
+                               self->head_read();
+                             });
+  }
+
+  // Ends the head's wait; false when the connection was closed to make room meanwhile.
+  bool stop_waiting() {
+    disarm();
+    return state_.end_waiting(socket_);
+  }
+
+  void head_failed(beast::error_code ec) {
+    if (timed_out_) ec = beast::error::timeout;
+    if (!stop_waiting()) return;
+    if (auto problem = head_read_problem(ec, buffer_.size() > 0, limits())) refuse(*problem);
+  }
+
+  void head_read() {
+    if (!stop_waiting()) return;
+    Request request = make_request(parser_->get().base(), address());
+    request.remote_address = client_address(request, address(), limits().trusted_proxy);
+    if (auto refused = request_head_problem(request, parser_->get().version()))
+      return refuse(*refused, request.method, request.path);
+    state_.workers->run([self = shared_from_this(), request = std::move(request)]() mutable {
+      self->serve(std::move(request));
+    });
+  }
+
+  // Answers a head that will not be served; the connection closes after it.
+  void refuse(const HeadProblem& problem, const std::string& method = "-",
+              const std::string& path = "-") {
+    log_request(site_->name, method, path, problem.status, began_);
+    state_.forget(socket_);
+    std::make_shared<Refusal>(std::move(socket_),
+                              closing_answer(error_json(problem.status, problem.code, problem.message)),
+                              limits(), shared_from_this())
+        ->start();
+  }
+
+  // On a worker thread; the strand has nothing pending for this connection meanwhile.
+  void serve(Request request) {
+    TimedSocket stream(socket_);
+    stream.progress_within(limits().progress_timeout);
+    const After after = answer(stream, request);
+    if (after == After::handed_off) return;
+    if (after == After::next_request) {
+      net::post(socket_.get_executor(), [self = shared_from_this()] { self->await_head(false); });
+      return;
     }
-    bhttp::request_parser<bhttp::empty_body> head_parser;
-    head_parser.header_limit(static_cast<std::uint32_t>(limits.max_head_bytes));
-    head_parser.body_limit(
-        std::numeric_limits<std::uint64_t>::max());  // each route sets its own below
-    auto start = std::chrono::steady_clock::now();
-    HeadProblem problem;
-    const HeadRead read = read_head(stream, buffer, head_parser, limits, problem);
-    if (!end_waiting(socket) || read == HeadRead::gone) break;
-    if (read == HeadRead::refused) {
-      refuse_head(stream, site, problem, start);
-      drain = true;
-      break;
-    }
-    stream.progress_within(limits.progress_timeout);
-    Request request = make_request(head_parser.get().base(), remote);
-    request.remote_address = client_address(request, remote, limits.trusted_proxy);
-    unsigned version = head_parser.get().version();
-    if (auto refused = request_head_problem(request, version)) {
-      refuse_head(stream, site, *refused, start, request.method, request.path);
-      drain = true;
-      break;
-    }
+    if (after == After::drain_and_close) drain_before_close(stream, socket_, limits());
+    beast::error_code ec;
+    socket_.shutdown(tcp::socket::shutdown_both, ec);
+    socket_.close(ec);
+  }
+
+  After answer(TimedSocket& stream, Request& request) {
+    const Site& site = *site_;
+    auto& head_parser = *parser_;
+    const unsigned version = head_parser.get().version();
     bool keep_alive = head_parser.get().keep_alive();
-    bool websocket_upgrade = websocket::is_upgrade(head_parser.get());
+    const bool websocket_upgrade = websocket::is_upgrade(head_parser.get());
     const Route* route = site.router.match(request.path, websocket_upgrade);
     Response response;
     bool body_consumed = head_parser.is_done();
@@ -602,21 +666,17 @@ void Server::State::serve(tcp::socket socket, Listener& listener, const Site& si
           response = error_json(resolved.status, resolved.error_code, resolved.message);
         } else if (websocket_upgrade) {
           auto upgrade = head_parser.release();
-          log_request(site.name, request.method, request.path, 101, start);
-          {
-            std::lock_guard lock(mutex);
-            open_sockets.remove(&socket);
-          }
-          socket.non_blocking(false);
-          std::make_shared<WebSocketPeer>(std::move(socket), limits.max_queued_socket_bytes)
+          log_request(site.name, request.method, request.path, 101, began_);
+          state_.forget(socket_);
+          socket_.non_blocking(false);
+          std::make_shared<WebSocketPeer>(std::move(socket_), limits().max_queued_socket_bytes)
               ->start(std::move(upgrade), std::move(request), std::move(*resolved.caller),
                       route->websocket);
-          handed_off = true;
-          break;
+          return After::handed_off;
         } else if (route->streaming) {
           bhttp::request_parser<bhttp::buffer_body> parser(std::move(head_parser));
           parser.body_limit(route->options.max_body);
-          ChunkReader reader(stream, buffer, parser);
+          ChunkReader reader(stream, buffer_, parser);
           try {
             response = route->streaming(request, *resolved.caller, reader);
           } catch (const PayloadTooLarge&) {
@@ -627,12 +687,13 @@ void Server::State::serve(tcp::socket socket, Listener& listener, const Site& si
         } else {
           bhttp::request_parser<bhttp::string_body> parser(std::move(head_parser));
           parser.body_limit(route->options.max_body);
-          bhttp::read(stream, buffer, parser, ec);
+          beast::error_code ec;
+          bhttp::read(stream, buffer_, parser, ec);
           if (ec == bhttp::error::body_limit) {
             response =
                 error_json(413, "payload_too_large", "Request body is larger than the limit");
           } else if (ec) {
-            break;
+            return After::close;
           } else {
             body_consumed = true;
             request.body = std::move(parser.get().body());
@@ -651,20 +712,53 @@ void Server::State::serve(tcp::socket socket, Listener& listener, const Site& si
     // An unread body would be taken for the next request.
     if (!body_consumed) keep_alive = false;
     site.cors.decorate(request, response);
-    bool written = write_response(stream, response, keep_alive, version, request.method == "HEAD");
-    log_request(site.name, request.method, request.path, response.status, start);
-    drain = written && !body_consumed;
-    if (!written || !keep_alive) break;
+    const bool written =
+        write_response(stream, response, keep_alive, version, request.method == "HEAD");
+    log_request(site.name, request.method, request.path, response.status, began_);
+    if (written && !body_consumed) return After::drain_and_close;
+    return written && keep_alive ? After::next_request : After::close;
   }
-  if (drain) drain_before_close(stream, socket, limits);
-  if (!handed_off) {
-    {
-      std::lock_guard lock(mutex);
-      open_sockets.remove(&socket);
-    }
-    socket.shutdown(tcp::socket::shutdown_both, ec);
-    socket.close(ec);
-  }
+
+  SessionSlot slot_;  // first: it ends the session after the socket and timer are gone
+  Server::State& state_;
+  std::shared_ptr<const Site> site_;
+  tcp::socket socket_;
+  net::steady_timer timer_;
+  std::uint64_t phase_ = 0;
+  bool timed_out_ = false;
+  beast::flat_buffer buffer_;  // bytes of the next request that came with this one stay here
+  std::optional<bhttp::request_parser<bhttp::empty_body>> parser_;
+  std::chrono::steady_clock::time_point began_;
+};
+
+void Server::State::accept(Listener& listener, std::shared_ptr<const Site> site) {
+  listener.acceptor->async_accept(
+      net::make_strand(io), [this, &listener, site](beast::error_code ec, tcp::socket socket) {
+        if (ec) return;  // acceptor closed
+        std::string address = socket.remote_endpoint(ec).address().to_string();
+        {
+          std::lock_guard lock(mutex);
+          if (stopping) return;
+          const bool address_full = address != limits.trusted_proxy &&
+              listener.sessions_by_address[address] >= limits.max_connections_per_address;
+          const bool full = !address_full && listener.sessions >= limits.max_connections &&
+                            !close_one_waiting(listener);
+          if (address_full || full) {
+            if (listener.sessions_by_address[address] == 0)
+              listener.sessions_by_address.erase(address);
+            std::make_shared<Refusal>(std::move(socket), service_unavailable_message(), limits)
+                ->start();
+            return accept(listener, site);
+          }
+          ++sessions;
+          ++listener.sessions;
+          ++listener.sessions_by_address[address];
+        }
+        socket.set_option(tcp::no_delay(true), ec);
+        std::make_shared<Connection>(*this, listener, site, std::move(socket), std::move(address))
+            ->start();
+        accept(listener, site);
+      });
 }
 
 Server::Server(int io_threads, ConnectionLimits limits) : state_(std::make_unique<State>()) {
@@ -715,7 +809,7 @@ void Server::stop() {
     std::lock_guard lock(state_->mutex);
     if (state_->stopping && state_->io_threads.empty()) return;
     state_->stopping = true;
-    // Wakes threads blocked in a read on an idle keep-alive connection.
+    // Ends the reads and waits of every plain connection, blocked or pending.
     for (auto* socket : state_->open_sockets) ::shutdown(socket->native_handle(), SHUT_RDWR);
   }
   net::post(state_->io, [this] {
@@ -729,6 +823,7 @@ void Server::stop() {
   state_->io.stop();
   for (auto& thread : state_->io_threads) thread.join();
   state_->io_threads.clear();
+  state_->workers->stop();
 }
 
 }  // namespace norvane::server::http

@@ -1,7 +1,9 @@
 #pragma once
-// Listeners of the program. Each plain HTTP connection is served by its own thread with
-// blocking reads (handlers block on the database anyway); upgraded WebSockets move to the
-// shared asynchronous I/O threads and keep their own heartbeat.
+// Listeners of the program. A plain HTTP connection waits for its request heads on the
+// shared asynchronous I/O threads and takes a worker thread only once a head has arrived:
+// the body, the handler (which blocks on the database anyway) and the answer run there with
+// blocking reads and writes. Upgraded WebSockets stay on the I/O threads with their own
+// heartbeat.
 #include <chrono>
 #include <cstddef>
 #include <cstdint>
@@ -24,7 +26,7 @@ struct Site {
   Cors cors{{}};
 };
 
-// How long a plain HTTP connection may keep its thread without doing its part, and how many
+// How long a plain HTTP connection may stay open without doing its part, and how many
 // places each listener has: a flood on one port must leave the other answering.
 struct ConnectionLimits {
   std::chrono::milliseconds request_line_timeout{std::chrono::seconds(5)};  // from its first wait
@@ -67,6 +69,7 @@ class Server {
   void stop();
 
  private:
+  friend class Connection;
   struct State;
   std::unique_ptr<State> state_;
 };

@@ -1,6 +1,8 @@
 // A few addresses holding every connection: idle keep-alive connections and heads that never
-// finish give way to a newcomer, and a trusted proxy carries more than one address's share.
+// finish give way to a newcomer and hold no thread each, and a trusted proxy carries more
+// than one address's share.
 // Loopback answers on all of 127.0.0.0/8, so each address below is a client of its own.
+import { readdir, readFile } from "node:fs/promises";
 import { connect, type Socket } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
@@ -65,6 +67,15 @@ async function fillFrom(addresses: string[], text: (from: string) => string, ans
   }
 }
 
+async function serverThreads(): Promise<number> {
+  const status = await readFile(`/proc/${server.pid}/status`, "utf8");
+  return Number(status.match(/^Threads:\s+(\d+)/m)![1]);
+}
+
+async function serverDescriptors(): Promise<number> {
+  return (await readdir(`/proc/${server.pid}/fd`)).length;
+}
+
 function closeAll() {
   for (const socket of open) socket.destroy();
   open = [];
@@ -87,6 +98,16 @@ describe("a listener full of a few addresses' connections", () => {
     expect(await checkFrom("127.0.0.6")).toBe(503);
     await fillFrom([PROXY], health, true);
     expect(await checkFrom(PROXY)).toBe(200);
+    closeAll();
+  });
+
+  it("holds heads still arriving without a thread for each", async () => {
+    expect(await checkFrom("127.0.0.5")).toBe(200);
+    const [threads, descriptors] = [await serverThreads(), await serverDescriptors()];
+    await fillFrom(ATTACKERS, (from) => `GET /auth/v1/health HTTP/1.1\r\nHost: ${from}\r\n`, false);
+    const held = PER_ADDRESS * ATTACKERS.length;
+    await expect.poll(serverDescriptors, { timeout: 30_000 }).toBeGreaterThanOrEqual(descriptors + held);
+    expect(await serverThreads()).toBeLessThan(threads + held / 3);
     closeAll();
   });
 });
