@@ -2,7 +2,7 @@
 // finish give way to a newcomer and hold no thread each, and a trusted proxy carries more
 // than one address's share.
 // Loopback answers on all of 127.0.0.0/8, so each address below is a client of its own.
-import { readdir, readFile } from "node:fs/promises";
+import { readdir, readFile, readlink } from "node:fs/promises";
 import { connect, type Socket } from "node:net";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
@@ -72,8 +72,19 @@ async function serverThreads(): Promise<number> {
   return Number(status.match(/^Threads:\s+(\d+)/m)![1]);
 }
 
-async function serverDescriptors(): Promise<number> {
-  return (await readdir(`/proc/${server.pid}/fd`)).length;
+/** Connections from `addresses` that the server has accepted (a queued one has no inode). */
+async function acceptedFrom(addresses: string[]): Promise<number> {
+  const folder = `/proc/${server.pid}/fd`;
+  const links = await Promise.all((await readdir(folder)).map((fd) => readlink(`${folder}/${fd}`).catch(() => "")));
+  const inodes = new Set(links.map((link) => link.match(/^socket:\[(\d+)\]$/)?.[1]).filter(Boolean));
+  // The kernel's table spells 127.0.0.2 as 0200007F.
+  const spelled = (address: string) =>
+    address.split(".").reverse().map((part) => Number(part).toString(16).padStart(2, "0").toUpperCase()).join("");
+  const remotes = new Set(addresses.map(spelled));
+  const rows = (await readFile("/proc/net/tcp", "utf8")).trim().split("\n").slice(1);
+  return rows
+    .map((row) => row.trim().split(/\s+/))
+    .filter(([, , remote, , , , , , , inode]) => remotes.has(remote.split(":")[0]) && inodes.has(inode)).length;
 }
 
 function closeAll() {
@@ -103,10 +114,10 @@ describe("a listener full of a few addresses' connections", () => {
 
   it("holds heads still arriving without a thread for each", async () => {
     expect(await checkFrom("127.0.0.5")).toBe(200);
-    const [threads, descriptors] = [await serverThreads(), await serverDescriptors()];
+    const threads = await serverThreads();
     await fillFrom(ATTACKERS, (from) => `GET /auth/v1/health HTTP/1.1\r\nHost: ${from}\r\n`, false);
     const held = PER_ADDRESS * ATTACKERS.length;
-    await expect.poll(serverDescriptors, { timeout: 30_000 }).toBeGreaterThanOrEqual(descriptors + held);
+    await expect.poll(() => acceptedFrom(ATTACKERS), { timeout: 30_000 }).toBe(held);
     expect(await serverThreads()).toBeLessThan(threads + held / 3);
     closeAll();
   });
