@@ -1,5 +1,6 @@
 import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
 import { afterEach, beforeEach, describe, expect, it, vi } from "vitest";
+import type { RecentActivityEntry } from "./recent-activity";
 import type { InboxItem } from "./service";
 
 vi.mock("../../core/backend/client", () => ({ supabase: null, supabaseConfigured: false }));
@@ -10,6 +11,8 @@ const svc = vi.hoisted(() => ({
   queryProjectTimeline: vi.fn(async () => []),
 }));
 vi.mock("./service", async (original) => ({ ...(await original<typeof import("./service")>()), ...svc }));
+const recent = vi.hoisted(() => ({ loadRecentActivity: vi.fn(async (): Promise<RecentActivityEntry[]> => []) }));
+vi.mock("./recent-activity", async (original) => ({ ...(await original<typeof import("./recent-activity")>()), ...recent }));
 const { ActionInboxPage } = await import("./ActionInboxPage");
 
 const item = (fields: Partial<InboxItem>): InboxItem => ({
@@ -38,5 +41,27 @@ describe("ActionInboxPage", () => {
     page();
     expect((await screen.findByRole("alert")).textContent).toBe("Malformed Action Inbox row");
     expect(screen.getAllByText("Nothing is overdue.")).toHaveLength(1);
+  });
+
+  it("lists recent records and forms below the inbox with their status texts, and opens their project", async () => {
+    const entry = (fields: Partial<RecentActivityEntry>): RecentActivityEntry => ({
+      projectId: "p1", projectName: "Tower", kind: "issue", id: "i1", number: 7, label: "Rebar spacing", status: "open",
+      at: null, atMs: null, ...fields,
+    });
+    recent.loadRecentActivity.mockResolvedValueOnce([entry({}), entry({ kind: "dailyLog", id: "d1", number: null, label: "2026-12-16", status: "submitted" })]);
+    const opened: string[] = [];
+    render(<ActionInboxPage lang="en" projects={[{ id: "p1", name: "Tower" }]} onOpenProject={(id) => opened.push(id)} isAppAdmin={false} />);
+    const panel = await screen.findByRole("region", { name: "Recent activity" });
+    expect(panel.textContent).toContain("#7 Rebar spacing");
+    expect(panel.textContent).toContain("Daily log 2026-12-16");
+    expect(panel.textContent).toContain("Submitted");
+    fireEvent.click(screen.getByText(/Rebar spacing/));
+    expect(opened).toEqual(["p1"]);
+  });
+
+  it("hides the recent activity when it is empty", async () => {
+    page();
+    await waitFor(() => expect(recent.loadRecentActivity).toHaveBeenCalled());
+    expect(screen.queryByRole("region", { name: "Recent activity" })).toBeNull();
   });
 });

@@ -7,6 +7,7 @@ import { INBOX_STRINGS } from "./inbox-text";
 import { formatDueAt, inboxRowAction, inboxSections, statusText } from "./inbox-view";
 import { approveApprovalRequest, queryActionInbox, transitionAction, type InboxItem } from "./service";
 import { ProjectTimelinePanel } from "./ProjectTimelinePanel";
+import { RecentActivityPanel } from "./RecentActivityPanel";
 import "./inbox.css";
 
 export function ActionInboxPage({ lang, projects = [], onOpenProject }: SignedInPageProps) {
@@ -94,6 +95,7 @@ export function ActionInboxPage({ lang, projects = [], onOpenProject }: SignedIn
           </section>
         ))
       )}
+      <RecentActivityPanel lang={lang} projects={projects} onOpenProject={onOpenProject} />
       <ProjectTimelinePanel lang={lang} projects={projects} onOpenProject={onOpenProject} />
     </div>
   );
