@@ -84,7 +84,7 @@ async function acceptedFrom(addresses: string[]): Promise<number> {
   const rows = (await readFile("/proc/net/tcp", "utf8")).trim().split("\n").slice(1);
   return rows
     .map((row) => row.trim().split(/\s+/))
-    .filter(([, , remote, , , , , , , inode]) => remotes.has(remote.split(":")[0]) && inodes.has(inode)).length;
+    .filter(([, , remote = "", , , , , , , inode = ""]) => remotes.has(remote.split(":")[0]!) && inodes.has(inode)).length;
 }
 
 function closeAll() {
