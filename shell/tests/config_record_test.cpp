@@ -36,7 +36,7 @@ TEST(ConfigRecord, PoliciesTakeTheBuildSettings) {
   EXPECT_EQ(
       render_policy(release.policy),
       "default-src 'self'; script-src 'self' 'wasm-unsafe-eval'; style-src 'self' 'unsafe-inline'; "
-      "img-src 'self' data: blob:; font-src 'self'; "
+      "img-src 'self' data: blob: https://api.norvane.test; font-src 'self'; "
       "connect-src 'self' https://api.norvane.test wss://api.norvane.test https://norvane.test; "
       "worker-src 'self' blob:; object-src 'none'; base-uri 'self'; frame-ancestors 'none'");
   const auto development = compiled(true);
