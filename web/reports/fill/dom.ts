@@ -1,0 +1,60 @@
+// Element walking for office XML by local names, whatever prefixes a document uses.
+import { localName } from "../../documents/extract/xml";
+
+export { localName };
+
+export function* descendants(root: Element, name: string): Generator<Element> {
+  const stack: Element[] = [];
+  for (let node = root.lastChild; node; node = node.previousSibling) if (node.nodeType === 1) stack.push(node as Element);
+  while (stack.length) {
+    const element = stack.pop()!;
+    if (localName(element) === name) yield element;
+    for (let node = element.lastChild; node; node = node.previousSibling) if (node.nodeType === 1) stack.push(node as Element);
+  }
+}
+
+export const all = (root: Element, name: string): Element[] => [...descendants(root, name)];
+export const first = (root: Element, name: string): Element | null => descendants(root, name).next().value ?? null;
+
+export function children(element: Element, name?: string): Element[] {
+  const out: Element[] = [];
+  for (let node = element.firstChild; node; node = node.nextSibling) if (node.nodeType === 1 && (!name || localName(node as Element) === name)) out.push(node as Element);
+  return out;
+}
+
+/** The nearest enclosing element (not the element itself) with one of the names. */
+export function closest(element: Element, ...names: string[]): Element | null {
+  for (let node = element.parentNode; node && node.nodeType === 1; node = node.parentNode) if (names.includes(localName(node as Element))) return node as Element;
+  return null;
+}
+
+/** Descendants whose nearest enclosing element named `owner` is `root` itself. */
+export const own = (root: Element, name: string, owner: string = localName(root)): Element[] =>
+  all(root, name).filter((element) => closest(element, owner) === root);
+
+export const attached = (element: Element): boolean => {
+  const root = element.ownerDocument?.documentElement;
+  for (let node: Node | null = element; node; node = node.parentNode) if (node === root) return true;
+  return false;
+};
+
+export const remove = (node: Node): void => void node.parentNode?.removeChild(node);
+
+export function insertAfter(node: Node, reference: Node): void {
+  reference.parentNode!.insertBefore(node, reference.nextSibling);
+}
+
+/** A new element in the namespace and with the prefix of `like`. */
+export function sibling(like: Element, name: string): Element {
+  const prefix = like.prefix ? `${like.prefix}:` : "";
+  return like.ownerDocument.createElementNS(like.namespaceURI, prefix + name);
+}
+
+export const nextElement = (element: Element): Element | null => {
+  for (let node = element.nextSibling; node; node = node.nextSibling) if (node.nodeType === 1) return node as Element;
+  return null;
+};
+export const previousElement = (element: Element): Element | null => {
+  for (let node = element.previousSibling; node; node = node.previousSibling) if (node.nodeType === 1) return node as Element;
+  return null;
+};
