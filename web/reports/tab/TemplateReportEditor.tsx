@@ -3,6 +3,7 @@
 // shared actions. Every edit goes through the compare-and-swap save.
 import { useEffect, useMemo, useState } from "react";
 import { supabase } from "../../core/backend/client";
+import { retryChunkImport } from "../../core/chunkImport";
 import { useToast } from "../../core/feedback/toast";
 import { useUnsavedChangesGuard } from "../../core/unsaved-changes";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
@@ -13,6 +14,7 @@ import { SECTION_GLYPHS, sectionState, unconfirmedCount } from "../sections/fill
 import type { FilledSection, SectionTable } from "../sections/types";
 import { saveReportData, type ProjectReport } from "../service";
 import { statusLabel } from "./kinds";
+import type { Notice } from "./officeFiles";
 import { ReportFooter } from "./ReportFooter";
 import { useReportAction } from "./useReportAction";
 
@@ -75,6 +77,20 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
       toast.success(l.tplRegenOk);
       onChanged(null);
     });
+
+  // The office writers are loaded on first use.
+  const files = (make: (module: typeof import("./officeFiles"), client: NonNullable<typeof supabase>) => Promise<Notice[]>) =>
+    run(async () => {
+      if (!supabase) return;
+      for (const notice of await make(await retryChunkImport(() => import("./officeFiles")), supabase)) toast[notice.variant](notice.text);
+    });
+  const fileButtons = supabase && (
+    <>
+      <ShellButton disabled={busy} onClick={() => void files((m, c) => m.downloadOfficeForms(c, report, l))}>{l.tplOfficeBtn}</ShellButton>
+      <ShellButton disabled={busy} onClick={() => void files((m, c) => m.downloadSubmissionPdf(c, report, project.name, l))}>{l.tplAssembleBtn}</ShellButton>
+      <ShellButton disabled={busy} onClick={() => void files((m, c) => m.downloadReportDocx(c, report, project.name, l))}>{l.docx}</ShellButton>
+    </>
+  );
 
   const tableReadOnly = !section?.table ? null : section.kind === "calc" ? l.tplTableCalcRo : report.status === "published" ? l.tplTablePublishedRo : !canWrite ? l.tplTableNoWrite : null;
   const table = draft?.table ?? section?.table;
@@ -224,7 +240,7 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
           )}
         </aside>
       </div>
-      <ReportFooter report={report} project={project} meId={meId} canWrite={canWrite} action={action} onChanged={(closed) => (closed ? onClose() : onChanged(null))} />
+      <ReportFooter report={report} project={project} meId={meId} canWrite={canWrite} action={action} extra={fileButtons} onChanged={(closed) => (closed ? onClose() : onChanged(null))} />
     </section>
   );
 }

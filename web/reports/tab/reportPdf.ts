@@ -75,7 +75,8 @@ async function sectionPhotos(client: SupabaseClient, filled: readonly FilledSect
   return out;
 }
 
-export async function downloadReportPdf(client: SupabaseClient | null, report: ProjectReport, projectName: string, l: ReportLabels): Promise<void> {
+/** The report's PDF and its download name ("[초안]" until published). */
+export async function buildReportPdf(client: SupabaseClient | null, report: ProjectReport, projectName: string, l: ReportLabels): Promise<{ bytes: Uint8Array; fileName: string }> {
   const common = {
     projectName,
     title: report.title,
@@ -90,13 +91,18 @@ export async function downloadReportPdf(client: SupabaseClient | null, report: P
     const data = report.data as TemplateSnapshot & { filled?: FilledSection[] };
     const photos = client ? await sectionPhotos(client, data.filled ?? []) : {};
     const bytes = await buildTemplateReportPdf({ ...common, data, photos, summaryTitle: l.pdfConclusion, labels: periodLabels(l, l.typeTemplate) });
-    downloadPdf(bytes, draftFileName(templateReportFileName(end), published));
-  } else if (report.report_type === "final") {
-    const bytes = await buildFinalReportPdf({ ...common, data: report.data as unknown as FinalSnapshot, labels: periodLabels(l, l.pdfTitleFinal), finalLabels: finalLabels(l) });
-    downloadPdf(bytes, draftFileName(finalReportFileName(end), published));
-  } else {
-    const title = report.report_type === "monthly" ? l.pdfTitleMonthly : l.pdfTitle;
-    const bytes = await buildPeriodReportPdf({ ...common, data: report.data as unknown as PeriodSnapshot, labels: periodLabels(l, title) });
-    downloadPdf(bytes, draftFileName(periodReportFileName(report.period_start ?? "", end), published));
+    return { bytes, fileName: draftFileName(templateReportFileName(end), published) };
   }
+  if (report.report_type === "final") {
+    const bytes = await buildFinalReportPdf({ ...common, data: report.data as unknown as FinalSnapshot, labels: periodLabels(l, l.pdfTitleFinal), finalLabels: finalLabels(l) });
+    return { bytes, fileName: draftFileName(finalReportFileName(end), published) };
+  }
+  const title = report.report_type === "monthly" ? l.pdfTitleMonthly : l.pdfTitle;
+  const bytes = await buildPeriodReportPdf({ ...common, data: report.data as unknown as PeriodSnapshot, labels: periodLabels(l, title) });
+  return { bytes, fileName: draftFileName(periodReportFileName(report.period_start ?? "", end), published) };
+}
+
+export async function downloadReportPdf(client: SupabaseClient | null, report: ProjectReport, projectName: string, l: ReportLabels): Promise<void> {
+  const { bytes, fileName } = await buildReportPdf(client, report, projectName, l);
+  downloadPdf(bytes, fileName);
 }

@@ -129,6 +129,14 @@ export async function appendTemplateSections(
   return { merged: answer?.merged ?? [], added: answer?.added ?? 0 };
 }
 
+/** The version's current sections. */
+export async function fetchTemplateSections(client: Client, templateId: string): Promise<TemplateSection[]> {
+  const { data, error } = await requireClient(client).from("report_templates").select("sections").eq("id", templateId).maybeSingle();
+  fail(error);
+  const sections = (data as { sections: unknown } | null)?.sections;
+  return Array.isArray(sections) ? (sections as TemplateSection[]) : [];
+}
+
 export async function fetchTemplateMaster(client: Client, templateId: string): Promise<{ filename: string; fileB64: string } | null> {
   const c = requireClient(client);
   const { data: template, error } = await c.from("report_templates").select("master_source_id").eq("id", templateId).maybeSingle();

@@ -1,0 +1,85 @@
+// A template report's photos made ready for office files: downloaded, drawn with their focus,
+// re-encoded upright as JPEG when the file is no PNG or JPEG, and measured; net maps rendered.
+import type { SupabaseClient } from "@supabase/supabase-js";
+import { ChunkLoadFailed } from "../../core/chunkImport";
+import { drawPhotoFocusSpotlight, normalizePhotoFocus, type PhotoFocus } from "../../markups/photoFocus";
+import { DRAWINGS_BUCKET } from "../../projects/service/sheet-files";
+import { sniffImage } from "../imageSniff";
+import type { FilledSection, NetMap, SectionPhoto } from "../sections/types";
+import type { FillPhoto } from "./types";
+
+export interface MissingNetMap {
+  section: string;
+  index: number;
+  caption: string;
+  reason: string;
+}
+
+export interface SectionPhotos {
+  photos: Record<string, (FillPhoto | null)[]>;
+  missingMaps: MissingNetMap[];
+  mapCount: number;
+}
+
+/** Draws a net map as PNG; throws with a reason such as "download-failed" when it cannot. */
+export type NetMapRenderer = (map: NetMap) => Promise<FillPhoto>;
+
+const JPEG_QUALITY = 0.9;
+
+async function redrawn(bytes: Uint8Array, focus: PhotoFocus | null): Promise<FillPhoto | null> {
+  if (typeof createImageBitmap !== "function" || typeof OffscreenCanvas === "undefined") return null;
+  // EXIF orientation is applied while decoding, so the copy stands upright.
+  const image = await createImageBitmap(new Blob([bytes.slice().buffer as ArrayBuffer]), { imageOrientation: "from-image" });
+  try {
+    const canvas = new OffscreenCanvas(image.width, image.height);
+    const context = canvas.getContext("2d");
+    if (!context) return null;
+    context.fillStyle = "#ffffff";
+    context.fillRect(0, 0, image.width, image.height);
+    context.drawImage(image, 0, 0);
+    if (focus) drawPhotoFocusSpotlight(context as unknown as CanvasRenderingContext2D, image.width, image.height, focus);
+    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality: JPEG_QUALITY });
+    return { bytes: new Uint8Array(await blob.arrayBuffer()), format: "jpeg", width: image.width, height: image.height };
+  } finally {
+    image.close();
+  }
+}
+
+async function loadPhoto(client: SupabaseClient, photo: SectionPhoto): Promise<FillPhoto | null> {
+  try {
+    const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(photo.storagePath);
+    if (error || !data) return null;
+    const bytes = new Uint8Array(await data.arrayBuffer());
+    const focus = normalizePhotoFocus(photo.focus as Partial<PhotoFocus> | null | undefined);
+    const sniffed = sniffImage(bytes);
+    if (sniffed && !focus) return { bytes, format: sniffed.type, width: sniffed.width, height: sniffed.height };
+    return await redrawn(bytes, focus);
+  } catch {
+    return null;
+  }
+}
+
+/** The sections' photos by title, and the net maps that could not be drawn. */
+export async function loadSectionPhotos(client: SupabaseClient, filled: readonly FilledSection[], renderNetMap?: NetMapRenderer): Promise<SectionPhotos> {
+  const out: SectionPhotos = { photos: {}, missingMaps: [], mapCount: 0 };
+  for (const section of filled) {
+    if (section.netMaps?.length) {
+      out.mapCount += section.netMaps.length;
+      out.photos[section.title] = [];
+      for (const [index, map] of section.netMaps.entries()) {
+        try {
+          if (!renderNetMap) throw Object.assign(new Error("no renderer"), { reason: "render-failed" });
+          out.photos[section.title]!.push(await renderNetMap(map));
+        } catch (error) {
+          if (error instanceof ChunkLoadFailed) throw error;
+          const reason = (error as { reason?: unknown }).reason;
+          out.photos[section.title]!.push(null);
+          out.missingMaps.push({ section: section.title, index, caption: map.caption || map.title, reason: typeof reason === "string" && reason ? reason : error instanceof Error ? "render-failed" : "unknown" });
+        }
+      }
+    } else if (section.photos?.some((p) => p !== null)) {
+      out.photos[section.title] = await Promise.all(section.photos.map((p) => (p ? loadPhoto(client, p) : Promise.resolve(null))));
+    }
+  }
+  return out;
+}
