@@ -1,9 +1,13 @@
-import { cleanup, fireEvent, render, screen, waitFor } from "@testing-library/react";
+import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { IDBFactory } from "fake-indexeddb";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LangContext } from "../text/lang";
+import { BUILT_IN_CRACK_SET, newSurveyEntry } from "./model";
 import { openSurveyStore, draftKey } from "./store";
 import { SurveyScreen, seedAreas } from "./SurveyScreen";
 
+// The page's survey store opens once, on the first screen: give it a database.
+vi.stubGlobal("indexedDB", new IDBFactory());
 afterEach(cleanup);
 
 describe("survey screen", () => {
@@ -22,17 +26,43 @@ describe("survey screen", () => {
       </LangContext.Provider>,
     );
     expect(document.body.dataset.surveyOpen).toBe("1");
-    fireEvent.click(await screen.findByRole("button", { name: "기둥" }));
+    await waitFor(() => expect((screen.getByRole("button", { name: "다음" }) as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.click(screen.getByRole("button", { name: "기둥" }));
     fireEvent.click(screen.getByRole("button", { name: "수직균열" }));
     fireEvent.click(screen.getByRole("button", { name: "다음" }));
     expect(await screen.findByText("2", { selector: "h3 *, h3" , exact: false })).toBeTruthy();
     const store = await openSurveyStore();
-    if (store.ready) {
-      await waitFor(async () => expect((await store.load(draftKey("p1", "s1", "지상 1층 수직부재", null)))?.entries).toHaveLength(1));
-    }
+    await waitFor(async () => expect((await store.load(draftKey("p1", "s1", "지상 1층 수직부재", null)))?.entries).toHaveLength(1));
     fireEvent.click(screen.getByRole("button", { name: "닫기" }));
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     cleanup();
     expect(document.body.dataset.surveyOpen).toBeUndefined();
+  });
+
+  it("renumbers the area in reading order with a preview, and undo restores the numbers", async () => {
+    const store = await openSurveyStore();
+    expect(store.ready).toBe(true);
+    const pinned = (no: string, uid: string, x: number, y: number) => ({ ...newSurveyEntry(no, uid, BUILT_IN_CRACK_SET.defs), pin: { page: 0, anchor: { x, y }, balloon: { x, y }, rotation: 0 } });
+    const entries = [pinned("1", "low", 0.5, 0.9), pinned("2", "high", 0.5, 0.1), pinned("3", "mid", 0.5, 0.5)];
+    await store.save(draftKey("p1", "s2", "지상 1층 수직부재", null), { sheetId: "s2", projectId: "p1", area: "지상 1층 수직부재", surveyId: null, setKey: "crack_survey", entries, recent: {} });
+    render(
+      <LangContext.Provider value={{ lang: "ko", setLang: () => undefined }}>
+        <SurveyScreen file={null} sheetId="s2" projectId="p1" orgId={null} online={false} onClose={() => undefined} sheetFloor="1F" title="현장" fileName="평면도" surveyId={null} client={null} />
+      </LangContext.Provider>,
+    );
+    const rail = await screen.findByRole("list", { name: "기록 목록" });
+    const order = () => [...rail.querySelectorAll("button")].map((b) => b.querySelector("b")?.textContent);
+    await waitFor(() => expect(order()).toEqual(["1", "2", "3"]));
+    fireEvent.click(screen.getByRole("button", { name: "번호 정리" }));
+    const dialog = await screen.findByRole("dialog", { name: "번호 다시 매기기" });
+    expect(dialog.textContent).toContain("3건 중 3건의 번호가 바뀝니다");
+    fireEvent.click(within(dialog).getByRole("button", { name: "적용" }));
+    expect(screen.getByRole("status").textContent).toBe("3건의 번호를 바꿨습니다");
+    const saved = async () => Object.fromEntries(((await store.load(draftKey("p1", "s2", "지상 1층 수직부재", null)))?.entries ?? []).map((e) => [e.uid, e.no]));
+    // Top to bottom: high, mid, low.
+    await waitFor(async () => expect(await saved()).toEqual({ high: "1", mid: "2", low: "3" }));
+    expect(screen.getByRole("heading", { level: 3 }).textContent).toContain("#4");
+    fireEvent.click(screen.getByRole("button", { name: "번호 되돌리기" }));
+    await waitFor(async () => expect(await saved()).toEqual({ low: "1", high: "2", mid: "3" }));
   });
 });

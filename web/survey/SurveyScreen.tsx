@@ -10,11 +10,16 @@ import { useDictionary } from "../text";
 import { preparePhoto } from "../workflows/issues/photo-prepare";
 import { DraftWriter, readDraftEntries, replaySurveyJournals } from "./drafts";
 import { BUILT_IN_CRACK_SET, carriedValues, derivedEntryId, FULL_AREA, nextSurveyNumber, newSurveyEntry, sizeSummary, sortByNumber, toInputUnit, withRecent, type FieldValue, type NormPoint, type SurveyEntry, type SurveyFieldSet } from "./model";
-import { PlanView } from "./PlanView";
-import { newSurveyPin } from "./pins";
+import { draggedPin, PlanView } from "./PlanView";
+import { defaultHatch, type Hatch, type PinMark } from "./model";
+import { type BalloonItem } from "./pins";
+import { loadSurveyAddMode, loadSurveyPanelHidden, loadSurveyPinStyle, loadSurveyUiPct, pinScaleOf, saveSurveyAddMode, saveSurveyPanelHidden, saveSurveyPinStyle, saveSurveyUiPct } from "./prefs";
+import { RenumberDialog } from "./RenumberDialog";
+import { mergeNumbers, type RenumberedEntry } from "./renumber";
+import { resolveTap } from "./tap";
 import { readAreaLogs, type PushTarget } from "./push";
 import { isExteriorSurveyLog, type RoundKey } from "./rounds";
-import { draftKey, openSurveyStore, type SurveyDraft, type SurveyStore } from "./store";
+import { dismissOverlapHint, draftKey, isOverlapHintDismissed, openSurveyStore, type SurveyDraft, type SurveyStore } from "./store";
 import { LOCAL_PHOTO, localPhotoId, mergeServerEntries, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
 import { SurveyFields } from "./SurveyFields";
 import type { WallDirection } from "./wallProbe";
@@ -68,6 +73,16 @@ export function SurveyScreen(props: SurveyScreenProps) {
   const [message, setMessage] = useState<string | null>(null);
   const [page, setPage] = useState(0);
   const [thumbs, setThumbs] = useState<Record<string, string>>({});
+  const [pinStyle, setPinStyle] = useState(() => loadSurveyPinStyle(projectId));
+  const [addMode, setAddMode] = useState(() => loadSurveyAddMode(projectId));
+  const [panelHidden, setPanelHidden] = useState(loadSurveyPanelHidden);
+  const [uiPct, setUiPct] = useState(loadSurveyUiPct);
+  const [overlapDismissed, setOverlapDismissed] = useState(true);
+  const [newTone, setNewTone] = useState(false);
+  const [pick, setPick] = useState<{ uids: string[]; place: () => void } | null>(null);
+  const [renumbering, setRenumbering] = useState(false);
+  const [preview, setPreview] = useState<ReadonlyMap<string, string> | null>(null);
+  const [renumberUndo, setRenumberUndo] = useState<{ entries: SurveyEntry[]; current: SurveyEntry } | null>(null);
   const writer = useRef<DraftWriter | null>(null);
   const changed = useRef(new Set<string>());
   const key = draftKey(projectId, sheetId, area, surveyId);
@@ -90,6 +105,15 @@ export function SurveyScreen(props: SurveyScreenProps) {
       live = false;
     };
   }, []);
+
+  useEffect(() => {
+    if (!store) return;
+    let live = true;
+    void isOverlapHintDismissed(store, projectId, sheetId, area).then((dismissed) => live && setOverlapDismissed(dismissed));
+    return () => {
+      live = false;
+    };
+  }, [store, projectId, sheetId, area]);
 
   // Opening an area: the stored draft (with any journal a closed page left), then the server's log.
   useEffect(() => {
@@ -127,6 +151,8 @@ export function SurveyScreen(props: SurveyScreenProps) {
       setServerSeen(seen);
       setSubmitted(locked);
       setLastPushFailed(false);
+      setRenumberUndo(null);
+      setPick(null);
       const last = list[list.length - 1];
       const next = newSurveyEntry(nextSurveyNumber(list), crypto.randomUUID(), defs);
       if (last) next.values = { ...next.values, ...carriedValues(last, defs, draft?.recent) };
@@ -151,6 +177,8 @@ export function SurveyScreen(props: SurveyScreenProps) {
   };
 
   const listed = (e: SurveyEntry) => entries.some((x) => x.uid === e.uid);
+  /** The area's entries with the entry in progress once it has a pin. */
+  const shownList = () => (listed(current) || !current.pin ? entries : [...entries, current]);
   const updateCurrent = (next: SurveyEntry) => {
     setCurrent(next);
     if (listed(next) || next.pin || next.photos.length) commitList([...entries.filter((e) => e.uid !== next.uid), next], [next.uid]);
@@ -216,19 +244,91 @@ export function SurveyScreen(props: SurveyScreenProps) {
     setCurrent(next);
   };
 
-  const onTap = (point: NormPoint, _rendered: unknown, wall: WallDirection) => {
-    if (submitted) return;
-    const pinned = entries.find((e) => e.pin && e.uid !== current.uid);
-    if (pinned && pinned.pin!.page !== page) return setMessage(t.pageLocked(pinned.pin!.page + 1));
-    const others = entries.filter((e) => e.pin && e.pin.page === page && e.uid !== current.uid).map((e) => e.pin!.balloon);
-    const pin = newSurveyPin(page, point, wall.axis === "unknown" ? null : wall.away, others);
-    if (current.pin) saveAndNext(pin);
-    else updateCurrent({ ...current, pin });
+  /** Applies a change to every entry it touches, the one in progress included. */
+  const changeEntries = (change: (e: SurveyEntry) => SurveyEntry) => {
+    const touched: string[] = [];
+    const list = entries.map((e) => {
+      const next = change(e);
+      if (next !== e) touched.push(next.uid);
+      return next;
+    });
+    const cur = listed(current) ? (list.find((e) => e.uid === current.uid) ?? current) : change(current);
+    if (cur !== current) setCurrent(cur);
+    const withCurrent = !listed(cur) && cur !== current && (cur.pin || cur.photos.length) ? [...list, cur] : list;
+    if (touched.length || withCurrent !== list) commitList(withCurrent, [...touched, ...(cur !== current ? [cur.uid] : [])]);
+  };
+  const changePin = (uid: string, change: (pin: NonNullable<SurveyEntry["pin"]>) => SurveyEntry["pin"]) =>
+    changeEntries((e) => (e.uid === uid && e.pin ? { ...e, pin: change(e.pin) } : e));
+
+  const pinAt = (point: NormPoint, rendered: { width: number; height: number }, wall: WallDirection, placeHere: boolean) => {
+    const outcome = resolveTap(point, wall.axis === "unknown" ? null : wall.away, { entries, current, page, rendered, pinScale: pinScaleOf(pinStyle), addMode, newTone, placeHere });
+    if (outcome.kind === "pick") return setPick({ uids: outcome.uids, place: () => pinAt(point, rendered, wall, true) });
+    setPick(null);
+    if (outcome.kind === "open") {
+      const entry = shownList().find((e) => e.uid === outcome.uid);
+      if (entry) choose(entry);
+    } else if (outcome.kind === "blocked") setMessage(t.addMode.blocked);
+    else if (outcome.kind === "pageLocked") setMessage(t.pageLocked(outcome.page + 1));
+    else if (outcome.next) saveAndNext(outcome.pin);
+    else updateCurrent({ ...current, pin: outcome.pin });
+  };
+  const onTap = (point: NormPoint, rendered: { width: number; height: number }, wall: WallDirection) => {
+    if (!submitted && !renumbering && loadedKey === key) pinAt(point, rendered, wall, false);
   };
 
   const choose = (entry: SurveyEntry) => {
+    setPick(null);
+    if (entry.uid === current.uid) return;
+    if (!listed(current) && (current.pin || current.photos.length || Object.keys(current.statuses).length)) commitList([...entries, current], [current.uid]);
     setCurrent(entry);
     if (entry.pin) setPage(entry.pin.page);
+    if (panelHidden) togglePanel(false);
+  };
+
+  const setMark = (mark: PinMark) =>
+    changePin(current.uid, (pin) => {
+      const { hatch: _dropped, ...rest } = pin;
+      if (mark === "hatch") return { ...pin, mark, hatch: pin.hatch ?? defaultHatch(pin.anchor) ?? undefined };
+      return mark === "arrow" ? { ...rest, mark: undefined } : { ...rest, mark };
+    });
+  const setTone = (tone: "new" | undefined) => {
+    setNewTone(tone === "new");
+    changePin(current.uid, (pin) => ({ ...pin, tone }));
+  };
+
+  const renumberWith = (numbers: ReadonlyMap<string, string>) => {
+    const list = entries.map((e) => (numbers.has(e.uid) && numbers.get(e.uid) !== e.no ? { ...e, no: numbers.get(e.uid)! } : e));
+    commitList(list, list.filter((e, i) => e !== entries[i]).map((e) => e.uid));
+    setCurrent(listed(current) ? (list.find((e) => e.uid === current.uid) ?? current) : { ...current, no: nextSurveyNumber(list) });
+  };
+  const applyRenumber = (result: readonly RenumberedEntry[]) => {
+    setRenumberUndo({ entries, current });
+    renumberWith(new Map(result.map((r) => [r.uid, r.no])));
+    setRenumbering(false);
+    setMessage(t.renumber.applied(result.filter((r) => r.no !== r.from).length));
+  };
+  const undoRenumber = () => {
+    if (!renumberUndo) return;
+    renumberWith(new Map(renumberUndo.entries.map((e) => [e.uid, e.no])));
+    if (renumberUndo.current.uid === current.uid && !listed(current)) setCurrent({ ...current, no: renumberUndo.current.no });
+    setRenumberUndo(null);
+    setMessage(t.renumber.undone);
+  };
+  const mergeSelected = (uids: readonly string[]) => {
+    const changes = mergeNumbers(shownList(), uids);
+    if (changes.size) renumberWith(changes);
+  };
+  const moveBalloons = (moves: readonly BalloonItem[]) => {
+    const to = new Map(moves.map((m) => [m.uid, m.p]));
+    changeEntries((e) => (e.pin && to.has(e.uid) ? { ...e, pin: { ...e.pin, balloon: to.get(e.uid)!, balloonMoved: true } } : e));
+  };
+  const dragPin = (uid: string, part: "anchor" | "balloon", point: NormPoint) =>
+    changePin(uid, (pin) => (part === "balloon" ? { ...pin, balloon: point, balloonMoved: true } : draggedPin(pin, { part: "anchor" }, point)));
+  const changeHatch = (uid: string, hatch: Hatch) => changePin(uid, (pin) => ({ ...pin, hatch }));
+
+  const togglePanel = (hidden: boolean) => {
+    setPanelHidden(hidden);
+    saveSurveyPanelHidden(hidden);
   };
 
   const addPhotos = async (files: FileList | null) => {
@@ -295,11 +395,14 @@ export function SurveyScreen(props: SurveyScreenProps) {
   const status = surveySyncStatus({ storeReady: store?.ready ?? false, configured: !!client, serverSeen, lastPushFailed, entries, known });
   const statusText =
     status.kind === "noStore" ? t.noStore : status.kind === "unknown" ? t.syncUnknown(status.held) : status.kind === "synced" ? t.syncSynced : status.kind === "failed" ? t.syncFailed(status.held) : t.syncPending(status.held);
-  const shownEntries = listed(current) ? entries : [...entries, ...(current.pin ? [current] : [])];
-  const pins = shownEntries.filter((e) => e.pin).map((e) => ({ no: e.no, uid: e.uid, pin: e.pin!, selected: e.uid === current.uid }));
+  const shownEntries = shownList();
+  const pins = shownEntries.filter((e) => e.pin).map((e) => ({ no: preview?.get(e.uid) ?? e.no, uid: e.uid, pin: e.pin!, selected: e.uid === current.uid }));
+  // Until the area's draft is read, an edit would be overwritten by it.
+  const loaded = loadedKey === key;
+  const markable = !!current.pin && !submitted && !renumbering && loaded;
 
   return (
-    <div className="survey-screen" role="dialog" aria-label={props.title}>
+    <div className="survey-screen" role="dialog" aria-label={props.title} style={{ fontSize: `${uiPct}%` }}>
       <header className="survey-bar">
         <strong>{props.title}</strong>
         <nav className="survey-areas" aria-label={t.area}>
@@ -326,7 +429,7 @@ export function SurveyScreen(props: SurveyScreenProps) {
         </button>
       </header>
       {store && !store.ready && <p className="survey-notice">{t.noStoreLong}</p>}
-      <div className="survey-body">
+      <div className="survey-body" data-panel={panelHidden ? "hidden" : "shown"}>
         <ol className="survey-rail" aria-label={t.listTitle}>
           {entries.length === 0 && <li>{t.empty}</li>}
           {entries.map((e) => (
@@ -339,38 +442,124 @@ export function SurveyScreen(props: SurveyScreenProps) {
             </li>
           ))}
         </ol>
-        <PlanView file={props.file} page={page} onPageChange={setPage} pins={pins} onTap={onTap} awaitingPin={!current.pin} currentNo={current.no} />
-        <section className="survey-panel" aria-label={t.entryTitle}>
-          <h3>
-            {t.entryTitle} {current.no}
-          </h3>
-          <SurveyFields defs={defs} entry={current} onChange={setValue} disabled={submitted} />
-          <div className="survey-photos">
-            {current.photos.map((p, i) => (
-              <figure key={p.path}>
-                {thumbs[p.path] ? <img src={thumbs[p.path]} alt={t.photoN(i + 1)} /> : <span>{t.photo}</span>}
-                {i === 0 && <figcaption>{t.photoRep.badge}</figcaption>}
-              </figure>
-            ))}
-            <label className="survey-take-photo">
-              {t.takePhoto}
-              <input type="file" accept="image/*" capture="environment" multiple hidden disabled={submitted} onChange={(e) => void addPhotos(e.target.files)} />
-            </label>
-          </div>
-          <p className="survey-summary">
-            {t.summaryCap}: {sizeSummary(current, defs, t.fullArea)}
-          </p>
-        </section>
+        <PlanView
+          file={props.file}
+          page={page}
+          onPageChange={setPage}
+          pins={pins}
+          onTap={onTap}
+          awaitingPin={!current.pin}
+          currentNo={current.no}
+          pinStyle={pinStyle}
+          onPinStyleChange={(style) => {
+            setPinStyle(style);
+            saveSurveyPinStyle(projectId, style);
+          }}
+          addMode={addMode}
+          onAddModeChange={(on) => {
+            setAddMode(on);
+            saveSurveyAddMode(projectId, on);
+          }}
+          uiPct={uiPct}
+          onUiPctChange={(pct) => {
+            setUiPct(pct);
+            saveSurveyUiPct(pct);
+          }}
+          overlapDismissed={overlapDismissed}
+          onOverlapDismiss={() => {
+            setOverlapDismissed(true);
+            if (store) void dismissOverlapHint(store, projectId, sheetId, area);
+          }}
+          placedCount={shownEntries.filter((e) => e.pin).length}
+          unplacedCount={entries.filter((e) => !e.pin).length}
+          editable={!submitted && !renumbering}
+          onPinDrag={dragPin}
+          onHatchChange={changeHatch}
+          onBalloonsMove={moveBalloons}
+          onMergeNumbers={mergeSelected}
+        />
+        {!panelHidden && (
+          <section className="survey-panel" aria-label={t.entryTitle}>
+            <h3>
+              {t.entryTitle} #{current.no}
+              {!current.pin && <span className="survey-badge"> {t.badgeNoPin}</span>}
+              {current.photos.length > 0 && <span className="survey-badge"> {t.photoN(current.photos.length)}</span>}
+            </h3>
+            {pick && (
+              <div role="group" aria-label={t.pickPin} className="survey-notice">
+                {t.pickPin}
+                {pick.uids.map((uid) => {
+                  const entry = shownEntries.find((e) => e.uid === uid);
+                  return entry ? (
+                    <button key={uid} type="button" onClick={() => choose(entry)}>
+                      #{entry.no}
+                    </button>
+                  ) : null;
+                })}
+                <button type="button" onClick={pick.place}>
+                  {t.pickNewHere}
+                </button>
+                <button type="button" onClick={() => setPick(null)}>
+                  {t.pickCancel}
+                </button>
+              </div>
+            )}
+            {renumbering && <p className="survey-notice">{t.renumber.previewNote}</p>}
+            {renumberUndo && !renumbering && (
+              <button type="button" onClick={undoRenumber}>
+                {t.renumber.undo}
+              </button>
+            )}
+            <div className="survey-marks" role="group" aria-label={t.mark.label}>
+              {(["existing", "new"] as const).map((tone) => (
+                <button key={tone} type="button" disabled={!markable} aria-pressed={(current.pin?.tone === "new") === (tone === "new")} onClick={() => setTone(tone === "new" ? "new" : undefined)}>
+                  {t.tone[tone]}
+                </button>
+              ))}
+              {(["arrow", "reverse", "hatch"] as const).map((mark) => (
+                <button key={mark} type="button" disabled={!markable} aria-pressed={(current.pin?.mark ?? "arrow") === mark} onClick={() => setMark(mark)}>
+                  {t.mark[mark]}
+                </button>
+              ))}
+            </div>
+            <SurveyFields defs={defs} entry={current} onChange={setValue} disabled={submitted || !loaded} />
+            <div className="survey-photos">
+              {current.photos.map((p, i) => (
+                <figure key={p.path}>
+                  {thumbs[p.path] ? <img src={thumbs[p.path]} alt={t.photoN(i + 1)} /> : <span>{t.photo}</span>}
+                  {i === 0 && <figcaption>{t.photoRep.badge}</figcaption>}
+                </figure>
+              ))}
+              <label className="survey-take-photo">
+                {t.takePhoto}
+                <input type="file" accept="image/*" capture="environment" multiple hidden disabled={submitted} onChange={(e) => void addPhotos(e.target.files)} />
+              </label>
+            </div>
+            <p className="survey-summary">
+              {t.summaryCap}: {sizeSummary(current, defs, t.fullArea)}
+            </p>
+          </section>
+        )}
+        {renumbering && (
+          <RenumberDialog entries={shownEntries} locked={submitted} onPreview={setPreview} onApply={applyRenumber} onCancel={() => setRenumbering(false)} />
+        )}
       </div>
       <footer className="survey-actions">
-        <button type="button" disabled={submitted} onClick={() => saveAndNext()}>
-          {t.next}
+        <button type="button" onClick={() => togglePanel(!panelHidden)}>
+          {panelHidden ? t.panel.show : t.panel.hide}
+        </button>
+        <button type="button" disabled={submitted || shownEntries.length < 2} onClick={() => setRenumbering(true)}>
+          {t.renumber.open}
         </button>
         <button type="button" disabled={!online || pushing || entries.length === 0} onClick={() => void pushArea()}>
           {t.push}
+          {status.held > 0 && <span className="survey-badge"> {status.held}</span>}
         </button>
         <button type="button" disabled={!online || pushing} title={t.pushAll.hint} onClick={() => void pushAll()}>
           {t.pushAll.label}
+        </button>
+        <button type="button" className="survey-primary" disabled={submitted || !loaded} onClick={() => saveAndNext()}>
+          {t.next}
         </button>
         {message && (
           <span role="status" className="survey-message">

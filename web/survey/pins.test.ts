@@ -1,7 +1,8 @@
 import { describe, expect, it } from "vitest";
-import type { SurveyPin } from "./model";
+import { newSurveyEntry, type SurveyEntry, type SurveyPin } from "./model";
 import { alignBalloons, BALLOON_PX, balloonsOverlapOnScreen, hitBalloons, placeBalloon, REF_H, REF_W, selectBalloonsInRect } from "./pins";
 import { mergeNumbers, renumberSurveyEntries, type RenumberOptions } from "./renumber";
+import { resolveTap, type TapContext } from "./tap";
 import { probeWallDirection, wallDirectionOfPixels } from "./wallProbe";
 
 const SIZE = 81;
@@ -160,5 +161,40 @@ describe("numbers", () => {
       { uid: "n1", no: "3", from: "1" },
       { uid: "off", no: "4", from: "3" },
     ]);
+  });
+});
+
+describe("taps on the drawing", () => {
+  const entry = (uid: string, no: string, at?: { x: number; y: number; page?: number }): SurveyEntry => ({
+    ...newSurveyEntry(no, uid, []),
+    pin: at ? { ...pin(at.x, at.y, at.page ?? 0), balloon: { x: at.x, y: at.y } } : null,
+  });
+  const ctx = (over: Partial<TapContext> = {}): TapContext => ({
+    entries: [entry("a", "1", { x: 0.5, y: 0.5 }), entry("b", "2", { x: 0.503, y: 0.5 }), entry("c", "3", { x: 0.2, y: 0.2 })],
+    current: entry("new", "4"),
+    page: 0,
+    rendered: { width: 800, height: 1131 },
+    pinScale: 1,
+    addMode: true,
+    newTone: false,
+    ...over,
+  });
+
+  it.each([
+    ["two balloons under the tap offer both", { x: 0.5, y: 0.5 }, {}, { kind: "pick", uids: ["a", "b"] }],
+    ["one balloon while the entry awaits its pin offers it and a new pin", { x: 0.2, y: 0.2 }, {}, { kind: "pick", uids: ["c"] }],
+    ["one balloon with add mode off opens it", { x: 0.2, y: 0.2 }, { addMode: false }, { kind: "open", uid: "c" }],
+    ["empty space with add mode off and no pin is refused", { x: 0.8, y: 0.8 }, { addMode: false }, { kind: "blocked" }],
+    ["an area pinned on another page keeps to it", { x: 0.8, y: 0.8 }, { page: 1 }, { kind: "pageLocked", page: 0 }],
+  ] as const)("%s", (_name, point, over, outcome) => {
+    expect(resolveTap(point, null, ctx(over))).toEqual(outcome);
+  });
+
+  it("pins the entry in progress, or saves it and starts the next with the pin, in the last tone", () => {
+    const first = resolveTap({ x: 0.8, y: 0.8 }, null, ctx({ newTone: true }));
+    expect(first).toMatchObject({ kind: "pin", next: false, pin: { anchor: { x: 0.8, y: 0.8 }, tone: "new" } });
+    const current = { ...entry("new", "4"), pin: (first as { pin: SurveyPin }).pin };
+    expect(resolveTap({ x: 0.8, y: 0.6 }, null, ctx({ current }))).toMatchObject({ kind: "pin", next: true });
+    expect(resolveTap({ x: 0.8, y: 0.6 }, null, ctx({ current, addMode: false }))).toMatchObject({ kind: "pin", next: false });
   });
 });
