@@ -226,6 +226,12 @@ export function SurveyScreen(props: SurveyScreenProps) {
     updateCurrent({ ...current, values, statuses: { ...current.statuses, [fieldKey]: "confirmed" } });
   };
 
+  const remember = (recentKey: string, value: string) => {
+    const rec = withRecent(recent, recentKey, value);
+    setRecent(rec);
+    if (loadedKey === key) writer.current?.schedule(key, draftOf(entries, rec), changed.current);
+  };
+
   const saveAndNext = (pin: SurveyEntry["pin"] = null) => {
     let rec = recent;
     for (const def of defs) {
@@ -522,7 +528,7 @@ export function SurveyScreen(props: SurveyScreenProps) {
                 </button>
               ))}
             </div>
-            <SurveyFields defs={defs} entry={current} onChange={setValue} disabled={submitted || !loaded} />
+            <SurveyFields defs={defs} entry={current} onChange={setValue} recent={recent} onRemember={remember} disabled={submitted || !loaded} />
             <div className="survey-photos">
               {current.photos.map((p, i) => (
                 <figure key={p.path}>
