@@ -8,7 +8,10 @@ import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, up
 // the other, and a reviewer approves a markup named by a typed pin prefix. Then A turns
 // minutes loaded from a text file into a decision, seen on the inbox's timeline, and an
 // action item that A ticks off; B's bell counts the action assigned to B, which B accepts
-// from the inbox.
+// from the inbox. Last, in Korean, A accepts an issue proposed from minutes onto the drawing,
+// and the inbox's recent activity lists it. In the profile, A's issued API token is gone once
+// its dialog closes; A's organisation shows an invitation code once and a fresh one on copy,
+// which B joins with; B, an admin, finds no remove button on the owner's row.
 
 const dist = resolve(repo, process.env.NORVANE_ROUTER_WEB_DIST ?? "build/web-router");
 
@@ -168,5 +171,94 @@ describe("the chat between two members in Chromium", () => {
     await b.reload();
     await b.getByRole("button", { name: "Notifications" }).waitFor({ timeout: 30_000 });
     await expect.poll(() => badge.count(), { timeout: 30_000 }).toBe(0);
+  });
+
+  it("in Korean, accepts an issue proposed from A's minutes onto the drawing, listed under the inbox's recent activity", async () => {
+    const projectId = projectPath.split("/")[2]!;
+    const setLang = (lang: string) =>
+      a.evaluate((next) => {
+        const prefs = JSON.parse(localStorage.getItem("norvane.prefs.v1") ?? "{}");
+        localStorage.setItem("norvane.prefs.v1", JSON.stringify({ ...prefs, lang: next }));
+      }, lang);
+    await setLang("ko");
+    try {
+      await a.goto(server.webOrigin + `${projectPath}/meeting`);
+      await a.getByRole("heading", { name: "회의", exact: true }).waitFor({ timeout: 30_000 });
+      await a.getByRole("button", { name: "새 회의록" }).first().click();
+      const form = a.getByRole("dialog", { name: "새 회의록" });
+      await form.getByRole("textbox", { name: "제목" }).fill("욕실 점검 회의");
+      await form.getByRole("textbox", { name: "회의록", exact: true }).fill("- 3층 욕실 방수층 누수 보수 필요\n");
+      await form.getByRole("button", { name: "등록", exact: true }).click();
+
+      const meeting = a.getByRole("dialog", { name: "욕실 점검 회의" });
+      await meeting.getByRole("button", { name: "AI 분석" }).click({ timeout: 30_000 });
+      await meeting.getByRole("button", { name: "이슈로 등록" }).click({ timeout: 30_000 });
+      const accept = a.getByRole("dialog", { name: "이슈로 등록" });
+      await accept.getByRole("combobox").first().selectOption({ index: 1 });
+      await accept.getByRole("button", { name: "이슈로 등록" }).click();
+      await meeting.getByText("이슈로 등록됨").waitFor({ timeout: 30_000 });
+      const issues = `select count(*) from public.issues where project_id = '${projectId}' and title like '%욕실 방수층 누수%'`;
+      await expect.poll(async () => (await server.sql(issues)).trim(), { timeout: 30_000 }).toBe("1");
+      await meeting.getByRole("button", { name: "닫기", exact: true }).click();
+
+      await a.goto(server.webOrigin + "/inbox");
+      const recent = a.getByRole("region", { name: "최근 활동" });
+      await recent.getByText(/검측 #\d+ .*욕실 방수층 누수/).waitFor({ timeout: 30_000 });
+      await recent.getByRole("button", { name: /욕실 방수층 누수/ }).click();
+      await a.waitForURL((url) => url.pathname.startsWith(projectPath), { timeout: 30_000 });
+    } finally {
+      await setLang("en");
+    }
+  });
+
+  it("shows A an issued API token once: after its dialog closes it is nowhere in the page or its storage", async () => {
+    await a.goto(server.webOrigin + "/profile/integrations");
+    await a.getByRole("textbox", { name: "Agent name (e.g. office automation)" }).fill("도로 에이전트");
+    await a.getByRole("button", { name: "Create agent" }).click();
+    await a.getByText("Agent created").first().waitFor({ timeout: 30_000 });
+    await a.getByPlaceholder("e.g. office PC MCP").fill("도로 토큰");
+    await a.getByRole("button", { name: "Issue", exact: true }).click();
+    const dialog = a.getByRole("dialog", { name: "Token issued" });
+    const token = ((await dialog.getByTestId("issued-token").textContent({ timeout: 30_000 })) ?? "").trim();
+    expect(token).toMatch(/^nvt_/);
+    await dialog.getByRole("button", { name: "Done", exact: true }).click();
+    await dialog.waitFor({ state: "detached" });
+    const traces = await a.evaluate(
+      (secret) => [document.body.innerHTML, JSON.stringify(localStorage), JSON.stringify(sessionStorage)].some((place) => place.includes(secret)),
+      token,
+    );
+    expect(traces).toBe(false);
+  });
+
+  it("shows A's invitation code once and a fresh one on copy; B joins with it and, as admin, cannot remove the owner", async () => {
+    await a.goto(server.webOrigin + "/profile/org");
+    await a.getByRole("textbox", { name: "Organisation name" }).fill("도로 건설");
+    await a.getByRole("button", { name: "Create", exact: true }).click();
+    await a.getByText("Organisation created").first().waitFor({ timeout: 30_000 });
+    await a.getByRole("textbox", { name: "E-mail to invite" }).fill(`  ${emailB.toUpperCase()} `);
+    await a.getByRole("combobox", { name: "Invite members" }).selectOption("admin");
+    await a.getByRole("button", { name: "Invite", exact: true }).click();
+    const invitation = a.locator(`li[data-invitation="${emailB}"]`);
+    const first = ((await invitation.getByTestId("org-invitation-code").textContent({ timeout: 30_000 })) ?? "").trim();
+    expect(first).not.toBe("");
+
+    await a.reload();
+    await invitation.waitFor({ timeout: 30_000 });
+    expect(await invitation.getByTestId("org-invitation-code").count()).toBe(0);
+    await invitation.getByRole("button", { name: /^(Copy code|Copied)$/ }).click();
+    const code = invitation.getByTestId("org-invitation-code");
+    await code.waitFor({ timeout: 30_000 });
+    const fresh = ((await code.textContent()) ?? "").trim();
+    expect(fresh).not.toBe(first);
+
+    await b.goto(server.webOrigin + "/profile/org");
+    const join = b.getByRole("textbox", { name: "Join with an invitation code" });
+    await join.fill(fresh);
+    await b.getByRole("button", { name: "Join", exact: true }).click();
+    await b.getByText("You joined the organisation").first().waitFor({ timeout: 30_000 });
+    const ownerRow = b.locator('li[data-member-role="owner"]');
+    await b.locator('li[data-member-role="admin"]').getByRole("button", { name: "Leave" }).waitFor({ timeout: 30_000 });
+    await ownerRow.waitFor();
+    expect(await ownerRow.getByRole("button").count()).toBe(0);
   });
 });
