@@ -3,7 +3,8 @@ import { IDBFactory } from "fake-indexeddb";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LangContext } from "../text/lang";
 import { BUILT_IN_CRACK_SET, newSurveyEntry } from "./model";
-import { openSurveyStore, draftKey } from "./store";
+import { areaFloors } from "./AreasDialog";
+import { loadSurveyAreas, openSurveyStore, draftKey } from "./store";
 import { SurveyScreen, seedAreas } from "./SurveyScreen";
 
 // The page's survey store opens once, on the first screen: give it a database.
@@ -71,5 +72,37 @@ describe("survey screen", () => {
     expect(screen.getByRole("heading", { level: 3 }).textContent).toContain("#4");
     fireEvent.click(screen.getByRole("button", { name: "번호 되돌리기" }));
     await waitFor(async () => expect(await saved()).toEqual({ low: "1", high: "2", mid: "3" }));
+  });
+
+  it("lists the floors of an area spec deepest first, roof and penthouse without vertical members", () => {
+    expect(areaFloors({ basements: 2, aboveGround: 1, roof: true, penthouse: true }).map((f) => [f.floor, f.areas.map((a) => a.name)])).toEqual([
+      ["지하 2층", ["지하 2층 수직부재", "지하 2층 바닥 수평부재"]],
+      ["지하 1층", ["지하 1층 수직부재", "지하 1층 바닥 수평부재"]],
+      ["지상 1층", ["지상 1층 수직부재", "지상 1층 바닥 수평부재"]],
+      ["지붕층", ["지붕층 바닥 수평부재"]],
+      ["옥탑층", ["옥탑층 바닥 수평부재"]],
+    ]);
+  });
+
+  it("creates areas on the sheet, keeps them on the device and switches to the first new one", async () => {
+    const store = await openSurveyStore();
+    const screenOf = () => (
+      <LangContext.Provider value={{ lang: "ko", setLang: () => undefined }}>
+        <SurveyScreen file={null} sheetId="s3" projectId="p1" orgId={null} online={false} onClose={() => undefined} sheetFloor="1F" title="현장" fileName="평면도" surveyId={null} client={null} />
+      </LangContext.Provider>
+    );
+    render(screenOf());
+    fireEvent.click(await screen.findByRole("button", { name: "구역 추가" }));
+    const dialog = screen.getByRole("dialog", { name: "구역 만들기" });
+    expect(within(within(dialog).getByRole("group", { name: "지상 1층" })).getByRole("button", { name: "수직부재 · 있음" })).toHaveProperty("disabled", true);
+    fireEvent.click(within(dialog).getByRole("button", { name: "지하 +" }));
+    fireEvent.click(within(within(dialog).getByRole("group", { name: "지하 2층" })).getByRole("button", { name: "수직부재" }));
+    expect(dialog.textContent).toContain("4개 중 1개 선택");
+    fireEvent.click(within(dialog).getByRole("button", { name: "구역 1개 만들기" }));
+    await waitFor(() => expect(screen.getByRole("button", { name: /지하 2층 수직부재/ }).getAttribute("aria-pressed")).toBe("true"));
+    await waitFor(async () => expect((await loadSurveyAreas(store, "p1", "s3"))?.created).toEqual(["지하 2층 수직부재"]));
+    cleanup();
+    render(screenOf());
+    expect(await screen.findByRole("button", { name: /지하 2층 수직부재/ })).toBeTruthy();
   });
 });

@@ -19,7 +19,8 @@ import { mergeNumbers, type RenumberedEntry } from "./renumber";
 import { resolveTap } from "./tap";
 import { readAreaLogs, type PushTarget } from "./push";
 import { isExteriorSurveyLog, type RoundKey } from "./rounds";
-import { dismissOverlapHint, draftKey, isOverlapHintDismissed, openSurveyStore, type SurveyDraft, type SurveyStore } from "./store";
+import { dismissOverlapHint, draftKey, isOverlapHintDismissed, loadSurveyAreas, openSurveyStore, saveSurveyAreas, type SurveyAreasRecord, type SurveyDraft, type SurveyStore } from "./store";
+import { AreasDialog, DEFAULT_AREA_SPEC } from "./AreasDialog";
 import { LOCAL_PHOTO, localPhotoId, mergeServerEntries, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
 import { SurveyFields } from "./SurveyFields";
 import type { WallDirection } from "./wallProbe";
@@ -38,6 +39,8 @@ export interface SurveyScreenProps {
   fileName: string;
   surveyId: RoundKey;
   client?: SupabaseClient | null;
+  /** Whether areas may be created on the sheet; on by default. */
+  areaBuilder?: boolean;
 }
 
 /** The seed areas of a sheet from its floor text; the four defaults without floors. */
@@ -58,7 +61,9 @@ export function SurveyScreen(props: SurveyScreenProps) {
   const t = useDictionary().mobile.survey;
   const seeds = useMemo(() => seedAreas(props.sheetFloor), [props.sheetFloor]);
   const [serverAreas, setServerAreas] = useState<string[]>([]);
-  const areas = useMemo(() => orderSurveyAreas([...seeds, ...serverAreas], seeds), [seeds, serverAreas]);
+  const [created, setCreated] = useState<SurveyAreasRecord | null>(null);
+  const [areasOpen, setAreasOpen] = useState(false);
+  const areas = useMemo(() => orderSurveyAreas([...seeds, ...(created?.created ?? []), ...serverAreas], seeds), [seeds, created, serverAreas]);
   const [area, setArea] = useState(seeds[0]!);
   const [store, setStore] = useState<SurveyStore | null>(null);
   const [entries, setEntries] = useState<SurveyEntry[]>([]);
@@ -84,6 +89,8 @@ export function SurveyScreen(props: SurveyScreenProps) {
   const [preview, setPreview] = useState<ReadonlyMap<string, string> | null>(null);
   const [renumberUndo, setRenumberUndo] = useState<{ entries: SurveyEntry[]; current: SurveyEntry } | null>(null);
   const writer = useRef<DraftWriter | null>(null);
+  const shownKey = useRef<string | null>(null);
+  const autoPushed = useRef(new Set<string>());
   const changed = useRef(new Set<string>());
   const key = draftKey(projectId, sheetId, area, surveyId);
   const idOf = useCallback((no: string) => derivedEntryId(projectId, sheetId, area, no), [projectId, sheetId, area]);
@@ -105,6 +112,15 @@ export function SurveyScreen(props: SurveyScreenProps) {
       live = false;
     };
   }, []);
+
+  useEffect(() => {
+    if (!store) return;
+    let live = true;
+    void loadSurveyAreas(store, projectId, sheetId).then((record) => live && setCreated(record));
+    return () => {
+      live = false;
+    };
+  }, [store, projectId, sheetId]);
 
   useEffect(() => {
     if (!store) return;
@@ -159,6 +175,7 @@ export function SurveyScreen(props: SurveyScreenProps) {
       setCurrent(next);
       setPage(list.find((e) => e.pin)?.pin?.page ?? 0);
       setLoadedKey(key);
+      shownKey.current = key;
     })();
     return () => {
       live = false;
@@ -282,10 +299,21 @@ export function SurveyScreen(props: SurveyScreenProps) {
     if (!submitted && !renumbering && loadedKey === key) pinAt(point, rendered, wall, false);
   };
 
+  /** The entry in progress joins the list once it was edited, pinned or given a photo. */
+  const commitCurrent = () => {
+    if (!listed(current) && (current.pin || current.photos.length || Object.keys(current.statuses).length)) commitList([...entries, current], [current.uid]);
+  };
+  const switchArea = (name: string) => {
+    if (name === area) return;
+    commitCurrent();
+    void writer.current?.flush();
+    setArea(name);
+  };
+
   const choose = (entry: SurveyEntry) => {
     setPick(null);
     if (entry.uid === current.uid) return;
-    if (!listed(current) && (current.pin || current.photos.length || Object.keys(current.statuses).length)) commitList([...entries, current], [current.uid]);
+    commitCurrent();
     setCurrent(entry);
     if (entry.pin) setPage(entry.pin.page);
     if (panelHidden) togglePanel(false);
@@ -357,8 +385,11 @@ export function SurveyScreen(props: SurveyScreenProps) {
     if (!store || pushing) return;
     setPushing(true);
     await writer.current?.flush();
+    const pushedKey = key;
     const result = await pushStoredArea(client, store, target, draftOf(entries), known, defs);
     setPushing(false);
+    // Moved on meanwhile: the pushed entries are already in that area's stored draft.
+    if (shownKey.current !== pushedKey) return;
     setEntries(sortByNumber(result.entries));
     if (result.kind === "create" || result.kind === "update") {
       setKnown(new Set([...known, ...result.entries.map((e) => e.uid)]));
@@ -405,6 +436,15 @@ export function SurveyScreen(props: SurveyScreenProps) {
   const pins = shownEntries.filter((e) => e.pin).map((e) => ({ no: preview?.get(e.uid) ?? e.no, uid: e.uid, pin: e.pin!, selected: e.uid === current.uid }));
   // Until the area's draft is read, an edit would be overwritten by it.
   const loaded = loadedKey === key;
+
+  // Pushed once for each state of the connection, the server check and the held count.
+  useEffect(() => {
+    if (!online || !serverSeen || pushing || status.held === 0 || submitted || !loaded || !client) return;
+    const state = `${key}|${online}|${serverSeen}|${status.held}`;
+    if (autoPushed.current.has(state)) return;
+    autoPushed.current.add(state);
+    void pushArea();
+  });
   const markable = !!current.pin && !submitted && !renumbering && loaded;
 
   return (
@@ -417,16 +457,18 @@ export function SurveyScreen(props: SurveyScreenProps) {
               key={name}
               type="button"
               aria-pressed={name === area}
-              onClick={() => {
-                void writer.current?.flush();
-                setArea(name);
-              }}
+              onClick={() => switchArea(name)}
             >
               {name}
               {name === area ? ` (${entries.length})` : ""}
             </button>
           ))}
         </nav>
+        {props.areaBuilder !== false && (
+          <button type="button" onClick={() => setAreasOpen(true)}>
+            {t.areas.open}
+          </button>
+        )}
         <span className="survey-sync" data-sync={status.kind}>
           {statusText}
         </span>
@@ -545,6 +587,20 @@ export function SurveyScreen(props: SurveyScreenProps) {
               {t.summaryCap}: {sizeSummary(current, defs, t.fullArea)}
             </p>
           </section>
+        )}
+        {areasOpen && (
+          <AreasDialog
+            initial={created?.spec ?? DEFAULT_AREA_SPEC}
+            existing={areas}
+            onCancel={() => setAreasOpen(false)}
+            onCreate={(spec, names) => {
+              const record = { spec, created: [...new Set([...(created?.created ?? []), ...names])] };
+              setCreated(record);
+              setAreasOpen(false);
+              if (store) void saveSurveyAreas(store, projectId, sheetId, record);
+              if (names[0]) switchArea(names[0]);
+            }}
+          />
         )}
         {renumbering && (
           <RenumberDialog entries={shownEntries} locked={submitted} onPreview={setPreview} onApply={applyRenumber} onCancel={() => setRenumbering(false)} />
