@@ -6,10 +6,13 @@ import { fail } from "../core/backend/answers";
 import { requireClient } from "../core/backend/client";
 import { ApiError } from "../core/diag/api-error";
 import { formatLocalDate } from "../core/local-date";
+import { loadExteriorSurvey } from "./sections/exterior";
 import { fillTemplateSections, type ReportLabels } from "./sections/fill";
+import { buildInspectionTables } from "./sections/inspections";
+import { buildIssuePhotoAlbum, loadIssueAlbumSources } from "./sections/issueAlbum";
 import type { CalcTable, PhotoAlbum, TemplateFillData, TemplateReportData } from "./sections/types";
 import type { FinalSnapshot, PeriodSnapshot, ProjectDetails } from "./snapshot";
-import type { ReportTemplate } from "./templates/types";
+import { splitBinding, type ReportTemplate, type TemplateSection } from "./templates/types";
 
 type Client = SupabaseClient | null;
 
@@ -134,6 +137,26 @@ export interface TemplateReportRequest {
   now?: Date;
 }
 
+/** The field-set key of the exterior-survey sections ("" for the default), or null without any. */
+export function exteriorSetKey(sections: readonly TemplateSection[]): string | null {
+  const keys = sections.filter((s) => s.binding?.trim().startsWith("exteriorSurvey.")).map((s) => splitBinding(s.binding).setKey);
+  if (keys.length === 0) return null;
+  const named = keys.filter(Boolean);
+  const used = named[0] ?? "";
+  const conflicting = [...new Set(named.filter((k) => k !== used))];
+  if (conflicting.length) console.warn("[reportsApi] exteriorSurvey.* set-key suffix differs between sections", { used, conflicting });
+  return used;
+}
+
+/** One issue photo album per repeat photo section. */
+async function issueAlbums(c: SupabaseClient, projectId: string, sections: readonly TemplateSection[], l: ReportLabels): Promise<Record<string, PhotoAlbum>> {
+  const repeats = sections.filter((s) => s.kind === "repeat" && s.repeatOf !== "rows");
+  if (repeats.length === 0) return {};
+  const { issues, photos } = await loadIssueAlbumSources(c, projectId);
+  const labels = { no: l.tplAlbumNo, member: l.tplAlbumMember, measure: l.tplAlbumMeasure, photo: l.tplAlbumPhoto, before: l.tplAlbumBefore, after: l.tplAlbumAfter };
+  return Object.fromEntries(repeats.map((s) => [s.title, buildIssuePhotoAlbum(issues, photos, labels, s.binding)]));
+}
+
 /** Fills every section of the template from the project's record and stores the report as a draft. */
 export async function createTemplateReport(client: Client, request: TemplateReportRequest): Promise<ProjectReport> {
   const c = requireClient(client);
@@ -143,13 +166,21 @@ export async function createTemplateReport(client: Client, request: TemplateRepo
   const start = request.periodStart || (await projectStart(c, request.projectId, today));
   const end = request.periodEnd || today;
   const snapshot: TemplateFillData = { ...(await finalSnapshot(c, request.projectId, FINAL_CHAPTERS, start, today)), project: request.project };
+  const round = request.surveyId;
+  const inspections = await buildInspectionTables(c, request.projectId, request.labels.tplInspNoHead, round);
+  if (inspections) snapshot.inspections = inspections;
+  const setKey = exteriorSetKey(request.template.sections);
+  if (setKey !== null) {
+    const survey = await loadExteriorSurvey(c, request.projectId, { setKey, round });
+    if (survey.zones.length) snapshot.exteriorSurvey = survey.zones;
+  }
   const filled = fillTemplateSections(request.template.sections, {
     data: snapshot,
     inputs: request.inputs,
     labels: request.labels,
     period: { start, end },
     calcTables: request.calcTables ?? {},
-    albums: request.albums ?? {},
+    albums: { ...(await issueAlbums(c, request.projectId, request.template.sections, request.labels)), ...request.albums },
   });
   const data: TemplateReportData = {
     version: 1,

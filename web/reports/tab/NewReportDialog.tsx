@@ -14,6 +14,7 @@ import { createFinalReport, createPeriodReport, createTemplateReport, FINAL_CHAP
 import { defaultPeriod, defaultPeriodTitle, kindLabel } from "./kinds";
 import { loadTemplateOptions, type TemplateOption } from "./templateOptions";
 import { useReportAction } from "./useReportAction";
+import { useSurveyRounds } from "./useSurveyRounds";
 
 export interface NewReportDialogProps {
   project: ProjectView;
@@ -49,6 +50,7 @@ export function NewReportDialog({ project, initialKind = "weekly", onCreated, on
   const [templates, setTemplates] = useState<TemplateOption[]>([]);
   const { busy, error, setError, run } = useReportAction();
   const panel = panels[kind];
+  const rounds = useSurveyRounds(project.id);
   const patch = (change: Partial<PanelState>) => setPanels((all) => ({ ...all, [kind]: { ...all[kind], ...change } }));
 
   useEffect(() => {
@@ -114,6 +116,7 @@ export function NewReportDialog({ project, initialKind = "weekly", onCreated, on
           periodEnd: panel.end,
           issueDate: panel.issueDate || null,
           submitDate: panel.submitDate || null,
+          surveyId: rounds.round,
         });
         if (supabase) void requestReportSummary(supabase, report.id).catch(() => undefined);
       } else report = await createPeriodReport(supabase, project.id, name, panel.start, panel.end, kind);
@@ -166,6 +169,16 @@ export function NewReportDialog({ project, initialKind = "weekly", onCreated, on
                 <label>{l.tplIssueDate}<input type="date" value={panel.issueDate} onChange={(e) => patch({ issueDate: e.target.value })} /></label>
                 <label>{l.tplSubmitDate}<input type="date" value={panel.submitDate} onChange={(e) => patch({ submitDate: e.target.value })} /></label>
               </div>
+              {chosen.usesSurvey && rounds.options.length > 1 && (
+                <label>
+                  {l.tplRound}
+                  <select value={rounds.round ?? ""} onChange={(e) => rounds.choose(e.target.value || null)}>
+                    {rounds.options.map((o) => <option key={o.key ?? ""} value={o.key ?? ""}>{o.name ?? l.tplRoundLegacy}</option>)}
+                  </select>
+                  <small className="rec-muted">{l.tplRoundHint}</small>
+                </label>
+              )}
+              {!chosen.usesSurvey && rounds.entries > 0 && <p className="rec-note">{l.tplSurveyUnbound(rounds.entries)}</p>}
               {sections.filter((s) => s.kind === "input").map((s) => (
                 <label key={s.title}>
                   {s.prompt ? `${s.title} — ${s.prompt}` : s.title}
