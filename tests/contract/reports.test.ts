@@ -286,18 +286,26 @@ describe("final and template reports", () => {
     const { editor, owner, projectId } = cast;
     const { data: template } = await owner.client.rpc("create_template_version", {
       p_org: orgId, p_set: setId, p_name: "주간보고", p_kind: "weekly",
-      p_sections: [{ title: "머리말", kind: "fixed", order: 1, fixedText: "본 보고서는" }, { title: "이슈", kind: "auto", order: 2, binding: "issues.all" }, { title: "공사명", kind: "auto", order: 3, binding: "project.name" }],
+      p_sections: [
+        { title: "머리말", kind: "fixed", order: 1, fixedText: "본 보고서는" }, { title: "이슈", kind: "auto", order: 2, binding: "issues.all" }, { title: "공사명", kind: "auto", order: 3, binding: "project.name" },
+        { title: "손상현황표", kind: "auto", order: 4, binding: "exteriorSurvey.damageTable:crack_survey" }, { title: "조사 요약", kind: "auto", order: 5, binding: "inspections.summary" },
+      ],
     });
+    const entries = [{ no: "1", values: { member: "벽체", width_mm: 0.3, defect_type: "수직균열" } }, { no: "2", values: { member: "기둥" } }];
+    await server.sql(`insert into public.inspection_logs (project_id, inspection_date, inspection_type, area, body)
+      values ('${projectId}', '2026-03-04', '외관조사', '지상 1층 수직부재', '${JSON.stringify({ setKey: "crack_survey", entries })}')`);
     const report = await createTemplateReport(editor.client, {
       projectId, title: " 템플릿 보고 ", project: { name: "보고 현장" }, template: template as never, inputs: {}, labels: KO_DICTIONARY.report, periodStart: "2026-03-01", periodEnd: "2026-03-31",
     });
     const data = report.data as { templateName: string; filled: { title: string; text: string; origin: string; table?: { rows: string[][] } }[] };
     expect(report).toMatchObject({ report_type: "template", title: "템플릿 보고", period_start: "2026-03-01", period_end: "2026-03-31", template_id: (template as { id: string }).id });
-    expect(data.filled.map((s) => [s.title, s.origin])).toEqual([["머리말", "fixed"], ["이슈", "auto"], ["공사명", "auto"]]);
+    expect(data.filled.map((s) => [s.title, s.origin])).toEqual([["머리말", "fixed"], ["이슈", "auto"], ["공사명", "auto"], ["손상현황표", "auto"], ["조사 요약", "auto"]]);
+    expect(data.filled[3]!.table!.rows.slice(0, 3).map((r) => r.slice(0, 3))).toEqual([["■ 지상 1층 수직부재"], ["1", "벽체", "0.3"], ["2", "기둥", "-"]]);
+    expect(data.filled[4]).toMatchObject({ text: "조사 2건", table: { rows: [["crack_survey", "지상 1층 수직부재", "2"]] } });
     expect(data.filled[2]!.text).toBe("보고 현장");
     expect(data.filled[1]!.table!.rows.length).toBeGreaterThan(0);
 
-    await expect(publishProjectReport(editor.client, report.id)).rejects.toThrow(/2개/);
+    await expect(publishProjectReport(editor.client, report.id)).rejects.toThrow(/4개/);
     await saveReportData(editor.client, report.id, (d) => ({ ...d, filled: (d.filled as object[]).map((s) => ({ ...s, confirmed: true })) }));
     await publishProjectReport(editor.client, report.id);
     expect((await listProjectReports(editor.client, projectId)).find((r) => r.id === report.id)?.status).toBe("published");
