@@ -22,7 +22,7 @@ function show(state: Partial<EditorPageProps["state"]>) {
 
 describe("the editor page never leaves the window blank", () => {
   it.each([
-    ["an IFC sheet says it cannot be viewed yet", { ifcSheet: ifc }, "3D (IFC) drawings cannot be viewed in this app yet."],
+    ["an IFC sheet without a 3D viewer to show it says so", { ifcSheet: ifc }, t("sh_err_sheet_load")],
     ["a drawing without an editor to show it says so", { viewedSheetId: "s2" }, t("sh_err_sheet_load")],
   ])("%s, with the way back", (_case, state, text) => {
     const onBack = show(state);

@@ -24,6 +24,10 @@ import { EmptyState } from "../core/ui/shell/ShellForm";
 import { AccountMenu, type AccountCallbacks } from "../core/ui/shell/AccountMenu";
 import type { EditorState } from "./open-sheet";
 import { useEditorModule } from "../editor/use-editor-module";
+import { useLazyModule } from "../core/use-lazy-module";
+import { IFC_VIEWER_MODULE, loadIfcViewerModule } from "../documents/ifc/viewer-slot";
+import { ownPinSaver } from "../documents/ifc/pinSaver";
+import type { Markup } from "../markups/markup";
 
 export interface EditorPageProps {
   t: Translator;
@@ -102,7 +106,8 @@ function errorMessage(error: unknown): string {
 export function EditorPage({
   t, state, user, online, project, callbacks, account, onBack, onOpenRfqTab, setError, lang, onOpenNotificationTarget, todoCount, onOpenInbox, armDrawingPinNonce, onDrawingPinCaptured,
 }: EditorPageProps) {
-  const editor = useEditorModule(!state.opening);
+  const editor = useEditorModule(!state.opening && !state.ifcSheet);
+  const viewer = useLazyModule(IFC_VIEWER_MODULE.load ? loadIfcViewerModule : undefined, state.ifcSheet !== null, "ifc-viewer");
   const current = state.currentSheet;
   const editable = current !== null && !state.readOnly;
   // Held to this sheet: the editor's last save as it closes still lands on it.
@@ -164,8 +169,38 @@ export function EditorPage({
     };
   }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, onOpenRfqTab, setError, t, lang, onOpenNotificationTarget, todoCount, onOpenInbox, armDrawingPinNonce, onDrawingPinCaptured]);
 
-  // Until the 3D viewer is part of the build an IFC sheet says so; never a page without a way back.
-  if (state.ifcSheet) return <SheetUnavailable t={t} text={t("sh_ifc_unavailable")} onBack={onBack} />;
+  // The viewer saves only the user's own pins, with the ids its last save sent.
+  const pins = useMemo(() => {
+    const saver = ownPinSaver(sheetCallbacks.onPersistMarkups, user?.id ?? null);
+    return {
+      onLoadMarkups: async (): Promise<Markup[]> => {
+        const markups = await sheetCallbacks.onLoadMarkups();
+        saver.loaded(markups.filter((m) => m.anchorSpace === "3d"));
+        return markups;
+      },
+      onPersistMarkups: (list: Markup[]) => saver.save(list),
+    };
+  }, [sheetCallbacks, user?.id]);
+
+  const ifcSheet = state.ifcSheet;
+  if (ifcSheet) {
+    if (viewer.kind === "absent") return <SheetUnavailable t={t} text={t("sh_err_sheet_load")} onBack={onBack} />;
+    if (viewer.kind === "loading") return <LoadingView label={t("sh_loading_3d")} />;
+    const IfcViewer = viewer.module.default;
+    const back = readShellStore().fromShell === true && project ? { onBackToProject: onBack, backToProjectLabel: t("pj_back") } : {};
+    return (
+      <IfcViewer
+        key={ifcSheet.id}
+        sheet={ifcSheet}
+        lang={lang}
+        getBytes={() => downloadSheetFile(supabase, ifcSheet)}
+        readOnly={!editable}
+        onLoadMarkups={pins.onLoadMarkups}
+        {...(editable ? { onPersistMarkups: pins.onPersistMarkups } : {})}
+        {...back}
+      />
+    );
+  }
   if (state.opening) return <LoadingView label={t("sh_opening_drawing")} />;
   if (editor.kind === "absent") return <SheetUnavailable t={t} text={t("sh_err_sheet_load")} onBack={onBack} />;
   if (editor.kind === "loading") return <LoadingView label={t("sh_loading_editor")} />;

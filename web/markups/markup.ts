@@ -52,7 +52,7 @@ export interface MarkupStyle {
 }
 
 export interface Anchor3d {
-  ifcGuid: string;
+  ifcGuid: string | null;
   modelId: string;
   world: { x: number; y: number; z: number };
   viewpoint: unknown;
