@@ -5,7 +5,7 @@ import { runChangeEnrichment } from "../../web/projects/changes/enrichment";
 import { defaultEnrichmentDeps } from "../../web/projects/changes/enrichment-deps";
 import { fetchPut, uploadSheetVersion } from "../../web/projects/service";
 import { fileOf, wallPlanPdf } from "../contract/projects-fixture";
-import { logIn, PASSWORD, repo, startAppRoad, type AppRoad } from "../support/app-road";
+import { logIn, person as signedUp, repo, startAppRoad, type AppRoad } from "../support/app-road";
 
 // A drawing's revisions in Chromium through the router: version 2 of a plan whose wall moved
 // is compared with version 1 in the editor, its changes become clouds in one undoable step,
@@ -28,13 +28,7 @@ afterAll(async () => {
   await road?.stop();
 });
 
-async function person(name: string) {
-  const client = road.server.client();
-  const email = `${name}-${crypto.randomUUID().slice(0, 8)}@example.com`;
-  const { data, error } = await client.auth.signUp({ email, password: PASSWORD });
-  if (error || !data.user) throw new Error(`sign-up of ${name} failed: ${error?.message}`);
-  return { id: data.user.id, email, client };
-}
+const person = (name: string) => signedUp(road.server, name);
 
 async function projectOf(owner: Awaited<ReturnType<typeof person>>, name: string): Promise<string> {
   const { data, error } = await owner.client.from("projects").insert({ name }).select("id").single();

@@ -90,6 +90,15 @@ export async function startAppRoad(dist: string, extraBuilds: (server: TestServe
   };
 }
 
+/** Someone signed up through the API, with their own client. */
+export async function person(server: TestServer, name: string) {
+  const client = server.client();
+  const email = `${name}-${crypto.randomUUID().slice(0, 8)}@example.com`;
+  const { data, error } = await client.auth.signUp({ email, password: PASSWORD });
+  if (error || !data.user) throw new Error(`sign-up of ${name} failed: ${error?.message}`);
+  return { id: data.user.id, email, client };
+}
+
 export async function signUp(page: Page, email: string) {
   await page.getByRole("textbox", { name: "Email" }).fill(email);
   await page.getByLabel("Password", { exact: true }).fill(PASSWORD);
