@@ -25,8 +25,8 @@ import { AccountMenu, type AccountCallbacks } from "../core/ui/shell/AccountMenu
 import type { EditorState } from "./open-sheet";
 import { useEditorModule } from "../editor/use-editor-module";
 import { useLazyModule } from "../core/use-lazy-module";
-import { IFC_VIEWER_MODULE, loadIfcViewerModule } from "../documents/ifc/viewer-slot";
-import { ownPinSaver } from "../documents/ifc/pinSaver";
+import { IFC_VIEWER_MODULE, loadIfcViewerModule } from "../viewer3d/viewer-slot";
+import { ownPinSaver } from "../viewer3d/pinSaver";
 import type { Markup } from "../markups/markup";
 
 export interface EditorPageProps {

@@ -1,6 +1,6 @@
 // The shells and start-up modules of the application, each loaded on first use.
 import type { ShellModules } from "../core/start/shells";
-import { IFC_VIEWER_MODULE } from "../documents/ifc/viewer-slot";
+import { IFC_VIEWER_MODULE } from "../viewer3d/viewer-slot";
 import { EDITOR_MODULE } from "../editor/contract";
 
 export const SHELL_MODULES: ShellModules = {
@@ -12,4 +12,4 @@ export const SHELL_MODULES: ShellModules = {
 };
 
 EDITOR_MODULE.load = () => import("../editor/module");
-IFC_VIEWER_MODULE.load = () => import("../documents/ifc/IfcViewer");
+IFC_VIEWER_MODULE.load = () => import("../viewer3d/IfcViewer");

@@ -64,7 +64,7 @@ export { notificationReview } from "../../projects/changes/notification-review-t
 export { changeReview } from "../../projects/changes/change-review-text";
 export { compare, revision } from "../../projects/revisions/compare-text";
 export { zoomBar } from "../../editor/canvas/zoomBarText";
-export { ifcViewer } from "../../documents/ifc/ifc-viewer-text";
+export { ifcViewer } from "../../viewer3d/ifc-viewer-text";
 export { countSubjects } from "../../editor/chrome/countSubjectsText";
 export { dailyLog } from "../../reports/forms/texts/dailyLog";
 export { inspection } from "../../reports/forms/texts/inspection";

@@ -1,5 +1,5 @@
 // Where a 3D pin was placed from, and how to get back there.
-import type { XYZ } from "./ifcEngine";
+import type { XYZ } from "../documents/ifc/ifcEngine";
 
 export interface Viewpoint {
   projection: "Perspective" | "Orthographic";

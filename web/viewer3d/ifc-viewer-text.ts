@@ -1,4 +1,4 @@
-import { defineNamespace } from "../../text/nested/define";
+import { defineNamespace } from "../text/nested/define";
 
 export const ifcViewer = defineNamespace(
   {

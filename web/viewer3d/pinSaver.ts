@@ -1,7 +1,7 @@
 // What the 3D viewer's pin saves send: only the user's own pins (others' pins are theirs to
 // save), with the ids of the last successful save, one save after the other.
-import type { PersistMarkups } from "../../markups/callbacks";
-import type { Markup } from "../../markups/markup";
+import type { PersistMarkups } from "../markups/callbacks";
+import type { Markup } from "../markups/markup";
 
 export interface PinSaver {
   /** Loaded own pins count as saved. */

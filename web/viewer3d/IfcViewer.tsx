@@ -1,8 +1,8 @@
 // The full-window 3D view of an IFC sheet, with 3D pins stored as markups.
 import { useCallback, useEffect, useRef, useState, type MouseEvent, type PointerEvent } from "react";
-import { newMarkup, type Markup } from "../../markups/markup";
-import type { Lang } from "../../text/language";
-import type { IfcEngine, RaycastHit } from "./ifcEngine";
+import { newMarkup, type Markup } from "../markups/markup";
+import type { Lang } from "../text/language";
+import type { IfcEngine, RaycastHit } from "../documents/ifc/ifcEngine";
 import { ifcViewer } from "./ifc-viewer-text";
 import { flightOf, viewpointOf, worldOf } from "./viewpoint";
 import styles from "./IfcViewer.module.css";
@@ -91,7 +91,7 @@ export default function IfcViewer({
     let engine: IfcEngine | null = null;
     const { getBytes: download, onLoadMarkups: loadMarkups, t: texts, modelId: id } = first.current;
     (async () => {
-      const [{ createIfcEngine }, assets] = await Promise.all([import("./ifcEngine"), import("./ifcAssets")]);
+      const [{ createIfcEngine }, assets] = await Promise.all([import("../documents/ifc/ifcEngine"), import("../documents/ifc/ifcAssets")]);
       if (!live) return;
       engine = createIfcEngine({ container, fragWorkerUrl: assets.IFC_WORKER_URL, webIfcWasmUrl: assets.IFC_WASM_URL });
       engineRef.current = engine;

@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import type { Markup } from "../../markups/markup";
+import type { Markup } from "../markups/markup";
 import { ownPinSaver } from "./pinSaver";
 
 const pin = (id: string, author?: string) => ({ id, type: "pin3d", anchorSpace: "3d", ...(author ? { author } : {}) }) as Markup;

@@ -1,7 +1,7 @@
 // The 3D viewer's module: registered at start-up beside the editor's, loaded when an IFC
 // sheet is first opened; a failed load is tried again on the next open.
 import type { ComponentType } from "react";
-import { retryChunkImport } from "../../core/chunkImport";
+import { retryChunkImport } from "../core/chunkImport";
 import type { IfcViewerProps } from "./IfcViewer";
 
 export interface IfcViewerModule {
