@@ -2,7 +2,7 @@ import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-li
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LangContext } from "../text/lang";
-import { BUILT_IN_CRACK_SET, newSurveyEntry } from "./model";
+import { BUILT_IN_CRACK_SET, newSurveyEntry, type SurveyEntry } from "./model";
 import { areaFloors } from "./AreasDialog";
 import { loadSurveyAreas, openSurveyStore, draftKey } from "./store";
 import { SurveyScreen, seedAreas } from "./SurveyScreen";
@@ -104,5 +104,33 @@ describe("survey screen", () => {
     cleanup();
     render(screenOf());
     expect(await screen.findByRole("button", { name: /지하 2층 수직부재/ })).toBeTruthy();
+  });
+
+  it("lists the sheet's entries by area with filters and opens one in another area", async () => {
+    const store = await openSurveyStore();
+    const e = (no: string, uid: string, pinned: boolean) => ({
+      ...newSurveyEntry(no, uid, BUILT_IN_CRACK_SET.defs),
+      pin: pinned ? { page: 0, anchor: { x: 0.5, y: 0.5 }, balloon: { x: 0.5, y: 0.5 }, rotation: 0 } : null,
+    });
+    const save = (area: string, entries: SurveyEntry[]) =>
+      store.save(draftKey("p1", "s4", area, null), { sheetId: "s4", projectId: "p1", area, surveyId: null, setKey: "crack_survey", entries, recent: {} });
+    await save("지상 1층 수직부재", [e("10", "a10", true), e("2", "a2", true)]);
+    await save("지상 1층 바닥 수평부재", [e("1", "b1", false)]);
+    render(
+      <LangContext.Provider value={{ lang: "ko", setLang: () => undefined }}>
+        <SurveyScreen file={null} sheetId="s4" projectId="p1" orgId={null} online={false} onClose={() => undefined} sheetFloor="1F" title="현장" fileName="평면도" surveyId={null} client={null} />
+      </LangContext.Provider>,
+    );
+    await waitFor(() => expect((screen.getByRole("button", { name: "목록" }) as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.click(screen.getByRole("button", { name: "목록" }));
+    const dialog = await screen.findByRole("dialog", { name: "기록 목록" });
+    const rows = async (area: string) => [...(await within(dialog).findByRole("region", { name: area })).querySelectorAll("b")].map((b) => b.textContent);
+    expect(await rows("지상 1층 수직부재")).toEqual(["#2", "#10"]);
+    fireEvent.click(within(dialog).getByRole("button", { name: "위치 없음 1" }));
+    expect(dialog.textContent).toContain("3건 중 1건");
+    expect(within(dialog).queryByRole("region", { name: "지상 1층 수직부재" })).toBeNull();
+    fireEvent.click(within(within(dialog).getByRole("region", { name: "지상 1층 바닥 수평부재" })).getByRole("button"));
+    await waitFor(() => expect(screen.getByRole("button", { name: /지상 1층 바닥 수평부재/ }).getAttribute("aria-pressed")).toBe("true"));
+    await waitFor(() => expect(screen.getByRole("heading", { level: 3 }).textContent).toContain("#1"));
   });
 });

@@ -21,6 +21,7 @@ import { readAreaLogs, type PushTarget } from "./push";
 import { isExteriorSurveyLog, type RoundKey } from "./rounds";
 import { dismissOverlapHint, draftKey, isOverlapHintDismissed, loadSurveyAreas, openSurveyStore, saveSurveyAreas, type SurveyAreasRecord, type SurveyDraft, type SurveyStore } from "./store";
 import { AreasDialog, DEFAULT_AREA_SPEC } from "./AreasDialog";
+import { ListDialog } from "./ListDialog";
 import { LOCAL_PHOTO, localPhotoId, mergeServerEntries, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
 import { SurveyFields } from "./SurveyFields";
 import type { WallDirection } from "./wallProbe";
@@ -91,6 +92,8 @@ export function SurveyScreen(props: SurveyScreenProps) {
   const writer = useRef<DraftWriter | null>(null);
   const shownKey = useRef<string | null>(null);
   const autoPushed = useRef(new Set<string>());
+  const openAfterLoad = useRef<string | null>(null);
+  const [listOpen, setListOpen] = useState(false);
   const changed = useRef(new Set<string>());
   const key = draftKey(projectId, sheetId, area, surveyId);
   const idOf = useCallback((no: string) => derivedEntryId(projectId, sheetId, area, no), [projectId, sheetId, area]);
@@ -172,8 +175,11 @@ export function SurveyScreen(props: SurveyScreenProps) {
       const last = list[list.length - 1];
       const next = newSurveyEntry(nextSurveyNumber(list), crypto.randomUUID(), defs);
       if (last) next.values = { ...next.values, ...carriedValues(last, defs, draft?.recent) };
-      setCurrent(next);
-      setPage(list.find((e) => e.pin)?.pin?.page ?? 0);
+      // The entry chosen in the list of another area opens once that area is read.
+      const asked = list.find((e) => e.uid === openAfterLoad.current);
+      openAfterLoad.current = null;
+      setCurrent(asked ?? next);
+      setPage(asked?.pin?.page ?? list.find((e) => e.pin)?.pin?.page ?? 0);
       setLoadedKey(key);
       shownKey.current = key;
     })();
@@ -588,6 +594,21 @@ export function SurveyScreen(props: SurveyScreenProps) {
             </p>
           </section>
         )}
+        {listOpen && store && (
+          <ListDialog
+            client={online ? client : null}
+            store={store}
+            scope={{ projectId, sheetId, round: surveyId, defs, shown: { area, entries: shownEntries } }}
+            areaOrder={areas}
+            onClose={() => setListOpen(false)}
+            onChoose={(where, entry) => {
+              setListOpen(false);
+              if (where === area) return choose(shownEntries.find((e) => e.uid === entry.uid) ?? entry);
+              openAfterLoad.current = entry.uid;
+              switchArea(where);
+            }}
+          />
+        )}
         {areasOpen && (
           <AreasDialog
             initial={created?.spec ?? DEFAULT_AREA_SPEC}
@@ -607,6 +628,9 @@ export function SurveyScreen(props: SurveyScreenProps) {
         )}
       </div>
       <footer className="survey-actions">
+        <button type="button" disabled={!store || !loaded} onClick={() => setListOpen(true)}>
+          {t.listOpen}
+        </button>
         <button type="button" onClick={() => togglePanel(!panelHidden)}>
           {panelHidden ? t.panel.show : t.panel.hide}
         </button>

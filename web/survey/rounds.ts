@@ -99,7 +99,7 @@ export function scopeToSurveyRound<Q extends Filterable<Q>>(query: Q, round: Rou
   return round ? query.eq("survey_id", round) : query.is("survey_id", null);
 }
 
-async function surveyLogs(client: SupabaseClient, projectId: string): Promise<InspectionLog[]> {
+export async function surveyLogs(client: SupabaseClient, projectId: string): Promise<InspectionLog[]> {
   return (await listInspectionLogs(client, projectId)).filter(isExteriorSurveyLog);
 }
 
