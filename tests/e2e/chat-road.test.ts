@@ -8,10 +8,11 @@ import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, up
 // the other, and a reviewer approves a markup named by a typed pin prefix. Then A turns
 // minutes loaded from a text file into a decision, seen on the inbox's timeline, and an
 // action item that A ticks off; B's bell counts the action assigned to B, which B accepts
-// from the inbox. Last, in Korean, A accepts an issue proposed from minutes onto the drawing,
-// and the inbox's recent activity lists it. In the profile, A's issued API token is gone once
-// its dialog closes; A's organisation shows an invitation code once and a fresh one on copy,
-// which B joins with; B, an admin, finds no remove button on the owner's row.
+// from the inbox. Then in Korean, A mentions B, whose bell opens the channel, and A accepts an
+// issue proposed from minutes onto the drawing, which the inbox's recent activity lists. In
+// the profile, A's issued API token is gone once its dialog closes; A's organisation shows an
+// invitation code once and a fresh one on copy, which B joins with; B, an admin, finds no
+// remove button on the owner's row.
 
 const dist = resolve(repo, process.env.NORVANE_ROUTER_WEB_DIST ?? "build/web-router");
 
@@ -62,6 +63,13 @@ async function openChat(page: Page) {
   if (!(await chatPanel(page).isVisible())) await launcher(page).click();
   await chatPanel(page).getByRole("button", { name: /일반/ }).first().waitFor({ timeout: 30_000 });
 }
+
+/** Takes effect on the page's next load. */
+const setLang = (page: Page, lang: "ko" | "en") =>
+  page.evaluate((next) => {
+    const prefs = JSON.parse(localStorage.getItem("norvane.prefs.v1") ?? "{}");
+    localStorage.setItem("norvane.prefs.v1", JSON.stringify({ ...prefs, lang: next }));
+  }, lang);
 
 describe("the chat between two members in Chromium", () => {
   it("mentions B, whose bell shows it live and opens the channel on the message", async () => {
@@ -173,14 +181,31 @@ describe("the chat between two members in Chromium", () => {
     await expect.poll(() => badge.count(), { timeout: 30_000 }).toBe(0);
   });
 
+  it("in Korean, A mentions B, whose bell shows the mention and opens the channel on it", async () => {
+    await Promise.all([setLang(a, "ko"), setLang(b, "ko")]);
+    try {
+      await a.goto(server.webOrigin + sheetPath);
+      await b.goto(server.webOrigin + "/");
+      const koChat = (page: Page) => page.getByRole("dialog", { name: "프로젝트 채팅" });
+      await a.getByRole("button", { name: "프로젝트 채팅" }).click({ timeout: 30_000 });
+      await koChat(a).getByRole("button", { name: /일반/ }).first().waitFor({ timeout: 30_000 });
+      await koChat(a).getByRole("textbox").fill(`@chat-b-${stamp}`);
+      await koChat(a).getByRole("listbox", { name: "멘션할 멤버" }).getByRole("option").first().click();
+      await koChat(a).getByRole("textbox").pressSequentially("배근 검측 요청드립니다");
+      await koChat(a).getByRole("button", { name: "보내기", exact: true }).click();
+      await koChat(a).getByText("배근 검측 요청드립니다").waitFor({ timeout: 30_000 });
+
+      await b.getByRole("button", { name: "알림" }).click({ timeout: 30_000 });
+      await b.locator(".nt-item--unread", { hasText: "멘션" }).locator(".nt-item__open").first().click({ timeout: 30_000 });
+      await koChat(b).getByText("배근 검측 요청드립니다").waitFor({ timeout: 30_000 });
+    } finally {
+      await Promise.all([setLang(a, "en"), setLang(b, "en")]);
+    }
+  });
+
   it("in Korean, accepts an issue proposed from A's minutes onto the drawing, listed under the inbox's recent activity", async () => {
     const projectId = projectPath.split("/")[2]!;
-    const setLang = (lang: string) =>
-      a.evaluate((next) => {
-        const prefs = JSON.parse(localStorage.getItem("norvane.prefs.v1") ?? "{}");
-        localStorage.setItem("norvane.prefs.v1", JSON.stringify({ ...prefs, lang: next }));
-      }, lang);
-    await setLang("ko");
+    await setLang(a, "ko");
     try {
       await a.goto(server.webOrigin + `${projectPath}/meeting`);
       await a.getByRole("heading", { name: "회의", exact: true }).waitFor({ timeout: 30_000 });
@@ -207,7 +232,7 @@ describe("the chat between two members in Chromium", () => {
       await recent.getByRole("button", { name: /욕실 방수층 누수/ }).click();
       await a.waitForURL((url) => url.pathname.startsWith(projectPath), { timeout: 30_000 });
     } finally {
-      await setLang("en");
+      await setLang(a, "en");
     }
   });
 
