@@ -26,6 +26,9 @@ void write_client_settings(const Settings& s) {
       {"publishableKey", s.keys.publishable_key},
       {"webOrigin", s.web_origin},
       {"homepageOrigin", s.homepage_origin.empty() ? s.web_origin : s.homepage_origin},
+      {"blogPreviewOrigin", !s.blog_preview_origin.empty() ? s.blog_preview_origin
+                            : !s.homepage_origin.empty() ? s.homepage_origin
+                                                         : s.web_origin},
       {"updatePublicKey", s.update_public_key}};
   write_file_atomic(s.data_dir / "client-settings.json", body.dump(2) + "\n", 0644);
 }

@@ -157,6 +157,7 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   s.public_api_url = text("NORVANE_PUBLIC_API_URL");
   s.web_origin = text("NORVANE_WEB_ORIGIN");
   s.homepage_origin = text("NORVANE_HOMEPAGE_ORIGIN");
+  s.blog_preview_origin = text("NORVANE_BLOG_PREVIEW_ORIGIN");
   s.update_public_key = text("NORVANE_UPDATE_PUBLIC_KEY");
   s.cors_origins = split_list(text("NORVANE_CORS_ORIGINS"));
   s.redirect_allow_list = split_list(text("NORVANE_REDIRECT_ALLOW_LIST"));

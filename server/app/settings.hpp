@@ -101,6 +101,7 @@ struct Settings {
   std::string public_api_url;  // as links and clients see the API; derived from the port when empty
   std::string web_origin;      // the product web origin; derived from the port when empty
   std::string homepage_origin;
+  std::string blog_preview_origin;  // where operators preview blog articles before publishing
   std::string update_public_key;
   std::vector<std::string> cors_origins;         // beside the desktop and product origins
   std::vector<std::string> redirect_allow_list;  // beside the desktop and product origins

@@ -46,3 +46,22 @@ export function useAdminList<T>(load: () => Promise<T[]>, enabled: boolean): Adm
 
   return { rows, loading, error, reload, update: setRows };
 }
+
+/** One optional board (overview, outbox figures): loaded once, its own fallback on failure. */
+export function useAdminBoard<T>(load: () => Promise<T>, fallback: T, enabled: boolean): T {
+  const [value, setValue] = useState<T>(fallback);
+  const loader = useRef(load);
+  loader.current = load;
+  useEffect(() => {
+    if (!enabled) return;
+    let live = true;
+    loader.current().then(
+      (next) => live && setValue(next),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [enabled]);
+  return value;
+}

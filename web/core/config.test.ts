@@ -14,6 +14,7 @@ describe("resolveSettings", () => {
       publishableKey: "pk",
       webOrigin: LOCAL_DEFAULTS.webOrigin,
       homepageOrigin: LOCAL_DEFAULTS.homepageOrigin,
+      blogPreviewOrigin: LOCAL_DEFAULTS.blogPreviewOrigin,
       updatePublicKey: "",
     });
   });

@@ -9,8 +9,10 @@ export interface ClientSettings {
   readonly publishableKey: string;
   /** Product web origin: AI proxy, version and update manifests, links handed to others. */
   readonly webOrigin: string;
-  /** Homepage origin: help, download and legal pages. */
+  /** Homepage origin: help, download and legal pages, published blog articles. */
   readonly homepageOrigin: string;
+  /** Where blog articles are previewed before they are published. */
+  readonly blogPreviewOrigin: string;
   /** Public key that update signatures are checked against. */
   readonly updatePublicKey: string;
 }
@@ -20,6 +22,7 @@ export const LOCAL_DEFAULTS: ClientSettings = {
   publishableKey: "",
   webOrigin: "http://127.0.0.1:8080",
   homepageOrigin: "http://127.0.0.1:8080",
+  blogPreviewOrigin: "http://127.0.0.1:8080",
   updatePublicKey: "",
 };
 
@@ -48,6 +51,7 @@ export function resolveSettings(raw: Record<string, unknown>): ClientSettings {
     publishableKey: pick("publishableKey"),
     webOrigin: withoutTrailingSlash(pick("webOrigin")),
     homepageOrigin: withoutTrailingSlash(pick("homepageOrigin")),
+    blogPreviewOrigin: withoutTrailingSlash(pick("blogPreviewOrigin")),
     updatePublicKey: pick("updatePublicKey"),
   });
 }

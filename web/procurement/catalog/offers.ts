@@ -1,6 +1,7 @@
 // Rows of the price mirrors turned into offers, and an offer turned into a catalogue material.
 import { isDiscipline, type MaterialFields, type OfferAttachment, type PriceOffer } from "./types";
 import type { MaterialOfferHit } from "../../markups/materialPin/services";
+import { safeHttpUrl } from "../../core/links";
 
 export type MirrorRow = Record<string, unknown>;
 
@@ -14,17 +15,6 @@ const rawText = (raw: MirrorRow, key: string): string | null => {
   const value = raw[key];
   return typeof value === "string" && value.trim() !== "" ? value.trim() : null;
 };
-
-/** Links from the source records open only when they are http(s). */
-export function safeHttpUrl(value: string | null): string | null {
-  if (!value) return null;
-  try {
-    const url = new URL(value);
-    return url.protocol === "http:" || url.protocol === "https:" ? url.href : null;
-  } catch {
-    return null;
-  }
-}
 
 function attachmentsOf(raw: MirrorRow): OfferAttachment[] {
   const out: OfferAttachment[] = [];
