@@ -82,15 +82,12 @@ interface WorkDetailProps {
 
 function WorkDetail({ lang, t, item, stage, decisions, voc, action, onPatched, onDecided }: WorkDetailProps) {
   const ref = typeof item.metadata.autodev_ref === "string" ? item.metadata.autodev_ref : null;
-  const [status, setStatus] = useState<"" | QueueStatus>("");
   const promote = async () => {
     if (await action.run(`promote:${item.id}`, () => promoteDevQueueItem(item.id)))
       onPatched({ ai_verdict: "real", status: "queued", updated_at: new Date().toISOString() });
   };
   const changeStatus = async (next: "" | QueueStatus) => {
-    setStatus(next);
     if (next && (await action.run(`status:${item.id}`, () => setDevQueueStatus(item.id, next)))) onPatched({ status: next, updated_at: new Date().toISOString() });
-    setStatus("");
   };
   const statusOptions = useMemo(
     () => [{ value: "" as const, label: t("admin_set_status") }, ...STATUS_CHOICES.map((s) => ({ value: s, label: t(`admin_q_status_${s}`) }))],
@@ -156,7 +153,7 @@ function WorkDetail({ lang, t, item, stage, decisions, voc, action, onPatched, o
             {t("admin_q_promote")}
           </ShellButton>
         )}
-        <ShellSelect value={status} label={t("admin_set_status")} disabled={action.busy !== null} options={statusOptions} onChange={(v) => void changeStatus(v)} />
+        <ShellSelect value="" label={t("admin_set_status")} disabled={action.busy !== null} options={statusOptions} onChange={(v) => void changeStatus(v)} />
       </div>
     </section>
   );
