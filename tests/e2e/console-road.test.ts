@@ -36,6 +36,7 @@ const fieldGroupItems = async (page: Page): Promise<string[]> => {
   await items.first().waitFor();
   const names = await items.allTextContents();
   await page.keyboard.press("Escape");
+  await page.getByRole("menu").waitFor({ state: "detached" });
   return names;
 };
 
@@ -49,6 +50,8 @@ describe("accounts and the operators' console in Chromium", () => {
     const page = await road.visitor("/", "signup");
     await signUp(page, member);
     await page.getByRole("heading", { name: "Projects", exact: true }).waitFor();
+    projectPath = await createProject(page, "Console road site");
+    expect(await fieldGroupItems(page)).not.toContain("Field survey");
 
     const calls = backendCalls(page);
     await page.goto(road.server.webOrigin + "/admin");
@@ -60,17 +63,14 @@ describe("accounts and the operators' console in Chromium", () => {
     const name = page.getByRole("textbox", { name: "Name", exact: true });
     await name.fill("Road Kim");
     await page.getByRole("button", { name: "Save", exact: true }).click();
-    await page.getByRole("button", { name: "Account" }).click();
+    await page.getByRole("banner").getByRole("button", { name: "Account" }).click();
     await page.getByRole("menu").getByText("Road Kim", { exact: true }).waitFor();
     await page.keyboard.press("Escape");
 
-    await page.goto(road.server.webOrigin + "/");
-    projectPath = await createProject(page, "Console road site");
-    expect(await fieldGroupItems(page)).not.toContain("Field survey");
     await page.goto(road.server.webOrigin + `${projectPath}/settings`);
-    const type = page.getByRole("textbox", { name: "Project type" });
-    await type.click();
-    await type.fill("Apartment complex");
+    const site = page.getByRole("textbox", { name: "Site", exact: true });
+    await site.click();
+    await site.fill("Sejong block 3");
     const asked = page.waitForEvent("dialog");
     await page.close({ runBeforeUnload: true });
     const dialog = await asked;
@@ -88,8 +88,8 @@ describe("accounts and the operators' console in Chromium", () => {
     await page.goto(road.server.webOrigin + "/admin");
     await page.getByRole("tab", { name: /Companies/ }).click();
     await page.getByRole("button", { name: "Create a company" }).click();
-    await page.getByRole("textbox", { name: "Company name" }).fill("Road Builders");
-    await page.getByRole("textbox", { name: "Owner's e-mail" }).fill(member);
+    await page.getByRole("textbox", { name: "Company name", exact: true }).fill("Road Builders");
+    await page.getByRole("textbox", { name: "Owner's e-mail", exact: true }).fill(member);
     await page.getByRole("button", { name: "Create", exact: true }).click();
     await page.getByRole("dialog", { name: "Road Builders" }).getByText(member).waitFor();
     await page.getByRole("dialog", { name: "Road Builders" }).getByRole("button", { name: "Close" }).first().click();
