@@ -4,10 +4,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startServer, type TestServer } from "./harness";
 import { createProject, createSheet, signedUp, type MarkupPerson } from "./markups-fixture";
 
-// Token-reachable tables without a project column, and why a token cannot reach beyond its projects there.
-const NO_PROJECT_COLUMN: Record<string, string> = {
+// Token-reachable tables without the narrowing policy, and why a token cannot reach beyond its projects there.
+const NOT_NARROWED: Record<string, string> = {
   projects: "read by id through token_allows_project; changed through has_project_permission; a token with project:create makes new projects",
-  project_folders: "the owner's folder names, tied to no project",
   project_type_fields: "a shared catalogue of field names, the same for everyone",
 };
 // Token-reachable definer procedures that read auth.uid() and reach their project through a helper the rule does not list.
@@ -65,20 +64,14 @@ const reachableTables = async () =>
   (await server.sql(`select distinct target from public.api_token_scope_map where verb <> 'execute' order by 1`)).split("\n");
 
 describe("token project narrowing", () => {
-  it("holds every token-reachable table with a project column to the granted projects, and names a reason for the rest", async () => {
-    const rows = (await server.sql(`
-      select m.target,
-             exists (select 1 from pg_attribute a where a.attrelid = ('public.' || m.target)::regclass
-                        and a.attname = 'project_id' and not a.attisdropped),
-             exists (select 1 from pg_policies p where p.schemaname = 'public' and p.tablename = m.target
-                        and p.policyname = 'token_granted_projects' and p.permissive = 'RESTRICTIVE' and p.cmd = 'ALL'
-                        and p.qual like '%token_granted_projects()%' and p.with_check like '%token_granted_projects()%')
-        from (select distinct target from public.api_token_scope_map where verb <> 'execute') m order by 1`))
-      .split("\n").map((line) => line.split("\t"));
-    const unnarrowed = rows.filter(([, hasProject, narrowed]) => hasProject === "t" && narrowed !== "t").map(([table]) => table);
-    expect(unnarrowed).toEqual([]);
-    const withoutProject = rows.filter(([, hasProject]) => hasProject !== "t").map(([table]) => table);
-    expect(withoutProject.sort()).toEqual(Object.keys(NO_PROJECT_COLUMN).sort());
+  it("holds every token-reachable table to the granted projects, and names a reason for the rest", async () => {
+    const unnarrowed = (await server.sql(`
+      select m.target from (select distinct target from public.api_token_scope_map where verb <> 'execute') m
+       where not exists (select 1 from pg_policies p where p.schemaname = 'public' and p.tablename = m.target
+                           and p.policyname = 'token_granted_projects' and p.permissive = 'RESTRICTIVE' and p.cmd = 'ALL'
+                           and p.qual like '%token_granted_projects()%' and p.with_check like '%token_granted_projects()%')
+       order by 1`)).split("\n").filter(Boolean);
+    expect(unnarrowed).toEqual(Object.keys(NOT_NARROWED).sort());
   });
 
   it("finds every token-reachable definer procedure reading auth.uid() asking a narrowed helper", async () => {
@@ -98,7 +91,7 @@ describe("token project narrowing", () => {
     const agent = server.client({ global: { headers: { Authorization: `Bearer ${token}` } } });
     const leaks: string[] = [];
     for (const table of await reachableTables()) {
-      if (table in NO_PROJECT_COLUMN) continue;
+      if (table in NOT_NARROWED || table === "project_folders") continue;
       const { data, error } = await agent.from(table).select("project_id").eq("project_id", ungranted).limit(1);
       if (error || data.length > 0) leaks.push(`${table}: ${error?.message ?? "a row"}`);
     }
@@ -131,5 +124,15 @@ describe("token project narrowing", () => {
     expect(await server.sql(`select count(*) from public.message_reactions where id = '${seeded[ungranted]!.reaction}'`)).toBe("1");
     const added = await agent.from("message_reactions").insert({ message_id: seeded[ungranted]!.message, emoji: "🎉" });
     expect(added.error?.message).toMatch(/row-level security/);
+
+    // Deleting a folder would un-file the ungranted project in it.
+    const folders = await owner.client.from("project_folders").insert([{ name: "A동" }, { name: "B동" }]).select("id, name");
+    const [grantedFolder, ungrantedFolder] = (folders.data as { id: string }[]).map((f) => f.id);
+    await owner.client.from("projects").update({ folder_id: grantedFolder }).eq("id", granted);
+    await owner.client.from("projects").update({ folder_id: ungrantedFolder }).eq("id", ungranted);
+    const seen = await agent.from("project_folders").select("id").in("id", [grantedFolder!, ungrantedFolder!]);
+    expect(seen.data?.map((f) => f.id)).toEqual([grantedFolder]);
+    await agent.from("project_folders").delete().eq("id", ungrantedFolder!);
+    expect(await server.sql(`select folder_id from public.projects where id = '${ungranted}'`)).toBe(ungrantedFolder);
   });
 });
