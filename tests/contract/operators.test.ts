@@ -7,6 +7,17 @@ import { createClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
 import { amIAppAdmin } from "../../web/core/identity/app-admin";
+import {
+  listBlogRequests,
+  listDecisions,
+  listDeployLog,
+  listDevQueue,
+  listErrorClusters,
+  listMarketingTasks,
+  listTriageRuns,
+  listVoc,
+  promoteDevQueueItem,
+} from "../../web/admin/pipeline-service";
 import { serverBinary, startServer, type TestServer } from "./harness";
 import { rows, signedUp, type Person } from "./projects-fixture";
 
@@ -206,6 +217,28 @@ describe("work queues", () => {
     const { data: metrics, error } = await operator.client.rpc("admin_outbox_metrics");
     expect(error).toBeNull();
     expect(metrics).toMatchObject({ pending_count: 0, attempts_24h: 0, failure_rate_24h: 0, public_security_definer_exposure: 0 });
+  });
+
+  it("answers the console's reads with every column they ask for, in their orders", async () => {
+    await server.sql(`insert into public.deploy_log (to_sha, release_subject, shipped_items) values ('abcdef0123', '릴리스', '["1"]')`);
+    await server.sql(`insert into public.marketing_tasks (title, ice) values ('ICE 없음', null), ('ICE 높음', 99)`);
+    await operator.client.rpc("blog_request_create", { p_keyword: "방수", p_angle: null, p_style: "illustration" });
+    const c = operator.client;
+    const [queue, decisions, deploys, errors, runs, voc, blog, tasks] = await Promise.all([
+      listDevQueue(c), listDecisions(c), listDeployLog(c), listErrorClusters(c), listTriageRuns(c), listVoc(c), listBlogRequests(c), listMarketingTasks(c),
+    ]);
+    expect(queue.length).toBeGreaterThan(0);
+    expect(queue[0]).toMatchObject({ seq: expect.any(Number), metadata: {}, needs_approval: false, pr_url: null });
+    expect(decisions[0]).toMatchObject({ kind: "choose_option", options: [{ key: "a", label: "A" }] });
+    expect(deploys[0]).toMatchObject({ release_subject: "릴리스", shipped_items: ["1"], status: "deployed" });
+    expect(errors.find((e) => e.message === "TypeError: triage")).toMatchObject({ count: 1, level: "error" });
+    expect(runs[0]).toMatchObject({ queued_total: expect.any(Number), summary: { ran_by: "test" } });
+    expect(voc.length).toBeGreaterThan(0);
+    expect(blog[0]).toMatchObject({ keyword: "방수", style: "illustration", status: "requested" });
+    expect(tasks[0]!.title).toBe("ICE 높음");
+    expect(tasks.at(-1)!.title).toBe("ICE 없음");
+    expect((await promoteDevQueueItem(queue[0]!.id, c)).ok).toBe(true);
+    expect(await listDevQueue(member.client).catch((e: Error) => e.message)).toEqual([]);
   });
 
   it("lets the service role write the queues for outside pipeline agents", async () => {

@@ -125,11 +125,12 @@ const need = (client: SupabaseClient | null): SupabaseClient => {
   return client;
 };
 const rowsOf = <T>(data: unknown): T[] => (Array.isArray(data) ? (data as T[]) : []);
+/** An optional board's read: an empty list on any failure. */
 const emptyOnFailure =
-  <T>(load: () => Promise<T[]>) =>
-  async (): Promise<T[]> => {
+  <T>(load: (client: SupabaseClient | null) => Promise<T[]>) =>
+  async (client: SupabaseClient | null = supabase): Promise<T[]> => {
     try {
-      return await load();
+      return await load(client);
     } catch {
       return [];
     }
@@ -159,7 +160,7 @@ export async function listDecisions(client: SupabaseClient | null = supabase): P
   return rowsOf<DevDecision>(data).map((row) => ({ ...row, options: Array.isArray(row.options) ? row.options : [] }));
 }
 
-export const listDeployLog = emptyOnFailure(async (client: SupabaseClient | null = supabase): Promise<DeployLogEntry[]> => {
+export const listDeployLog = emptyOnFailure(async (client): Promise<DeployLogEntry[]> => {
   const { data, error } = await need(client)
     .from("deploy_log")
     .select("id,deployed_at,from_sha,to_sha,release_subject,shipped_items,gate_summary,status,rolled_back_at")
@@ -195,13 +196,13 @@ export async function listVoc(client: SupabaseClient | null = supabase): Promise
   return rowsOf<VocEntry>(data);
 }
 
-export const listBlogRequests = emptyOnFailure(async (client: SupabaseClient | null = supabase): Promise<BlogRequest[]> => {
+export const listBlogRequests = emptyOnFailure(async (client): Promise<BlogRequest[]> => {
   const { data, error } = await need(client).rpc("admin_list_blog_requests");
   fail(error);
   return rowsOf<BlogRequest>(data);
 });
 
-export const listMarketingTasks = emptyOnFailure(async (client: SupabaseClient | null = supabase): Promise<MarketingTask[]> => {
+export const listMarketingTasks = emptyOnFailure(async (client): Promise<MarketingTask[]> => {
   const { data, error } = await need(client)
     .from("marketing_tasks")
     .select("id,type,cluster,title,intent,role,brief,ice,status,updated_at")
