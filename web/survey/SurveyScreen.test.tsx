@@ -133,4 +133,29 @@ describe("survey screen", () => {
     await waitFor(() => expect(screen.getByRole("button", { name: /지상 1층 바닥 수평부재/ }).getAttribute("aria-pressed")).toBe("true"));
     await waitFor(() => expect(screen.getByRole("heading", { level: 3 }).textContent).toContain("#1"));
   });
+
+  it("falls back to the file picker without a camera, keeps the photo and opens its focus dialog", async () => {
+    const store = await openSurveyStore();
+    render(
+      <LangContext.Provider value={{ lang: "ko", setLang: () => undefined }}>
+        <SurveyScreen file={null} sheetId="s5" projectId="p1" orgId={null} online={false} onClose={() => undefined} sheetFloor="1F" title="현장" fileName="평면도" surveyId={null} client={null} />
+      </LangContext.Provider>,
+    );
+    await waitFor(() => expect((screen.getByRole("button", { name: "사진" }) as HTMLButtonElement).disabled).toBe(false));
+    fireEvent.click(screen.getByRole("button", { name: "사진" }));
+    expect(screen.getByRole("status").textContent).toBe("카메라를 쓸 수 없습니다 · 기기의 사진 선택으로 엽니다");
+    const photo = new File([new Uint8Array([1, 2, 3])], "crack.heic", { type: "image/heic" });
+    fireEvent.change(screen.getByTestId("survey-photo-input"), { target: { files: [photo] } });
+    const dialog = await screen.findByRole("dialog", { name: "사진 초점" });
+    const area = within(dialog).getByTestId("survey-focus-photo");
+    area.getBoundingClientRect = () => ({ left: 0, top: 0, width: 200, height: 100, right: 200, bottom: 100, x: 0, y: 0, toJSON: () => ({}) });
+    fireEvent.pointerDown(area, { clientX: 50, clientY: 25 });
+    fireEvent.pointerUp(area);
+    fireEvent.click(within(dialog).getByRole("button", { name: "적용" }));
+    fireEvent.click(screen.getByRole("button", { name: "다음" }));
+    await waitFor(async () => {
+      const [entry] = (await store.load(draftKey("p1", "s5", "지상 1층 수직부재", null)))?.entries ?? [];
+      expect(entry?.photos).toEqual([{ path: expect.stringMatching(/^local:/), caption: "", focus: { x: 0.25, y: 0.25, r: 0.32 } }]);
+    });
+  });
 });

@@ -22,6 +22,8 @@ import { isExteriorSurveyLog, type RoundKey } from "./rounds";
 import { dismissOverlapHint, draftKey, isOverlapHintDismissed, loadSurveyAreas, openSurveyStore, saveSurveyAreas, type SurveyAreasRecord, type SurveyDraft, type SurveyStore } from "./store";
 import { AreasDialog, DEFAULT_AREA_SPEC } from "./AreasDialog";
 import { ListDialog } from "./ListDialog";
+import { CameraDialog, cameraAvailable } from "./CameraDialog";
+import { FocusDialog } from "./FocusDialog";
 import { LOCAL_PHOTO, localPhotoId, mergeServerEntries, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
 import { SurveyFields } from "./SurveyFields";
 import type { WallDirection } from "./wallProbe";
@@ -94,6 +96,10 @@ export function SurveyScreen(props: SurveyScreenProps) {
   const autoPushed = useRef(new Set<string>());
   const openAfterLoad = useRef<string | null>(null);
   const [listOpen, setListOpen] = useState(false);
+  const [camera, setCamera] = useState(false);
+  const [focusing, setFocusing] = useState<number | null>(null);
+  const picker = useRef<HTMLInputElement>(null);
+  const cameraRefused = useRef(false);
   const changed = useRef(new Set<string>());
   const key = draftKey(projectId, sheetId, area, surveyId);
   const idOf = useCallback((no: string) => derivedEntryId(projectId, sheetId, area, no), [projectId, sheetId, area]);
@@ -371,10 +377,11 @@ export function SurveyScreen(props: SurveyScreenProps) {
     saveSurveyPanelHidden(hidden);
   };
 
-  const addPhotos = async (files: FileList | null) => {
-    if (!files || !store) return;
+  const addPhotos = async (files: readonly File[]) => {
+    if (!files.length || !store) return;
     const photos = [...current.photos];
-    for (const file of [...files]) {
+    const before = photos.length;
+    for (const file of files) {
       const id = crypto.randomUUID();
       const prepared = await preparePhoto(file);
       const stored = await store.putPhoto(id, new Uint8Array(await prepared.file.arrayBuffer()));
@@ -385,7 +392,14 @@ export function SurveyScreen(props: SurveyScreenProps) {
       photos.push({ path: LOCAL_PHOTO + id, caption: "" });
     }
     updateCurrent({ ...current, photos });
+    if (photos.length > before) setFocusing(before);
   };
+  const takePhoto = () => {
+    if (cameraAvailable() && !cameraRefused.current) return setCamera(true);
+    setMessage(`${t.camera.unavailable} · ${t.camera.useDevice}`);
+    picker.current?.click();
+  };
+  const setPhotos = (photos: SurveyEntry["photos"]) => updateCurrent({ ...current, photos });
 
   const pushArea = async () => {
     if (!store || pushing) return;
@@ -580,19 +594,68 @@ export function SurveyScreen(props: SurveyScreenProps) {
             <div className="survey-photos">
               {current.photos.map((p, i) => (
                 <figure key={p.path}>
-                  {thumbs[p.path] ? <img src={thumbs[p.path]} alt={t.photoN(i + 1)} /> : <span>{t.photo}</span>}
+                  <button type="button" aria-label={`${t.focus.title} ${i + 1}`} onClick={() => setFocusing(i)}>
+                    {thumbs[p.path] ? <img src={thumbs[p.path]} alt={t.photoN(i + 1)} /> : <span>{t.photo}</span>}
+                  </button>
                   {i === 0 && <figcaption>{t.photoRep.badge}</figcaption>}
+                  {p.focus && <figcaption>{t.focus.badge}</figcaption>}
                 </figure>
               ))}
-              <label className="survey-take-photo">
+              <button type="button" className="survey-take-photo" disabled={submitted || !loaded} onClick={takePhoto}>
                 {t.takePhoto}
-                <input type="file" accept="image/*" capture="environment" multiple hidden disabled={submitted} onChange={(e) => void addPhotos(e.target.files)} />
-              </label>
+              </button>
+              <input
+                ref={picker}
+                type="file"
+                accept="image/*"
+                capture="environment"
+                multiple
+                hidden
+                data-testid="survey-photo-input"
+                onChange={(e) => {
+                  void addPhotos([...(e.target.files ?? [])]);
+                  e.target.value = "";
+                }}
+              />
             </div>
             <p className="survey-summary">
               {t.summaryCap}: {sizeSummary(current, defs, t.fullArea)}
             </p>
           </section>
+        )}
+        {camera && (
+          <CameraDialog
+            onCancel={() => setCamera(false)}
+            onDone={(files) => {
+              setCamera(false);
+              void addPhotos(files);
+            }}
+            onUnavailable={() => {
+              // From now on the button opens the picker itself, where a browser allows it.
+              cameraRefused.current = true;
+              setCamera(false);
+              setMessage(`${t.camera.unavailable} · ${t.camera.useDevice}`);
+              picker.current?.click();
+            }}
+          />
+        )}
+        {focusing !== null && current.photos[focusing] && (
+          <FocusDialog
+            key={current.photos[focusing]!.path}
+            src={thumbs[current.photos[focusing]!.path] ?? null}
+            focus={current.photos[focusing]!.focus}
+            isFirst={focusing === 0}
+            onCancel={() => setFocusing(null)}
+            onMakeFirst={() => {
+              const photo = current.photos[focusing]!;
+              setPhotos([photo, ...current.photos.filter((_, i) => i !== focusing)]);
+              setFocusing(0);
+            }}
+            onApply={(focus) => {
+              setPhotos(current.photos.map((p, i) => (i !== focusing ? p : focus ? { ...p, focus } : { path: p.path, caption: p.caption })));
+              setFocusing(null);
+            }}
+          />
         )}
         {listOpen && store && (
           <ListDialog
