@@ -328,7 +328,7 @@ export class CanvasEngine {
       this.backing = { width, height, ratio };
       this.dirty = true;
     }
-    if (!this.dirty && !framesRepeat(this.inputs.participants, this.inputs.localUserId, this.inputs.ai)) return;
+    if (!this.dirty && !this.layers.pending && !framesRepeat(this.inputs.participants, this.inputs.localUserId, this.inputs.ai)) return;
     if (aiLayersAnimate(this.inputs.ai)) this.animationFrame++;
     this.dirty = false;
     this.panCursor();

@@ -7,9 +7,10 @@ import type { LayerColorOf } from "../painter/colors";
 import { paintRemoteCursors, type RemoteParticipant } from "../painter/cursors";
 import { paintMarkups, paintReviewBadges, paintSelection } from "../painter/markups";
 import type { SymbolImageCache } from "../painter/symbols";
-import { paintReach } from "../painter/reach";
+import { writeExtent } from "../painter/reach";
 import type { PaintTheme } from "../painter/theme";
 import type { FrameLayers } from "./layers";
+import { TileLayer } from "./tiles";
 import { pageScreenRect, showsPaperShadow, snapPan, type ScreenRect, type ViewportState } from "./view";
 
 /**
@@ -23,17 +24,7 @@ function extentsOf(markups: readonly Markup[]): Float64Array {
   let extents = extentsByList.get(markups);
   if (extents) return extents;
   extents = new Float64Array(markups.length * 8);
-  markups.forEach((m, i) => {
-    let [l, t, r, b] = [Infinity, Infinity, -Infinity, -Infinity];
-    for (const p of m.geometry?.points ?? []) {
-      if (p.x < l) l = p.x;
-      if (p.y < t) t = p.y;
-      if (p.x > r) r = p.x;
-      if (p.y > b) b = p.y;
-    }
-    extents!.set(l <= r ? [l, t, r, b] : [NaN, NaN, NaN, NaN], i * 8);
-    extents!.set(paintReach(m), i * 8 + 4);
-  });
+  markups.forEach((m, i) => writeExtent(m, extents!, i * 8));
   extentsByList.set(markups, extents);
   return extents;
 }
@@ -116,7 +107,8 @@ export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
   const { page, markups } = f.layers;
   const keep = framesRepeat(f.participants, f.localUserId, f.ai);
   page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, area) => paintPage(c, f, view, area), keep);
-  markups.draw(ctx, view, size, ratio, [f.markups, theme, f.layerColorOf], (c, area) => paintMarkupLayer(c, f, view, area), keep);
+  if (markups instanceof TileLayer) markups.draw(ctx, view, size, ratio, f.markups, [theme, f.layerColorOf], (c, tileView, area) => paintMarkupLayer(c, f, tileView, area));
+  else markups.draw(ctx, view, size, ratio, [f.markups, theme, f.layerColorOf], (c, area) => paintMarkupLayer(c, f, view, area), keep);
   const pan = { x: view.panX, y: view.panY };
   paintSelection(ctx, f.markups, f.selectedIds, view.zoom, pan, theme);
   if (f.ai) paintAiLayers(ctx, f.ai, pageScreenRect(view, f.pageSize), view.zoom, pan, f.frame ?? 0);

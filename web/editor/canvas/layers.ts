@@ -1,10 +1,11 @@
-// What a frame draws under the selection and overlays, cached as bitmaps a little larger
-// than the view: the page (paper, shadow and page image) and the markups. A frame that only
+// What a frame draws under the selection and overlays, cached as bitmaps: the page (paper,
+// shadow and page image) a little larger than the view, the markups in tiles. A frame that only
 // pans or moves a remote cursor copies them, one to one on whole device pixels; a frame
 // whose content changed paints straight onto the screen, and the bitmap is made only when
 // the next frame shows the same content again; a pan past the margin paints only the strip
 // it uncovers.
 import { SpriteCache } from "../painter/sprites";
+import { TileLayer } from "./tiles";
 import type { ScreenRect, ViewportState } from "./view";
 
 /** How far the view may pan (CSS px) before a layer is painted again. */
@@ -126,11 +127,24 @@ export class ViewLayer {
   }
 }
 
+/** Tiles take many surfaces: where OffscreenCanvas is missing the markups stay one layer. */
+export const tilesAvailable = (): boolean => typeof OffscreenCanvas !== "undefined";
+
 /** The page and markup layers of one canvas, with the markers' and labels' bitmaps. */
 export class FrameLayers {
   readonly page = new ViewLayer(true);
-  readonly markups = new ViewLayer(false);
+  /** Chosen once, for the canvas's life. */
+  readonly markups: TileLayer | ViewLayer;
   readonly sprites = new SpriteCache();
+
+  constructor(tiled = tilesAvailable()) {
+    this.markups = tiled ? new TileLayer(newSurface) : new ViewLayer(false);
+  }
+
+  /** Some markup tiles are still to be painted: frames go on until they are. */
+  get pending(): boolean {
+    return this.markups instanceof TileLayer && this.markups.pending;
+  }
 
   /** Everything is painted again, the page too. */
   invalidate(): void {

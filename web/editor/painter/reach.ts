@@ -46,3 +46,19 @@ export function paintReach(markup: Markup): Reach {
   }
   return reach;
 }
+
+/**
+ * A markup's points' page box (left, top, right, bottom; NaN without points) and its paint's
+ * reach (left, top, right, bottom, screen px), written at `offset` of `out`.
+ */
+export function writeExtent(markup: Markup, out: Float64Array, offset: number): void {
+  let [l, t, r, b] = [Infinity, Infinity, -Infinity, -Infinity];
+  for (const p of markup.geometry?.points ?? []) {
+    if (p.x < l) l = p.x;
+    if (p.y < t) t = p.y;
+    if (p.x > r) r = p.x;
+    if (p.y > b) b = p.y;
+  }
+  out.set(l <= r ? [l, t, r, b] : [NaN, NaN, NaN, NaN], offset);
+  out.set(paintReach(markup), offset + 4);
+}

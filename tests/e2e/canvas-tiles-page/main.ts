@@ -1,0 +1,105 @@
+// The markup tiles against a fresh full paint: each case paints a sheet through the tiles,
+// changes the markups or the view, lets the tiles settle and compares the composed frame
+// with the same frame painted straight, pixel for pixel.
+import { createRoomMarkups } from "../../../bench/canvas/page/markups";
+import { paintFrame } from "../../../web/editor/canvas/frame";
+import { FrameLayers } from "../../../web/editor/canvas/layers";
+import { TILE_PX } from "../../../web/editor/canvas/tiles";
+import type { ViewportState } from "../../../web/editor/canvas/view";
+import { createSymbolImageCache } from "../../../web/editor/painter/symbols";
+import { DEFAULT_THEME } from "../../../web/editor/painter/theme";
+import type { Markup } from "../../../web/markups/markup";
+import { rectPoints, testMarkup } from "../../../web/markups/testMarkup";
+
+const A1 = { width: 2384, height: 1684 };
+const SIZE = { width: 900, height: 600 };
+
+type Step = { markups: readonly Markup[]; view: ViewportState };
+
+/** Page units from a device position on the tile grid at this zoom and ratio. */
+const unit = (zoom: number, ratio: number) => (devicePx: number) => devicePx / (zoom * ratio);
+
+function cases(ratio: number): Record<string, [Step, Step]> {
+  const zoom = 0.6;
+  const view: ViewportState = { zoom, panX: -120.5, panY: -80 };
+  const at = unit(zoom, ratio);
+  const room = createRoomMarkups(A1, 1500);
+  // Filled and thick, so a tile left unpainted after a change shows in thousands of pixels.
+  const style = { strokeColor: "#e11d48", strokeWidth: 8, fillColor: "#1c1f22", fillOpacity: 1 };
+  const mark = (id: string, fields: Partial<Markup>) => testMarkup({ id, pageIndex: 0, style, ...fields });
+  const under = mark("under", { geometry: { type: "rect", points: rectPoints(at(TILE_PX * 1.1), at(TILE_PX * 1.1), at(100), at(80)) }, style: { ...style, fillColor: "#2563eb" } });
+  const inside = mark("inside", { geometry: { type: "rect", points: rectPoints(at(TILE_PX * 1.15), at(TILE_PX * 1.15), at(90), at(60)) } });
+  const edge = mark("edge", { type: "line", label: "경계", geometry: { type: "line", points: [{ x: at(TILE_PX * 2 - 50), y: at(TILE_PX * 1.05) }, { x: at(TILE_PX * 2 + 60), y: at(TILE_PX * 1.05 + 20) }] } });
+  const base = [...room, under, inside, edge];
+  const replace = (list: readonly Markup[], next: Markup) => list.map((m) => (m.id === next.id ? next : m));
+  const before = { markups: base, view };
+  return {
+    "an edit inside one tile": [before, { markups: replace(base, { ...inside, style: { ...style, fillColor: "#f59e0b" } }), view }],
+    "an edit across a tile edge": [before, { markups: replace(base, { ...edge, geometry: { type: "line", points: [{ x: at(TILE_PX * 2 - 70), y: at(TILE_PX * 1.05 + 9) }, { x: at(TILE_PX * 2 + 40), y: at(TILE_PX * 1.05 - 30) }] } }), view }],
+    "a move from one tile to another": [before, { markups: replace(base, { ...inside, geometry: { type: "rect", points: rectPoints(at(TILE_PX * 0.3), at(TILE_PX * 0.2), at(90), at(60)) } }), view }],
+    "a style change that grows the reach": [before, { markups: replace(base, { ...inside, label: "배관 간섭 확인 필요 — 기계실 상부 덕트", style: { ...style, strokeWidth: 30, fontSize: 18 } }), view }],
+    "a markup added and one deleted": [before, { markups: [...base.filter((m) => m.id !== "ann_7"), mark("added", { type: "cloud", geometry: { type: "polygon", points: rectPoints(at(TILE_PX - 40), at(TILE_PX - 30), at(90), at(60)) } })], view }],
+    "a layer hidden": [before, { markups: base.filter((_, i) => i % 5 !== 1), view }],
+    "a markup brought to front": [before, { markups: [...base.filter((m) => m !== under), under], view }],
+    "a zoom step": [before, { markups: base, view: { zoom: zoom * 1.2, panX: -300, panY: -210.5 } }],
+    "a pan past the shown tiles": [before, { markups: base, view: { zoom, panX: -720, panY: -455 } }],
+  };
+}
+
+function frameOf(ctx: CanvasRenderingContext2D, layers: FrameLayers, step: Step, ratio: number): void {
+  paintFrame(ctx, {
+    theme: DEFAULT_THEME,
+    view: step.view,
+    size: SIZE,
+    ratio,
+    pageSize: A1,
+    pageImage: null,
+    markups: step.markups,
+    selectedIds: new Set(),
+    participants: [],
+    layers,
+    symbols: createSymbolImageCache(),
+    repaint: () => {},
+  });
+}
+
+/** Per case: the pixels the settled tiled frame differs in from a fresh full paint, the frames it took, and its inked pixels. */
+function compare(ratio: number): Record<string, { differing: number; frames: number; inked: number }> {
+  const canvas = document.getElementById("view") as HTMLCanvasElement;
+  canvas.width = SIZE.width * ratio;
+  canvas.height = SIZE.height * ratio;
+  const ctx = canvas.getContext("2d", { willReadFrequently: true })!;
+  const pixels = () => {
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    const data = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
+    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+    return data;
+  };
+  ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+  const results: Record<string, { differing: number; frames: number; inked: number }> = {};
+  for (const [name, [before, after]] of Object.entries(cases(ratio))) {
+    const tiled = new FrameLayers(true);
+    frameOf(ctx, tiled, before, ratio);
+    let frames = 0;
+    do frameOf(ctx, tiled, after, ratio);
+    while (tiled.pending && ++frames < 200);
+    const composed = pixels();
+    tiled.dispose();
+    const fresh = new FrameLayers(false);
+    frameOf(ctx, fresh, after, ratio);
+    fresh.dispose();
+    const painted = pixels();
+    let differing = 0;
+    let inked = 0;
+    for (let i = 0; i < painted.length; i += 4) {
+      // As the benchmark counts: whole-pixel placement leaves only stray edge pixels apart.
+      if (Math.max(Math.abs(painted[i]! - composed[i]!), Math.abs(painted[i + 1]! - composed[i + 1]!), Math.abs(painted[i + 2]! - composed[i + 2]!)) > 24) differing++;
+      if (painted[i]! < 200 || painted[i + 2]! < 200) inked++;
+    }
+    results[name] = { differing, frames, inked };
+  }
+  return results;
+}
+
+Object.assign(window, { canvasTiles: { compare } });
+document.title = "ready";
