@@ -13,7 +13,9 @@ const A1 = { width: 2384, height: 1684 };
 const SIZE = { width: 1400, height: 900 };
 const FRAMES = 100;
 
-type Scenario = "fit" | "zoom4" | "pan" | "cursor";
+type Scenario = "fit" | "zoom4" | "pan" | "cursor" | "edit" | "zoomstep";
+/** Scenarios whose frames each set the markup tiles painting again until all are ready. */
+const SETTLING = new Set<Scenario>(["fit", "zoom4", "edit", "zoomstep"]);
 
 function pageImage(ratio: number): ImageBitmap {
   const scale = renderScale(A1, ratio);
@@ -66,7 +68,17 @@ function quantiles(samples: number[]): { p50: number; p95: number } {
   return { p50: sorted[Math.floor(sorted.length * 0.5)]!, p95: sorted[Math.floor(sorted.length * 0.95)]! };
 }
 
-function run(ratio: number, scenario: Scenario, plain: boolean, markups = createRoomMarkups(A1, 5000), frames = FRAMES) {
+/** A markup nudged a little, as a drag moves it: a new object under the same id. */
+function nudged(m: Markup, step: number): Markup {
+  const dx = step % 2 ? 3 : -3;
+  return { ...m, geometry: { ...m.geometry, points: m.geometry.points.map((p) => ({ x: p.x + dx, y: p.y + 1 })) } };
+}
+
+/**
+ * Main-thread frame times, and for the settling scenarios how many frames it took until every
+ * tile of the view was painted (p95 over the rounds) and the longest such wait's painting time.
+ */
+function run(ratio: number, scenario: Scenario, plain: boolean, count = 5000, frames = FRAMES, tiled = true, markups = createRoomMarkups(A1, count)) {
   const canvas = document.getElementById("view") as HTMLCanvasElement;
   canvas.width = SIZE.width * ratio;
   canvas.height = SIZE.height * ratio;
@@ -75,43 +87,56 @@ function run(ratio: number, scenario: Scenario, plain: boolean, markups = create
   const image = pageImage(ratio);
   const levels = new PageLevels(image, renderScale(A1, ratio));
   const fit = fitView(SIZE, A1);
-  const start: ViewportState =
-    scenario === "zoom4"
-      ? { zoom: fit.zoom * 4, panX: SIZE.width / 2 - (A1.width / 2) * fit.zoom * 4, panY: SIZE.height / 2 - (A1.height / 2) * fit.zoom * 4 }
-      : fit;
-  const layers = new FrameLayers();
+  const centred = (zoom: number): ViewportState => ({ zoom, panX: SIZE.width / 2 - (A1.width / 2) * zoom, panY: SIZE.height / 2 - (A1.height / 2) * zoom });
+  const start: ViewportState = scenario === "zoom4" ? centred(fit.zoom * 4) : fit;
+  const layers = new FrameLayers(tiled);
   const symbols = createSymbolImageCache();
   const selected = new Set(markups.length > 10 ? [markups[10]!.id] : []);
+  let shown = markups;
+  const paint = (view: ViewportState, cursor: { x: number; y: number }) => {
+    if (plain) return plainFrame(ctx, image, shown, view);
+    paintFrame(ctx, {
+      theme: DEFAULT_THEME,
+      view,
+      size: SIZE,
+      ratio,
+      pageSize: A1,
+      pageImage: levels.imageFor(view.zoom * ratio),
+      markups: shown,
+      selectedIds: selected,
+      participants: scenario === "cursor" ? [{ userId: "b", name: "김현장", color: "#e11d48", cursor }] : [],
+      localUserId: "a",
+      layers,
+      symbols,
+      repaint: () => {},
+    });
+  };
+  const timed = (view: ViewportState, cursor: { x: number; y: number }) => {
+    const t0 = performance.now();
+    paint(view, cursor);
+    ctx.getImageData(0, 0, 1, 1);
+    return performance.now() - t0;
+  };
   const times: number[] = [];
+  const settle: number[] = [];
+  let longestSettleMs = 0;
   for (let i = 0; i < frames + 5; i++) {
-    const view = scenario === "pan" ? { ...start, panX: start.panX + 7 * i, panY: start.panY + 3 * i } : start;
+    const view = scenario === "pan" ? { ...start, panX: start.panX + 7 * i, panY: start.panY + 3 * i } : scenario === "zoomstep" ? centred(fit.zoom * (i % 2 ? 1.2 : 1)) : start;
     const cursor = { x: 300 + 9 * i, y: 400 + 4 * i };
     if (scenario === "fit" || scenario === "zoom4") layers.invalidate();
-    const t0 = performance.now();
-    if (plain) plainFrame(ctx, image, markups, view);
-    else
-      paintFrame(ctx, {
-        theme: DEFAULT_THEME,
-        view,
-        size: SIZE,
-        ratio,
-        pageSize: A1,
-        pageImage: levels.imageFor(view.zoom * ratio),
-        markups,
-        selectedIds: selected,
-        participants: scenario === "cursor" ? [{ userId: "b", name: "김현장", color: "#e11d48", cursor }] : [],
-        localUserId: "a",
-        layers,
-        symbols,
-        repaint: () => {},
-      });
-    ctx.getImageData(0, 0, 1, 1);
-    if (i >= 5) times.push(performance.now() - t0);
+    if (scenario === "edit") shown = shown.map((m, k) => (k === (i * 37) % shown.length ? nudged(m, i) : m));
+    let frameTimes = [timed(view, cursor)];
+    if (SETTLING.has(scenario) && !plain) while (layers.pending) frameTimes.push(timed(view, cursor));
+    if (i < 5) continue;
+    times.push(...frameTimes);
+    settle.push(frameTimes.length);
+    longestSettleMs = Math.max(longestSettleMs, frameTimes.reduce((a, b) => a + b, 0));
+    frameTimes = [];
   }
   layers.dispose();
   levels.close();
   image.close();
-  return quantiles(times);
+  return { ...quantiles(times), settleFrames: quantiles(settle).p95, longestSettleMs };
 }
 
 /**
@@ -120,17 +145,18 @@ function run(ratio: number, scenario: Scenario, plain: boolean, markups = create
  */
 function kindCosts(ratio: number, scenario: Scenario) {
   const all = createRoomMarkups(A1, 5000);
-  const bare = run(ratio, scenario, false, [], 30).p50;
+  // Through the single layer: what a kind adds to a whole repaint, not to one tile.
+  const bare = run(ratio, scenario, false, 0, 30, false).p50;
   const costs: Record<string, number> = { page: bare };
   MARKUP_KINDS.forEach((kind, k) => {
-    costs[kind] = run(ratio, scenario, false, all.filter((_, i) => i % MARKUP_KINDS.length === k), 30).p50 - bare;
+    costs[kind] = run(ratio, scenario, false, 0, 30, false, all.filter((_, i) => i % MARKUP_KINDS.length === k)).p50 - bare;
   });
   return costs;
 }
 
 /**
- * Frames copied from the cached layers, after a pan inside the margin and after pans past
- * it (which paint only the uncovered strips), against the same frames painted afresh.
+ * Frames copied from the cached page layer and the markup tiles, after a pan inside the
+ * margin and after pans past it, against the same frames painted straight.
  */
 function layersMatch(ratio: number) {
   const canvas = document.getElementById("view") as HTMLCanvasElement;
@@ -153,9 +179,11 @@ function layersMatch(ratio: number) {
   let differing = 0;
   for (const [dx, dy] of [[40, -25], [300, 170], [-610, -20], [5, 400]]) {
     view = { zoom, panX: view.panX + dx!, panY: view.panY + dy! };
-    frame(cached);
+    do frame(cached);
+    while (cached.pending);
     const copied = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
-    const fresh = new FrameLayers();
+    // Painted straight, with no layer kept: the single-layer painter's first frame.
+    const fresh = new FrameLayers(false);
     frame(fresh);
     fresh.dispose();
     const painted = ctx.getImageData(0, 0, canvas.width, canvas.height).data;

@@ -87,13 +87,28 @@ function paintPage(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportS
   ctx.strokeRect(rect.left + 0.5, rect.top + 0.5, rect.width - 1, rect.height - 1);
 }
 
-function paintMarkupLayer(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportState, area: ScreenRect): void {
+/** Markups a tile paints between two looks at the frame's time. */
+const MARKUPS_A_STEP = 24;
+
+/**
+ * The markup layer inside `area` (screen CSS px), a few markups a step, so a tile's paint can
+ * be spread over frames; the steps together paint what one pass would.
+ */
+function* paintMarkupSteps(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportState, area: ScreenRect): Generator<void, void, void> {
   const markups = onScreen(f.markups, view, area);
   const pan = { x: view.panX, y: view.panY };
   const sprites = f.layers.sprites;
   sprites.useRatio(f.ratio);
-  paintMarkups(ctx, { markups, zoom: view.zoom, pan, symbols: f.symbols, repaint: f.repaint, theme: f.theme, layerColorOf: f.layerColorOf, sprites });
+  const input = { zoom: view.zoom, pan, symbols: f.symbols, repaint: f.repaint, theme: f.theme, layerColorOf: f.layerColorOf, sprites };
+  for (let i = 0; i < markups.length; i += MARKUPS_A_STEP) {
+    paintMarkups(ctx, { ...input, markups: markups.slice(i, i + MARKUPS_A_STEP) });
+    yield;
+  }
   paintReviewBadges(ctx, markups, view.zoom, pan, sprites);
+}
+
+function paintMarkupLayer(ctx: CanvasRenderingContext2D, f: FrameInput, view: ViewportState, area: ScreenRect): void {
+  for (const step of paintMarkupSteps(ctx, f, view, area)) void step;
 }
 
 /** Another participant's cursor or an AI pulse is shown: frames follow each other without a change. */
@@ -107,7 +122,7 @@ export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
   const { page, markups } = f.layers;
   const keep = framesRepeat(f.participants, f.localUserId, f.ai);
   page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, area) => paintPage(c, f, view, area), keep);
-  if (markups instanceof TileLayer) markups.draw(ctx, view, size, ratio, f.markups, [theme, f.layerColorOf], (c, tileView, area) => paintMarkupLayer(c, f, tileView, area));
+  if (markups instanceof TileLayer) markups.draw(ctx, view, size, ratio, f.markups, [theme, f.layerColorOf], (c, tileView, area) => paintMarkupSteps(c, f, tileView, area));
   else markups.draw(ctx, view, size, ratio, [f.markups, theme, f.layerColorOf], (c, area) => paintMarkupLayer(c, f, view, area), keep);
   const pan = { x: view.panX, y: view.panY };
   paintSelection(ctx, f.markups, f.selectedIds, view.zoom, pan, theme);

@@ -1,28 +1,38 @@
 // The markup layer in square tiles of TILE_PX device pixels over the zoomed page, keyed by
 // zoom level and tile index. Pans and cursor frames copy ready tiles; an edit repaints only
-// the tiles the changed markups' old and new reach touch, in the same frame; a zoom step
-// shows the last complete level scaled where the new level's tiles are not painted yet and
-// paints those a few a frame, so no frame waits for a whole layer.
+// the tiles the changed markups' old and new reach touch. Tiles paint a few markups at a time
+// within a frame's budget, off screen, and show once complete: meanwhile a tile's old paint
+// stays, and a zoom step shows the last complete level scaled, so no frame waits for a layer.
 import type { Markup } from "../../markups/markup";
 import { writeExtent } from "../painter/reach";
 import type { ScreenRect, ViewportState } from "./view";
 
 export const TILE_PX = 512;
-/** Main-thread time a frame may spend on tiles that a scaled level stands in for. */
-export const TILE_BUDGET_MS = 6;
+/** Main-thread time a frame may spend painting tiles that something stands in for. */
+export const TILE_BUDGET_MS = 8;
 
 type Surface = HTMLCanvasElement | OffscreenCanvas;
 type Size = { width: number; height: number };
-/** Paints the markups for `view` (transform: CSS px at the device ratio), at least inside `area`. */
-export type TilePaint = (ctx: CanvasRenderingContext2D, view: ViewportState, area: ScreenRect) => void;
+/**
+ * Paints the markups for `view` (transform: CSS px at the device ratio), at least inside
+ * `area`, a part each step.
+ */
+export type TilePaint = (ctx: CanvasRenderingContext2D, view: ViewportState, area: ScreenRect) => Iterator<void>;
 /** The tile columns and rows [first, last] a frame shows. */
 type Range = { i0: number; i1: number; j0: number; j1: number };
+
+/** A tile being painted onto its own surface, a step at a time. */
+interface Job {
+  surface: Surface;
+  steps: Iterator<void>;
+}
 
 interface Level {
   zoom: number;
   tiles: Map<string, Surface>;
-  /** Painted tiles an edit touched: painted again before the frame shows them. */
+  /** Painted tiles a change touched: they show until their new paint is complete. */
   stale: Set<string>;
+  jobs: Map<string, Job>;
 }
 
 const tileKey = (i: number, j: number) => `${i},${j}`;
@@ -82,6 +92,7 @@ function* tilesOf(r: Range): Generator<[number, number]> {
 }
 
 export class TileLayer {
+  private ratio = 0;
   private key: readonly unknown[] | null = null;
   private markups: readonly Markup[] | null = null;
   private current: Level | null = null;
@@ -103,6 +114,7 @@ export class TileLayer {
     this.drop(this.settled);
     this.current = this.settled = null;
     this.key = this.markups = null;
+    this.ratio = 0;
     for (const s of this.spare.splice(0)) s.width = s.height = 0;
   }
 
@@ -111,23 +123,30 @@ export class TileLayer {
    * pixels). `content` names everything but the markups and the view that the paint depends on.
    */
   draw(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, markups: readonly Markup[], content: readonly unknown[], paint: TilePaint): void {
-    const key = [this.revision, ratio, ...content];
-    if (!sameKey(this.key, key)) {
+    if (this.ratio !== ratio) {
       this.dispose();
-      this.key = key;
-    } else if (this.markups && markups !== this.markups) this.markupsChanged(this.markups, markups, ratio);
+      this.ratio = ratio;
+    }
+    const key = [this.revision, ...content];
+    if (!sameKey(this.key, key)) this.repaintAll();
+    else if (this.markups && markups !== this.markups) this.markupsChanged(this.markups, markups, ratio);
+    this.key = key;
     this.markups = markups;
     const level = this.levelFor(view.zoom);
     const range = visibleRange(view, size, ratio);
-    const started = performance.now();
     const standIn = this.settled && this.settled !== level ? this.settled : null;
+    const deadline = performance.now() + TILE_BUDGET_MS;
     const missing: [number, number][] = [];
+    this.pending = false;
     for (const [i, j] of tilesOf(range)) {
       const k = tileKey(i, j);
-      if (level.stale.has(k) || (!level.tiles.has(k) && (!standIn || performance.now() - started < TILE_BUDGET_MS))) this.paintTile(level, i, j, view.zoom, ratio, paint);
+      const painted = level.tiles.has(k);
+      if (painted && !level.stale.has(k)) continue;
+      // A tile with neither its old paint nor a scaled level to show is painted now.
+      const done = this.paintTile(level, i, j, ratio, paint, !painted && !standIn ? Infinity : deadline);
+      if (!done) this.pending = true;
       if (!level.tiles.has(k)) missing.push([i, j]);
     }
-    this.pending = missing.length > 0;
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     const originX = Math.round(view.panX * ratio);
@@ -153,50 +172,80 @@ export class TileLayer {
     }
     // An unfinished level is given up for the new one; the settled one still stands in.
     if (this.current !== this.settled) this.drop(this.current);
-    return (this.current = { zoom, tiles: new Map(), stale: new Set() });
+    return (this.current = { zoom, tiles: new Map(), stale: new Set(), jobs: new Map() });
+  }
+
+  /** Everything paints again; the painted tiles show until their turn comes. */
+  private repaintAll(): void {
+    this.dropStandIn();
+    const level = this.current;
+    if (!level) return;
+    for (const k of [...level.jobs.keys()]) this.cancel(level, k);
+    for (const k of level.tiles.keys()) level.stale.add(k);
   }
 
   private markupsChanged(before: readonly Markup[], after: readonly Markup[], ratio: number): void {
-    // A stand-in level would show the old markups.
-    if (this.settled !== this.current) {
-      this.drop(this.settled);
-      this.settled = null;
-    }
+    const changed = changedMarkups(before, after);
+    if (!changed) return this.repaintAll();
+    this.dropStandIn();
     const level = this.current;
     if (!level) return;
-    const changed = changedMarkups(before, after);
-    if (!changed) {
-      for (const k of level.tiles.keys()) level.stale.add(k);
-      return;
-    }
     for (const m of changed) {
       const reached = tilesReached(m, level.zoom, ratio);
       if (!reached) continue;
       for (const [i, j] of tilesOf(reached)) {
         const k = tileKey(i, j);
+        this.cancel(level, k);
         if (level.tiles.has(k)) level.stale.add(k);
       }
     }
   }
 
-  private paintTile(level: Level, i: number, j: number, zoom: number, ratio: number, paint: TilePaint): void {
+  /** A stand-in level would show the old markups. */
+  private dropStandIn(): void {
+    if (this.settled === this.current) return;
+    this.drop(this.settled);
+    this.settled = null;
+  }
+
+  /** Goes on painting a tile until `deadline`; true once it is complete and shows. */
+  private paintTile(level: Level, i: number, j: number, ratio: number, paint: TilePaint, deadline: number): boolean {
     const k = tileKey(i, j);
-    const surface = level.tiles.get(k) ?? this.spare.pop() ?? this.newSurface(TILE_PX, TILE_PX);
-    const ctx = surface.getContext("2d") as CanvasRenderingContext2D;
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.clearRect(0, 0, TILE_PX, TILE_PX);
-    ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    const side = TILE_PX / ratio;
-    paint(ctx, { zoom, panX: -i * side, panY: -j * side }, { left: 0, top: 0, width: side, height: side });
-    level.tiles.set(k, surface);
-    level.stale.delete(k);
+    let job = level.jobs.get(k);
+    if (!job) {
+      const surface = this.spare.pop() ?? this.newSurface(TILE_PX, TILE_PX);
+      const ctx = surface.getContext("2d") as CanvasRenderingContext2D;
+      ctx.setTransform(1, 0, 0, 1, 0, 0);
+      ctx.clearRect(0, 0, TILE_PX, TILE_PX);
+      ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+      const side = TILE_PX / ratio;
+      job = { surface, steps: paint(ctx, { zoom: level.zoom, panX: -i * side, panY: -j * side }, { left: 0, top: 0, width: side, height: side }) };
+      level.jobs.set(k, job);
+    }
+    do if (job.steps.next().done) {
+      level.jobs.delete(k);
+      const old = level.tiles.get(k);
+      if (old) this.recycle(old);
+      level.tiles.set(k, job.surface);
+      level.stale.delete(k);
+      return true;
+    }
+    while (performance.now() < deadline);
+    return false;
+  }
+
+  private cancel(level: Level, k: string): void {
+    const job = level.jobs.get(k);
+    if (!job) return;
+    level.jobs.delete(k);
+    this.recycle(job.surface);
   }
 
   /** The part of a missing tile that the stand-in level's tiles cover, scaled to this zoom. */
   private drawStandIn(ctx: CanvasRenderingContext2D, from: Level, i: number, j: number, zoom: number, originX: number, originY: number): void {
     const scale = zoom / from.zoom;
     const side = TILE_PX / scale;
-    const covered = { i0: Math.floor((i * TILE_PX) / scale / TILE_PX), i1: Math.floor(((i + 1) * side - 1) / TILE_PX), j0: Math.floor((j * TILE_PX) / scale / TILE_PX), j1: Math.floor(((j + 1) * side - 1) / TILE_PX) };
+    const covered = { i0: Math.floor((i * side) / TILE_PX), i1: Math.floor(((i + 1) * side - 1) / TILE_PX), j0: Math.floor((j * side) / TILE_PX), j1: Math.floor(((j + 1) * side - 1) / TILE_PX) };
     ctx.save();
     ctx.beginPath();
     ctx.rect(originX + i * TILE_PX, originY + j * TILE_PX, TILE_PX, TILE_PX);
@@ -208,12 +257,15 @@ export class TileLayer {
     ctx.restore();
   }
 
-  /** Tiles more than one tile outside the view go, and edited ones the view does not show. */
+  /** Tiles more than one tile outside the view go, and changed ones and work it does not show. */
   private evict(level: Level, r: Range): void {
-    for (const [k, surface] of level.tiles) {
+    const inView = (k: string, margin: number) => {
       const [i, j] = k.split(",").map(Number) as [number, number];
-      const near = i >= r.i0 - 1 && i <= r.i1 + 1 && j >= r.j0 - 1 && j <= r.j1 + 1;
-      if (near && !level.stale.has(k)) continue;
+      return i >= r.i0 - margin && i <= r.i1 + margin && j >= r.j0 - margin && j <= r.j1 + margin;
+    };
+    for (const k of [...level.jobs.keys()]) if (!inView(k, 0)) this.cancel(level, k);
+    for (const [k, surface] of level.tiles) {
+      if (inView(k, level.stale.has(k) ? 0 : 1)) continue;
       level.tiles.delete(k);
       level.stale.delete(k);
       this.recycle(surface);
@@ -222,6 +274,7 @@ export class TileLayer {
 
   private drop(level: Level | null): void {
     if (!level) return;
+    for (const k of [...level.jobs.keys()]) this.cancel(level, k);
     for (const surface of level.tiles.values()) this.recycle(surface);
     level.tiles.clear();
     level.stale.clear();
