@@ -24,6 +24,19 @@ export function writeMarkupData(doc: PDFDocument, markups: readonly Markup[]): v
 }
 
 /**
+ * The entry's text. Base64 is ASCII, so its bytes are its characters; the library's own text
+ * decoding spreads every character into one call and overflows the stack past about a
+ * thousand markups. A text marked as UTF-16 still goes through it.
+ */
+function storedText(entry: PDFString | PDFHexString): string {
+  const bytes = entry.asBytes();
+  if (bytes[0] === 0xfe && bytes[1] === 0xff) return entry.decodeText();
+  let text = "";
+  for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+  return text;
+}
+
+/**
  * The stored markups, or null when the catalog has no entry under the key; an entry
  * that is not a text string holds no markups. Invalid Base64, UTF-8 or JSON throws;
  * records that fail validation are dropped.
@@ -32,7 +45,7 @@ export function readMarkupData(doc: PDFDocument): Markup[] | null {
   const entry = doc.catalog.lookup(DATA_KEY);
   if (entry === undefined || entry === PDFNull) return null;
   if (!(entry instanceof PDFString || entry instanceof PDFHexString)) return [];
-  const json = new TextDecoder("utf-8", { fatal: true }).decode(base64ToBytes(entry.decodeText()));
+  const json = new TextDecoder("utf-8", { fatal: true }).decode(base64ToBytes(storedText(entry)));
   const parsed: unknown = JSON.parse(json);
   if (!Array.isArray(parsed)) return [];
   return parsed.map(markupFromJson).filter((m): m is Markup => m !== null);

@@ -5,6 +5,7 @@ import type { Markup, Point } from "../markup";
 import { rectPoints, testMarkup } from "../testMarkup";
 import { readPageSizes } from "./pages";
 import { EncryptedPdfError, PDFSerializer, createMarkupSerializer } from "./serializer";
+import { writeMarkupData } from "./markupData";
 import { NANUM_SQUARE, encryptPdf, inkIn, makePdf, pixelsDiffering, qpdfProblems, renderGray, type GrayImage } from "../../documents/testPdf";
 
 // Every bake deflates the whole embedded fonts, so a small Korean TrueType font keeps
@@ -243,6 +244,14 @@ describe("stored markup data", () => {
   }
   const b64 = (text: string) => btoa(String.fromCharCode(...new TextEncoder().encode(text)));
   const valid = { ...JSON.parse(JSON.stringify(testMarkup({ label: "유효" }))) };
+
+  it("reads back thousands of markups", async () => {
+    const many = Array.from({ length: 3000 }, (_, i) => testMarkup({ id: `ann_${i}`, label: `기둥 ${i}` }));
+    const doc = await PDFDocument.create();
+    doc.addPage([50, 50]);
+    writeMarkupData(doc, many);
+    expect((await serializer.deserializeStrict(await doc.save())).annotations).toEqual(many);
+  });
 
   it("reads nothing from a PDF without data", async () => {
     const pdf = await pdfWithData(null);
