@@ -4,10 +4,14 @@ import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { startLocalEditorBrowser, type LocalEditorBrowser } from "../support/localEditorBrowser";
 import { readMarkupData } from "../../web/markups/pdf/markupData";
+import { writeMarkupData } from "../../web/markups/pdf/markupData";
+import { createRoomMarkups } from "../../bench/canvas/page/markups";
 import { editorSheetPdf, fitScreenPoint, fitZoom, LINE, ROOM } from "../support/editorSheet";
+import { A1_LANDSCAPE, planPdf } from "../support/planPdf";
 
 // The local-only editor ("/local") in real Chromium: a PDF through the file chooser, drawing,
-// history, zoom and pan, calibration and an area on the drawing's corners, and Ctrl+S.
+// history, zoom and pan, calibration and an area on the drawing's corners, and Ctrl+S; then
+// an A1 sheet of 5,000 markups zoomed and edited.
 
 let browser: LocalEditorBrowser;
 let origin: string;
@@ -149,5 +153,69 @@ describe("local-only editor in Chromium", () => {
     const resaved = readMarkupData(await PDFDocument.load(readFileSync((await second.path())!)))!;
     const shape = (list: typeof saved) => list.map((m) => ({ id: m.id, geometry: m.geometry })).sort((a, b) => a.id.localeCompare(b.id));
     expect(shape(resaved)).toEqual(shape(saved));
+  });
+
+  it("keeps every markup tile painted on an A1 sheet of 5,000 markups through zoom steps and an edit", async () => {
+    const pdf = await PDFDocument.load(await planPdf([{ x: 300, y: 300, w: 600, h: 400 }]));
+    writeMarkupData(pdf, createRoomMarkups(A1_LANDSCAPE, 5000));
+    // Long tasks are recorded from the first paint on; the figure goes to the log, since a
+    // loaded machine stretches any task, and the benchmark holds the frame-time targets.
+    await page.evaluate(() => {
+      const seen: number[] = [];
+      new PerformanceObserver((list) => seen.push(...list.getEntries().map((e) => e.duration))).observe({ type: "longtask" });
+      (window as unknown as { longTasks: number[] }).longTasks = seen;
+    });
+    const chooser = page.waitForEvent("filechooser");
+    await page.getByRole("button", { name: "내 PC에서 열기" }).first().click();
+    await (await chooser).setFiles({ name: "a1.pdf", mimeType: "application/pdf", buffer: Buffer.from(await pdf.save()) });
+    await waitFor("a1.pdf · 1쪽");
+    await waitFor("마크업 5000개");
+    const box = (await canvas().boundingBox())!;
+    await page.mouse.move(box.x + box.width + 5, box.y + box.height + 5);
+    // Per 256 px square of the canvas over the sheet: pixels in the markups' colours, read once the picture holds still.
+    const cells = () =>
+      canvas().evaluate((c: HTMLCanvasElement) => {
+        const data = c.getContext("2d")!.getImageData(0, 0, c.width, c.height).data;
+        const counts: number[] = [];
+        for (let y0 = 0; y0 + 256 <= c.height; y0 += 256) {
+          for (let x0 = 0; x0 + 256 <= c.width; x0 += 256) {
+            let coloured = 0;
+            for (let y = y0; y < y0 + 256; y += 2) {
+              for (let x = x0; x < x0 + 256; x += 2) {
+                const i = (y * c.width + x) * 4;
+                if (Math.max(data[i]!, data[i + 1]!, data[i + 2]!) - Math.min(data[i]!, data[i + 1]!, data[i + 2]!) > 60) coloured++;
+              }
+            }
+            counts.push(coloured);
+          }
+        }
+        return counts.join(",");
+      });
+    const settled = async () => {
+      let last = "";
+      await expect.poll(async () => last === (last = await cells())).toBe(true);
+      return last.split(",").map(Number);
+    };
+    const atFit = await settled();
+    expect(atFit.filter((n) => n > 0).length).toBeGreaterThan(atFit.length / 2);
+
+    await page.keyboard.press("Control+=");
+    await page.keyboard.press("Control+=");
+    const zoomed = await settled();
+    expect(zoomed.every((n) => n > 0)).toBe(true);
+    await page.keyboard.press("Control+-");
+    await page.keyboard.press("Control+0");
+    expect(await settled()).toEqual(atFit);
+
+    await page.keyboard.press("r");
+    await drag({ x: box.x + box.width * 0.4, y: box.y + box.height * 0.4 }, { x: box.x + box.width * 0.6, y: box.y + box.height * 0.6 });
+    await waitFor("마크업 5001개");
+    await page.keyboard.press("Escape");
+    await page.keyboard.press("Control+z");
+    await waitFor("마크업 5000개");
+    await page.mouse.move(box.x + box.width + 5, box.y + box.height + 5);
+    expect(await settled()).toEqual(atFit);
+    const longTasks = await page.evaluate(() => (window as unknown as { longTasks: number[] }).longTasks);
+    console.log(`long tasks after the first paint: ${longTasks.length}, longest ${Math.max(0, ...longTasks).toFixed(0)} ms`);
   });
 });

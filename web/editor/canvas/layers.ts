@@ -138,7 +138,7 @@ export class FrameLayers {
   readonly sprites = new SpriteCache();
 
   constructor(tiled = tilesAvailable()) {
-    this.markups = tiled ? new TileLayer(newSurface) : new ViewLayer(false);
+    this.markups = tiled ? new TileLayer((width, height) => new OffscreenCanvas(width, height)) : new ViewLayer(false);
   }
 
   /** Some markup tiles are still to be painted: frames go on until they are. */

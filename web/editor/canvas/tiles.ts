@@ -7,11 +7,10 @@ import type { Markup } from "../../markups/markup";
 import { writeExtent } from "../painter/reach";
 import type { ScreenRect, ViewportState } from "./view";
 
-export const TILE_PX = 512;
+export const TILE_PX = 256;
 /** Main-thread time a frame may spend painting tiles that something stands in for. */
-export const TILE_BUDGET_MS = 8;
+export const TILE_BUDGET_MS = 6;
 
-type Surface = HTMLCanvasElement | OffscreenCanvas;
 type Size = { width: number; height: number };
 /**
  * Paints the markups for `view` (transform: CSS px at the device ratio), at least inside
@@ -23,13 +22,14 @@ type Range = { i0: number; i1: number; j0: number; j1: number };
 
 /** A tile being painted onto its own surface, a step at a time. */
 interface Job {
-  surface: Surface;
+  surface: OffscreenCanvas;
   steps: Iterator<void>;
 }
 
 interface Level {
   zoom: number;
-  tiles: Map<string, Surface>;
+  /** Complete tiles, as bitmaps: a copy of one is a plain blit. */
+  tiles: Map<string, ImageBitmap>;
   /** Painted tiles a change touched: they show until their new paint is complete. */
   stale: Set<string>;
   jobs: Map<string, Job>;
@@ -98,12 +98,12 @@ export class TileLayer {
   private current: Level | null = null;
   /** The last level whose shown tiles were all painted: it stands in while another fills. */
   private settled: Level | null = null;
-  private readonly spare: Surface[] = [];
+  private readonly spare: OffscreenCanvas[] = [];
   private revision = 0;
   /** Tiles of the shown level are still to be painted: the next frame goes on. */
   pending = false;
 
-  constructor(private readonly newSurface: (width: number, height: number) => Surface) {}
+  constructor(private readonly newSurface: (width: number, height: number) => OffscreenCanvas) {}
 
   invalidate(): void {
     this.revision++;
@@ -136,6 +136,7 @@ export class TileLayer {
     const range = visibleRange(view, size, ratio);
     const standIn = this.settled && this.settled !== level ? this.settled : null;
     const deadline = performance.now() + TILE_BUDGET_MS;
+
     const missing: [number, number][] = [];
     this.pending = false;
     for (const [i, j] of tilesOf(range)) {
@@ -214,7 +215,7 @@ export class TileLayer {
     let job = level.jobs.get(k);
     if (!job) {
       const surface = this.spare.pop() ?? this.newSurface(TILE_PX, TILE_PX);
-      const ctx = surface.getContext("2d") as CanvasRenderingContext2D;
+      const ctx = surface.getContext("2d") as unknown as CanvasRenderingContext2D;
       ctx.setTransform(1, 0, 0, 1, 0, 0);
       ctx.clearRect(0, 0, TILE_PX, TILE_PX);
       ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
@@ -224,9 +225,10 @@ export class TileLayer {
     }
     do if (job.steps.next().done) {
       level.jobs.delete(k);
-      const old = level.tiles.get(k);
-      if (old) this.recycle(old);
-      level.tiles.set(k, job.surface);
+      level.tiles.get(k)?.close();
+      // Taking the bitmap leaves the surface blank for the next tile.
+      level.tiles.set(k, job.surface.transferToImageBitmap());
+      this.recycle(job.surface);
       level.stale.delete(k);
       return true;
     }
@@ -264,23 +266,23 @@ export class TileLayer {
       return i >= r.i0 - margin && i <= r.i1 + margin && j >= r.j0 - margin && j <= r.j1 + margin;
     };
     for (const k of [...level.jobs.keys()]) if (!inView(k, 0)) this.cancel(level, k);
-    for (const [k, surface] of level.tiles) {
+    for (const [k, tile] of level.tiles) {
       if (inView(k, level.stale.has(k) ? 0 : 1)) continue;
       level.tiles.delete(k);
       level.stale.delete(k);
-      this.recycle(surface);
+      tile.close();
     }
   }
 
   private drop(level: Level | null): void {
     if (!level) return;
     for (const k of [...level.jobs.keys()]) this.cancel(level, k);
-    for (const surface of level.tiles.values()) this.recycle(surface);
+    for (const tile of level.tiles.values()) tile.close();
     level.tiles.clear();
     level.stale.clear();
   }
 
-  private recycle(surface: Surface): void {
+  private recycle(surface: OffscreenCanvas): void {
     if (this.spare.length < MAX_SPARE) this.spare.push(surface);
     else surface.width = surface.height = 0;
   }
