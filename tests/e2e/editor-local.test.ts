@@ -158,7 +158,7 @@ describe("local-only editor in Chromium", () => {
   it("keeps every markup tile painted on an A1 sheet of 5,000 markups through zoom steps and an edit", async () => {
     const pdf = await PDFDocument.load(await planPdf([{ x: 300, y: 300, w: 600, h: 400 }]));
     writeMarkupData(pdf, createRoomMarkups(A1_LANDSCAPE, 5000));
-    // Long tasks are recorded from the first paint on; the figure goes to the log, since a
+    // Long tasks are counted once the sheet has painted; the figure goes to the log, since a
     // loaded machine stretches any task, and the benchmark holds the frame-time targets.
     await page.evaluate(() => {
       const seen: number[] = [];
@@ -169,7 +169,7 @@ describe("local-only editor in Chromium", () => {
     await page.getByRole("button", { name: "내 PC에서 열기" }).first().click();
     await (await chooser).setFiles({ name: "a1.pdf", mimeType: "application/pdf", buffer: Buffer.from(await pdf.save()) });
     await waitFor("a1.pdf · 1쪽");
-    await waitFor("마크업 5000개");
+    await waitFor("마크업 5,000개");
     const box = (await canvas().boundingBox())!;
     await page.mouse.move(box.x + box.width + 5, box.y + box.height + 5);
     // Per 256 px square of the canvas over the sheet: pixels in the markups' colours, read once the picture holds still.
@@ -198,10 +198,12 @@ describe("local-only editor in Chromium", () => {
     };
     const atFit = await settled();
     expect(atFit.filter((n) => n > 0).length).toBeGreaterThan(atFit.length / 2);
+    await page.evaluate(() => void ((window as unknown as { longTasks: number[] }).longTasks.length = 0));
 
     await page.keyboard.press("Control+=");
     await page.keyboard.press("Control+=");
     const zoomed = await settled();
+    expect(zoomed).not.toEqual(atFit);
     expect(zoomed.every((n) => n > 0)).toBe(true);
     await page.keyboard.press("Control+-");
     await page.keyboard.press("Control+0");
@@ -209,10 +211,10 @@ describe("local-only editor in Chromium", () => {
 
     await page.keyboard.press("r");
     await drag({ x: box.x + box.width * 0.4, y: box.y + box.height * 0.4 }, { x: box.x + box.width * 0.6, y: box.y + box.height * 0.6 });
-    await waitFor("마크업 5001개");
+    await waitFor("마크업 5,001개");
     await page.keyboard.press("Escape");
     await page.keyboard.press("Control+z");
-    await waitFor("마크업 5000개");
+    await waitFor("마크업 5,000개");
     await page.mouse.move(box.x + box.width + 5, box.y + box.height + 5);
     expect(await settled()).toEqual(atFit);
     const longTasks = await page.evaluate(() => (window as unknown as { longTasks: number[] }).longTasks);
