@@ -55,6 +55,7 @@ Pool::~Pool() {
   for (auto* connection : idle_) PQfinish(connection);
 }
 
+
 PGconn* Pool::acquire() {
   {
     std::unique_lock lock(mutex_);
@@ -90,23 +91,40 @@ PGconn* Pool::acquire() {
   return connection;
 }
 
+void Pool::finish(PGconn* connection) {
+  prepared_.erase(connection);
+  PQfinish(connection);
+  --open_;
+}
+
 void Pool::release(PGconn* connection) {
   const bool lost = PQstatus(connection) != CONNECTION_OK;
-  const bool healthy = !lost && PQtransactionStatus(connection) == PQTRANS_IDLE;
+  const bool healthy = !lost && PQtransactionStatus(connection) == PQTRANS_IDLE &&
+                       PQpipelineStatus(connection) == PQ_PIPELINE_OFF;
   std::lock_guard lock(mutex_);
   if (healthy) {
     idle_.push_back(connection);
   } else {
-    PQfinish(connection);
-    --open_;
+    finish(connection);
     // A lost connection usually means a restarted server: the idle ones are gone as well.
     if (lost) {
-      open_ -= idle_.size();
-      for (auto* idle : idle_) PQfinish(idle);
+      for (auto* idle : idle_) finish(idle);
       idle_.clear();
     }
   }
   available_.notify_one();
+}
+
+std::pair<std::string, bool> Pool::prepared_name(PGconn* connection, const std::string& sql) {
+  // Plan shapes are few, but a limit or a column list is part of the text: keep a bound.
+  constexpr std::size_t kPreparedPerConnection = 256;
+  std::lock_guard lock(mutex_);
+  auto& names = prepared_[connection];
+  if (auto it = names.find(sql); it != names.end()) return {it->second, false};
+  if (names.size() >= kPreparedPerConnection) return {};
+  auto name = "norvane_read_" + std::to_string(++prepared_count_);
+  names.emplace(sql, name);
+  return {name, true};
 }
 
 void Pool::with_connection(const std::function<void(PGconn*)>& fn) {
@@ -135,22 +153,120 @@ static void in_transaction(PGconn* connection, const std::string& opening,
   }
 }
 
-void Pool::with_caller_transaction(const auth::Caller& caller,
-                                   const std::function<bool(PGconn*)>& fn) {
-  // Only the three API roles; anything else would be a role of the owner's choosing.
+// Only the three API roles; anything else would be a role of the owner's choosing.
+static void require_api_role(const auth::Caller& caller) {
   if (caller.role != "anon" && caller.role != "authenticated" && caller.role != "service_role")
     throw Error("28000", "role is not allowed");
-  with_connection([&](PGconn* connection) {
-    in_transaction(
+}
+
+void Pool::with_caller_transaction(const auth::Caller& caller,
+                                   const std::function<bool(PGconn*)>& fn) {
+  require_api_role(caller);
+  with_connection([&](PGconn* connection) { caller_transaction(connection, caller, fn); });
+}
+
+void Pool::caller_transaction(PGconn* connection, const auth::Caller& caller,
+                              const std::function<bool(PGconn*)>& fn) {
+  require_api_role(caller);
+  in_transaction(
+      connection,
+      "begin; set local role " + caller.role + "; select set_config('request.jwt.claims', " +
+          literal(connection, caller.claims.dump()) +
+          ", true), set_config('request.jwt.claim.sub', " + literal(connection, caller.user_id) +
+          ", true), set_config('request.jwt.claim.role', " + literal(connection, caller.role) +
+          ", true), set_config('statement_timeout', " + literal(connection, statement_timeout_) +
+          ", true)",
+      fn);
+}
+
+namespace {
+
+// The results of one pipeline, read in the order its statements went out.
+class Pipeline {
+ public:
+  explicit Pipeline(PGconn* connection) : connection_(connection) {
+    if (!PQenterPipelineMode(connection_)) throw database_away();
+  }
+  ~Pipeline() {
+    // A pipeline cut short (the connection lost) leaves results unread: the pool then
+    // closes the connection, since it is not back out of pipeline mode.
+    if (PQpipelineStatus(connection_) != PQ_PIPELINE_OFF) PQexitPipelineMode(connection_);
+  }
+  void sent(int ok) const {
+    if (!ok) throw database_away();
+  }
+  // The next statement's result (the null that ends each statement's results is read too).
+  Result next() {
+    Result result(PQgetResult(connection_));
+    if (!result.get()) throw database_away();
+    if (PQresultStatus(result.get()) != PGRES_PIPELINE_SYNC)
+      while (PGresult* rest = PQgetResult(connection_)) PQclear(rest);
+    return result;
+  }
+
+ private:
+  PGconn* connection_;
+};
+
+}  // namespace
+
+Result Pool::read_as_caller(PGconn* connection, const auth::Caller& caller,
+                            const std::string& sql,
+                            const std::vector<std::optional<std::string>>& params) {
+  require_api_role(caller);
+  const std::string claims = caller.claims.dump();
+  if (claims.find('\0') != std::string::npos || caller.user_id.find('\0') != std::string::npos)
+    throw Error("22021", "text holds a NUL character");
+  std::vector<const char*> values;
+  for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
+  const char* settings[] = {caller.role.c_str(), claims.c_str(), caller.user_id.c_str(),
+                            statement_timeout_.c_str()};
+  auto [name, unprepared] = prepared_name(connection, sql);
+  Result set_up(nullptr), prepared(nullptr), statement(nullptr);
+  {
+    Pipeline pipeline(connection);
+    pipeline.sent(PQsendQueryParams(connection, "begin", 0, nullptr, nullptr, nullptr, nullptr, 0));
+    pipeline.sent(PQsendQueryParams(
         connection,
-        "begin; set local role " + caller.role + "; select set_config('request.jwt.claims', " +
-            literal(connection, caller.claims.dump()) +
-            ", true), set_config('request.jwt.claim.sub', " + literal(connection, caller.user_id) +
-            ", true), set_config('request.jwt.claim.role', " + literal(connection, caller.role) +
-            ", true), set_config('statement_timeout', " + literal(connection, statement_timeout_) +
-            ", true)",
-        fn);
-  });
+        "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+        "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, "
+        "true), set_config('statement_timeout', $4, true)",
+        4, nullptr, settings, nullptr, nullptr, 0));
+    const int count = static_cast<int>(values.size());
+    if (name.empty()) {
+      pipeline.sent(PQsendQueryParams(connection, sql.c_str(), count, nullptr, values.data(),
+                                      nullptr, nullptr, 0));
+    } else {
+      if (unprepared) pipeline.sent(PQsendPrepare(connection, name.c_str(), sql.c_str(), 0, nullptr));
+      pipeline.sent(PQsendQueryPrepared(connection, name.c_str(), count, values.data(), nullptr,
+                                        nullptr, 0));
+    }
+    pipeline.sent(PQsendQueryParams(connection, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0));
+    pipeline.sent(PQpipelineSync(connection));
+    pipeline.next();  // begin
+    set_up = pipeline.next();
+    if (unprepared && !name.empty()) prepared = pipeline.next();
+    statement = pipeline.next();
+    pipeline.next();  // commit
+    pipeline.next();  // the sync
+  }
+  const auto failed = [](const Result& result) {
+    const auto status = PQresultStatus(result.get());
+    return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK;
+  };
+  if (PQstatus(connection) != CONNECTION_OK) throw database_away();
+  if (failed(set_up)) {
+    PQclear(PQexec(connection, "rollback"));
+    checked(connection, std::move(set_up));
+  }
+  if (prepared.get() && failed(prepared)) {
+    // Its failure is the statement's (a name that does not exist); it is prepared again next time.
+    std::lock_guard lock(mutex_);
+    prepared_[connection].erase(sql);
+    statement = std::move(prepared);
+  }
+  if (failed(statement)) PQclear(PQexec(connection, "rollback"));
+  return statement;
 }
 
 void Pool::with_owner_transaction(const std::function<bool(PGconn*)>& fn) {

@@ -4,12 +4,15 @@
 
 #include <chrono>
 #include <condition_variable>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "auth/caller.hpp"
@@ -50,6 +53,7 @@ class Result {
     return text(row, column);
   }
   PGresult* get() const { return result_.get(); }
+  std::unique_ptr<PGresult, void (*)(PGresult*)> take() && { return std::move(result_); }
 
  private:
   std::unique_ptr<PGresult, void (*)(PGresult*)> result_;
@@ -76,6 +80,16 @@ class Pool {
   // fn runs in one transaction as the caller (role and JWT claims set locally); the
   // transaction commits when fn returns true and rolls back when it returns false or throws.
   void with_caller_transaction(const auth::Caller& caller, const std::function<bool(PGconn*)>& fn);
+  // The same on a connection fn of with_connection holds.
+  void caller_transaction(PGconn* connection, const auth::Caller& caller,
+                          const std::function<bool(PGconn*)>& fn);
+  // One reading statement as the caller in a single round trip, on a connection fn of
+  // with_connection holds: the transaction, the caller's settings, the statement (prepared
+  // once per connection for each text) and the commit go out together. Returns the
+  // statement's own result, failed or not (the transaction is then rolled back); throws
+  // Error when the caller's settings fail and Unavailable when the connection is lost.
+  Result read_as_caller(PGconn* connection, const auth::Caller& caller, const std::string& sql,
+                        const std::vector<std::optional<std::string>>& params);
   // The same as the owner role (auth and functions write what callers may not).
   void with_owner_transaction(const std::function<bool(PGconn*)>& fn);
   // Whether the database answers a ping now (asked at most once a second).
@@ -84,6 +98,10 @@ class Pool {
  private:
   PGconn* acquire();
   void release(PGconn* connection);
+  void finish(PGconn* connection);  // under mutex_
+  // The name of sql's prepared statement on connection, and whether it still needs preparing;
+  // empty when the connection holds its share of prepared statements already.
+  std::pair<std::string, bool> prepared_name(PGconn* connection, const std::string& sql);
 
   ConnectionTarget target_;
   PoolLimits limits_;
@@ -93,6 +111,8 @@ class Pool {
   std::mutex ping_mutex_;
   std::size_t open_ = 0;
   std::vector<PGconn*> idle_;
+  std::unordered_map<PGconn*, std::unordered_map<std::string, std::string>> prepared_;
+  std::uint64_t prepared_count_ = 0;
   std::mutex mutex_;
   std::condition_variable available_;
 };

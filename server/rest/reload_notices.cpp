@@ -5,7 +5,7 @@
 
 namespace norvane::server::rest {
 
-bool drain_reload_notices(PGconn* connection, SchemaCache& cache) {
+void drain_received_notices(PGconn* connection, SchemaCache& cache) {
   PQconsumeInput(connection);
   while (PGnotify* notice = PQnotifies(connection)) {
     std::unique_ptr<PGnotify, decltype(&PQfreemem)> guard(notice, &PQfreemem);
@@ -14,6 +14,10 @@ bool drain_reload_notices(PGconn* connection, SchemaCache& cache) {
       cache.invalidate();
     }
   }
+}
+
+bool drain_reload_notices(PGconn* connection, SchemaCache& cache) {
+  drain_received_notices(connection, cache);
   if (!cache.mark_listening(connection)) return false;
   // Inside a savepoint: where LISTEN is refused (a standby) the request still runs.
   std::unique_ptr<PGresult, decltype(&PQclear)> result(

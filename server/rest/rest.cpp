@@ -16,6 +16,23 @@ namespace norvane::server::rest {
 
 namespace {
 
+Outcome outcome_of(const PGresult* result, const PGconn* connection, const Statement& statement,
+                   const std::string& role) {
+  auto status = PQresultStatus(result);
+  Outcome outcome;
+  if (statement.affected_rows_only && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
+    outcome.page_total = std::atoll(PQcmdTuples(const_cast<PGresult*>(result)));
+    return outcome;
+  }
+  if (status != PGRES_TUPLES_OK || PQntuples(result) != 1) {
+    throw RestError(from_database(result, connection, role));
+  }
+  if (!PQgetisnull(result, 0, 0)) outcome.total = std::stoll(PQgetvalue(result, 0, 0));
+  outcome.page_total = std::stoll(PQgetvalue(result, 0, 1));
+  outcome.body = PQgetvalue(result, 0, 2);
+  return outcome;
+}
+
 Outcome execute(PGconn* connection, const Statement& statement, const std::string& role) {
   std::vector<const char*> values;
   values.reserve(statement.params.size());
@@ -24,19 +41,11 @@ Outcome execute(PGconn* connection, const Statement& statement, const std::strin
       PQexecParams(connection, statement.sql.c_str(), static_cast<int>(values.size()), nullptr, values.data(),
                    nullptr, nullptr, 0),
       &PQclear);
-  auto status = PQresultStatus(result.get());
-  Outcome outcome;
-  if (statement.affected_rows_only && (status == PGRES_COMMAND_OK || status == PGRES_TUPLES_OK)) {
-    outcome.page_total = std::atoll(PQcmdTuples(result.get()));
-    return outcome;
-  }
-  if (status != PGRES_TUPLES_OK || PQntuples(result.get()) != 1) {
-    throw RestError(from_database(result.get(), connection, role));
-  }
-  if (!PQgetisnull(result.get(), 0, 0)) outcome.total = std::stoll(PQgetvalue(result.get(), 0, 0));
-  outcome.page_total = std::stoll(PQgetvalue(result.get(), 0, 1));
-  outcome.body = PQgetvalue(result.get(), 0, 2);
-  return outcome;
+  return outcome_of(result.get(), connection, statement, role);
+}
+
+Response internal_error() {
+  return respond_error({500, "PGRST000", "Internal error while answering the request", std::nullopt, std::nullopt});
 }
 
 Response answer(const Request& request, PGconn* in_transaction, SchemaCache& schema_cache) {
@@ -63,12 +72,41 @@ Response answer(const Request& request, PGconn* in_transaction, SchemaCache& sch
     return respond(plan, outcome);
   } catch (const RestError& e) {
     return respond_error(e.error());
-  } catch (const std::exception& e) {
-    return respond_error({500, "PGRST000", "Internal error while answering the request", std::nullopt, std::nullopt});
+  } catch (const std::exception&) {
+    return internal_error();
   }
 }
 
 }  // namespace
+
+std::optional<Response> handle_read(const Request& request, PGconn* idle, SchemaCache& schema_cache,
+                                    const RunRead& run) {
+  if ((request.method != "GET" && request.method != "HEAD") || request.api_token) return std::nullopt;
+  drain_received_notices(idle, schema_cache);
+  if (!schema_cache.ready_on(idle)) return std::nullopt;
+  Plan plan;
+  Statement statement;
+  try {
+    ApiRequest api = parse_request(request, schema_cache.exposed_schemas());
+    plan = make_plan(api, *schema_cache.current(idle));
+    if (plan.action != Action::read) return std::nullopt;
+    statement = render(plan);
+  } catch (const MissingName&) {
+    return std::nullopt;  // the full road reloads the picture once
+  } catch (const RestError& e) {
+    return respond_error(e.error());
+  } catch (const std::exception&) {
+    return internal_error();
+  }
+  PGresultPtr result = run(statement.sql, statement.params);
+  try {
+    return respond(plan, outcome_of(result.get(), idle, statement, request.role));
+  } catch (const RestError& e) {
+    return respond_error(e.error());
+  } catch (const std::exception&) {
+    return internal_error();
+  }
+}
 
 Response handle(const Request& request, PGconn* in_transaction, SchemaCache& schema_cache) {
   bool listened_now = drain_reload_notices(in_transaction, schema_cache);

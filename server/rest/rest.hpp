@@ -7,7 +7,10 @@
 // rows of an update) must roll the writes back.
 #include <libpq-fe.h>
 
+#include <functional>
 #include <map>
+#include <memory>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -42,5 +45,17 @@ struct Response {
 class SchemaCache;
 
 Response handle(const Request& request, PGconn* in_transaction, SchemaCache& schema);
+
+// Runs one reading statement as the caller, in a transaction of its own, and hands back its
+// result, failed or not.
+using PGresultPtr = std::unique_ptr<PGresult, void (*)(PGresult*)>;
+using RunRead = std::function<PGresultPtr(const std::string& sql,
+                                          const std::vector<std::optional<std::string>>& params)>;
+
+// A table read that needs nothing but its statement (the picture current on a connection
+// that listens, no API token) is answered through `run` in one round trip; nullopt when the
+// request needs `handle` and the full transaction. `idle` has no transaction open.
+std::optional<Response> handle_read(const Request& request, PGconn* idle, SchemaCache& schema,
+                                    const RunRead& run);
 
 }  // namespace norvane::server::rest

@@ -65,9 +65,17 @@ void register_routes(Services& services) {
         }
         Response response;
         try {
-          pool.with_caller_transaction(caller, [&](PGconn* connection) {
-            response = handle(rest_request, connection, *cache);
-            return response.status < 400;
+          pool.with_connection([&](PGconn* connection) {
+            const auto run = [&](const std::string& sql,
+                                 const std::vector<std::optional<std::string>>& params) {
+              return pool.read_as_caller(connection, caller, sql, params).take();
+            };
+            if (auto read = handle_read(rest_request, connection, *cache, run))
+              return void(response = std::move(*read));
+            pool.caller_transaction(connection, caller, [&](PGconn* in_transaction) {
+              response = handle(rest_request, in_transaction, *cache);
+              return response.status < 400;
+            });
           });
         } catch (const db::Error& e) {
           // A failure at commit (deferred constraints) or of the connection is the answer.

@@ -209,6 +209,12 @@ bool SchemaCache::mark_listening(const PGconn* connection) {
   return listening_.insert(connection).second;
 }
 
+bool SchemaCache::ready_on(const PGconn* connection) {
+  if (stale_.load()) return false;
+  std::lock_guard lock(mutex_);
+  return listening_.contains(connection);
+}
+
 void SchemaCache::forget_listening(const PGconn* connection) {
   std::lock_guard lock(mutex_);
   listening_.erase(connection);

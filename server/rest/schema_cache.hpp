@@ -98,6 +98,9 @@ class SchemaCache {
 
   // Connections that listen for reload notices: mark returns false when already marked.
   bool mark_listening(const PGconn* connection);
+  // Whether a request on connection can be planned without a query: the picture is current
+  // and the connection listens for reloads.
+  bool ready_on(const PGconn* connection);
   void forget_listening(const PGconn* connection);
 
  private:
