@@ -107,6 +107,20 @@ describe("waits on the database", () => {
     expect(error?.code).toBe("57014");
     expect(Date.now() - started).toBeLessThan(8000);
   });
+
+  it("cut a table read at the time-out, however many times it is read", async () => {
+    await server.sql(
+      "create view public.slow_rows as select 1 as id from pg_sleep(10); " +
+        "grant select on public.slow_rows to authenticated; notify pgrst, 'reload schema'",
+    );
+    // Repeated reads reach connections that already hold the read prepared.
+    for (let i = 0; i < 3; i++) {
+      const started = Date.now();
+      const { error } = await member.from("slow_rows").select("id");
+      expect(error?.code).toBe("57014");
+      expect(Date.now() - started).toBeLessThan(8000);
+    }
+  });
 });
 
 describe("the database dying under the server", () => {

@@ -228,4 +228,17 @@ describe("schema changes", () => {
     const otherSchema = await db.schema("auth").from("users").select("id");
     expect(otherSchema.error).toMatchObject({ code: "PGRST106" });
   });
+
+  it("reads a table's new shape after it changes under reads already made", async () => {
+    const admin = serviceClient(server);
+    const exec = async (sql: string) => expect((await admin.rpc("rest_test_exec", { p_sql: sql })).error).toBeNull();
+    await exec(
+      "create table public.rest_shape (id int primary key); insert into public.rest_shape values (1); " +
+        "grant select on public.rest_shape to anon; notify pgrst, 'reload schema'",
+    );
+    await expect.poll(async () => (await db.from("rest_shape").select("*")).data).toEqual([{ id: 1 }]);
+    for (let i = 0; i < 4; i++) expect((await db.from("rest_shape").select("*")).data).toEqual([{ id: 1 }]);
+    await exec("alter table public.rest_shape add column note text not null default 'n'; notify pgrst, 'reload schema'");
+    await expect.poll(async () => (await db.from("rest_shape").select("*")).data).toEqual([{ id: 1, note: "n" }]);
+  });
 });
