@@ -8,11 +8,11 @@ import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, up
 // the other, and a reviewer approves a markup named by a typed pin prefix. Then A turns
 // minutes loaded from a text file into a decision, seen on the inbox's timeline, and an
 // action item that A ticks off; B's bell counts the action assigned to B, which B accepts
-// from the inbox. Then in Korean, A mentions B, whose bell opens the channel, and A accepts an
-// issue proposed from minutes onto the drawing, which the inbox's recent activity lists. In
-// the profile, A's issued API token is gone once its dialog closes; A's organisation shows an
-// invitation code once and a fresh one on copy, which B joins with; B, an admin, finds no
-// remove button on the owner's row.
+// from the inbox. Then in Korean, A mentions B, whose bell opens the channel, A accepts an
+// issue proposed from minutes onto the drawing, which the inbox's recent activity lists, and B
+// accepts an action in the inbox. In the profile, A's issued API token is gone once its dialog
+// closes; A's organisation shows an invitation code once and a fresh one on copy, which B
+// joins with; B, an admin, finds no remove button on the owner's row.
 
 const dist = resolve(repo, process.env.NORVANE_ROUTER_WEB_DIST ?? "build/web-router");
 
@@ -233,6 +233,25 @@ describe("the chat between two members in Chromium", () => {
       await a.waitForURL((url) => url.pathname.startsWith(projectPath), { timeout: 30_000 });
     } finally {
       await setLang(a, "en");
+    }
+  });
+
+  it("in Korean, B accepts an action assigned to B from the inbox", async () => {
+    const projectId = projectPath.split("/")[2]!;
+    const action = (await server.sql(`insert into public.project_actions (project_id, title, assignee_id, created_by)
+      select '${projectId}', '배수관 교체 확인', b.id, a.id from auth.users a, auth.users b
+       where a.email = '${emailA}' and b.email = '${emailB}' returning action_id`)).split("\n")[0]!.trim();
+    await setLang(b, "ko");
+    try {
+      await b.goto(server.webOrigin + "/inbox");
+      const row = b.getByRole("region", { name: "내 할 일" }).locator("li", { hasText: "배수관 교체 확인" });
+      await row.getByRole("button", { name: "수락", exact: true }).click({ timeout: 30_000 });
+      await expect
+        .poll(async () => (await server.sql(`select status from public.project_actions where action_id = '${action}'`)).trim(), { timeout: 30_000 })
+        .toBe("accepted");
+    } finally {
+      await server.sql(`update public.project_actions set status = 'cancelled' where action_id = '${action}'`);
+      await setLang(b, "en");
     }
   });
 
