@@ -194,20 +194,24 @@ describe("local-only editor in Chromium", () => {
     const settled = async () => {
       let last = "";
       await expect.poll(async () => last === (last = await cells())).toBe(true);
-      return last.split(",").map(Number);
+      return last;
     };
+    // The first frame paints every tile at once: the picture is whole as soon as it holds still.
     const atFit = await settled();
-    expect(atFit.filter((n) => n > 0).length).toBeGreaterThan(atFit.length / 2);
+    const counts = atFit.split(",").map(Number);
+    expect(counts.filter((n) => n > 0).length).toBeGreaterThan(counts.length / 2);
     await page.evaluate(() => void ((window as unknown as { longTasks: number[] }).longTasks.length = 0));
 
     await page.keyboard.press("Control+=");
     await page.keyboard.press("Control+=");
-    const zoomed = await settled();
-    expect(zoomed).not.toEqual(atFit);
-    expect(zoomed.every((n) => n > 0)).toBe(true);
+    // No square of the zoomed sheet goes blank, painted or standing in for its tiles.
+    await expect.poll(async () => {
+      const zoomed = await cells();
+      return zoomed !== atFit && zoomed.split(",").every((n) => Number(n) > 0);
+    }).toBe(true);
     await page.keyboard.press("Control+-");
     await page.keyboard.press("Control+0");
-    expect(await settled()).toEqual(atFit);
+    await expect.poll(cells).toBe(atFit);
 
     await page.keyboard.press("r");
     await drag({ x: box.x + box.width * 0.4, y: box.y + box.height * 0.4 }, { x: box.x + box.width * 0.6, y: box.y + box.height * 0.6 });
@@ -216,7 +220,7 @@ describe("local-only editor in Chromium", () => {
     await page.keyboard.press("Control+z");
     await waitFor("마크업 5,000개");
     await page.mouse.move(box.x + box.width + 5, box.y + box.height + 5);
-    expect(await settled()).toEqual(atFit);
+    await expect.poll(cells).toBe(atFit);
     const longTasks = await page.evaluate(() => (window as unknown as { longTasks: number[] }).longTasks);
     console.log(`long tasks after the first paint: ${longTasks.length}, longest ${Math.max(0, ...longTasks).toFixed(0)} ms`);
   });
