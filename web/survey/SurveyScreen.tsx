@@ -26,6 +26,7 @@ import { CameraDialog, cameraAvailable } from "./CameraDialog";
 import { FocusDialog } from "./FocusDialog";
 import { LOCAL_PHOTO, localPhotoId, mergeServerEntries, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
 import { SurveyFields } from "./SurveyFields";
+import { uploadedPhotoId } from "./photoPath";
 import type { WallDirection } from "./wallProbe";
 import "./survey.css";
 
@@ -410,7 +411,11 @@ export function SurveyScreen(props: SurveyScreenProps) {
     setPushing(false);
     // Moved on meanwhile: the pushed entries are already in that area's stored draft.
     if (shownKey.current !== pushedKey) return;
-    setEntries(sortByNumber(result.entries));
+    // Entries edited while the push ran stay as they are; only uploaded photos take their paths.
+    const uploaded = new Map(result.entries.flatMap((e) => e.photos.flatMap((p) => (uploadedPhotoId(p.path) ? [[LOCAL_PHOTO + uploadedPhotoId(p.path), p.path] as const] : []))));
+    const withPaths = (e: SurveyEntry) => (e.photos.some((p) => uploaded.has(p.path)) ? { ...e, photos: e.photos.map((p) => ({ ...p, path: uploaded.get(p.path) ?? p.path })) } : e);
+    setEntries((list) => list.map(withPaths));
+    setCurrent((c) => withPaths(c));
     if (result.kind === "create" || result.kind === "update") {
       setKnown(new Set([...known, ...result.entries.map((e) => e.uid)]));
       setLastPushFailed(false);

@@ -51,3 +51,6 @@ export function photoExtension(type: string, fileName: string, downscaled: boole
 export function surveyPhotoPath(projectId: string, area: string, no: string, seq: number, photoId: string, ext: string): string {
   return `${projectId}/survey_${areaSlug(area)}__${numberSlug(no)}-${seq}__${photoId}.${ext}`;
 }
+
+/** The photo id an uploaded path ends with, or null for other paths. */
+export const uploadedPhotoId = (path: string): string | null => /__([0-9a-f-]{36})\.[a-z0-9]+$/i.exec(path)?.[1] ?? null;
