@@ -137,5 +137,53 @@ describe("the mobile shell in Chromium", () => {
     const start = page.locator(".mb-sheet-item").filter({ has: card(page, pinnedSheet) }).getByRole("button", { name: "Start damage survey" });
     await start.click();
     await expect.poll(() => page.evaluate(() => document.body.dataset.surveyOpen)).toBe("1");
+
+    // Two pins on the drawing: the second tap saves #1 and starts #2 at that spot.
+    const survey = page.locator(".survey-screen");
+    await survey.locator('.survey-plan-stage[data-state="ready"]').waitFor({ timeout: 60_000 });
+    await expect.poll(() => survey.getByRole("button", { name: "Next", exact: true }).isEnabled()).toBe(true);
+    await survey.getByRole("button", { name: "보", exact: true }).click();
+    await survey.getByRole("button", { name: "수직균열", exact: true }).click();
+    const plan = survey.getByTestId("survey-plan-canvas");
+    const tap = async (x: number, y: number) => {
+      const box = (await plan.boundingBox())!;
+      await plan.click({ position: { x: box.width * x, y: box.height * y } });
+    };
+    await tap(0.3, 0.3);
+    await survey.locator('g[data-pin="1"]').waitFor();
+    await tap(0.7, 0.7);
+    await survey.locator('g[data-pin="2"]').waitFor();
+    await survey.getByRole("button", { name: "길이", exact: true }).click();
+    const pad = page.getByRole("dialog", { name: "길이" });
+    for (const key of ["1", "2", "0", "0"]) await pad.getByRole("button", { name: key, exact: true }).click();
+    await pad.getByRole("button", { name: "OK" }).click();
+    await survey.getByRole("button", { name: "Next", exact: true }).click();
+
+    // Renumbering bottom-up swaps the two; undo puts them back.
+    const rail = survey.getByRole("list", { name: "Records" });
+    const railNumbers = () => rail.locator("b").allTextContents();
+    await expect.poll(railNumbers).toEqual(["1", "2"]);
+    await survey.getByRole("button", { name: "Renumber", exact: true }).click();
+    const renumber = page.getByRole("dialog", { name: "Renumber" });
+    await renumber.getByLabel("Flip top-bottom").check();
+    await renumber.getByRole("button", { name: "Apply" }).click();
+    await survey.getByRole("button", { name: "Undo renumbering" }).click();
+    await survey.getByText("Numbers restored").waitFor();
+
+    await survey.getByRole("button", { name: /^Upload/ }).first().click();
+    await survey.getByText("Uploaded 2 records").waitFor();
+    await survey.getByText("All uploaded").waitFor();
+    const logs = async () =>
+      JSON.parse(
+        await road.server.sql(
+          `select coalesce(json_agg(e order by e->>'no'), '[]') from public.inspection_logs, jsonb_array_elements(body->'entries') e where project_id = '${projectId}'`,
+        ),
+      ) as { no: string; values: Record<string, unknown>; pin?: { anchor: { x: number; y: number } } }[];
+    const entries = await logs();
+    expect(entries.map((e) => [e.no, e.values.member, e.values.length_mm ?? null])).toEqual([
+      ["1", "보", null],
+      ["2", "보", 1200],
+    ]);
+    expect(entries[0]!.pin!.anchor.x).toBeCloseTo(0.3, 1);
   });
 });
