@@ -105,5 +105,23 @@ TEST(IfcMeshes, ExtrudesPlacedProfilesInMetres) {
   EXPECT_EQ(encoded.size(), 4u + 4 + 4 + 24 + 2 * 12 * 9 * 4);
 }
 
+TEST(IfcMeshes, StreamsElementsInBatchesInFileOrder) {
+  std::string model = kModel;
+  // A second wall after the first, sharing its body.
+  model.replace(model.find("#21=IFCSPACE"), 0, "#19=IFCWALL('1O2Fr$t4X7Zf8NOew3FLOH',$,'W0',$,$,#7,#14,$,$);\n");
+  StepFile file;
+  ASSERT_EQ(readStep(model, file), "");
+  MeshStream stream(std::move(file));
+  ModelMeshes batch;
+  std::vector<std::uint32_t> order;
+  while (stream.next(batch, 1)) {
+    ASSERT_EQ(batch.elements.size(), 1u);
+    order.push_back(batch.elements[0].expressId);
+  }
+  EXPECT_EQ(stream.error(), "");
+  EXPECT_EQ(order, (std::vector<std::uint32_t>{19, 20}));
+  EXPECT_FALSE(stream.next(batch, 1));
+}
+
 }  // namespace
 }  // namespace norvane::ifc

@@ -51,15 +51,20 @@ const std::unordered_set<std::string_view> kWithoutBody = {
 
 class Builder {
  public:
-  Builder(const StepFile& file, const MeshLimits& limits) : f_(file), limits_(limits) {}
-
-  std::string run(ModelMeshes& out) {
+  Builder(const StepFile& file, const MeshLimits& limits) : f_(file), limits_(limits) {
     readUnit();
-    std::vector<std::uint32_t> ids;
-    ids.reserve(f_.entities.size());
-    for (const auto& [id, entity] : f_.entities) ids.push_back(id);
-    std::sort(ids.begin(), ids.end());
-    for (std::uint32_t id : ids) {
+    ids_.reserve(f_.entities.size());
+    for (const auto& [id, entity] : f_.entities) ids_.push_back(id);
+    std::sort(ids_.begin(), ids_.end());
+  }
+
+  bool done() const { return cursor_ >= ids_.size(); }
+
+  // Meshes elements in file order until `max` more have geometry or the file ends.
+  std::string next(ModelMeshes& out, std::size_t max) {
+    std::size_t added = 0;
+    while (cursor_ < ids_.size() && added < max) {
+      std::uint32_t id = ids_[cursor_++];
       const Entity& e = f_.entities.at(id);
       if (e.args.size() < 7 || e.args[0].kind != Value::Kind::String || kWithoutBody.count(e.type)) continue;
       const Entity* shape = ref(e.args[6], "IFCPRODUCTDEFINITIONSHAPE");
@@ -71,7 +76,10 @@ class Builder {
       Frame placement = e.args[5].kind == Value::Kind::Ref ? placementOf(e.args[5].ref, 0) : Frame{};
       for (const Entity* rep : bodyRepresentations(*shape)) items(*rep, placement, mesh, 0);
       if (!error_.empty()) return error_;
-      if (!mesh.positions.empty()) out.elements.push_back(std::move(mesh));
+      if (!mesh.positions.empty()) {
+        out.elements.push_back(std::move(mesh));
+        ++added;
+      }
     }
     return {};
   }
@@ -421,6 +429,8 @@ class Builder {
   std::size_t floats_ = 0;
   std::string error_;
   std::unordered_map<std::uint32_t, Frame> placements_;
+  std::vector<std::uint32_t> ids_;
+  std::size_t cursor_ = 0;
 };
 
 void put32(std::vector<std::uint8_t>& out, std::uint32_t v) {
@@ -441,9 +451,28 @@ void putFloats(std::vector<std::uint8_t>& out, const std::vector<float>& values)
 
 std::string buildMeshes(const StepFile& file, ModelMeshes& out, const MeshLimits& limits) {
   ModelMeshes built;
-  std::string error = Builder(file, limits).run(built);
+  Builder builder(file, limits);
+  std::string error = builder.next(built, SIZE_MAX);
   if (error.empty()) out = std::move(built);
   return error;
+}
+
+struct MeshStream::State {
+  StepFile file;
+  MeshLimits limits;
+  Builder builder;
+  State(StepFile&& f, const MeshLimits& l) : file(std::move(f)), limits(l), builder(file, limits) {}
+};
+
+MeshStream::MeshStream(StepFile file, const MeshLimits& limits) : state_(std::make_unique<State>(std::move(file), limits)) {}
+MeshStream::~MeshStream() = default;
+
+bool MeshStream::next(ModelMeshes& out, std::size_t max) {
+  out.elements.clear();
+  if (!error_.empty() || state_->builder.done()) return false;
+  error_ = state_->builder.next(out, max);
+  if (!error_.empty()) out.elements.clear();
+  return error_.empty() && !out.elements.empty();
 }
 
 std::string meshIfc(std::string_view text, ModelMeshes& out) {

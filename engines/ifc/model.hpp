@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -32,6 +33,22 @@ struct ModelMeshes {
 
 // Empty on success, else the reason the model was refused.
 std::string buildMeshes(const StepFile& file, ModelMeshes& out, const MeshLimits& limits = {});
+
+// The meshes of a model a few elements at a time, so the first can be shown early.
+class MeshStream {
+ public:
+  explicit MeshStream(StepFile file, const MeshLimits& limits = {});
+  ~MeshStream();
+  // The next elements with geometry, at most `max`, in file order; false at the end or on
+  // a refusal (then `error` says why and `out` is empty).
+  bool next(ModelMeshes& out, std::size_t max);
+  const std::string& error() const { return error_; }
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
+  std::string error_;
+};
 
 // Reads the text and builds its meshes.
 std::string meshIfc(std::string_view text, ModelMeshes& out);

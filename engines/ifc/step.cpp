@@ -165,6 +165,8 @@ class Reader {
     }
     if (!expect('(')) return false;
     out.kind = Value::Kind::List;
+    // Most lists are points and short attribute lists: grown once, not three times.
+    out.items.reserve(4);
     skipSpace();
     if (at_ < s_.size() && s_[at_] == ')') {
       ++at_;
@@ -276,6 +278,8 @@ class Reader {
 
 std::string readStep(std::string_view text, StepFile& out, const StepLimits& limits) {
   StepFile read;
+  // About one instance a line of some 50 characters: one allocation of the table instead of many.
+  read.entities.reserve(text.size() / 50);
   std::string error = Reader(text, limits).run(read);
   if (error.empty()) out = std::move(read);
   return error;

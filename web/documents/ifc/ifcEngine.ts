@@ -3,7 +3,7 @@
 import * as THREE from "three";
 import { OrbitControls } from "three/examples/jsm/controls/OrbitControls.js";
 import { CSS2DObject, CSS2DRenderer } from "three/examples/jsm/renderers/CSS2DRenderer.js";
-import type { ElementMesh } from "./ifcMeshes";
+import { elementOfTriangle, type MeshBatch } from "./ifcMeshes";
 import type { IfcLoadRequest, IfcWorkerReply } from "./ifcWorkerProtocol";
 
 export interface XYZ {
@@ -128,16 +128,14 @@ export function createIfcEngine({ container, fragWorkerUrl, webIfcWasmUrl }: Ifc
     for (const [id, answer] of waiting) answer({ id, kind: "error", message: "3D worker terminated" });
   };
 
-  function addMeshes(model: Model, modelId: string, meshes: ElementMesh[]) {
-    for (const m of meshes) {
-      const geometry = new THREE.BufferGeometry();
-      geometry.setAttribute("position", new THREE.BufferAttribute(m.positions, 3));
-      geometry.setAttribute("normal", new THREE.BufferAttribute(m.normals, 3));
-      const mesh = new THREE.Mesh(geometry, material);
-      mesh.userData = { localId: m.localId, modelId };
-      model.group.add(mesh);
-      if (m.globalId) model.guids.set(m.localId, m.globalId);
-    }
+  function addBatch(model: Model, modelId: string, batch: MeshBatch) {
+    const geometry = new THREE.BufferGeometry();
+    geometry.setAttribute("position", new THREE.BufferAttribute(batch.positions, 3));
+    geometry.setAttribute("normal", new THREE.BufferAttribute(batch.normals, 3));
+    const mesh = new THREE.Mesh(geometry, material);
+    mesh.userData = { modelId, batch: { localIds: batch.localIds, firstTriangles: batch.firstTriangles } };
+    model.group.add(mesh);
+    batch.globalIds.forEach((guid, i) => guid && model.guids.set(batch.localIds[i]!, guid));
   }
 
   function frame(group: THREE.Object3D) {
@@ -192,7 +190,7 @@ export function createIfcEngine({ container, fragWorkerUrl, webIfcWasmUrl }: Ifc
         waiting.set(id, (reply) => {
           if (disposed) return;
           if (reply.kind === "meshes") {
-            addMeshes(model, modelId, reply.meshes);
+            addBatch(model, modelId, reply.batch);
             if (!framed) frame(model.group);
             framed = true;
             return;
@@ -220,8 +218,9 @@ export function createIfcEngine({ container, fragWorkerUrl, webIfcWasmUrl }: Ifc
       raycaster.setFromCamera(new THREE.Vector2((x / width) * 2 - 1, -(y / height) * 2 + 1), cam);
       const [hit] = raycaster.intersectObjects([...models.values()].map((m) => m.group), true);
       if (!hit) return null;
-      const { localId, modelId } = hit.object.userData as { localId?: unknown; modelId?: string };
+      const { modelId, batch } = hit.object.userData as { modelId?: string; batch?: Pick<MeshBatch, "localIds" | "firstTriangles"> };
       const result: RaycastHit = { point: xyz(hit.point), ifcGuid: null, modelId: modelId ?? "" };
+      const localId = batch && typeof hit.faceIndex === "number" ? batch.localIds[elementOfTriangle(batch, hit.faceIndex)] : undefined;
       if (typeof localId === "number") {
         result.localId = localId;
         result.ifcGuid = (modelId && models.get(modelId)?.guids.get(localId)) || null;

@@ -1,6 +1,6 @@
 // Messages between the 3D viewer's engine and its worker. Every load request gets mesh
 // batches as they are decoded, then exactly one `done` or `error` with the same id.
-import { decodeMeshes, type ElementMesh } from "./ifcMeshes";
+import { decodeMeshBatch, type MeshBatch } from "./ifcMeshes";
 import type { IfcMesher } from "./ifcEngineWasm";
 
 export interface IfcLoadRequest {
@@ -11,12 +11,12 @@ export interface IfcLoadRequest {
 }
 
 export type IfcWorkerReply =
-  | { id: number; kind: "meshes"; meshes: ElementMesh[] }
+  | { id: number; kind: "meshes"; batch: MeshBatch }
   | { id: number; kind: "done" }
   | { id: number; kind: "error"; message: string };
 
-/** Meshes per message: the first ones show while the rest are still on their way. */
-export const MESH_BATCH = 200;
+/** Elements per message, drawn as one mesh: the first ones show while the rest are still being made. */
+export const MESH_BATCH = 500;
 
 /**
  * The worker's handler. The engine is made on the first request and kept; a failed creation
@@ -34,11 +34,10 @@ export function ifcLoadHandler(
         mesher = null;
         throw error;
       });
-      const meshes = decodeMeshes(mesh(new Uint8Array(bytes)));
-      for (let at = 0; at < meshes.length; at += MESH_BATCH) {
-        const batch = meshes.slice(at, at + MESH_BATCH);
-        post({ id, kind: "meshes", meshes: batch }, batch.flatMap((m) => [m.positions.buffer, m.normals.buffer]));
-      }
+      mesh(new Uint8Array(bytes), MESH_BATCH, (encoded) => {
+        const batch = decodeMeshBatch(encoded);
+        post({ id, kind: "meshes", batch }, [batch.positions.buffer, batch.normals.buffer, batch.localIds.buffer, batch.firstTriangles.buffer]);
+      });
       post({ id, kind: "done" }, []);
     } catch (error) {
       post({ id, kind: "error", message: error instanceof Error ? error.message : String(error) }, []);
