@@ -1,7 +1,8 @@
-// Requests per second of a 100-row table read through norvane-server (HTTP, auth, one
-// transaction as the caller, the REST pipeline) against pgbench running the same SQL on the
-// same cluster: the caller's transaction with the rendered statement (the target, >= 0.5),
-// and the bare statement alone for reference.
+// Requests per second of a 100-row table read through norvane-server (HTTP, auth, the caller's
+// transaction, the REST pipeline) against pgbench running SQL on the same cluster: the caller's
+// transaction statement by statement, and the bare statement alone (the target, >= 0.6). The
+// server sends its transaction in one round trip: begin, role and claims, the prepared statement
+// and commit go out together.
 import { execFile } from "node:child_process";
 import { promisify } from "node:util";
 import { writeFileSync } from "node:fs";
@@ -74,8 +75,8 @@ try {
     `rest select 100 rows: server ${viaServer.toFixed(0)} req/s; pgbench ${sameSql.toFixed(0)} tx/s with the same ` +
       `transaction, ${bare.toFixed(0)} tx/s for the bare statement`,
   );
-  console.log(`ratio server/pgbench (same SQL): ${(viaServer / sameSql).toFixed(2)} (target >= 0.50)`);
-  console.log(`ratio server/pgbench (bare statement): ${(viaServer / bare).toFixed(2)}`);
+  console.log(`ratio server/pgbench (same SQL): ${(viaServer / sameSql).toFixed(2)}`);
+  console.log(`ratio server/pgbench (bare statement): ${(viaServer / bare).toFixed(2)} (target >= 0.60)`);
 } finally {
   await server.stop();
 }
