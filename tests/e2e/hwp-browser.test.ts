@@ -1,12 +1,15 @@
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
+import { Document, Packer, Paragraph } from "docx";
 import { PDFDocument, StandardFonts } from "pdf-lib";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { openDocumentPage, type DocumentPage } from "../support/document-page";
+import { xlsxFromCsv } from "../support/libreoffice";
 
 // The HWP engine's WebAssembly build served to real Chromium: a daily report's first page
-// rendered as SVG, drawn as an image and read back.
+// rendered as SVG, drawn as an image and read back; the forms' text extracted in the page.
 
 let opened: DocumentPage | undefined;
 let page: Page;
@@ -87,7 +90,23 @@ describe("HWP engine in Chromium", () => {
   it("reads the forms' text and finds the photo sheet's pad through the modules loaded on demand", async () => {
     const report = await PDFDocument.create();
     report.addPage([400, 300]).drawText("Daily report of\nthe site", { x: 20, y: 250, size: 14, font: await report.embedFont(StandardFonts.Helvetica), lineHeight: 16 });
-    const files = { "daily_report.hwp": fixture("daily_report.hwp"), "daily_report.hwpx": fixture("daily_report.hwpx"), "report.pdf": Array.from(await report.save()) };
+    // Minutes from the DOCX writer the reports use; a workbook LibreOffice Calc made.
+    const minutes = await Packer.toBuffer(new Document({ sections: [{ children: [new Paragraph("회의록"), new Paragraph("안건: 기초 타설")] }] }));
+    const dir = mkdtempSync(join(tmpdir(), "nv-xlsx-"));
+    let workbook: Buffer;
+    try {
+      writeFileSync(join(dir, "daily.csv"), "공사명,노르베인 신축공사,,\n,,,\n인원,12,,\n날씨,,맑음,\n");
+      workbook = await xlsxFromCsv(join(dir, "daily.csv"));
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+    const files = {
+      "daily_report.hwp": fixture("daily_report.hwp"),
+      "daily_report.hwpx": fixture("daily_report.hwpx"),
+      "report.pdf": Array.from(await report.save()),
+      "minutes.docx": Array.from(minutes),
+      "daily.xlsx": Array.from(workbook),
+    };
     const result = await page.evaluate(async ({ files, photo }) => {
       const extraction = await window.templates!.loadTemplateExtraction();
       const texts: Record<string, string> = {};
@@ -104,6 +123,8 @@ describe("HWP engine in Chromium", () => {
       expect(result.texts[name]!.split("\n")).toEqual(expect.arrayContaining(["공사명 | 노르베인 신축공사", "작업내용 | 기초 콘크리트 타설"]));
     }
     expect(result.texts["report.pdf"]).toBe("Daily report of the site");
+    expect(result.texts["minutes.docx"]!.trim().split(/\n+/)).toEqual(["회의록", "안건: 기초 타설"]);
+    expect(result.texts["daily.xlsx"]).toBe("공사명 | 노르베인 신축공사\n인원 | 12\n날씨 |  | 맑음");
     expect(result.pads).toEqual(["사진대지 사진 대지 (p1–3)"]);
-  });
+  }, 180_000);
 });
