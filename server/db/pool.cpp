@@ -1,6 +1,7 @@
 #include "db/pool.hpp"
 
 #include <iostream>
+#include <string_view>
 
 namespace norvane::server::db {
 
@@ -265,7 +266,15 @@ Result Pool::read_as_caller(PGconn* connection, const auth::Caller& caller,
     prepared_[connection].erase(sql);
     statement = std::move(prepared);
   }
-  if (failed(statement)) PQclear(PQexec(connection, "rollback"));
+  if (failed(statement)) {
+    PQclear(PQexec(connection, "rollback"));
+    // The session's prepared statements were dropped under us (DEALLOCATE): prepare anew.
+    const char* state = PQresultErrorField(statement.get(), PG_DIAG_SQLSTATE);
+    if (state && std::string_view(state) == "26000") {
+      std::lock_guard lock(mutex_);
+      prepared_.erase(connection);
+    }
+  }
   return statement;
 }
 
