@@ -4,7 +4,7 @@
 import { createRoomMarkups } from "../../../bench/canvas/page/markups";
 import { paintFrame } from "../../../web/editor/canvas/frame";
 import { FrameLayers } from "../../../web/editor/canvas/layers";
-import { TILE_PX } from "../../../web/editor/canvas/tiles";
+import { tileSide } from "../../../web/editor/canvas/tiles";
 import type { ViewportState } from "../../../web/editor/canvas/view";
 import { createSymbolImageCache } from "../../../web/editor/painter/symbols";
 import { DEFAULT_THEME } from "../../../web/editor/painter/theme";
@@ -23,6 +23,7 @@ function cases(ratio: number): Record<string, [Step, Step]> {
   const zoom = 0.6;
   const view: ViewportState = { zoom, panX: -120.5, panY: -80 };
   const at = unit(zoom, ratio);
+  const TILE_PX = tileSide(ratio);
   const room = createRoomMarkups(A1, 1500);
   // Filled and thick, so a tile left unpainted after a change shows in thousands of pixels.
   const style = { strokeColor: "#e11d48", strokeWidth: 8, fillColor: "#1c1f22", fillOpacity: 1 };

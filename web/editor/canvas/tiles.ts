@@ -1,4 +1,4 @@
-// The markup layer in square tiles of TILE_PX device pixels over the zoomed page, keyed by
+// The markup layer in square tiles of TILE_CSS_PX screen pixels over the zoomed page, keyed by
 // zoom level and tile index. Pans and cursor frames copy ready tiles; an edit repaints only
 // the tiles the changed markups' old and new reach touch. Tiles paint a few markups at a time
 // within a frame's budget, off screen, and show once complete: meanwhile a tile's old paint
@@ -7,7 +7,10 @@ import type { Markup } from "../../markups/markup";
 import { writeExtent } from "../painter/reach";
 import type { ScreenRect, ViewportState } from "./view";
 
-export const TILE_PX = 256;
+export const TILE_CSS_PX = 256;
+
+/** A tile's side in device pixels: a whole number, so tiles land on whole pixels. */
+export const tileSide = (ratio: number): number => Math.max(1, Math.round(TILE_CSS_PX * ratio));
 /** Main-thread time a frame may spend painting tiles that something stands in for. */
 export const TILE_BUDGET_MS = 6;
 
@@ -73,17 +76,19 @@ export function tilesReached(markup: Markup, zoom: number, ratio: number): Range
   const top = (e[1]! * zoom - e[5]!) * ratio - 1;
   const right = (e[2]! * zoom + e[6]!) * ratio + 1;
   const bottom = (e[3]! * zoom + e[7]!) * ratio + 1;
-  return { i0: Math.floor(left / TILE_PX), i1: Math.floor(right / TILE_PX), j0: Math.floor(top / TILE_PX), j1: Math.floor(bottom / TILE_PX) };
+  const side = tileSide(ratio);
+  return { i0: Math.floor(left / side), i1: Math.floor(right / side), j0: Math.floor(top / side), j1: Math.floor(bottom / side) };
 }
 
 function visibleRange(view: ViewportState, size: Size, ratio: number): Range {
+  const side = tileSide(ratio);
   const x0 = -view.panX * ratio;
   const y0 = -view.panY * ratio;
   return {
-    i0: Math.floor(x0 / TILE_PX),
-    i1: Math.floor((x0 + size.width * ratio - 1) / TILE_PX),
-    j0: Math.floor(y0 / TILE_PX),
-    j1: Math.floor((y0 + size.height * ratio - 1) / TILE_PX),
+    i0: Math.floor(x0 / side),
+    i1: Math.floor((x0 + size.width * ratio - 1) / side),
+    j0: Math.floor(y0 / side),
+    j1: Math.floor((y0 + size.height * ratio - 1) / side),
   };
 }
 
@@ -152,10 +157,11 @@ export class TileLayer {
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     const originX = Math.round(view.panX * ratio);
     const originY = Math.round(view.panY * ratio);
-    if (standIn) for (const [i, j] of missing) this.drawStandIn(ctx, standIn, i, j, view.zoom, originX, originY);
+    const side = tileSide(ratio);
+    if (standIn) for (const [i, j] of missing) this.drawStandIn(ctx, standIn, i, j, view.zoom, side, originX, originY);
     for (const [i, j] of tilesOf(range)) {
       const tile = level.tiles.get(tileKey(i, j));
-      if (tile) ctx.drawImage(tile, originX + i * TILE_PX, originY + j * TILE_PX);
+      if (tile) ctx.drawImage(tile, originX + i * side, originY + j * side);
     }
     ctx.restore();
     this.evict(level, range);
@@ -214,12 +220,13 @@ export class TileLayer {
     const k = tileKey(i, j);
     let job = level.jobs.get(k);
     if (!job) {
-      const surface = this.spare.pop() ?? this.newSurface(TILE_PX, TILE_PX);
+      const px = tileSide(ratio);
+      const surface = this.spare.pop() ?? this.newSurface(px, px);
       const ctx = surface.getContext("2d") as unknown as CanvasRenderingContext2D;
       ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.clearRect(0, 0, TILE_PX, TILE_PX);
+      ctx.clearRect(0, 0, px, px);
       ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-      const side = TILE_PX / ratio;
+      const side = px / ratio;
       job = { surface, steps: paint(ctx, { zoom: level.zoom, panX: -i * side, panY: -j * side }, { left: 0, top: 0, width: side, height: side }) };
       level.jobs.set(k, job);
     }
@@ -244,17 +251,17 @@ export class TileLayer {
   }
 
   /** The part of a missing tile that the stand-in level's tiles cover, scaled to this zoom. */
-  private drawStandIn(ctx: CanvasRenderingContext2D, from: Level, i: number, j: number, zoom: number, originX: number, originY: number): void {
+  private drawStandIn(ctx: CanvasRenderingContext2D, from: Level, i: number, j: number, zoom: number, side: number, originX: number, originY: number): void {
     const scale = zoom / from.zoom;
-    const side = TILE_PX / scale;
-    const covered = { i0: Math.floor((i * side) / TILE_PX), i1: Math.floor(((i + 1) * side - 1) / TILE_PX), j0: Math.floor((j * side) / TILE_PX), j1: Math.floor(((j + 1) * side - 1) / TILE_PX) };
+    const across = side / scale;
+    const covered = { i0: Math.floor((i * across) / side), i1: Math.floor(((i + 1) * across - 1) / side), j0: Math.floor((j * across) / side), j1: Math.floor(((j + 1) * across - 1) / side) };
     ctx.save();
     ctx.beginPath();
-    ctx.rect(originX + i * TILE_PX, originY + j * TILE_PX, TILE_PX, TILE_PX);
+    ctx.rect(originX + i * side, originY + j * side, side, side);
     ctx.clip();
     for (const [ci, cj] of tilesOf(covered)) {
       const tile = from.tiles.get(tileKey(ci, cj));
-      if (tile) ctx.drawImage(tile, originX + ci * TILE_PX * scale, originY + cj * TILE_PX * scale, TILE_PX * scale, TILE_PX * scale);
+      if (tile) ctx.drawImage(tile, originX + ci * side * scale, originY + cj * side * scale, side * scale, side * scale);
     }
     ctx.restore();
   }
