@@ -15,6 +15,7 @@ function(norvane_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} GTest::gtest_main GTest::gmock)
   include(GoogleTest)
-  gtest_discover_tests(${name} PROPERTIES LABELS unit DISCOVERY_TIMEOUT 60)
+  # One OpenMP thread, as the server runs tesseract: ctest already runs the cases side by side.
+  gtest_discover_tests(${name} PROPERTIES LABELS unit ENVIRONMENT OMP_THREAD_LIMIT=1 DISCOVERY_TIMEOUT 60)
   add_dependencies(unit_tests ${name})
 endfunction()

@@ -4,9 +4,23 @@
 #include <tesseract/ocrclass.h>
 #include <tesseract/resultiterator.h>
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <iostream>
 
 namespace norvane::server::ax {
+
+void restart_with_one_ocr_thread(char** argv) {
+  if (std::getenv("OMP_THREAD_LIMIT") != nullptr) return;
+  ::setenv("OMP_THREAD_LIMIT", "1", 1);
+  ::execv("/proc/self/exe", argv);
+  std::clog << "ax: could not restart with one OCR thread (" << std::strerror(errno)
+            << "); text reading may oversubscribe the cores\n";
+}
 
 int Deadline::remaining_ms() const {
   auto left = std::chrono::duration_cast<std::chrono::milliseconds>(at - std::chrono::steady_clock::now()).count();

@@ -35,6 +35,12 @@ struct BudgetExceeded : std::runtime_error {
   BudgetExceeded() : std::runtime_error("time budget exceeded") {}
 };
 
+// The OCR library's OpenMP runtime reads OMP_THREAD_LIMIT once, as it loads before main, and
+// otherwise runs each text line on ten threads beside a pool that already has a worker per
+// core. So the server starts itself again with the limit set; this returns only when the
+// limit was already set (by us or by the operator) or the restart failed.
+void restart_with_one_ocr_thread(char** argv);
+
 // Whether folder holds the Korean and English data this proxy reads with.
 bool tessdata_ready(const std::filesystem::path& folder);
 

@@ -178,9 +178,9 @@ void keep_image_buffers() {
 void register_routes(Services& services) {
   auto env = process_environment();
   keep_image_buffers();
-  // One worker per core already: OpenCV's and tesseract's own threads would only oversubscribe.
+  // One worker per core already: OpenCV's own threads would only oversubscribe (tesseract's
+  // are limited as the server starts: restart_with_one_ocr_thread).
   cv::setNumThreads(0);
-  if (!env("OMP_THREAD_LIMIT")) ::setenv("OMP_THREAD_LIMIT", "1", 0);
   auto proxy = std::make_shared<Proxy>(
       services.settings, env("NORVANE_TESSDATA").value_or(kDefaultTessdata),
       count_setting(env, "NORVANE_AX_BODY_BUDGET_BYTES", kDefaultBodyBudget),

@@ -1,6 +1,7 @@
 // The AI proxy under load and without its OCR data: busy is 429 with Retry-After, never 503;
 // 503 means only that the server is not provisioned. The requests that hold the proxy are held
 // by the test itself (bodies it has not finished sending), so nothing races real work.
+import { readFile } from "node:fs/promises";
 import { request, type ClientRequest } from "node:http";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { A1, planImage } from "../support/axPlan";
@@ -106,5 +107,12 @@ describe("no OCR data", () => {
     expect(suggest.status).toBe(503);
     expect((await suggest.json()).error).toContain("tesseract-ocr-kor");
     expect((await fetch(`${bare.webOrigin}/api/ax/analyze`, { method: "POST", body: "{}" })).status).toBe(401);
+  });
+});
+
+describe("text reading", () => {
+  it("runs on one OpenMP thread a worker: the server restarts itself with the limit its OCR library reads only as it loads", async () => {
+    const environment = (await readFile(`/proc/${busy.pid}/environ`, "utf8")).split("\0");
+    expect(environment).toContain(`OMP_THREAD_LIMIT=${process.env.OMP_THREAD_LIMIT ?? "1"}`);
   });
 });
