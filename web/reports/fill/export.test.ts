@@ -102,7 +102,8 @@ describe("the office export of a template report", () => {
   ])("keeps the stored name %s inside its folder as %s", (name, safe) => expect(safeFileName(name)).toBe(safe));
 });
 
-describe("the plain DOCX", () => {
+// LibreOffice may take its whole two minutes to convert on a busy machine.
+describe("the plain DOCX", { timeout: 150_000 }, () => {
   it("scales photos down to 190 × 140, never up", () => {
     expect(photoSize({ width: 380, height: 140 })).toEqual({ width: 190, height: 70 });
     expect(photoSize({ width: 100, height: 50 })).toEqual({ width: 100, height: 50 });

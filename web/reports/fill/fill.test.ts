@@ -97,7 +97,8 @@ describe("a part of the form", () => {
   });
 });
 
-describe("a whole package", () => {
+// LibreOffice may take its whole two minutes to convert on a busy machine.
+describe("a whole package", { timeout: 150_000 }, () => {
   const titles = ["개요", "이슈 현황", "미결 RFI", "사진", "결론"];
   const chapters = hsection(
     hp("1. 개요") + hp("개요 본문입니다") +
