@@ -6,7 +6,7 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startServer } from "../../tests/contract/harness";
 import { signedUp } from "../../tests/contract/projects-fixture";
-import { A1, axPlanPdf, centreAreaSqm, innerAreaSqm, renderJpeg, roomRect, type AxPlan, type AxRoom } from "../../tests/support/axPlan";
+import { A1, A3, A3_FOUR_ROOMS, A3_FOUR_ROOMS_SLAB_SQM, axPlanPdf, centreAreaSqm, regionWithin, renderJpeg, roomRect, type AxPlan, type AxRoom } from "../../tests/support/axPlan";
 import { finish, percentile, report } from "../support/measure";
 
 const [baseline] = process.argv.slice(2);
@@ -60,23 +60,21 @@ try {
   }
 
   // Accuracy: known against measured area per plan kind, at 1600 px as the estimate flow sends.
-  const kinds: [string, AxPlan, "centre" | "inner"][] = [
-    ["rectangle, dimensioned", { ...BASE, rooms: [{ ...LIVING, doorMm: undefined }, BEDROOM], dimensions: { chain: [6000, 4000], sideMm: 4500 } }, "centre"],
-    ["rectangle", { ...BASE, rooms: [{ ...LIVING, doorMm: undefined }, BEDROOM] }, "inner"],
-    ["door gaps", { ...BASE, rooms: [LIVING, { ...BEDROOM, doorMm: 900 }] }, "inner"],
-    ["hatching", { ...BASE, rooms: [{ ...LIVING, hatch: true }, BEDROOM] }, "inner"],
-    ["noisy scan", { ...BASE, noise: true }, "inner"],
+  // Areas are measured on the centre of the drawn walls, by dimensions or by the scale.
+  const kinds: [string, AxPlan][] = [
+    ["rectangle, dimensioned", { ...BASE, rooms: [{ ...LIVING, doorMm: undefined }, BEDROOM], dimensions: { chain: [6000, 4000], sideMm: 4500 } }],
+    ["rectangle", { ...BASE, rooms: [{ ...LIVING, doorMm: undefined }, BEDROOM] }],
+    ["door gaps", { ...BASE, rooms: [LIVING, { ...BEDROOM, doorMm: 900 }] }],
+    ["hatching", { ...BASE, rooms: [{ ...LIVING, hatch: true }, BEDROOM] }],
+    ["noisy scan", { ...BASE, noise: true }],
   ];
   console.log("\nplan kind | room | known m² | measured m² | error | label read");
-  for (const [kind, plan, basis] of kinds) {
+  for (const [kind, plan] of kinds) {
     const image = (await renderJpeg(await axPlanPdf(plan), 1600)).toString("base64");
     const { analysis } = (await post("analyze", { pageImageBase64: image, pageSizePt: PAGE })).json;
     for (const room of plan.rooms) {
-      const known = basis === "centre" ? centreAreaSqm(room) : innerAreaSqm(plan, room);
-      const rect = roomRect(plan, room);
-      const found = (analysis.regions as { id: string; label: string; areaSqm: number; polygon: { x: number; y: number }[] }[]).find(
-        (r) => r.id !== "outline" && r.polygon.every((p) => p.x >= rect.x0 - 0.01 && p.x <= rect.x1 + 0.01 && p.y >= rect.y0 - 0.01 && p.y <= rect.y1 + 0.01),
-      );
+      const known = centreAreaSqm(room);
+      const found = regionWithin(plan, room, analysis.regions as { id: string; label: string; areaSqm: number; polygon: { x: number; y: number }[] }[]);
       const error = found ? `${(((found.areaSqm - known) / known) * 100).toFixed(1)} %` : "not found";
       console.log(`${kind} | ${room.label} | ${known.toFixed(2)} | ${found?.areaSqm.toFixed(2) ?? "-"} | ${error} | ${found?.label === room.label ? "yes" : "no"}`);
     }
@@ -91,6 +89,30 @@ try {
     const labels = (analysis.regions as { label: string }[]).filter((r) => r.label === "거실" || r.label === "침실").length;
     console.log(`${textPt} pt (${((textPt * 1600) / A1.width).toFixed(1)} px) | ${labels}/2 | ${analysis.scale || "none"}`);
   }
+
+  // Ordinary sheets: A3 at 1:100 with four rooms and two-level chains, analyzed at 1,600 px and
+  // reviewed at 1,024 px as the client sends them.
+  console.log("\nA3 1:100 | text | title block | rooms found | worst room error | slab error | scale read | false findings");
+  const a3 = A3_FOUR_ROOMS;
+  for (const textPt of [8, 12])
+    for (const titleStyle of ["one-cell", "two-cell"] as const) {
+      const pdf = await axPlanPdf({ ...a3, textPt, titleStyle });
+      const [big, small] = await Promise.all([renderJpeg(pdf, 1600), renderJpeg(pdf, 1024)]);
+      const page = { width: A3.width, height: A3.height };
+      const { analysis } = (await post("analyze", { pageImageBase64: big.toString("base64"), pageSizePt: page })).json;
+      const regions = analysis.regions as { id: string; areaSqm: number; polygon: { x: number; y: number }[] }[];
+      let found = 0, worst = 0;
+      for (const room of a3.rooms) {
+        const region = regionWithin(a3, room, regions);
+        if (!region) continue;
+        found++;
+        worst = Math.max(worst, Math.abs(region.areaSqm / centreAreaSqm(room) - 1));
+      }
+      const slab = Math.abs(analysis.primary.areaSqm / A3_FOUR_ROOMS_SLAB_SQM - 1);
+      const { findings } = (await post("review", { afterImageBase64: small.toString("base64"), mode: "consistency", pageSizePt: page })).json;
+      const falseFindings = (findings as { ruleId: string; category: string }[]).filter((f) => f.category !== "unreadable").map((f) => f.ruleId);
+      console.log(`| ${textPt} pt | ${titleStyle} | ${found}/4 | ${(worst * 100).toFixed(1)} % | ${(slab * 100).toFixed(1)} % | ${analysis.scale || "none"} | ${falseFindings.join(", ") || "none"}`);
+    }
 } finally {
   await server.stop();
   rmSync(work, { recursive: true, force: true });

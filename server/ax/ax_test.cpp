@@ -232,13 +232,21 @@ TEST(AxScale, WrittenScales) {
 TEST(AxScale, DimensionsRaiseOrLowerTheConfidence) {
   WrittenScale written{100, true};
   EXPECT_EQ(estimate_scale(written, {})->confidence, 0.7);
-  EXPECT_EQ(estimate_scale(written, {99.2, 100.9})->confidence, 0.95);
-  EXPECT_EQ(estimate_scale(written, {200, 201})->confidence, 0.4);
-  auto alone = estimate_scale(std::nullopt, {49.6, 50.3, 120});
+  EXPECT_EQ(estimate_scale(written, {99.2, 100.9, 100.1})->confidence, 0.95);
+  EXPECT_EQ(estimate_scale(written, {200, 201, 199})->confidence, 0.4);
+  // Two agreeing pairs check nothing.
+  EXPECT_EQ(estimate_scale(written, {200, 201, 120})->confidence, 0.7);
+  auto alone = estimate_scale(std::nullopt, {49.6, 50.3, 50.9, 120});
   ASSERT_TRUE(alone);
   EXPECT_EQ(alone->text, "1:50");
-  EXPECT_EQ(alone->confidence, 0.5);
+  EXPECT_NEAR(alone->confidence, 0.525, 1e-9);
+  EXPECT_LT(alone->confidence, 0.7);
+  // One pair, or two, or agreeing dimensions far from any standard ratio propose nothing.
   EXPECT_FALSE(estimate_scale(std::nullopt, {}));
+  EXPECT_FALSE(estimate_scale(std::nullopt, {10.2}));
+  EXPECT_FALSE(estimate_scale(std::nullopt, {101, 102, 240}));
+  EXPECT_FALSE(estimate_scale(std::nullopt, {80, 80.5, 81}));
+  EXPECT_EQ(estimate_scale(std::nullopt, {101.5, 102, 102.4})->text, "1:100");
   // 3,600 mm over a line of 102.04 pt at 0.3528 mm a point is 1:100.
   EXPECT_NEAR(ratio_from_dimension(3600, 102.04), 100, 0.01);
 }
@@ -398,4 +406,39 @@ TEST(AxWorkers, QueuedWorkRunsOnFreedWorkersAndAFullPoolRefuses) {
     }
   }  // stops with both workers waiting
   EXPECT_EQ(started, 23);
+}
+
+TEST(AxReview, LengthToleranceGrowsForShortSpans) {
+  // A3 at 1:100 sent at 1,024 px: about 41 mm a pixel.
+  double mm_per_px = 1191.0 / 1024 * kMmPerPoint * 100;
+  EXPECT_GT(length_tolerance_mm(1000, mm_per_px), 0.15 * 1000);
+  EXPECT_LT(length_tolerance_mm(10800, mm_per_px), 0.07 * 10800);
+  EXPECT_LT(length_tolerance_mm(10800, mm_per_px) / 10800, length_tolerance_mm(1000, mm_per_px) / 1000);
+}
+
+TEST(AxReview, TitleBlockFieldsAreMissingOnlyWhereTheBlockWasRead) {
+  // Three rows of text marks in the title block corner of a 1,000 px page.
+  PlanReading page;
+  page.gray = cv::Mat(700, 1000, CV_8UC1, cv::Scalar(255));
+  page.plan.text = cv::Mat::zeros(page.gray.size(), CV_8UC1);
+  for (int row = 0; row < 3; ++row)
+    for (int x = 700; x < 900; x += 10) page.plan.text(cv::Rect(x, 450 + row * 60, 6, 8)).setTo(255);
+  auto rules_for = [&](std::vector<Word> words) {
+    page.text.words = std::move(words);
+    page.text.lines = join_lines(page.text.words);
+    std::vector<std::string> rules;
+    for (const auto& finding : text_findings(page)) rules.push_back(finding.rule_id + "/" + finding.category);
+    return rules;
+  };
+  // Only the first row read: the number and the scale were not seen, not left out.
+  EXPECT_EQ(rules_for({{"도면명: 평면도", {698, 448, 204, 12}, 90}}),
+            std::vector<std::string>{"title-block-unreadable/unreadable"});
+  // Every row read, confidently, and neither field among them.
+  EXPECT_EQ(rules_for({{"도면명: 평면도", {698, 448, 204, 12}, 90},
+                       {"설계: 김철수", {698, 508, 204, 12}, 90},
+                       {"검토: 이영희", {698, 568, 204, 12}, 90}}),
+            (std::vector<std::string>{"title-block-scale/missing", "title-block-number/missing"}));
+  // Read but guessed at: unread.
+  EXPECT_EQ(rules_for({{"SAB 1S", {698, 448, 204, 12}, 30}, {"BAS", {698, 508, 204, 12}, 30}, {"축척 1:100", {698, 568, 204, 12}, 90}}),
+            std::vector<std::string>{"title-block-unreadable/unreadable"});
 }

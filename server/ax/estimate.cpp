@@ -100,7 +100,7 @@ nlohmann::json analyze(const PageImage& image, cv::Size2d page, std::optional<do
   };
   auto regions = nlohmann::json::array();
   int n = 0;
-  for (const auto& room : find_enclosures(reading.plan, 0.002, 0.6)) {
+  for (const auto& room : rooms_on(reading, calibrated)) {
     ++n;
     auto area = area_of(reading, room, calibrated);
     regions.push_back(region_json("r" + std::to_string(n), label_inside(reading, room).value_or("영역 " + std::to_string(n)), room, area));

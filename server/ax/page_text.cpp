@@ -8,15 +8,18 @@ namespace norvane::server::ax {
 namespace {
 
 // Small text reads better enlarged to about 32 px a line.
-double upscale_for(const PlanGeometry& plan) {
+constexpr double kLinePx = 32;
+constexpr double kMaxUpscale = 3;
+
+double upscale_for(const cv::Mat& text_marks) {
   cv::Mat labels, stats, centroids;
-  int count = cv::connectedComponentsWithStats(plan.text, labels, stats, centroids, 8, CV_32S);
+  int count = cv::connectedComponentsWithStats(text_marks, labels, stats, centroids, 8, CV_32S);
   std::vector<int> heights;
   for (int i = 1; i < count; ++i)
     if (stats.at<int>(i, cv::CC_STAT_HEIGHT) >= 3) heights.push_back(stats.at<int>(i, cv::CC_STAT_HEIGHT));
   if (heights.empty()) return 1;
   std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
-  return std::clamp(32.0 / heights[heights.size() / 2], 1.0, 3.0);
+  return std::clamp(kLinePx / heights[heights.size() / 2], 1.0, kMaxUpscale);
 }
 
 constexpr double kMaxMosaicPixels = 12e6;
@@ -25,6 +28,19 @@ struct Group {
   cv::Rect box;  // page pixels
   bool upwards;
 };
+
+// The title block is enlarged further where its lines are small, up to what a 300 dpi scan of
+// an A3 sheet gives 2.5 mm text: its few words decide the scale, the number and the title.
+// Its lines' heights, not its marks', tell the size: Korean syllables are several marks.
+constexpr double kMaxTitleUpscale = 5;
+
+double title_upscale(const std::vector<Group>& lines, double page_upscale) {
+  std::vector<int> heights;
+  for (const auto& line : lines) heights.push_back(line.box.height);
+  if (heights.empty()) return page_upscale;
+  std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+  return std::max(page_upscale, std::clamp(kLinePx / heights[heights.size() / 2], 1.0, kMaxTitleUpscale));
+}
 
 // Text marks joined into runs: along a row for ordinary text, along a column for text written
 // upwards (a tall run of at least three marks).
@@ -157,11 +173,11 @@ PageText read_page_text(OcrEngine& engine, const cv::Mat& gray, const PlanGeomet
                         const Deadline& deadline) {
   PageText text;
   if (depth == TextDepth::none || cv::countNonZero(plan.text) == 0) return text;
-  double scale = upscale_for(plan);
+  double scale = upscale_for(plan.text);
   cv::Rect title = title_block_area(gray.size());
   auto title_groups = text_groups(plan, title);
   std::erase_if(title_groups, [](const Group& g) { return g.upwards; });
-  text.words = read_groups(engine, gray, plan, title_groups, scale, deadline);
+  text.words = read_groups(engine, gray, plan, title_groups, title_upscale(title_groups, scale), deadline);
   if (depth != TextDepth::title_block) {
     cv::Mat rest = plan.text.clone();
     rest(title).setTo(0);

@@ -28,6 +28,22 @@ bool centre_inside(const Word& word, const Enclosure& region) {
   return cv::pointPolygonTest(region.polygon, centre, false) >= 0;
 }
 
+// Text marks (digits, commas) whose centres fall in each word's box: a word read with fewer
+// characters than it covers lost some ("4,000" read as "400") and gives no dimension.
+std::vector<Word> whole_words(const std::vector<Word>& words, const cv::Mat& text_marks) {
+  cv::Mat labels, stats, centroids;
+  int count = cv::connectedComponentsWithStats(text_marks, labels, stats, centroids, 8, CV_32S);
+  std::vector<Word> whole;
+  for (const auto& word : words) {
+    cv::Rect box(word.box.x - 1, word.box.y - 1, word.box.width + 2, word.box.height + 2);
+    int marks = 0;
+    for (int i = 1; i < count; ++i)
+      marks += box.contains(cv::Point(static_cast<int>(centroids.at<double>(i, 0)), static_cast<int>(centroids.at<double>(i, 1))));
+    if (marks <= static_cast<int>(word.text.size())) whole.push_back(word);
+  }
+  return whole;
+}
+
 }  // namespace
 
 std::optional<double> dimension_value(const std::string& word) {
@@ -87,7 +103,11 @@ PlanReading read_plan_page(OcrEngine& engine, cv::Mat gray, double page_width_pt
     if (auto scale = parse_scale_text(line.text); scale && (!page.written_scale || (scale->named && !page.written_scale->named)))
       page.written_scale = scale;
   page.spans = dimension_spans(page.plan);
-  page.dimensions = pair_dimensions(page.text.words, page.spans);
+  std::vector<Word> numbers;
+  for (const auto& word : page.text.words)
+    if (dimension_value(word.text)) numbers.push_back(word);
+  page.dimension_words = whole_words(numbers, page.plan.text);
+  page.dimensions = pair_dimensions(page.dimension_words, page.spans);
   std::vector<double> ratios;
   for (const auto& pair : page.dimensions)
     ratios.push_back(ratio_from_dimension(pair.value_mm, pair.span.length() * page.points_per_px));
@@ -131,10 +151,21 @@ AreaReading area_of(const PlanReading& page, const Enclosure& region, std::optio
     reading.basis = "축척 1:" + std::to_string(preset);
   }
   if (points_per_mm > 0) {
-    double mm = std::sqrt(region.area_px) * page.points_per_px / points_per_mm;
+    double mm = std::sqrt(centre_line_area_px(region)) * page.points_per_px / points_per_mm;
     reading.sqm = mm * mm / 1e6;
   }
   return reading;
+}
+
+std::vector<Enclosure> rooms_on(const PlanReading& page, std::optional<double> calibrated_points_per_mm) {
+  double smallest = kSmallestRoomPageShare;
+  auto points_per_mm = calibrated_points_per_mm;
+  if (!points_per_mm && page.scale) points_per_mm = points_per_mm_at(nearest_preset(page.scale->ratio));
+  if (points_per_mm && page.points_per_px > 0) {
+    double px_per_mm = *points_per_mm / page.points_per_px;
+    smallest = kSmallestRoomSqm * 1e6 * px_per_mm * px_per_mm / static_cast<double>(page.plan.size.area());
+  }
+  return find_enclosures(page.plan, smallest, 0.6);
 }
 
 std::optional<std::string> label_inside(const PlanReading& page, const Enclosure& region) {

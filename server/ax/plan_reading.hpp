@@ -23,6 +23,7 @@ struct PlanReading {
   PlanGeometry plan;
   PageText text;
   std::vector<DimensionSpan> spans;
+  std::vector<Word> dimension_words;  // read whole; the pairs point into them
   std::vector<DimensionPair> dimensions;
   std::optional<WrittenScale> written_scale;
   std::optional<ScaleEstimate> scale;
@@ -45,6 +46,14 @@ struct AreaReading {
 };
 
 AreaReading area_of(const PlanReading& page, const Enclosure& region, std::optional<double> calibrated_points_per_mm);
+
+// The smallest room looked for where the scale is known, about a WC (0.9 × 1.2 m); without a
+// scale, a share of the page.
+inline constexpr double kSmallestRoomSqm = 1.0;
+inline constexpr double kSmallestRoomPageShare = 0.002;
+
+// The enclosures that can be rooms, largest first.
+std::vector<Enclosure> rooms_on(const PlanReading& page, std::optional<double> calibrated_points_per_mm);
 
 // A room name written inside the region, else nullopt.
 std::optional<std::string> label_inside(const PlanReading& page, const Enclosure& region);

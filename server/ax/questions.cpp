@@ -106,7 +106,7 @@ struct Room {
 std::vector<Room> rooms_of(const PlanReading& page) {
   std::vector<Room> rooms;
   int n = 0;
-  for (auto& region : find_enclosures(page.plan, 0.002, 0.6)) {
+  for (auto& region : rooms_on(page, std::nullopt)) {
     ++n;
     auto label = label_inside(page, region).value_or("영역 " + std::to_string(n));
     rooms.push_back({std::move(region), std::move(label)});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <map>
+#include <opencv2/imgproc.hpp>
 
 #include "ax/format.hpp"
 #include "ax/text_keys.hpp"
@@ -10,6 +11,12 @@
 namespace norvane::server::ax {
 
 namespace {
+
+// The length rule's tolerance: a share of the length, the span's ends found a few pixels
+// apart, and the rounding drawings write dimensions with.
+constexpr double kLengthShare = 0.05;
+constexpr double kSpanEndsPx = 3;
+constexpr double kDimensionRoundingMm = 30;
 
 bool contains_any(const std::string& text, std::initializer_list<std::string_view> keys) {
   return std::any_of(keys.begin(), keys.end(), [&](std::string_view key) { return text.find(key) != std::string::npos; });
@@ -57,18 +64,21 @@ void chain_rule(const PlanReading& page, std::vector<Finding>& out) {
   }
 }
 
-// A dimension text more than 5 % off the length its line measures at the page's scale.
+// A dimension text further off the length its line measures at the page's scale than the
+// measurement can tell.
 void length_rule(const PlanReading& page, std::vector<Finding>& out) {
   if (!page.scale) return;
-  double points_per_mm = points_per_mm_at(page.scale->ratio);
+  double mm_per_px = page.points_per_px / points_per_mm_at(page.scale->ratio);
   for (const auto& pair : page.dimensions) {
-    double measured = pair.span.length() * page.points_per_px / points_per_mm;
-    if (std::abs(pair.value_mm - measured) <= 0.05 * measured) continue;
+    double measured = pair.span.length() * mm_per_px;
+    double tolerance = length_tolerance_mm(measured, mm_per_px);
+    if (std::abs(pair.value_mm - measured) <= tolerance) continue;
     Finding finding;
     finding.rule_id = "dimension-text-length";
     finding.category = "mismatch";
     finding.severity = "warning";
-    finding.description = "치수 " + pair.word->text + "가 축척 " + page.scale->text + "로 잰 길이 " + mm_text(measured) + "와 5% 넘게 다릅니다.";
+    finding.description = "치수 " + pair.word->text + "가 축척 " + page.scale->text + "로 잰 길이 " + mm_text(measured) +
+                          "와 허용 오차 " + mm_text(tolerance) + " 넘게 다릅니다.";
     finding.box = span_box(pair.span, 4) | pair.word->box;
     finding.confidence = 0.6 * page.scale->confidence + 0.2;
     finding.sources = {{"치수 표기", pair.word->text}, {"측정 길이", mm_text(measured)}, {"축척", page.scale->text}};
@@ -77,22 +87,46 @@ void length_rule(const PlanReading& page, std::vector<Finding>& out) {
   }
 }
 
+// The share of the title block's text marks that confidently read words must cover before a
+// field not found among them counts as missing rather than unread.
+constexpr double kTitleReadShare = 0.8;
+constexpr float kReadConfidence = 60;
+
+double title_read_share(const PlanReading& page, const cv::Rect& area) {
+  cv::Mat labels, stats, centroids;
+  int count = cv::connectedComponentsWithStats(page.plan.text(area), labels, stats, centroids, 8, CV_32S);
+  if (count <= 1) return 1;
+  int covered = 0;
+  for (int i = 1; i < count; ++i) {
+    cv::Point centre(area.x + static_cast<int>(centroids.at<double>(i, 0)), area.y + static_cast<int>(centroids.at<double>(i, 1)));
+    covered += std::any_of(page.text.words.begin(), page.text.words.end(), [&](const Word& word) {
+      cv::Rect box(word.box.x - 1, word.box.y - 1, word.box.width + 2, word.box.height + 2);
+      return word.confidence >= kReadConfidence && box.contains(centre);
+    });
+  }
+  return static_cast<double>(covered) / (count - 1);
+}
+
 void title_block_rule(const PlanReading& page, std::vector<Finding>& out) {
   cv::Rect area = title_block_area(page.gray.size());
   std::vector<const TextLine*> lines;
   for (const auto& line : page.text.lines)
     if ((line.box & area).area() > 0) lines.push_back(&line);
-  auto missing = [&](const std::string& rule, const std::string& what) {
+  auto finding_of = [&](const std::string& rule, const std::string& category, const std::string& severity, const std::string& text) {
     Finding finding;
     finding.rule_id = rule;
-    finding.category = "missing";
-    finding.severity = "warning";
-    finding.description = "표제란에 " + what + "이(가) 없습니다.";
+    finding.category = category;
+    finding.severity = severity;
+    finding.description = text;
     finding.box = area;
-    finding.confidence = 0.6;
+    finding.confidence = category == "missing" ? 0.6 : 0;
+    if (category == "unreadable") finding.engineer_review = EngineerReview::unknown;
     out.push_back(std::move(finding));
   };
-  if (lines.empty()) {
+  auto missing = [&](const std::string& rule, const std::string& what) {
+    finding_of(rule, "missing", "warning", "표제란에 " + what + "이(가) 없습니다.");
+  };
+  if (lines.empty() && cv::countNonZero(page.plan.text(area)) == 0) {
     missing("title-block-missing", "읽을 수 있는 글자");
     return;
   }
@@ -101,6 +135,13 @@ void title_block_rule(const PlanReading& page, std::vector<Finding>& out) {
     auto upper = upper_ascii(line->text);
     scale = scale || parse_scale_text(line->text) || contains_any(upper, {"NONE", "N.S", "NTS"});
     number = number || has_key(line->text, kNumberKeys);
+  }
+  if (scale && number) return;
+  if (title_read_share(page, area) < kTitleReadShare) {
+    std::string unread = !scale && !number ? "축척과 도면번호" : !scale ? "축척" : "도면번호";
+    finding_of("title-block-unreadable", "unreadable", "info",
+               "표제란의 글자를 다 읽지 못해 " + unread + "을(를) 확인하지 못했습니다. 더 선명한 도면으로 다시 검토하세요.");
+    return;
   }
   if (!scale) missing("title-block-scale", "축척");
   if (!number) missing("title-block-number", "도면번호");
@@ -146,6 +187,10 @@ void cover_rule(const PlanReading& page, std::vector<Finding>& out) {
 }
 
 }  // namespace
+
+double length_tolerance_mm(double measured_mm, double mm_per_px) {
+  return kLengthShare * measured_mm + kSpanEndsPx * mm_per_px + kDimensionRoundingMm;
+}
 
 std::optional<std::string> rebar_mark(const std::string& word) {
   auto upper = upper_ascii(word);

@@ -29,6 +29,10 @@ struct Finding {
 // Rules on the page's text; a page without readable text gives the one finding that says so.
 std::vector<Finding> text_findings(const PlanReading& page);
 
+// How far a dimension text may be from its line's length measured at the page's scale before
+// it counts as a mismatch; short spans get relatively more, as their ends weigh more.
+double length_tolerance_mm(double measured_mm, double mm_per_px);
+
 // "D22" from "HD22@200", "SD25"; nullopt when the word is no rebar mark.
 std::optional<std::string> rebar_mark(const std::string& word);
 

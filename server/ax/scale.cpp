@@ -85,25 +85,44 @@ std::string ratio_text(double ratio) {
   return buffer;
 }
 
+namespace {
+
+struct Agreement {
+  double ratio;  // the median of the largest group agreeing within kDimensionAgreement
+  int agreeing;
+};
+
+std::optional<Agreement> dimension_agreement(const std::vector<double>& ratios) {
+  std::optional<Agreement> best;
+  for (double centre : ratios) {
+    std::vector<double> group;
+    for (double r : ratios)
+      if (near(r, centre, kDimensionAgreement)) group.push_back(r);
+    if (best && static_cast<int>(group.size()) <= best->agreeing) continue;
+    std::sort(group.begin(), group.end());
+    best = Agreement{group[group.size() / 2], static_cast<int>(group.size())};
+  }
+  if (!best || best->agreeing < kMinAgreeingDimensions) return std::nullopt;
+  return best;
+}
+
+}  // namespace
+
 std::optional<ScaleEstimate> estimate_scale(const std::optional<WrittenScale>& written,
                                             const std::vector<double>& dimension_ratios) {
-  std::optional<double> consensus;
-  int agreeing = 0;
-  if (!dimension_ratios.empty()) {
-    auto sorted = dimension_ratios;
-    std::sort(sorted.begin(), sorted.end());
-    double median = sorted[sorted.size() / 2];
-    agreeing = static_cast<int>(std::count_if(sorted.begin(), sorted.end(), [&](double r) { return near(r, median, 0.05); }));
-    consensus = median;
-  }
+  auto agreement = dimension_agreement(dimension_ratios);
   if (written) {
     double confidence = written->named ? 0.7 : 0.5;
-    if (consensus) confidence = near(*consensus, written->ratio, 0.05) ? 0.95 : 0.4;
+    if (agreement) confidence = near(agreement->ratio, written->ratio, kStandardSnap) ? 0.95 : 0.4;
     return ScaleEstimate{written->ratio, confidence, ratio_text(written->ratio)};
   }
-  if (!consensus) return std::nullopt;
-  double ratio = std::round(*consensus);
-  return ScaleEstimate{ratio, agreeing >= 2 ? 0.5 : 0.3, ratio_text(ratio)};
+  if (!agreement) return std::nullopt;
+  auto standard = std::min_element(kStandardRatios.begin(), kStandardRatios.end(), [&](int a, int b) {
+    return std::abs(a - agreement->ratio) < std::abs(b - agreement->ratio);
+  });
+  if (!near(agreement->ratio, *standard, kStandardSnap)) return std::nullopt;
+  double share = static_cast<double>(agreement->agreeing) / static_cast<double>(dimension_ratios.size());
+  return ScaleEstimate{static_cast<double>(*standard), 0.3 + 0.3 * share, ratio_text(*standard)};
 }
 
 }  // namespace norvane::server::ax

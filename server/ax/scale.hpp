@@ -13,6 +13,14 @@ inline constexpr std::array<int, 8> kScalePresets = {1, 10, 20, 50, 100, 200, 50
 // The measuring tools' rounded millimetres per PDF point.
 inline constexpr double kMmPerPoint = 0.3528;
 
+// Dimensions alone propose a scale only when this many agree within kDimensionAgreement of
+// their middle one, and the scale they give is within kStandardSnap of a standard ratio.
+inline constexpr int kMinAgreeingDimensions = 3;
+inline constexpr double kDimensionAgreement = 0.03;
+inline constexpr double kStandardSnap = 0.05;
+inline constexpr std::array<int, 22> kStandardRatios = {1,   2,   5,   10,  20,  25,  30,   40,   50,   60,   100,
+                                                       150, 200, 250, 300, 400, 500, 600, 1000, 1200, 1500, 2000};
+
 struct WrittenScale {
   double ratio;  // N of 1:N
   bool named;    // after "SCALE", "축척" or "S="
@@ -38,7 +46,9 @@ struct ScaleEstimate {
 };
 
 // The written scale, cross-checked by the ratios of paired dimension texts: agreement raises
-// the confidence, disagreement lowers it; dimensions alone give a low-confidence estimate.
+// the confidence, disagreement lowers it. Without a written scale, several agreeing dimensions
+// give a standard ratio at a confidence that grows with their share and stays below a
+// written scale's; one pair gives none.
 std::optional<ScaleEstimate> estimate_scale(const std::optional<WrittenScale>& written,
                                             const std::vector<double>& dimension_ratios);
 

@@ -25,7 +25,13 @@ struct Enclosure {
   cv::Rect box;
   double area_px;
   std::vector<cv::Point> polygon;
+  // How far the centre of the drawn line bounding it lies outside the polygon: half a wall
+  // for a room; none for the building outline, whose slab reaches the walls' outer faces.
+  double centre_offset_px = 0;
 };
+
+// The area enclosed by the centre of the bounding line, which is what plans are measured on.
+double centre_line_area_px(const Enclosure& region);
 
 // A straight run of a dimension line between two ticks or extension lines.
 struct DimensionSpan {

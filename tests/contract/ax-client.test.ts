@@ -9,7 +9,7 @@ import { createAx1EstimateStore } from "../../web/assistant/estimate/estimateSto
 import { AXNoCredentialError, AxProxyError } from "../../web/assistant/proxy";
 import { sessionTokenSource } from "../../web/assistant/token";
 import { calibrateFromScale } from "../../web/markups/calibration";
-import { A1, innerAreaSqm, planImage, roomRect, type AxPlan } from "../support/axPlan";
+import { A1, centreAreaSqm, planImage, roomRect, type AxPlan } from "../support/axPlan";
 import { startServer, type TestServer } from "./harness";
 import { signedUp } from "./projects-fixture";
 
@@ -59,7 +59,7 @@ describe("the AI client against the proxy", () => {
     await new Promise((done) => setTimeout(done, 550));
     const proposal = store.getState().suggestion!;
     expect(proposal.status).toBe("proposed");
-    within(proposal.area, innerAreaSqm(PLAN, ROOM), 0.02);
+    within(proposal.area, centreAreaSqm(ROOM), 0.02);
     expect(proposal.vol).toBeCloseTo(proposal.area * proposal.thickness, 6);
   });
 
@@ -79,7 +79,7 @@ describe("the AI client against the proxy", () => {
       userPrompt: "선택된 영역의 면적을 측정해 주세요",
       pdfPointsPerMm: calibration.pdfPointsPerMm,
     });
-    within(suggestion.result.valueInSqm, innerAreaSqm(PLAN, ROOM), 0.02);
+    within(suggestion.result.valueInSqm, centreAreaSqm(ROOM), 0.02);
     expect(engine.suggestions.getById(suggestion.id)?.status).toBe("pending");
     expect(engine.processing).toBe(false);
   });

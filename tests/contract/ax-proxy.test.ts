@@ -6,7 +6,6 @@ import {
   A1,
   axPlanPdf,
   centreAreaSqm,
-  innerAreaSqm,
   planImage,
   renderJpeg,
   roomRect,
@@ -175,12 +174,12 @@ describe("measure", () => {
   it("finds the room filling the rectangle, at the title block's scale or the calibration", async () => {
     const read = (await measure(rectPolygon(roomRect(PLAN, LIVING)))).suggestion;
     expect(read.status).toBe("pending");
-    expect(Math.abs(read.result.valueInSqm / innerAreaSqm(PLAN, LIVING) - 1)).toBeLessThan(0.02);
+    expect(Math.abs(read.result.valueInSqm / centreAreaSqm(LIVING) - 1)).toBeLessThan(0.02);
     expect(read.result.displayText).toContain("1:50");
     expect(read.confidence).toBeGreaterThan(0.5);
     // A calibration of 1:100 quadruples the area and is named.
     const calibrated = (await measure(rectPolygon(roomRect(PLAN, BEDROOM)), { pdfPointsPerMm: 1 / (0.3528 * 100) })).suggestion;
-    expect(Math.abs(calibrated.result.valueInSqm / (4 * innerAreaSqm(PLAN, BEDROOM)) - 1)).toBeLessThan(0.02);
+    expect(Math.abs(calibrated.result.valueInSqm / (4 * centreAreaSqm(BEDROOM)) - 1)).toBeLessThan(0.02);
     expect(calibrated.result.displayText).toContain("1:100");
   });
 
@@ -228,7 +227,7 @@ describe("analyze", () => {
     expect(analysis.regions.every((r) => r.areaSqm === 0 && r.confidence === 0)).toBe(true);
     const calibrated = (await ok<{ analysis: Analysis }>("analyze", { ...body, pdfPointsPerMm: 1 / (0.3528 * 50) })).analysis;
     const living = calibrated.regions.find((r) => r.label === "거실")!;
-    expect(Math.abs(living.areaSqm / innerAreaSqm(PLAN, LIVING) - 1)).toBeLessThan(0.02);
+    expect(Math.abs(living.areaSqm / centreAreaSqm(LIVING) - 1)).toBeLessThan(0.02);
   });
 });
 

@@ -10,6 +10,7 @@ import fontkit from "@pdf-lib/fontkit";
 import { degrees, PDFDocument, rgb, type PDFFont, type PDFPage } from "pdf-lib";
 
 export const A1 = { width: 2384, height: 1684 };
+export const A3 = { width: 1191, height: 842 };
 /** The measuring tools' millimetres per point. */
 export const MM_PER_POINT = 0.3528;
 const FONT = "/usr/share/fonts/truetype/nanum/NanumGothic.ttf";
@@ -29,6 +30,10 @@ export interface AxRoom {
 
 export interface AxPlan {
   rooms: AxRoom[];
+  /** The sheet in points; A1 unless given. Frame, title block and building origin scale with it. */
+  sheet?: { width: number; height: number };
+  /** Label and value in one cell ("축척 1:100"), or the label in a cell of its own. */
+  titleStyle?: "one-cell" | "two-cell";
   /** N of 1:N. */
   scale: number;
   wallMm?: number;
@@ -38,8 +43,9 @@ export interface AxPlan {
   number?: string;
   /** The title block's scale text; null leaves it out. */
   scaleText?: string | null;
-  /** Dimension chain above the building and its overall dimension; overallMm overrides the sum. */
-  dimensions?: { chain: number[]; overallMm?: number; sideMm?: number };
+  /** Dimension chain above the building and its overall dimension; overallMm overrides the sum.
+   *  On the left either one dimension (sideMm) or a chain with its overall (sideChain). */
+  dimensions?: { chain: number[]; overallMm?: number; sideMm?: number; sideChain?: number[] };
   notes?: string[];
   /** Speckle over the whole sheet, as a scan gives it. */
   noise?: boolean;
@@ -48,15 +54,25 @@ export interface AxPlan {
 
 export const BUILDING_ORIGIN_PT = { x: 300, y: 400 };
 
+function sheetOf(plan: AxPlan) {
+  return plan.sheet ?? A1;
+}
+
+/** Sheet lengths are drawn for A1 and shrink with the sheet; line weights stay as pens draw them. */
+function sheetUnit(plan: AxPlan): number {
+  return sheetOf(plan).width / A1.width;
+}
+
+function originOf(plan: AxPlan) {
+  const k = sheetUnit(plan);
+  return { x: BUILDING_ORIGIN_PT.x * k, y: BUILDING_ORIGIN_PT.y * k };
+}
+
 export function pointsOf(plan: AxPlan, mm: number): number {
   return mm / plan.scale / MM_PER_POINT;
 }
 
-export function innerAreaSqm(plan: AxPlan, room: AxRoom): number {
-  const wall = plan.wallMm ?? 200;
-  return ((room.w - wall) * (room.h - wall)) / 1e6;
-}
-
+/** The room on the centre of its walls, as plans are measured. */
 export function centreAreaSqm(room: AxRoom): number {
   return (room.w * room.h) / 1e6;
 }
@@ -64,26 +80,54 @@ export function centreAreaSqm(room: AxRoom): number {
 /** The room's inner faces as normalised 0..1 page coordinates. */
 export function roomRect(plan: AxPlan, room: AxRoom): { x0: number; y0: number; x1: number; y1: number } {
   const half = (plan.wallMm ?? 200) / 2;
-  const at = (mm: number, origin: number) => origin + pointsOf(plan, mm);
+  const origin = originOf(plan), sheet = sheetOf(plan);
+  const at = (mm: number, from: number) => from + pointsOf(plan, mm);
   return {
-    x0: at(room.x + half, BUILDING_ORIGIN_PT.x) / A1.width,
-    y0: at(room.y + half, BUILDING_ORIGIN_PT.y) / A1.height,
-    x1: at(room.x + room.w - half, BUILDING_ORIGIN_PT.x) / A1.width,
-    y1: at(room.y + room.h - half, BUILDING_ORIGIN_PT.y) / A1.height,
+    x0: at(room.x + half, origin.x) / sheet.width,
+    y0: at(room.y + half, origin.y) / sheet.height,
+    x1: at(room.x + room.w - half, origin.x) / sheet.width,
+    y1: at(room.y + room.h - half, origin.y) / sheet.height,
   };
 }
 
-function painter(page: PDFPage, font: PDFFont) {
+/** The analysed region lying within the room's inner faces (a hundredth of the page's slack). */
+export function regionWithin<R extends { id: string; polygon: { x: number; y: number }[] }>(plan: AxPlan, room: AxRoom, regions: R[]): R | undefined {
+  const { x0, y0, x1, y1 } = roomRect(plan, room);
+  return regions.find(
+    (r) => r.id !== "outline" && r.polygon.every((p) => p.x >= x0 - 0.01 && p.x <= x1 + 0.01 && p.y >= y0 - 0.01 && p.y <= y1 + 0.01),
+  );
+}
+
+/** A3 at 1:100 as offices draw it: four rooms, two-level dimension chains, "축척 1:100" in the
+ *  title block; its slab on the centre of the outer walls is 10.8 × 9.0 m. */
+export const A3_FOUR_ROOMS: AxPlan = {
+  sheet: A3,
+  scale: 100,
+  textPt: 8,
+  title: "1층 평면도",
+  number: "A-101",
+  scaleText: "축척 1:100",
+  rooms: [
+    { label: "거실", x: 0, y: 0, w: 6000, h: 5000, doorMm: 900 },
+    { label: "주방", x: 6000, y: 0, w: 4800, h: 5000 },
+    { label: "침실", x: 0, y: 5000, w: 6000, h: 4000 },
+    { label: "안방", x: 6000, y: 5000, w: 4800, h: 4000 },
+  ],
+  dimensions: { chain: [6000, 4800], sideChain: [5000, 4000] },
+};
+export const A3_FOUR_ROOMS_SLAB_SQM = 10.8 * 9.0;
+
+function painter(page: PDFPage, font: PDFFont, height: number) {
   const black = rgb(0, 0, 0);
   return {
     line(x1: number, y1: number, x2: number, y2: number, thickness: number) {
-      page.drawLine({ start: { x: x1, y: A1.height - y1 }, end: { x: x2, y: A1.height - y2 }, thickness, color: black });
+      page.drawLine({ start: { x: x1, y: height - y1 }, end: { x: x2, y: height - y2 }, thickness, color: black });
     },
     /** Text centred on (x, y), from the top-left corner; upright or turned to read upwards. */
     text(value: string, x: number, y: number, size: number, upwards = false) {
       const width = font.widthOfTextAtSize(value, size);
-      if (upwards) page.drawText(value, { x: x + size * 0.35, y: A1.height - y - width / 2, size, font, color: black, rotate: degrees(90) });
-      else page.drawText(value, { x: x - width / 2, y: A1.height - y - size * 0.35, size, font, color: black });
+      if (upwards) page.drawText(value, { x: x + size * 0.35, y: height - y - width / 2, size, font, color: black, rotate: degrees(90) });
+      else page.drawText(value, { x: x - width / 2, y: height - y - size * 0.35, size, font, color: black });
     },
   };
 }
@@ -92,26 +136,44 @@ export async function axPlanPdf(plan: AxPlan): Promise<Uint8Array> {
   const pdf = await PDFDocument.create();
   pdf.registerFontkit(fontkit);
   const font = await pdf.embedFont(await readFile(FONT), { subset: false });
-  const page = pdf.addPage([A1.width, A1.height]);
-  const draw = painter(page, font);
+  const sheet = sheetOf(plan), k = sheetUnit(plan), origin = originOf(plan);
+  const page = pdf.addPage([sheet.width, sheet.height]);
+  const draw = painter(page, font, sheet.height);
   const size = plan.textPt ?? 24;
   const wall = pointsOf(plan, plan.wallMm ?? 200);
-  const X = (mm: number) => BUILDING_ORIGIN_PT.x + pointsOf(plan, mm);
-  const Y = (mm: number) => BUILDING_ORIGIN_PT.y + pointsOf(plan, mm);
+  const X = (mm: number) => origin.x + pointsOf(plan, mm);
+  const Y = (mm: number) => origin.y + pointsOf(plan, mm);
+  // A1 sheet positions, shrunk with the sheet.
+  const at = (a1: number) => a1 * k;
+  const fromRight = (a1: number) => sheet.width - (A1.width - a1) * k;
+  const fromBottom = (a1: number) => sheet.height - (A1.height - a1) * k;
 
   if (plan.frame ?? true) {
-    for (const [x1, y1, x2, y2] of [[30, 30, 2354, 30], [2354, 30, 2354, 1654], [2354, 1654, 30, 1654], [30, 1654, 30, 30]] as const)
+    const [left, top, right, bottom] = [at(30), at(30), fromRight(2354), fromBottom(1654)];
+    for (const [x1, y1, x2, y2] of [[left, top, right, top], [right, top, right, bottom], [right, bottom, left, bottom], [left, bottom, left, top]] as const)
       draw.line(x1, y1, x2, y2, 2);
     // Title block cells in the bottom-right corner.
-    draw.line(1600, 1380, 2354, 1380, 2);
-    draw.line(1600, 1380, 1600, 1654, 2);
-    draw.line(1600, 1470, 2354, 1470, 1);
-    draw.line(1600, 1560, 2354, 1560, 1);
-    const rows: string[] = [];
-    if (plan.title) rows.push(`도면명: ${plan.title}`);
-    if (plan.number) rows.push(`도면번호: ${plan.number}`);
-    if (plan.scaleText !== null) rows.push(plan.scaleText ?? `SCALE 1:${plan.scale}`);
-    rows.forEach((row, i) => draw.text(row, 1977, 1425 + i * 90, size * 1.2));
+    const [blockLeft, blockTop, row] = [fromRight(1600), fromBottom(1380), at(90)];
+    draw.line(blockLeft, blockTop, right, blockTop, 2);
+    draw.line(blockLeft, blockTop, blockLeft, bottom, 2);
+    draw.line(blockLeft, blockTop + row, right, blockTop + row, 1);
+    draw.line(blockLeft, blockTop + 2 * row, right, blockTop + 2 * row, 1);
+    const rows: [string, string][] = [];
+    if (plan.title) rows.push(["도면명", plan.title]);
+    if (plan.number) rows.push(["도면번호", plan.number]);
+    if (plan.scaleText !== null) rows.push(plan.scaleText ? ["", plan.scaleText] : ["SCALE", `1:${plan.scale}`]);
+    if (plan.titleStyle === "two-cell") {
+      const split = blockLeft + (right - blockLeft) * 0.3;
+      draw.line(split, blockTop, split, bottom, 1);
+      rows.forEach(([label, value], i) => {
+        const y = blockTop + row / 2 + i * row;
+        draw.text(label || "축척", (blockLeft + split) / 2, y, size * 1.2);
+        draw.text(label ? value : value.replace(/^\S+\s+/, ""), (split + right) / 2, y, size * 1.2);
+      });
+    } else {
+      const text = ([label, value]: [string, string]) => (!label ? value : label === "SCALE" ? `${label} ${value}` : `${label}: ${value}`);
+      rows.forEach((cells, i) => draw.text(text(cells), (blockLeft + right) / 2, blockTop + row / 2 + i * row, size * 1.2));
+    }
   }
 
   for (const room of plan.rooms) {
@@ -134,48 +196,61 @@ export async function axPlanPdf(plan: AxPlan): Promise<Uint8Array> {
   }
 
   if (plan.dimensions) {
-    const { chain } = plan.dimensions;
-    const chainY = Y(0) - 90;
-    const overallY = chainY - 80;
-    const tick = (x: number, y: number) => draw.line(x - 8, y + 8, x + 8, y - 8, 1);
-    let at = 0;
-    draw.line(X(0), chainY, X(chain.reduce((a, b) => a + b, 0)), chainY, 0.8);
+    const { chain, sideChain } = plan.dimensions;
+    const tick = (x: number, y: number) => draw.line(x - at(8), y + at(8), x + at(8), y - at(8), 1);
+    const sum = (values: number[]) => values.reduce((a, b) => a + b, 0);
+    const chainY = Y(0) - at(90);
+    const overallY = chainY - at(80);
+    let along = 0;
+    draw.line(X(0), chainY, X(sum(chain)), chainY, 0.8);
     tick(X(0), chainY);
     for (const mm of chain) {
-      draw.text(mm.toLocaleString("en-US"), X(at + mm / 2), chainY - size * 0.9, size);
-      at += mm;
-      tick(X(at), chainY);
+      draw.text(mm.toLocaleString("en-US"), X(along + mm / 2), chainY - size * 0.9, size);
+      along += mm;
+      tick(X(along), chainY);
     }
-    const overall = plan.dimensions.overallMm ?? at;
-    draw.line(X(0), overallY, X(at), overallY, 0.8);
+    const overall = plan.dimensions.overallMm ?? along;
+    draw.line(X(0), overallY, X(along), overallY, 0.8);
     tick(X(0), overallY);
-    tick(X(at), overallY);
-    draw.text(overall.toLocaleString("en-US"), X(at / 2), overallY - size * 0.9, size);
+    tick(X(along), overallY);
+    draw.text(overall.toLocaleString("en-US"), X(along / 2), overallY - size * 0.9, size);
     // Extension lines from the building's top face: the outer two up past the overall line,
     // the inner ones just past the chain.
     chain.forEach((_, i) => {
-      const mm = chain.slice(0, i + 1).reduce((a, b) => a + b, 0);
-      draw.line(X(mm), Y(0) - 30, X(mm), (i === chain.length - 1 ? overallY : chainY) - 10, 0.5);
+      const mm = sum(chain.slice(0, i + 1));
+      draw.line(X(mm), Y(0) - at(30), X(mm), (i === chain.length - 1 ? overallY : chainY) - at(10), 0.5);
     });
-    draw.line(X(0), Y(0) - 30, X(0), overallY - 10, 0.5);
-    if (plan.dimensions.sideMm) {
-      const sideX = X(0) - 90;
-      draw.line(sideX, Y(0), sideX, Y(plan.dimensions.sideMm), 0.8);
-      tick(sideX, Y(0));
-      tick(sideX, Y(plan.dimensions.sideMm));
-      draw.text(plan.dimensions.sideMm.toLocaleString("en-US"), sideX - size * 0.9, Y(plan.dimensions.sideMm / 2), size, true);
-      for (const mm of [0, plan.dimensions.sideMm]) draw.line(X(0) - 30, Y(mm), sideX - 10, Y(mm), 0.5);
+    draw.line(X(0), Y(0) - at(30), X(0), overallY - at(10), 0.5);
+    const side = sideChain ? sum(sideChain) : plan.dimensions.sideMm;
+    if (side) {
+      const sideX = X(0) - at(90);
+      const outerX = sideChain ? sideX - at(80) : sideX;
+      const level = (x: number, parts: number[]) => {
+        draw.line(x, Y(0), x, Y(sum(parts)), 0.8);
+        tick(x, Y(0));
+        let down = 0;
+        for (const mm of parts) {
+          draw.text(mm.toLocaleString("en-US"), x - size * 0.9, Y(down + mm / 2), size, true);
+          down += mm;
+          tick(x, Y(down));
+        }
+      };
+      if (sideChain) level(sideX, sideChain);
+      level(outerX, [side]);
+      const stops = sideChain ? sideChain.map((_, i) => sum(sideChain.slice(0, i + 1))) : [side];
+      draw.line(X(0) - at(30), Y(0), outerX - at(10), Y(0), 0.5);
+      stops.forEach((mm, i) => draw.line(X(0) - at(30), Y(mm), (i === stops.length - 1 ? outerX : sideX) - at(10), Y(mm), 0.5));
     }
   }
 
-  (plan.notes ?? []).forEach((note, i) => draw.text(note, 800, 1450 + i * size * 1.8, size));
+  (plan.notes ?? []).forEach((note, i) => draw.text(note, at(800), fromBottom(1450) + i * size * 1.8, size));
 
   if (plan.noise) {
     let seed = 7;
     const random = () => ((seed = (seed * 16807) % 2147483647) / 2147483647);
     for (let i = 0; i < 4000; i++) {
-      const x = 40 + random() * 2300, y = 40 + random() * 1600;
-      draw.line(x, y, x + 1.5, y + 1.5, 1.5);
+      const x = at(40 + random() * 2300), y = at(40 + random() * 1600);
+      draw.line(x, y, x + 1.5 * k, y + 1.5 * k, 1.5 * k);
     }
   }
   return pdf.save();
