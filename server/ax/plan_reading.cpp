@@ -151,7 +151,7 @@ AreaReading area_of(const PlanReading& page, const Enclosure& region, std::optio
     reading.basis = "축척 1:" + std::to_string(preset);
   }
   if (points_per_mm > 0) {
-    double mm = std::sqrt(centre_line_area_px(region)) * page.points_per_px / points_per_mm;
+    double mm = std::sqrt(region.area_px) * page.points_per_px / points_per_mm;
     reading.sqm = mm * mm / 1e6;
   }
   return reading;

@@ -82,9 +82,13 @@ std::vector<cv::Point> simplified_contour(const cv::Mat& mask, cv::Point offset,
 Enclosure enclosure_of(const PlanGeometry& plan, int label) {
   cv::Rect box(plan.room_stats.at<int>(label, cv::CC_STAT_LEFT), plan.room_stats.at<int>(label, cv::CC_STAT_TOP),
                plan.room_stats.at<int>(label, cv::CC_STAT_WIDTH), plan.room_stats.at<int>(label, cv::CC_STAT_HEIGHT));
-  cv::Mat mask = plan.rooms(box) == label;
-  double area = plan.room_stats.at<int>(label, cv::CC_STAT_AREA);
-  return {label, box, area, simplified_contour(mask, box.tl(), std::max(1.5, plan.wall_px * 0.75)), plan.wall_px / 2.0};
+  // Half a wall out from the room's inner faces is the centre of its walls.
+  int half = static_cast<int>(std::lround(plan.wall_px / 2.0));
+  cv::Rect around = cv::Rect(box.x - half, box.y - half, box.width + 2 * half, box.height + 2 * half) & cv::Rect({0, 0}, plan.size);
+  cv::Mat mask = plan.rooms(around) == label;
+  if (half > 0) cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_RECT, {2 * half + 1, 2 * half + 1}));
+  return {label, cv::boundingRect(mask) + around.tl(), static_cast<double>(cv::countNonZero(mask)),
+          simplified_contour(mask, around.tl(), std::max(1.5, plan.wall_px * 0.75))};
 }
 
 bool room_shaped(const PlanGeometry& plan, int label) {
@@ -283,16 +287,6 @@ std::vector<DimensionSpan> dimension_spans(const PlanGeometry& plan) {
         spans.push_back({run.horizontal, static_cast<double>(run.at), cuts[i - 1], cuts[i]});
   }
   return spans;
-}
-
-double centre_line_area_px(const Enclosure& region) {
-  // The contour runs through the outermost pixels' centres: their outer edges add a pixel
-  // to each side's length. An offset of a rectilinear outline adds perimeter × d and its
-  // corners' squares.
-  double d = region.centre_offset_px;
-  if (d == 0 || region.polygon.size() < 3) return region.area_px;
-  double perimeter = cv::arcLength(region.polygon, true) + 4;
-  return std::max(0.0, region.area_px + perimeter * d + 4 * d * d);
 }
 
 double polygon_area(const std::vector<cv::Point2d>& points) {

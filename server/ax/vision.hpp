@@ -25,13 +25,7 @@ struct Enclosure {
   cv::Rect box;
   double area_px;
   std::vector<cv::Point> polygon;
-  // How far the centre of the drawn line bounding it lies outside the polygon: half a wall
-  // for a room; none for the building outline, whose slab reaches the walls' outer faces.
-  double centre_offset_px = 0;
 };
-
-// The area enclosed by the centre of the bounding line, which is what plans are measured on.
-double centre_line_area_px(const Enclosure& region);
 
 // A straight run of a dimension line between two ticks or extension lines.
 struct DimensionSpan {
@@ -54,10 +48,12 @@ struct PlanPart {
 
 PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part = std::nullopt);
 
-// Rooms whose area is within [min_fraction, max_fraction] of the page, largest first.
+// Rooms whose area is within [min_fraction, max_fraction] of the page, largest first. A room's
+// polygon, box and area follow the centre of its walls, which is what plans are measured on.
 std::vector<Enclosure> find_enclosures(const PlanGeometry& plan, double min_fraction, double max_fraction);
 
-// The enclosure that best fills the rectangle, when it covers at least min_overlap of their union.
+// The enclosure that best fills the rectangle, when it covers at least min_overlap of their
+// union; on the centre of its walls as above.
 std::optional<Enclosure> enclosure_filling(const PlanGeometry& plan, const cv::Rect& rect, double min_overlap);
 
 // Everything inside the building's outer walls, walls included.

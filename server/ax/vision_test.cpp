@@ -43,7 +43,9 @@ TEST(AxVision, RoomsAreEnclosedBackground) {
     auto rooms = find_enclosures(plan, 0.002, 0.6);
     ASSERT_EQ(rooms.size(), c.found ? 1u : 0u) << c.name;
     if (!c.found) continue;
-    EXPECT_NEAR(rooms[0].area_px, inner.area(), inner.area() * 0.03) << c.name;
+    // Measured on the centre of the walls, as plans are.
+    double centre = (inner.width + kWall) * (inner.height + kWall);
+    EXPECT_NEAR(rooms[0].area_px, centre, centre * 0.01) << c.name;
     EXPECT_EQ(rooms[0].polygon.size(), 4u) << c.name;
   }
 }
