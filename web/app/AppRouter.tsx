@@ -16,6 +16,7 @@ import "../profile/register";
 import "../assistant/integrations/register";
 import "../admin/register";
 import "../communication/register";
+import "../reports/studio/register";
 import { MyWorkPanel } from "../workflows/myWork/MyWorkPanel";
 import { MyDraftFormsPanel } from "../reports/forms/MyDraftFormsPanel";
 import * as svc from "../projects/service";
