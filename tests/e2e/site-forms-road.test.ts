@@ -1,9 +1,12 @@
-import { readFileSync } from "node:fs";
-import { resolve } from "node:path";
+import { execFileSync } from "node:child_process";
+import { mkdtempSync, readFileSync } from "node:fs";
+import { tmpdir } from "node:os";
+import { join, resolve } from "node:path";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { pdfText } from "../../web/documents/testPdf";
 import { FIXTURE_PASSWORD, createProject, signedUp, type MarkupPerson } from "../contract/markups-fixture";
+import { convertWithLibreOffice } from "../support/libreoffice";
 import { repo, startAppRoad, type AppRoad, type VisitorPlace } from "../support/app-road";
 
 // Daily logs and safety inspections in Chromium at half past midnight in Korea, when the UTC
@@ -164,6 +167,16 @@ describe("site forms at 00:30 in Korea", () => {
     await form.getByRole("button", { name: "Create", exact: true }).click();
 
     await page.getByRole("status").filter({ hasText: "2 of 2 sections not confirmed" }).waitFor();
+    const [docx] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Word (DOCX)" }).click()]);
+    expect(docx.suggestedFilename()).toMatch(/^template-report_\d{4}-\d\d-\d\d\[초안\]\.docx$/);
+    const docxPath = join(mkdtempSync(join(tmpdir(), "nv-road-")), "report.docx");
+    await docx.saveAs(docxPath);
+    const docxText = execFileSync("pdftotext", ["-", "-"], { input: await convertWithLibreOffice(docxPath, "pdf") }).toString("utf8").replace(/\s+/g, "");
+    expect(docxText).toContain("특이사항없음");
+    const [bundle] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Submission PDF" }).click()]);
+    expect(bundle.suggestedFilename()).toBe("현장 보고_제출본[초안].pdf");
+    await page.getByRole("button", { name: "Original form" }).click();
+    await page.getByText("This template has no form master.").waitFor();
     const publish = page.getByRole("button", { name: "Publish", exact: true });
     await expect.poll(() => publish.isDisabled()).toBe(true);
     await page.getByRole("button", { name: "Confirm", exact: true }).click();
@@ -175,5 +188,16 @@ describe("site forms at 00:30 in Korea", () => {
     await publish.click();
     await page.getByRole("dialog", { name: "Publish report" }).getByRole("button", { name: "Publish", exact: true }).click();
     await page.getByRole("button", { name: /현장 보고/ }).filter({ hasText: "Published" }).waitFor();
+
+    const studio = await signedIn(owner, projectPath + "/report");
+    await studio.getByRole("button", { name: "Report studio" }).click();
+    await studio.getByRole("heading", { name: "Report studio" }).waitFor();
+    const card = studio.getByRole("heading", { name: "현장 보고 v1" });
+    const picker = studio.getByLabel("Organisation");
+    await card.or(picker).or(studio.getByRole("alert")).first().waitFor();
+    if (await picker.isVisible()) await picker.selectOption({ label: "판교 건설" });
+    await card.waitFor();
+    await studio.getByRole("button", { name: "Form files" }).click();
+    await studio.getByPlaceholder("Part name (e.g. Cover)").waitFor();
   });
 });
