@@ -13,6 +13,9 @@ import { requestSectionDraft } from "../ai";
 import { SECTION_GLYPHS, sectionState, unconfirmedCount } from "../sections/fill";
 import type { FilledSection, SectionTable } from "../sections/types";
 import { saveReportData, type ProjectReport } from "../service";
+import { fetchTemplateSections, listTemplateParts } from "../templates/service";
+import type { TemplatePart, TemplateSection } from "../templates/types";
+import { navGroups, type NavGroup } from "./navGroups";
 import { statusLabel } from "./kinds";
 import type { Notice } from "./officeFiles";
 import { ReportFooter } from "./ReportFooter";
@@ -46,6 +49,19 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
   const dirty = Object.keys(drafts).length > 0;
   useUnsavedChangesGuard(dirty);
   useEffect(() => setDrafts({}), [report.updated_at]);
+  const [layout, setLayout] = useState<{ sections: TemplateSection[]; parts: TemplatePart[] }>({ sections: [], parts: [] });
+  useEffect(() => {
+    if (!supabase || !report.template_id) return;
+    let live = true;
+    const id = report.template_id;
+    Promise.all([fetchTemplateSections(supabase, id), listTemplateParts(supabase, id)])
+      .then(([sections, parts]) => live && setLayout({ sections, parts }))
+      .catch((failure: unknown) => console.warn("[reportsApi] 요청 실패", failure));
+    return () => {
+      live = false;
+    };
+  }, [report.template_id]);
+  const groups: NavGroup[] = useMemo(() => navGroups(filled, layout.sections, layout.parts), [filled, layout]);
 
   const section = filled.find((s) => s.title === selected) ?? null;
   const draft = section ? drafts[section.title] : undefined;
@@ -107,19 +123,24 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
       {error && <p className="rec-error" role="alert">{error}</p>}
       <div className="nv-tpl-editor__cols">
         <nav className="nv-tpl-nav" aria-label={l.tplNavLabel}>
-          <ul>
-            {filled.map((s) => {
-              const state = sectionState(s);
-              return (
-                <li key={s.title}>
-                  <button type="button" aria-current={s.title === selected} onClick={() => setSelected(s.title === selected ? null : s.title)}>
-                    <span aria-hidden="true">{SECTION_GLYPHS[state]}</span>
-                    <span className="nv-sr-only">{l.tplSecState(state)}</span> {s.title}
-                  </button>
-                </li>
-              );
-            })}
-          </ul>
+          {groups.map((group, g) => (
+            <div key={group.part?.id ?? `rest-${g}`}>
+              {groups.length > 1 && <h4>{group.part?.name ?? l.tplNavEtc}</h4>}
+              <ul>
+                {group.sections.map((s) => {
+                  const state = sectionState(s);
+                  return (
+                    <li key={s.title}>
+                      <button type="button" aria-current={s.title === selected} onClick={() => setSelected(s.title === selected ? null : s.title)}>
+                        <span aria-hidden="true">{SECTION_GLYPHS[state]}</span>
+                        <span className="nv-sr-only">{l.tplSecState(state)}</span> {s.title}
+                      </button>
+                    </li>
+                  );
+                })}
+              </ul>
+            </div>
+          ))}
         </nav>
         <div className="nv-tpl-doc">
           {!section ? (
