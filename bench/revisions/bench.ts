@@ -98,7 +98,7 @@ try {
       try {
         for (let i = 0; i < a.pageCount; i++) {
           const [x, y] = await Promise.all([a.renderBitmap(i, 1), b.renderBitmap(i, 1)]);
-          stream.addPair(x, y);
+          await stream.addPair(x, y);
           peakGrowth = Math.max(peakGrowth, process.memoryUsage().rss - base);
         }
         stream.finish();

@@ -83,6 +83,26 @@ TEST(RasterHash, RejectsPagesThatAreNotWholeRgba) {
   EXPECT_TRUE(hasher.add_page(rgba.data(), rgba.size(), 2, 1));
 }
 
+TEST(RasterHash, DigestsHashedElsewhereGiveTheSameHash) {
+  for (const auto& c : vectors()["raster_hash"]) {
+    RasterHasher hasher(parsed(c["profile"].dump()));
+    for (const auto& page : c["pages"]) {
+      const auto rgba = bytes_of(page["rgba"]);
+      ASSERT_TRUE(hasher.add_page_digest(sha256_hex(rgba.data(), rgba.size()), rgba.size(),
+                                         page["width"], page["height"]));
+    }
+    EXPECT_EQ(hasher.finish(), c["hex"]) << c["name"];
+  }
+  RasterHasher hasher(JsonValue::of_object());
+  const std::string digest = sha256_hex(nullptr, 0);
+  EXPECT_FALSE(hasher.add_page_digest(digest, 7, 1, 2));
+  EXPECT_FALSE(hasher.add_page_digest(digest.substr(1), 8, 1, 2));
+  std::string upper = digest;
+  upper[0] = 'E';
+  EXPECT_FALSE(hasher.add_page_digest(upper, 8, 1, 2));
+  EXPECT_TRUE(hasher.add_page_digest(digest, 8, 1, 2));
+}
+
 TEST(GoldenVectors, ExactDiffSummaryAndScope) {
   for (const auto& c : vectors()["exact_diff"]) {
     ExactDiffBuilder builder(c["threshold"]);

@@ -142,6 +142,12 @@ NV_EXPORT int nv_raster_hash_page(int handle, const std::uint8_t* rgba, std::siz
   return hasher && hasher->add_page(rgba, length, width, height) ? 1 : 0;
 }
 
+NV_EXPORT int nv_raster_hash_page_digest(int handle, const char* hex, std::size_t hex_length,
+                                         std::size_t length, int width, int height) {
+  RasterHasher* hasher = find_handle(raster_hashers, handle);
+  return hasher && hasher->add_page_digest(text_at(hex, hex_length), length, width, height) ? 1 : 0;
+}
+
 NV_EXPORT int nv_raster_hash_end(int handle) {
   RasterHasher* hasher = find_handle(raster_hashers, handle);
   if (!hasher) return 0;

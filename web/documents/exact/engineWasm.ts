@@ -24,6 +24,7 @@ interface EngineExports {
   ): number;
   nv_raster_hash_begin(profile: number, length: number): number;
   nv_raster_hash_page(handle: number, rgba: number, length: number, width: number, height: number): number;
+  nv_raster_hash_page_digest(handle: number, hex: number, hexLength: number, length: number, width: number, height: number): number;
   nv_raster_hash_end(handle: number): number;
   nv_exact_diff_begin(threshold: number): number;
   nv_exact_diff_page(handle: number, before: number, beforeLength: number, after: number, afterLength: number, width: number, height: number): number;
@@ -218,7 +219,20 @@ export class RasterHashStream {
     const accepted = withPlaced([page.data], ([pointer]) =>
       engine.nv_raster_hash_page(this.handle, pointer!, page.data.length, page.width, page.height),
     );
-    if (accepted !== 1) {
+    return this.accepted(accepted);
+  }
+
+  /** As addPage, for a page whose bytes were hashed elsewhere into `sha256Hex`. */
+  addPageDigest(page: RasterPage, sha256Hex: string): boolean {
+    const hex = encoder.encode(sha256Hex);
+    const accepted = withPlaced([hex], ([pointer]) =>
+      engine.nv_raster_hash_page_digest(this.handle, pointer!, hex.length, page.data.length, page.width, page.height),
+    );
+    return this.accepted(accepted);
+  }
+
+  private accepted(code: number): boolean {
+    if (code !== 1) {
       this.close();
       return false;
     }

@@ -8,6 +8,7 @@ import {
   rasterHashExactV1,
   type RenderProfile,
 } from "./exactV1";
+import { sha256Hex } from "./engineWasm";
 
 const page = (width: number, height: number, fill = 255) => ({
   data: new Uint8Array(width * height * 4).fill(fill),
@@ -58,10 +59,12 @@ describe("hashes", () => {
     expect(await contentHashExactV1(bytes.slice(1, 4).buffer)).toBe(expected);
   });
 
-  it("hashes a file larger than one chunk of engine memory like one piece", async () => {
+  it("hashes a file larger than one chunk of engine memory like one piece, on the platform and in the engine", async () => {
     const big = new Uint8Array(9 * 1024 * 1024 + 5).map((_, i) => i % 251);
     const { createHash } = await import("node:crypto");
-    expect(await contentHashExactV1(big)).toBe(createHash("sha256").update(big).digest("hex"));
+    const expected = createHash("sha256").update(big).digest("hex");
+    expect(await contentHashExactV1(big)).toBe(expected);
+    expect(sha256Hex(big)).toBe(expected);
   });
 
   it.each([

@@ -1,6 +1,7 @@
 import { computeVersionDiff, type PixelCounts, type Raster } from "../versionDiff";
 import { canonicalJson } from "./canonicalJson";
 import { ExactDiffStream, RasterHashStream, exactDiffJson, rasterHash, sha256Hex } from "./engineWasm";
+import { platformSha256Hex } from "./platformSha256";
 
 export { canonicalJson, summaryHashExactV1 } from "./canonicalJson";
 
@@ -20,7 +21,7 @@ export interface RenderProfile {
 
 export async function contentHashExactV1(bytes: ArrayBuffer | ArrayBufferView): Promise<string> {
   const view = bytes instanceof ArrayBuffer ? new Uint8Array(bytes) : new Uint8Array(bytes.buffer, bytes.byteOffset, bytes.byteLength);
-  return sha256Hex(view);
+  return (await platformSha256Hex(view)) ?? sha256Hex(view);
 }
 
 export async function rasterHashExactV1(pages: readonly Raster[], profile: RenderProfile): Promise<string> {
@@ -156,9 +157,15 @@ export class ExactV1PairStream {
     this.diff = new ExactDiffStream(inkThreshold);
   }
 
-  addPair(before: Raster, after: Raster): void {
+  async addPair(before: Raster, after: Raster): Promise<void> {
     const index = this.pages++;
-    if (!this.from.addPage(before) || !this.to.addPage(after)) {
+    // Hashing is most of the work; the platform's runs both pages at once and copies neither
+    // into engine memory.
+    const [fromHex, toHex] = await Promise.all([platformSha256Hex(before.data), platformSha256Hex(after.data)]);
+    const accepted = fromHex !== null && toHex !== null
+      ? this.from.addPageDigest(before, fromHex) && this.to.addPageDigest(after, toHex)
+      : this.from.addPage(before) && this.to.addPage(after);
+    if (!accepted) {
       this.close();
       throw new TypeError(`invalid RGBA raster page at index ${index}`);
     }

@@ -149,7 +149,7 @@ async function compared(hashing: HashingModule, deps: EnrichmentDeps, from: Side
     try {
       for (let i = 0; i < before.pageCount; i++) {
         const [a, b] = await Promise.all([before.renderPage(i), after.renderPage(i)]);
-        stream.addPair(a, b);
+        await stream.addPair(a, b);
       }
       result = stream.finish();
     } finally {
