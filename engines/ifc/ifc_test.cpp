@@ -105,6 +105,23 @@ TEST(IfcMeshes, ExtrudesPlacedProfilesInMetres) {
   EXPECT_EQ(encoded.size(), 4u + 4 + 4 + 24 + 2 * 12 * 9 * 4);
 }
 
+TEST(IfcMeshes, RefusesSharedRepresentationsThatFanOutWithoutEnd) {
+  // Each level maps the one below twice: 2^30 visits for a few lines of text.
+  std::string model = "ISO-10303-21;HEADER;ENDSEC;DATA;\n";
+  for (int level = 0; level < 30; ++level) {
+    int item = 100 + level * 3;
+    model += "#" + std::to_string(item) + "=IFCMAPPEDITEM(#" + std::to_string(item + 1) + ",$);\n";
+    model += "#" + std::to_string(item + 1) + "=IFCREPRESENTATIONMAP($,#" + std::to_string(item + 2) + ");\n";
+    model += "#" + std::to_string(item + 2) + "=IFCSHAPEREPRESENTATION($,'Body','MappedRepresentation',(#" + std::to_string(item + 3) +
+             ",#" + std::to_string(item + 3) + "));\n";
+  }
+  model += "#1=IFCSHAPEREPRESENTATION($,'Body','MappedRepresentation',(#100));\n#2=IFCPRODUCTDEFINITIONSHAPE($,$,(#1));\n";
+  model += "#3=IFCWALL('2O2Fr$t4X7Zf8NOew3FLOH',$,$,$,$,$,#2,$,$);\nENDSEC;END-ISO-10303-21;";
+  ModelMeshes meshes;
+  EXPECT_EQ(meshIfc(model, meshes), "IFC model too complex to show");
+  EXPECT_TRUE(meshes.elements.empty());
+}
+
 TEST(IfcMeshes, StreamsElementsInBatchesInFileOrder) {
   std::string model = kModel;
   // A second wall after the first, sharing its body.

@@ -170,6 +170,10 @@ class Builder {
   void item(const Value& v, const Frame& frame, ElementMesh& mesh, std::size_t depth) {
     const Entity* e = ref(v);
     if (!e || depth >= limits_.maxDepth || !error_.empty()) return;
+    if (++visits_ > limits_.maxItemVisits) {
+      error_ = "IFC model too complex to show";
+      return;
+    }
     const std::string& t = e->type;
     if (t == "IFCEXTRUDEDAREASOLID") {
       extrusion(*e, frame, mesh);
@@ -427,6 +431,7 @@ class Builder {
   const MeshLimits& limits_;
   double unit_ = 1;
   std::size_t floats_ = 0;
+  std::size_t visits_ = 0;
   std::string error_;
   std::unordered_map<std::uint32_t, Frame> placements_;
   std::vector<std::uint32_t> ids_;

@@ -25,6 +25,8 @@ struct MeshLimits {
   std::size_t maxLoopPoints = 100'000;
   std::size_t maxFloats = 64u << 20;
   std::size_t maxDepth = 32;
+  // Shared representations may fan out at every level: the work, not only the depth, is capped.
+  std::size_t maxItemVisits = 5'000'000;
 };
 
 struct ModelMeshes {
