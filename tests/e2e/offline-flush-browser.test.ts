@@ -2,26 +2,19 @@
 // returns, with the server killed after the flush's upsert committed and before its answer
 // arrived: after a restart on the same data the next flush converges, nothing lost,
 // duplicated or revived.
-import { mkdtempSync, rmSync } from "node:fs";
-import type { Server } from "node:http";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { resolve } from "node:path";
 import type { BrowserContext, Page } from "playwright-core";
-import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startServer, type TestServer } from "../contract/harness";
+import type { TestServer } from "../contract/harness";
 import { createProject, createSheet, FIXTURE_PASSWORD, rect, rowsOf, signedUp, type MarkupPerson } from "../contract/markups-fixture";
-import { launchChromium } from "../support/chromium";
-import { startLoopbackProxy, type LoopbackProxy } from "../support/loopback-proxy";
-import { serveDist } from "../support/serve-dist";
+import { startFaultRoad, type FaultRoad } from "../support/fault-road";
+import type { LoopbackProxy } from "../support/loopback-proxy";
 import type { OpenOptions } from "./offline-flush-page/main";
 
+let road: FaultRoad;
 let backend: TestServer;
 let proxy: LoopbackProxy;
-let outDir: string;
-let pageServer: Server;
 let pageUrl: string;
-let profile: string;
 let context: BrowserContext;
 let alice: MarkupPerson;
 let projectId: string;
@@ -52,31 +45,15 @@ async function labels(live: boolean): Promise<string[]> {
 }
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), "nv-offline-web-"));
-  await build({
-    configFile: false,
-    logLevel: "error",
-    root: resolve(import.meta.dirname, "offline-flush-page"),
-    build: { outDir, emptyOutDir: true, target: "es2022" },
-  });
-  const served = await serveDist(outDir);
-  pageServer = served.server;
-  pageUrl = `${served.origin}/`;
-  backend = await startServer({ env: { NORVANE_CORS_ORIGINS: served.origin } });
-  proxy = await startLoopbackProxy(backend.apiUrl);
+  road = await startFaultRoad(resolve(import.meta.dirname, "offline-flush-page"));
+  ({ backend, proxy, pageUrl, context } = road);
   alice = await signedUp(backend, "alice");
   projectId = await createProject(alice, [], backend);
   sheetId = await createSheet(alice, projectId);
-  profile = mkdtempSync(join(tmpdir(), "nv-offline-chromium-"));
-  context = await launchChromium(profile);
 }, 120_000);
 
 afterAll(async () => {
-  await context?.close();
-  await proxy?.close();
-  await new Promise((done) => pageServer?.close(done));
-  await backend?.stop();
-  for (const dir of [outDir, profile]) if (dir) rmSync(dir, { recursive: true, force: true });
+  await road?.stop();
 });
 
 describe("offline flush across a server crash, in Chromium", () => {

@@ -2,29 +2,22 @@
 // the bulk push then loses the server twice (during a photo upload, and after the first log
 // write committed but before its answer): after restarts on the same data both tabs push again
 // and the server holds one draft log per area, each entry once and each photo once.
-import { mkdtempSync, rmSync } from "node:fs";
-import type { Server } from "node:http";
-import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { resolve } from "node:path";
 import type { BrowserContext, Page } from "playwright-core";
-import { build } from "vite";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
-import { startServer, type TestServer } from "../contract/harness";
+import type { TestServer } from "../contract/harness";
 import { createProject, createSheet, FIXTURE_PASSWORD, signedUp, type MarkupPerson } from "../contract/markups-fixture";
-import { launchChromium } from "../support/chromium";
-import { startLoopbackProxy, type LoopbackProxy } from "../support/loopback-proxy";
-import { serveDist } from "../support/serve-dist";
+import { startFaultRoad, type FaultRoad } from "../support/fault-road";
+import type { LoopbackProxy } from "../support/loopback-proxy";
 import type { OpenOptions, RecordSpec } from "./survey-fault-page/main";
 
 const A = "지상 1층 수직부재";
 const B = "지상 1층 바닥 수평부재";
 
+let road: FaultRoad;
 let backend: TestServer;
 let proxy: LoopbackProxy;
-let outDir: string;
-let pageServer: Server;
 let pageUrl: string;
-let profile: string;
 let context: BrowserContext;
 let alice: MarkupPerson;
 let projectId: string;
@@ -51,29 +44,18 @@ const uid = (n: number) => `00000000-0000-4000-8000-${String(n).padStart(12, "0"
 const sql = async <T,>(query: string): Promise<T> => JSON.parse(await backend.sql(`select coalesce(json_agg(q), '[]') from (${query}) q`)) as T;
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), "nv-survey-web-"));
-  await build({ configFile: false, logLevel: "error", root: resolve(import.meta.dirname, "survey-fault-page"), build: { outDir, emptyOutDir: true, target: "es2022" } });
-  const served = await serveDist(outDir);
-  pageServer = served.server;
-  pageUrl = `${served.origin}/`;
-  backend = await startServer({ env: { NORVANE_CORS_ORIGINS: served.origin } });
-  proxy = await startLoopbackProxy(backend.apiUrl);
+  road = await startFaultRoad(resolve(import.meta.dirname, "survey-fault-page"));
+  ({ backend, proxy, pageUrl, context } = road);
   alice = await signedUp(backend, "alice");
   projectId = await createProject(alice, [], backend);
   sheetId = await createSheet(alice, projectId);
   const { data, error } = await alice.client.from("field_surveys").insert({ project_id: projectId, name: "측정 1" }).select("id").single();
   if (error) throw error;
   round = (data as { id: string }).id;
-  profile = mkdtempSync(join(tmpdir(), "nv-survey-chromium-"));
-  context = await launchChromium(profile);
 }, 120_000);
 
 afterAll(async () => {
-  await context?.close();
-  await proxy?.close();
-  await new Promise((done) => pageServer?.close(done));
-  await backend?.stop();
-  for (const dir of [outDir, profile]) if (dir) rmSync(dir, { recursive: true, force: true });
+  await road?.stop();
 });
 
 describe("survey push across server crashes, in Chromium", () => {
