@@ -14,6 +14,7 @@ import { markupLayerName } from "../../markups/takeoff";
 import { createMarkupSerializer, type PDFSerializer } from "../../markups/pdf/serializer";
 import type { Dictionary } from "../../text/dictionary";
 import { useDictionary, useLang } from "../../text/lang";
+import { AiSuggestionOverlay } from "../canvas/AiSuggestionOverlay";
 import { DrawingCanvas } from "../canvas/DrawingCanvas";
 import type { CanvasCallbacks, ViewportControls } from "../canvas/engine";
 import { EditorShell } from "../chrome/EditorShell";
@@ -568,6 +569,15 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
               onViewportControls={onViewportControls}
               {...integrations.canvas}
               ai={localMode ? undefined : ai.layer}
+            />
+          )}
+          {active && !localMode && (
+            <AiSuggestionOverlay
+              suggestions={ai.client.suggestions}
+              processing={ai.client.status === "processing"}
+              onAccept={ai.acceptSuggestion}
+              onEdit={ai.client.edit}
+              onReject={ai.client.reject}
             />
           )}
           {integrations.placement.chatArmed && <PinHintBanner text={d.chat.pinHint} />}
