@@ -142,6 +142,38 @@ describe("a whole package", { timeout: 150_000 }, () => {
     }
   });
 
+  it("lays 14 survey photos out as sheets of 6, 6 and 2 with the empty blocks struck out, and gives a further area its own heading and sheet", async () => {
+    const sheetRows: string[][] = [];
+    for (let r = 0; r < 3; r++) sheetRows.push(["[pic]", "[pic]"], ["내 용", "", "내 용", ""], ["조사번호", "", "조사번호", ""], ["위 치", "", "위 치", ""]);
+    // The right photo cell spans the two right columns, as a real sheet does.
+    const sheet = [0, 4, 8].reduce((xml, r) => xml.replace(`colAddr="1" rowAddr="${r}"`, `colAddr="2" rowAddr="${r}"`), htable(sheetRows));
+    const section = hsection(hp("3. 조사 사진") + hp("사진첩 안내 문단입니다") + hp("■ 구역") + sheet + hp("4. 결론"));
+    const entry = (n: number) => ["내 용", `기둥 균열 ${n}`, "조사번호", String(n), "", `위치 ${n}`];
+    const photo = { bytes: PNG_1x1, format: "png" as const, width: 40, height: 30 };
+    const rows = [["■ 지하1층"], ...Array.from({ length: 14 }, (_, i) => entry(i + 1)), ["■ 지붕층"], entry(15)];
+    const photos = rows.map((row, i) => (row.length === 1 || i === 3 ? null : photo));
+    const slash = '<hh:borderFill id="9"><hh:slash type="CENTER" Crooked="0" isCounter="0"/></hh:borderFill>';
+    const result = await fillPackage(b64(hwpxPackage(section, slash)), "hwpx", [
+      { anchor: "사진첩 안내 문단입니다", value: "사진 14매", table: { head: ["내 용", "", "조사번호", "", "사진", "위 치"], rows }, photos },
+    ], { sectionTitles: ["조사 사진", "결론"] });
+    const files = unzipSync(await bytesOf(result.blob));
+    const xml = xmlText(files, "Contents/section0.xml");
+    expect(rowsOfTables(xml)).toEqual([12, 12, 12, 12]);
+    const words = texts(xml);
+    expect(words.filter((t) => t.startsWith("■") || /^\d\./.test(t))).toEqual(["3. 조사 사진", "■ 지하1층", "■ 지붕층", "4. 결론"]);
+    const numbers = words.filter((t, i) => words[i - 1] === "조사번호");
+    expect(numbers).toEqual([...Array.from({ length: 14 }, (_, i) => String(i + 1)), "", "", "", "", "15", "", "", "", "", ""]);
+    expect(words).toContain("기둥 균열 14");
+    expect(words).toContain("위치 15");
+    // Empty blocks: 4 on the third sheet, 5 on the roof's.
+    expect(xml.match(/borderFillIDRef="9"/g)).toHaveLength(9);
+    expect(xml.match(/<hp:pic /g)).toHaveLength(14);
+    expect(xml).not.toContain("nv-photo");
+    expect(xml).toMatch(/pageBreak="1"><hp:run charPrIDRef="0"><hp:t>■ 지붕층/);
+    execFileSync("xmllint", ["--noout", "-"], { input: xml });
+    expect(Object.keys(files).filter((n) => n.startsWith("BinData/"))).toHaveLength(15);
+  });
+
   it("fills a DOCX body and header, places a photo with its own relationship, and LibreOffice reads it", async () => {
     const body = wp("1. 개요") + wp("공사명 : 미정") + wp("소공사명 : 미정") + wp("2. 이슈 현황") + wp("이슈 현황 표 안내문") +
       wtable([["번호", "내용", "사진"], ["1", "예", "[pic]"], ["합계", "x", ""]]) + `<w:p>${wdrawing(7)}</w:p>` + wp("5. 결론") + wp("결론 본문입니다 길게");

@@ -232,6 +232,17 @@ function zipPackage(files: Map<string, Uint8Array>, format: OfficeFormat): Uint8
   return zipSync(zippable);
 }
 
+/** The first HWPX border fill drawing a slash: the stroke for empty photo cells. */
+function slashFillOf(header: Uint8Array | undefined): string | null {
+  const doc = tryParse(header, "Contents/header.xml");
+  if (!doc) return null;
+  const fill = all(doc.documentElement, "borderFill").find((f) => {
+    const type = children(f, "slash")[0]?.getAttribute("type");
+    return !!type && type !== "NONE";
+  });
+  return fill?.getAttribute("id") ?? null;
+}
+
 export async function fillPackage(
   packageB64: string,
   format: OfficeFormat,
@@ -242,6 +253,7 @@ export async function fillPackage(
   const files = readArchive(fromBase64(packageB64), () => true);
   const titles = options.sectionTitles ?? [];
   const known = new Set(titles.map(denumber).filter(Boolean));
+  const slash = format === "hwpx" ? slashFillOf(files.get("Contents/header.xml")) : null;
   const docs = new Map<string, Document>();
   for (const name of orderParts([...files.keys()].filter((n) => profile.parts.test(n)))) {
     const doc = tryParse(files.get(name), name);
@@ -254,7 +266,7 @@ export async function fillPackage(
   let removed = 0;
   let paraEditsApplied = 0;
   for (const [name, doc] of docs) {
-    const result = fillDocument(partContext(doc, profile, prepareItems(items), titles));
+    const result = fillDocument(partContext(doc, profile, prepareItems(items), titles, slash));
     const edits = options.paraEdits?.length ? applyEditsToDocument(doc, profile, options.paraEdits) : 0;
     result.applied.forEach((i) => applied.add(i));
     removed += result.removed;

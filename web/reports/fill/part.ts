@@ -46,7 +46,7 @@ export function prepareItems(items: readonly FillItem[]): PreparedItem[] {
   });
 }
 
-export function partContext(doc: Document, profile: FillProfile, items: PreparedItem[], sectionTitles: readonly string[]): PartContext {
+export function partContext(doc: Document, profile: FillProfile, items: PreparedItem[], sectionTitles: readonly string[], slashFill: string | null = null): PartContext {
   const root = doc.documentElement;
   let donor: Element | null | undefined;
   return {
@@ -55,6 +55,7 @@ export function partContext(doc: Document, profile: FillProfile, items: Prepared
     format: profile.format,
     titles: new Set(sectionTitles.map(denumber).filter(Boolean)),
     items,
+    slashFill,
     runDonor: () => (donor === undefined ? (donor = all(root, "t")[0] ? closestRun(all(root, "t")[0]!) : null) : donor),
   };
 }

@@ -6,6 +6,7 @@ import { blockOf, blockTable, topBlocks } from "./profile";
 import { PHOTO_MARK, type PartContext, type PreparedItem } from "./types";
 import { cellText, paragraphText, writeCell } from "./write";
 import { denumber, headingMark } from "./text";
+import { fillPhotoSheets, isPhotoSheet } from "./photoSheet";
 
 const FURNITURE = ["합계", "총계", "소계", "계", "비고", "확인", "검토", "승인", "작성", "비 고", "합 계"];
 const isFurniture = (row: Element) => {
@@ -72,6 +73,7 @@ export function fillTable(ctx: PartContext, item: PreparedItem, data: SectionTab
   const anchorBlock = blockOf(paragraph, topBlocks(ctx.root, ctx.format));
   const target = closest(paragraph, "tbl") ?? (anchorBlock ? tableAfter(ctx, anchorBlock, anchorBlock === paragraph) : null);
   if (!target) return { filled: false };
+  if (isPhotoSheet(target, data)) return fillPhotoSheets(ctx, item, data, target);
   const head = new Set(data.head.map((h) => h.replace(/\s+/g, " ").trim()).filter(Boolean));
   const threshold = Math.min(2, head.size);
   const best = bestRow(target, head);

@@ -25,8 +25,9 @@ export const hsection = (body: string) => `<?xml version="1.0" encoding="UTF-8" 
 const WRITER_HWPX = resolve(import.meta.dirname, "../../../engines/hwp/testdata/daily_report.hwpx");
 
 /** An HWPX package of our writer with its section replaced, a picture and a preview added. */
-export function hwpxPackage(section: string): Uint8Array {
+export function hwpxPackage(section: string, borderFills = ""): Uint8Array {
   const files = unzipSync(new Uint8Array(readFileSync(WRITER_HWPX)));
+  const header = new TextDecoder().decode(files["Contents/header.xml"]).replace("</hh:borderFills>", `${borderFills}</hh:borderFills>`);
   const hpf = new TextDecoder().decode(files["Contents/content.hpf"]).replace(
     "</opf:manifest>",
     '<opf:item id="image1" href="BinData/image1.png" media-type="image/png" isEmbeded="1"/><opf:item id="prv" href="Preview/PrvText.txt" media-type="text/plain"/></opf:manifest>',
@@ -35,6 +36,7 @@ export function hwpxPackage(section: string): Uint8Array {
   for (const [name, bytes] of Object.entries(files)) if (name !== "mimetype") out[name] = bytes;
   out["Contents/section0.xml"] = strToU8(section);
   out["Contents/content.hpf"] = strToU8(hpf);
+  out["Contents/header.xml"] = strToU8(header);
   out["BinData/image1.png"] = PNG_1x1;
   out["Preview/PrvText.txt"] = strToU8("미리보기");
   return zipSync(out);

@@ -44,6 +44,8 @@ export interface PartContext {
   titles: Set<string>;
   items: PreparedItem[];
   runDonor: () => Element | null;
+  /** HWPX border fill with a slash, striking out empty photo cells. */
+  slashFill: string | null;
 }
 
 export const PHOTO_MARK = "nv-photo";
