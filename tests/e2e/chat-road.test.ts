@@ -8,9 +8,9 @@ import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, up
 // the other, and a reviewer approves a markup named by a typed pin prefix. Then A turns
 // minutes loaded from a text file into a decision, seen on the inbox's timeline, and an
 // action item that A ticks off; B's bell counts the action assigned to B, which B accepts
-// from the inbox. Then in Korean, A mentions B, whose bell opens the channel, A accepts an
-// issue proposed from minutes onto the drawing, which the inbox's recent activity lists, and B
-// accepts an action in the inbox. In the profile, A's issued API token is gone once its dialog
+// from the inbox. Then the same in Korean: the mention, the drawing location, the reviewer's
+// approval, the minutes' decision and action item, B's bell and inbox agreeing on B's action,
+// and an issue proposed from minutes, which the inbox's recent activity lists. In the profile, A's issued API token is gone once its dialog
 // closes; A's organisation shows an invitation code once and a fresh one on copy, which B
 // joins with; B, an admin, finds no remove button on the owner's row.
 
@@ -171,7 +171,7 @@ describe("the chat between two members in Chromium", () => {
     await expect
       .poll(async () => (await server.sql(`select status from public.project_actions where action_id = '${action}'`)).trim(), { timeout: 30_000 })
       .toBe("accepted");
-    await mine.getByText("accepted", { exact: true }).waitFor({ timeout: 30_000 });
+    await mine.getByText("Accepted", { exact: true }).waitFor({ timeout: 30_000 });
     // An accepted action is still B's to do: the bell keeps counting it, as the inbox lists it.
     await b.goto(server.webOrigin + "/");
     await expect.poll(() => badge.textContent(), { timeout: 30_000 }).toBe("1");
@@ -200,6 +200,101 @@ describe("the chat between two members in Chromium", () => {
       await koChat(b).getByText("배근 검측 요청드립니다").waitFor({ timeout: 30_000 });
     } finally {
       await Promise.all([setLang(a, "en"), setLang(b, "en")]);
+    }
+  });
+
+  it("in Korean, attaches a drawing location in A's editor; B's chip opens that sheet", async () => {
+    const koChat = (page: Page) => page.getByRole("dialog", { name: "프로젝트 채팅" });
+    await Promise.all([setLang(a, "ko"), setLang(b, "ko")]);
+    try {
+      await a.goto(server.webOrigin + sheetPath);
+      await b.goto(server.webOrigin + "/");
+      await a.locator("canvas[data-editor-canvas]").waitFor({ timeout: 30_000 });
+      await a.getByRole("button", { name: "프로젝트 채팅" }).click({ timeout: 30_000 });
+      await koChat(a).getByRole("button", { name: /일반/ }).first().waitFor({ timeout: 30_000 });
+      await koChat(a).getByRole("button", { name: "도면 위치 첨부" }).click({ timeout: 30_000 });
+      await a.getByText("도면에서 공유할 위치를 클릭하세요 · Esc 로 취소").waitFor();
+      const box = (await a.locator("canvas[data-editor-canvas]").boundingBox())!;
+      await a.mouse.click(box.x + box.width * 0.45, box.y + box.height * 0.35);
+      await koChat(a).getByText(/📍 도면 위치 · 1쪽/).waitFor({ timeout: 30_000 });
+      await koChat(a).getByRole("textbox").fill("여기 누수 흔적");
+      await koChat(a).getByRole("button", { name: "보내기", exact: true }).click();
+      const refs = `select count(*) from public.message_drawing_refs r join public.messages m on m.id = r.message_id where m.body = '여기 누수 흔적'`;
+      await expect.poll(async () => (await server.sql(refs)).trim(), { timeout: 30_000 }).toBe("1");
+
+      await b.getByRole("button", { name: "프로젝트 채팅" }).click({ timeout: 30_000 });
+      await koChat(b).getByRole("button", { name: /일반/ }).first().waitFor({ timeout: 30_000 });
+      const message = koChat(b).locator(".ch-msg", { hasText: "여기 누수 흔적" });
+      await message.getByRole("button", { name: /📍 도면 위치 · 1쪽/ }).click({ timeout: 30_000 });
+      await b.waitForURL((url) => url.pathname === sheetPath, { timeout: 30_000 });
+      await b.locator("canvas[data-editor-canvas]").waitFor({ timeout: 30_000 });
+    } finally {
+      await Promise.all([setLang(a, "en"), setLang(b, "en")]);
+    }
+  });
+
+  it("in Korean, B, a reviewer, approves A's published markup named by a typed pin prefix", async () => {
+    const sheetId = sheetPath.split("/").pop()!;
+    const koChat = (page: Page) => page.getByRole("dialog", { name: "프로젝트 채팅" });
+    const live = `from public.markups where sheet_id = '${sheetId}' and deleted_at is null and visibility = 'published'`;
+    const before = (await server.sql(`select coalesce(string_agg(quote_literal(ann_id), ','), 'null') ${live}`)).trim();
+    await Promise.all([setLang(a, "ko"), setLang(b, "ko")]);
+    try {
+      await a.goto(server.webOrigin + sheetPath);
+      await b.goto(server.webOrigin + "/");
+      await a.locator("canvas[data-editor-canvas]").waitFor({ timeout: 30_000 });
+      const fresh = `select ann_id ${live} and ann_id not in (${before}) limit 1`;
+      await drawRectangle(a, 0.2, 0.3);
+      await expect.poll(async () => (await server.sql(fresh)).trim(), { timeout: 30_000 }).not.toBe("");
+      const annId = (await server.sql(fresh)).trim();
+
+      await a.getByRole("button", { name: "프로젝트 채팅" }).click({ timeout: 30_000 });
+      await koChat(a).getByRole("textbox").fill(`[pin:${sheetId},0,20,20,${annId}] 검토 승인 요청`);
+      await koChat(a).getByRole("button", { name: "보내기", exact: true }).click({ timeout: 30_000 });
+
+      await b.getByRole("button", { name: "프로젝트 채팅" }).click({ timeout: 30_000 });
+      const message = koChat(b).locator(".ch-msg", { hasText: "검토 승인 요청" });
+      await message.getByRole("button", { name: "승인", exact: true }).click({ timeout: 30_000 });
+      await message.getByText("승인했습니다").waitFor({ timeout: 30_000 });
+      const review = `select review_status from public.markups where sheet_id = '${sheetId}' and ann_id = '${annId}'`;
+      await expect.poll(async () => (await server.sql(review)).trim(), { timeout: 30_000 }).toBe("approved");
+    } finally {
+      await Promise.all([setLang(a, "en"), setLang(b, "en")]);
+    }
+  });
+
+  it("in Korean, turns A's minutes from a text file into a decision on the timeline and an action item A ticks off", async () => {
+    const projectId = projectPath.split("/")[2]!;
+    await setLang(a, "ko");
+    try {
+      await a.goto(server.webOrigin + `${projectPath}/meeting`);
+      await a.getByRole("heading", { name: "회의", exact: true }).waitFor({ timeout: 30_000 });
+      await a.getByRole("button", { name: "새 회의록" }).first().click();
+      const form = a.getByRole("dialog", { name: "새 회의록" });
+      const minutes = "1. 슬래브 타설은 12월 29일로 확정함.\n- 철근 검수 보고서 1월 6일까지 제출 바람\n";
+      await a.locator('input[type="file"][accept*=".txt"]').setInputFiles({ name: "공정회의.txt", mimeType: "text/plain", buffer: Buffer.from(minutes) });
+      await expect.poll(() => form.getByRole("textbox", { name: "제목" }).inputValue(), { timeout: 30_000 }).toBe("공정회의");
+      await form.getByRole("button", { name: "등록", exact: true }).click();
+
+      const meeting = a.getByRole("dialog", { name: "공정회의" });
+      await meeting.getByRole("button", { name: "AI 분석" }).click({ timeout: 30_000 });
+      await meeting.getByRole("button", { name: "결정으로 기록" }).click({ timeout: 30_000 });
+      await meeting.getByText("결정으로 기록됨").waitFor({ timeout: 30_000 });
+      await meeting.getByRole("button", { name: "실행항목으로 등록" }).click();
+      await meeting.getByText("실행항목으로 등록됨").waitFor({ timeout: 30_000 });
+      await meeting.getByRole("button", { name: "닫기", exact: true }).click();
+
+      const task = "철근 검수 보고서 1월 6일까지 제출 바람";
+      await a.getByRole("checkbox", { name: `완료: ${task}` }).click({ timeout: 30_000 });
+      await expect
+        .poll(async () => (await server.sql(`select status from public.meeting_tasks where project_id = '${projectId}' and title = '${task}'`)).trim(), { timeout: 30_000 })
+        .toBe("done");
+
+      await a.goto(server.webOrigin + "/inbox");
+      const timeline = a.getByRole("region", { name: "프로젝트 기록" });
+      await timeline.getByText(/결정 기록 · 슬래브 타설은 12월 29일로 확정함/).waitFor({ timeout: 30_000 });
+    } finally {
+      await setLang(a, "en");
     }
   });
 
@@ -243,12 +338,23 @@ describe("the chat between two members in Chromium", () => {
        where a.email = '${emailA}' and b.email = '${emailB}' returning action_id`)).split("\n")[0]!.trim();
     await setLang(b, "ko");
     try {
-      await b.goto(server.webOrigin + "/inbox");
-      const row = b.getByRole("region", { name: "내 할 일" }).locator("li", { hasText: "배수관 교체 확인" });
+      await b.goto(server.webOrigin + "/");
+      const bell = b.getByRole("button", { name: "알림" });
+      const badge = bell.locator(".nt-bell__count");
+      await expect.poll(() => badge.textContent(), { timeout: 30_000 }).toBe("1");
+      await bell.click();
+      await b.locator(".nt-todo").click();
+      const mine = b.getByRole("region", { name: "내 할 일" });
+      const row = mine.locator("li", { hasText: "배수관 교체 확인" });
+      await row.getByText("배정됨", { exact: true }).waitFor({ timeout: 30_000 });
+      await expect.poll(() => mine.locator("li").count(), { timeout: 30_000 }).toBe(1);
       await row.getByRole("button", { name: "수락", exact: true }).click({ timeout: 30_000 });
       await expect
         .poll(async () => (await server.sql(`select status from public.project_actions where action_id = '${action}'`)).trim(), { timeout: 30_000 })
         .toBe("accepted");
+      await row.getByText("수락됨", { exact: true }).waitFor({ timeout: 30_000 });
+      await b.goto(server.webOrigin + "/");
+      await expect.poll(() => badge.textContent(), { timeout: 30_000 }).toBe("1");
     } finally {
       await server.sql(`update public.project_actions set status = 'cancelled' where action_id = '${action}'`);
       await setLang(b, "en");

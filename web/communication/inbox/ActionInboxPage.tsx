@@ -76,7 +76,7 @@ export function ActionInboxPage({ lang, projects = [], onOpenProject }: SignedIn
                       <button type="button" className="ib-row__open" onClick={() => onOpenProject(item.projectId)}>
                         <strong className="ib-row__title">{item.title}</strong>
                         <span className="ib-row__meta">
-                          <span>{statusText(item.status)}</span>
+                          <span>{statusText(item.status, lang)}</span>
                           {projectName(item.projectId) && <span>{projectName(item.projectId)}</span>}
                           {item.dueAt && <span>{formatDueAt(item.dueAt, lang)}</span>}
                         </span>

@@ -26,8 +26,11 @@ describe("inbox rows", () => {
     expect(inboxRowAction(row)).toBe(action);
   });
 
-  it("show statuses with spaces and due times with the year, or nothing", () => {
-    expect(statusText("in_progress")).toBe("in progress");
+  it("show statuses in the reader's language, unknown ones with spaces, and due times with the year, or nothing", () => {
+    expect(statusText("in_progress", "ko")).toBe("진행 중");
+    expect(statusText("accepted", "en")).toBe("Accepted");
+    expect(statusText("some_new_state", "ko")).toBe("some new state");
+    expect(statusText("constructor", "en")).toBe("constructor");
     expect(formatDueAt("2026-12-17T05:30:00Z", "en")).toContain("2026");
     expect(formatDueAt(null, "ko")).toBe("");
     expect(formatDueAt("not a time", "ko")).toBe("");

@@ -1,5 +1,6 @@
 // How the inbox page shows its rows: the four sections in order and each row's texts.
 import type { Lang } from "../../text/language";
+import { DICTIONARIES } from "../../text/dictionary";
 import { INBOX_CATEGORIES, type InboxCategory, type InboxItem } from "./service";
 
 export interface InboxSection {
@@ -10,7 +11,9 @@ export interface InboxSection {
 export const inboxSections = (items: readonly InboxItem[]): InboxSection[] =>
   INBOX_CATEGORIES.map((category) => ({ category, items: items.filter((i) => i.category === category) }));
 
-export const statusText = (status: string): string => status.replaceAll("_", " ");
+/** An item's status in the reader's language; a value the dictionary lacks reads with spaces. */
+export const statusText = (status: string, lang: Lang): string =>
+  (Object.hasOwn(DICTIONARIES[lang].home.inboxStatus, status) && DICTIONARIES[lang].home.inboxStatus[status]) || status.replaceAll("_", " ");
 
 export function formatDueAt(dueAt: string | null, lang: Lang): string {
   if (!dueAt) return "";
