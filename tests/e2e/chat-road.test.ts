@@ -331,7 +331,7 @@ describe("the chat between two members in Chromium", () => {
     }
   });
 
-  it("in Korean, B accepts an action assigned to B from the inbox", async () => {
+  it("in Korean, B's bell counts the action assigned to B as the inbox lists it, and B accepts it there", async () => {
     const projectId = projectPath.split("/")[2]!;
     const action = (await server.sql(`insert into public.project_actions (project_id, title, assignee_id, created_by)
       select '${projectId}', '배수관 교체 확인', b.id, a.id from auth.users a, auth.users b
