@@ -7,7 +7,6 @@ import { supabase } from "../core/backend/client";
 import { parseFloorCodes, floorLabelKo } from "../projects/floors";
 import { DEFAULT_SURVEY_AREAS, orderSurveyAreas, surveyAreaName } from "../reports/forms/surveyAreas";
 import { useDictionary } from "../text";
-import { preparePhoto } from "../workflows/issues/photo-prepare";
 import { DraftWriter, readDraftEntries, replaySurveyJournals } from "./drafts";
 import { BUILT_IN_CRACK_SET, carriedValues, derivedEntryId, FULL_AREA, nextSurveyNumber, newSurveyEntry, sizeSummary, sortByNumber, toInputUnit, withRecent, type FieldValue, type NormPoint, type SurveyEntry, type SurveyFieldSet } from "./model";
 import { draggedPin, PlanView } from "./PlanView";
@@ -22,9 +21,8 @@ import { isExteriorSurveyLog, type RoundKey } from "./rounds";
 import { dismissOverlapHint, draftKey, isOverlapHintDismissed, loadSurveyAreas, openSurveyStore, saveSurveyAreas, type SurveyAreasRecord, type SurveyDraft, type SurveyStore } from "./store";
 import { AreasDialog, DEFAULT_AREA_SPEC } from "./AreasDialog";
 import { ListDialog } from "./ListDialog";
-import { CameraDialog, cameraAvailable } from "./CameraDialog";
-import { FocusDialog } from "./FocusDialog";
-import { LOCAL_PHOTO, localPhotoId, mergeServerEntries, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
+import { EntryPhotos } from "./EntryPhotos";
+import { LOCAL_PHOTO, mergeServerEntries, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
 import { SurveyFields } from "./SurveyFields";
 import { uploadedPhotoId } from "./photoPath";
 import type { WallDirection } from "./wallProbe";
@@ -81,7 +79,6 @@ export function SurveyScreen(props: SurveyScreenProps) {
   const [submitted, setSubmitted] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
   const [page, setPage] = useState(0);
-  const [thumbs, setThumbs] = useState<Record<string, string>>({});
   const [pinStyle, setPinStyle] = useState(() => loadSurveyPinStyle(projectId));
   const [addMode, setAddMode] = useState(() => loadSurveyAddMode(projectId));
   const [panelHidden, setPanelHidden] = useState(loadSurveyPanelHidden);
@@ -97,10 +94,6 @@ export function SurveyScreen(props: SurveyScreenProps) {
   const autoPushed = useRef(new Set<string>());
   const openAfterLoad = useRef<string | null>(null);
   const [listOpen, setListOpen] = useState(false);
-  const [camera, setCamera] = useState(false);
-  const [focusing, setFocusing] = useState<number | null>(null);
-  const picker = useRef<HTMLInputElement>(null);
-  const cameraRefused = useRef(false);
   const changed = useRef(new Set<string>());
   const key = draftKey(projectId, sheetId, area, surveyId);
   const idOf = useCallback((no: string) => derivedEntryId(projectId, sheetId, area, no), [projectId, sheetId, area]);
@@ -228,26 +221,6 @@ export function SurveyScreen(props: SurveyScreenProps) {
       void writer.current?.flush();
     };
   }, []);
-
-  // Thumbnails of local photos from their blobs.
-  useEffect(() => {
-    if (!store) return;
-    let live = true;
-    const urls: string[] = [];
-    void (async () => {
-      const out: Record<string, string> = {};
-      for (const photo of current.photos) {
-        const id = localPhotoId(photo.path);
-        const bytes = id ? await store.getPhoto(id) : null;
-        if (bytes) urls.push((out[photo.path] = URL.createObjectURL(new Blob([bytes as BlobPart], { type: "image/jpeg" }))));
-      }
-      if (live) setThumbs(out);
-    })();
-    return () => {
-      live = false;
-      urls.forEach((u) => URL.revokeObjectURL(u));
-    };
-  }, [store, current.photos]);
 
   const setValue = (fieldKey: string, value: FieldValue) => {
     const values = { ...current.values, [fieldKey]: value };
@@ -377,30 +350,6 @@ export function SurveyScreen(props: SurveyScreenProps) {
     setPanelHidden(hidden);
     saveSurveyPanelHidden(hidden);
   };
-
-  const addPhotos = async (files: readonly File[]) => {
-    if (!files.length || !store) return;
-    const photos = [...current.photos];
-    const before = photos.length;
-    for (const file of files) {
-      const id = crypto.randomUUID();
-      const prepared = await preparePhoto(file);
-      const stored = await store.putPhoto(id, new Uint8Array(await prepared.file.arrayBuffer()));
-      if (!stored) {
-        setMessage(t.photoNotKept);
-        continue;
-      }
-      photos.push({ path: LOCAL_PHOTO + id, caption: "" });
-    }
-    updateCurrent({ ...current, photos });
-    if (photos.length > before) setFocusing(before);
-  };
-  const takePhoto = () => {
-    if (cameraAvailable() && !cameraRefused.current) return setCamera(true);
-    setMessage(`${t.camera.unavailable} · ${t.camera.useDevice}`);
-    picker.current?.click();
-  };
-  const setPhotos = (photos: SurveyEntry["photos"]) => updateCurrent({ ...current, photos });
 
   const pushArea = async () => {
     if (!store || pushing) return;
@@ -596,71 +545,11 @@ export function SurveyScreen(props: SurveyScreenProps) {
               ))}
             </div>
             <SurveyFields defs={defs} entry={current} onChange={setValue} recent={recent} onRemember={remember} disabled={submitted || !loaded} />
-            <div className="survey-photos">
-              {current.photos.map((p, i) => (
-                <figure key={p.path}>
-                  <button type="button" aria-label={`${t.focus.title} ${i + 1}`} onClick={() => setFocusing(i)}>
-                    {thumbs[p.path] ? <img src={thumbs[p.path]} alt={t.photoN(i + 1)} /> : <span>{t.photo}</span>}
-                  </button>
-                  {i === 0 && <figcaption>{t.photoRep.badge}</figcaption>}
-                  {p.focus && <figcaption>{t.focus.badge}</figcaption>}
-                </figure>
-              ))}
-              <button type="button" className="survey-take-photo" disabled={submitted || !loaded} onClick={takePhoto}>
-                {t.takePhoto}
-              </button>
-              <input
-                ref={picker}
-                type="file"
-                accept="image/*"
-                capture="environment"
-                multiple
-                hidden
-                data-testid="survey-photo-input"
-                onChange={(e) => {
-                  void addPhotos([...(e.target.files ?? [])]);
-                  e.target.value = "";
-                }}
-              />
-            </div>
+            <EntryPhotos store={store} photos={current.photos} disabled={submitted || !loaded} onPhotos={(photos) => updateCurrent({ ...current, photos })} onMessage={setMessage} />
             <p className="survey-summary">
               {t.summaryCap}: {sizeSummary(current, defs, t.fullArea)}
             </p>
           </section>
-        )}
-        {camera && (
-          <CameraDialog
-            onCancel={() => setCamera(false)}
-            onDone={(files) => {
-              setCamera(false);
-              void addPhotos(files);
-            }}
-            onUnavailable={() => {
-              // From now on the button opens the picker itself, where a browser allows it.
-              cameraRefused.current = true;
-              setCamera(false);
-              setMessage(`${t.camera.unavailable} · ${t.camera.useDevice}`);
-              picker.current?.click();
-            }}
-          />
-        )}
-        {focusing !== null && current.photos[focusing] && (
-          <FocusDialog
-            key={current.photos[focusing]!.path}
-            src={thumbs[current.photos[focusing]!.path] ?? null}
-            focus={current.photos[focusing]!.focus}
-            isFirst={focusing === 0}
-            onCancel={() => setFocusing(null)}
-            onMakeFirst={() => {
-              const photo = current.photos[focusing]!;
-              setPhotos([photo, ...current.photos.filter((_, i) => i !== focusing)]);
-              setFocusing(0);
-            }}
-            onApply={(focus) => {
-              setPhotos(current.photos.map((p, i) => (i !== focusing ? p : focus ? { ...p, focus } : { path: p.path, caption: p.caption })));
-              setFocusing(null);
-            }}
-          />
         )}
         {listOpen && store && (
           <ListDialog
