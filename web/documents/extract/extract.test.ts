@@ -8,7 +8,7 @@ import { DOMParser as XmlDomParser } from "@xmldom/xmldom";
 import { zipSync, strToU8 } from "fflate";
 import { PDFDocument, StandardFonts } from "pdf-lib";
 import { beforeAll, describe, expect, it } from "vitest";
-import { xlsxFromCsv } from "../../../tests/support/libreoffice";
+import { convertWithLibreOffice, xlsxFromCsv } from "../../../tests/support/libreoffice";
 import { readArchive } from "./archive";
 import { extractSourceText } from "./extract";
 import { hwpTableLines } from "./hwp-lines";
@@ -131,6 +131,26 @@ describe("a site team's forms", () => {
     });
     expect((await textOf("minutes.docx", bytes)).trim().split(/\n+/)).toEqual(["회의록", "안건: 기초 타설"]);
   });
+
+  it("reads a DOCX LibreOffice Writer wrote, its table cells in reading order", async () => {
+    const dir = mkdtempSync(join(tmpdir(), "nv-docx-"));
+    try {
+      const cell = (text: string) => `<table:table-cell><text:p>${text}</text:p></table:table-cell>`;
+      writeFileSync(
+        join(dir, "daily.fodt"),
+        `<?xml version="1.0" encoding="UTF-8"?><office:document xmlns:office="urn:oasis:names:tc:opendocument:xmlns:office:1.0" xmlns:text="urn:oasis:names:tc:opendocument:xmlns:text:1.0" xmlns:table="urn:oasis:names:tc:opendocument:xmlns:table:1.0" office:version="1.3" office:mimetype="application/vnd.oasis.opendocument.text"><office:body><office:text>` +
+          `<text:p>공사일보</text:p><table:table table:name="t"><table:table-column table:number-columns-repeated="2"/>` +
+          `<table:table-row>${cell("공사명")}${cell("노르베인 신축공사")}</table:table-row><table:table-row>${cell("날씨")}${cell("맑음")}</table:table-row></table:table>` +
+          `<text:p>특기사항 없음</text:p></office:text></office:body></office:document>`,
+      );
+      const bytes = new Uint8Array(await convertWithLibreOffice(join(dir, "daily.fodt"), "docx"));
+      expect((await textOf("daily.docx", bytes)).split(/\n+/).map((line) => line.trim()).filter(Boolean)).toEqual([
+        "공사일보", "공사명", "노르베인 신축공사", "날씨", "맑음", "특기사항 없음",
+      ]);
+    } finally {
+      rmSync(dir, { recursive: true, force: true });
+    }
+  }, 150_000);
 
   it("reads a text file as UTF-8 and gives nothing for an unsupported file", async () => {
     expect(await textOf("notes.txt", new TextEncoder().encode("현장 메모\n2층"))).toBe("현장 메모\n2층");
