@@ -50,3 +50,16 @@ describe("the editor's region measurement", () => {
     expect(request.pdfPointsPerMm).toBe(sent ? calibration!.pdfPointsPerMm : undefined);
   });
 });
+
+describe("the editor's estimate", () => {
+  it("starts afresh when another file is shown", () => {
+    const first = host(undefined);
+    const { result, rerender } = renderHook((props: AiHost) => useEditorAi(props), { initialProps: first });
+    act(() => result.current.estimate.toggleDetection());
+    expect(result.current.estimate.detectionVisible).toBe(false);
+    rerender({ ...first, pageIndex: 0 });
+    expect(result.current.estimate.detectionVisible).toBe(false);
+    rerender({ ...first, doc: { ...doc } as DrawingDocument, fileId: "f1" });
+    expect(result.current.estimate.detectionVisible).toBe(true);
+  });
+});

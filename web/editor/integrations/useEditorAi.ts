@@ -51,6 +51,15 @@ export function useEditorAi(host: AiHost) {
   latest.current = host;
   const accepted = useRef(new Set<string>());
 
+  // Another file's estimate is not this one's: a file switch starts it afresh.
+  const estimatedDoc = useRef(host.doc);
+  const resetEstimate = estimate.reset;
+  useEffect(() => {
+    if (estimatedDoc.current === host.doc) return;
+    estimatedDoc.current = host.doc;
+    resetEstimate();
+  }, [host.doc, resetEstimate]);
+
   // The page the request is about, fixed when it starts: its image and its size.
   const shot = () => {
     const { doc, pageIndex } = latest.current;
