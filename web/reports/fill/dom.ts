@@ -38,6 +38,10 @@ export const attached = (element: Element): boolean => {
   return false;
 };
 
+/** The pictures under root: DOCX drawings (not their inner pic), HWPX and PPTX pictures. */
+export const pictures = (root: Element): Element[] =>
+  all(root, "pic").concat(all(root, "drawing")).filter((p) => localName(p) === "drawing" || !closest(p, "drawing"));
+
 export const remove = (node: Node): void => void node.parentNode?.removeChild(node);
 
 export function insertAfter(node: Node, reference: Node): void {

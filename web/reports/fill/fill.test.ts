@@ -75,6 +75,21 @@ describe("a part of the form", () => {
     expect(texts(out.xml).at(-1)).toBe("끝");
   });
 
+  it.each([
+    { rows: 3, captions: ["1층 전경", "2층 전경", "옥상 전경"], marks: ["0", "2"] },
+    { rows: 1, captions: ["1층 전경"], marks: ["0"] },
+  ])("gives each of $rows rows a caption and picture of a picture series, copying or dropping blocks", ({ rows, captions, marks }) => {
+    const picture = (id: number) => `<hp:p paraPrIDRef="0"><hp:run><hp:pic id="${id}"><hp:curSz width="20000" height="15000"/><hc:img binaryItemIDRef="image1"/></hp:pic></hp:run></hp:p>`;
+    const xml = hsection(hp("현장 전경 사진 안내문") + picture(1) + htable([["사진 설명"]], 1) + picture(2) + htable([["사진 설명"]], 2) + hp("끝 문단"));
+    const photo = { bytes: PNG_1x1, format: "png" as const, width: 4, height: 3 };
+    const series = [["1층 전경"], ["2층 전경"], ["옥상 전경"]].slice(0, rows);
+    const out = fillXmlPart(xml, hwpx, [{ anchor: "현장 전경 사진 안내문", value: "전경", table: { head: ["설명"], rows: series }, photos: series.map((_, i) => (i === 1 ? null : photo)) }]);
+    expect(out.replaced).toBe(1);
+    expect(texts(out.xml)).toEqual(["전경", ...captions, "끝 문단"]);
+    expect([...out.xml.matchAll(/nv-photo="(\d+)"/g)].map((m) => m[1])).toEqual(marks);
+    expect(out.xml.match(/<hp:pic /g)).toHaveLength(marks.length);
+  });
+
   it("fills a label line after its colon and leaves a longer word ending in the label alone", () => {
     const form = hsection(hp("소공사명 : 미정") + hp("공사명 : 미정") + hp("     이어진 옛 값") + hp("(1) 다음 항목"));
     const out = fillXmlPart(form, hwpx, [{ anchor: "공사명", value: "노르베인 신축", overwrite: true }]);

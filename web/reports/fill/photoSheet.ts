@@ -1,11 +1,11 @@
 // Survey photo albums: sheets of six photo blocks (a picture with its 내용, 조사번호 and 위치),
 // repeated per area group, empty blocks struck out.
 import type { SectionTable } from "../sections/types";
-import { all, children, closest, insertAfter, localName, remove } from "./dom";
+import { children, insertAfter, remove } from "./dom";
 import { blockOf, blockTable, topBlocks } from "./profile";
-import { cellsOf, isBarrier, rowsOf, type TableFill } from "./table";
+import { cellsOf, isBarrier, markPictures, rowsOf, type TableFill } from "./table";
 import { squeeze } from "./text";
-import { PHOTO_MARK, type PartContext, type PreparedItem } from "./types";
+import type { PartContext, PreparedItem } from "./types";
 import { cellText, paragraphText, writeParagraph, writeCell } from "./write";
 
 const SHEET_BLOCKS = 6;
@@ -100,11 +100,7 @@ function layoutGroups(ctx: PartContext, blocks: readonly Element[], targetBlock:
 function fillBlock(ctx: PartContext, block: PhotoBlock, item: PreparedItem, entry: DataGroup["items"][number] | undefined): void {
   const values: Record<Label, string> = { 내용: entry?.cells[1] ?? "", 조사번호: entry?.cells[3] ?? "", 위치: entry?.cells[5] ?? "" };
   for (const [label, cell] of block.fields) writeCell(cell, values[label], ctx.format, ctx.runDonor);
-  const pictures = all(block.photo, "pic").concat(all(block.photo, "drawing")).filter((p) => localName(p) === "drawing" || !closest(p, "drawing"));
-  for (const picture of pictures) {
-    if (entry && item.hasPhoto(entry.index)) picture.setAttribute(PHOTO_MARK, String(item.photoBase + entry.index));
-    else remove(picture);
-  }
+  markPictures(block.photo, item, entry?.index ?? null);
   if (!entry && ctx.slashFill) block.photo.setAttribute("borderFillIDRef", ctx.slashFill);
 }
 

@@ -1,12 +1,13 @@
 // Filling a form's table from a section's rows: the header found by its texts, continuation
 // tables, kept furniture rows (합계, 비고 …), sample and group rows, and HWPX cell addresses.
 import type { SectionTable } from "../sections/types";
-import { all, children, closest, insertAfter, localName, own, previousElement, nextElement, remove } from "./dom";
+import { all, children, closest, insertAfter, localName, own, pictures, previousElement, nextElement, remove } from "./dom";
 import { blockOf, blockTable, topBlocks } from "./profile";
 import { PHOTO_MARK, type PartContext, type PreparedItem } from "./types";
 import { cellText, paragraphText, writeCell } from "./write";
 import { denumber, headingMark } from "./text";
 import { fillPhotoSheets, isPhotoSheet } from "./photoSheet";
+import { fillPictureSeries } from "./pictureSeries";
 
 const FURNITURE = ["합계", "총계", "소계", "계", "비고", "확인", "검토", "승인", "작성", "비 고", "합 계"];
 const isFurniture = (row: Element) => {
@@ -78,7 +79,7 @@ export function fillTable(ctx: PartContext, item: PreparedItem, data: SectionTab
   const threshold = Math.min(2, head.size);
   const best = bestRow(target, head);
   const matched = best.count >= threshold && best.count > 0;
-  if (!matched && rowsOf(target).length <= 1) return { filled: false };
+  if (!matched && rowsOf(target).length <= 1) return fillPictureSeries(ctx, item, data, target);
   const tables = [target];
   if (matched) {
     for (;;) {
@@ -175,9 +176,13 @@ function fillRow(ctx: PartContext, row: Element, values: readonly string[], reme
     if (like) cell.parentNode!.replaceChild(like.cloneNode(true), cell);
     else writeCell(cell, value, ctx.format, ctx.runDonor);
   });
-  const pictures = all(row, "pic").concat(all(row, "drawing")).filter((p) => !closest(p, "drawing") || localName(p) === "drawing");
-  for (const picture of new Set(pictures)) {
-    if (item.hasPhoto(r)) picture.setAttribute(PHOTO_MARK, String(item.photoBase + r));
+  markPictures(row, item, r);
+}
+
+/** Marks the pictures under root with the row's running photo index, or removes them without a photo. */
+export function markPictures(root: Element, item: PreparedItem, row: number | null): void {
+  for (const picture of pictures(root)) {
+    if (row !== null && item.hasPhoto(row)) picture.setAttribute(PHOTO_MARK, String(item.photoBase + row));
     else remove(picture);
   }
 }
