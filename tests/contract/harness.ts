@@ -109,9 +109,8 @@ async function spawnServer(dataDir: string, env: Record<string, string>): Promis
 export async function startServer(options: StartOptions = {}): Promise<TestServer> {
   const dataDir = await mkdtemp(join(tmpdir(), "norvane-test-"));
   // A test machine is seldom idle: an AI request gets two minutes, not a user's 25 s. The OCR
-  // library's OpenMP reads its thread limit when it loads, before the server can set it; on a
-  // loaded machine its spinning threads make a one-second reading take minutes.
-  const env = { NORVANE_API_PORT: "0", NORVANE_WEB_PORT: "0", NORVANE_AX_TIME_BUDGET_MS: "120000", OMP_THREAD_LIMIT: "1", ...options.env };
+  // thread limit is left to the server, which sets it itself (ax-capacity checks it).
+  const env = { NORVANE_API_PORT: "0", NORVANE_WEB_PORT: "0", NORVANE_AX_TIME_BUDGET_MS: "120000", ...options.env };
   let running = await spawnServer(dataDir, env);
   const { address } = running;
   let earlierLog = "";
