@@ -1,9 +1,11 @@
 // A template report's photos made ready for office files: downloaded, drawn with their focus,
-// re-encoded upright as JPEG when the file is no PNG or JPEG, and measured; net maps rendered.
+// re-encoded upright as JPEG when the file is no PNG or JPEG or lies rotated, and measured;
+// net maps rendered.
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { ChunkLoadFailed } from "../../core/chunkImport";
 import { drawPhotoFocusSpotlight, normalizePhotoFocus, type PhotoFocus } from "../../markups/photoFocus";
 import { DRAWINGS_BUCKET } from "../../projects/service/sheet-files";
+import { exifOrientationOf } from "../../workflows/issues/exif";
 import { sniffImage } from "../imageSniff";
 import type { FilledSection, NetMap, SectionPhoto } from "../sections/types";
 import type { FillPhoto } from "./types";
@@ -52,8 +54,10 @@ async function loadPhoto(client: SupabaseClient, photo: SectionPhoto): Promise<F
     const bytes = new Uint8Array(await data.arrayBuffer());
     const focus = normalizePhotoFocus(photo.focus as Partial<PhotoFocus> | null | undefined);
     const sniffed = sniffImage(bytes);
-    if (sniffed && !focus) return { bytes, format: sniffed.type, width: sniffed.width, height: sniffed.height };
-    return await redrawn(bytes, focus);
+    const asIs = sniffed && !focus ? { bytes, format: sniffed.type, width: sniffed.width, height: sniffed.height } : null;
+    if (asIs && (asIs.format === "png" || exifOrientationOf(bytes) === 1)) return asIs;
+    // Office readers ignore the Exif orientation; where the page cannot redraw, a sideways photo beats none.
+    return (await redrawn(bytes, focus).catch(() => null)) ?? asIs;
   } catch {
     return null;
   }

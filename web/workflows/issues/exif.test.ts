@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { readExifCaptureTime } from "./exif";
+import { orientedJpeg } from "../../reports/fill/testPackages";
+import { exifOrientationOf, readExifCaptureTime } from "./exif";
 
 type Entry = { tag: number; text: string };
 
@@ -68,5 +69,18 @@ describe("readExifCaptureTime", () => {
     expect(await readExifCaptureTime(new Blob([cut], { type: "image/jpeg" }))).toBeNull();
     expect(await readExifCaptureTime(new Blob([bytes], { type: "image/png" }))).toBeNull();
     expect(await readExifCaptureTime(jpeg(true, [], [{ tag: ORIGINAL, text: "not a date at all, no" }]))).toBeNull();
+  });
+});
+
+describe("exifOrientationOf", () => {
+  it.each([
+    { bytes: orientedJpeg(6, 4, 3), expected: 6 },
+    { bytes: orientedJpeg(8, 4, 3, false), expected: 8 },
+    { bytes: orientedJpeg(null, 4, 3), expected: 1 },
+    { bytes: orientedJpeg(9, 4, 3), expected: 1 },
+    { bytes: orientedJpeg(6, 4, 3).slice(0, 20), expected: 1 },
+    { bytes: new Uint8Array([0x89, 0x50, 0x4e, 0x47]), expected: 1 },
+  ])("reads $expected", ({ bytes, expected }) => {
+    expect(exifOrientationOf(bytes)).toBe(expected);
   });
 });

@@ -1,9 +1,11 @@
-// The camera's capture time of a JPEG, read from its Exif block with our own walker.
+// The camera's capture time and orientation of a JPEG, read from its Exif block with our own walker.
 
 const READ_LIMIT = 256 * 1024;
 const TAG_EXIF_IFD = 0x8769;
 const TAG_ORIGINAL = 36867;
 const TAG_DIGITIZED = 36868;
+const TAG_ORIENTATION = 0x0112;
+const TYPE_SHORT = 3;
 
 class Reader {
   constructor(
@@ -47,12 +49,17 @@ function readDirectory(bytes: Uint8Array, reader: Reader, tiff: number, offset: 
   return exifOffset;
 }
 
-function captureFromTiff(bytes: Uint8Array, tiff: number, end: number): string | null | undefined {
+function tiffReader(bytes: Uint8Array, tiff: number, end: number): Reader | null {
   if (tiff + 8 > end) return null;
   const order = String.fromCharCode(bytes[tiff]!, bytes[tiff + 1]!);
   if (order !== "II" && order !== "MM") return null;
   const reader = new Reader(new DataView(bytes.buffer, bytes.byteOffset, bytes.byteLength), order === "II");
-  if (reader.u16(tiff + 2) !== 42) return null;
+  return reader.u16(tiff + 2) === 42 ? reader : null;
+}
+
+function captureFromTiff(bytes: Uint8Array, tiff: number, end: number): string | null | undefined {
+  const reader = tiffReader(bytes, tiff, end);
+  if (!reader) return null;
   const firstFound: Found = {};
   const exifOffset = readDirectory(bytes, reader, tiff, tiff + reader.u32(tiff + 4), end, firstFound);
   const exifFound: Found = {};
@@ -68,8 +75,8 @@ function localIso(text: string | null | undefined): string | null {
   return Number.isNaN(date.getTime()) ? null : date.toISOString();
 }
 
-/** The capture time as an ISO time, from the first Exif block of a JPEG; null otherwise. */
-export function exifCaptureTimeOf(bytes: Uint8Array): string | null {
+/** Where the TIFF data of a JPEG's first Exif block starts and ends; null without one. */
+function exifBlock(bytes: Uint8Array): { tiff: number; end: number } | null {
   if (bytes.length < 4 || bytes[0] !== 0xff || bytes[1] !== 0xd8) return null;
   let offset = 2;
   while (offset + 4 <= bytes.length) {
@@ -80,11 +87,34 @@ export function exifCaptureTimeOf(bytes: Uint8Array): string | null {
     if (length < 2) return null;
     const end = Math.min(bytes.length, offset + 2 + length);
     if (marker === 0xe1 && readAscii(bytes, offset + 4, 4) === "Exif") {
-      return localIso(captureFromTiff(bytes, offset + 10, end));
+      return { tiff: offset + 10, end };
     }
     offset += 2 + length;
   }
   return null;
+}
+
+/** The capture time as an ISO time, from the first Exif block of a JPEG; null otherwise. */
+export function exifCaptureTimeOf(bytes: Uint8Array): string | null {
+  const block = exifBlock(bytes);
+  return block ? localIso(captureFromTiff(bytes, block.tiff, block.end)) : null;
+}
+
+/** The Exif orientation of a JPEG (1 to 8, 1 meaning upright), read from its first directory. */
+export function exifOrientationOf(bytes: Uint8Array): number {
+  const block = exifBlock(bytes);
+  const reader = block && tiffReader(bytes, block.tiff, block.end);
+  if (!block || !reader) return 1;
+  const directory = block.tiff + reader.u32(block.tiff + 4);
+  if (directory + 2 > block.end) return 1;
+  for (let i = 0; i < reader.u16(directory); i++) {
+    const entry = directory + 2 + i * 12;
+    if (entry + 12 > block.end) break;
+    if (reader.u16(entry) !== TAG_ORIENTATION || reader.u16(entry + 2) !== TYPE_SHORT) continue;
+    const value = reader.u16(entry + 8);
+    return value >= 1 && value <= 8 ? value : 1;
+  }
+  return 1;
 }
 
 export async function readExifCaptureTime(file: Blob): Promise<string | null> {
