@@ -13,6 +13,7 @@ import {
   listProjectReports,
   readReportData,
   saveReportData,
+  saveReportImageEdit,
   saveReportSummary,
   setProjectReportStatus,
 } from "../../web/reports/service";
@@ -170,6 +171,16 @@ describe("report files", () => {
     await cast.editor.client.from("project_reports").delete().eq("id", report!.id);
     await cast.owner.client.from("report_template_parts").delete().eq("id", part!.id);
     expect(await server.sql(`select count(*) from storage.objects where name in ('${image}', '${partPath}')`)).toMatch(/^\s*0\s*$/);
+  });
+  it("stores an image put into a part's slot under the report and records it, and records nothing for a reader", async () => {
+    const { data: report } = await cast.editor.client.from("project_reports").insert({ project_id: cast.projectId, title: "사진 편집", data: {} }).select("id").single();
+    const image = new Blob([bytes], { type: "image/png" });
+    const edit = await saveReportImageEdit(cast.editor.client, cast.projectId, report!.id, "part-1", "0:3:1", image, 40, 30, "png");
+    expect(edit.storagePath).toMatch(new RegExp(`^${cast.projectId}/rptimg_${report!.id}__0_3_1__[0-9a-f-]{36}\\.png$`));
+    expect((await readReportData(cast.editor.client, report!.id))?.data).toEqual({ imageEdits: { "part-1": { "0:3:1": { storagePath: edit.storagePath, width: 40, height: 30, format: "png" } } } });
+    expect((await cast.viewer.client.storage.from("drawings").download(edit.storagePath)).error).toBeNull();
+    await expect(saveReportImageEdit(cast.viewer.client, cast.projectId, report!.id, "part-1", "0:4:1", image, 40, 30, "jpeg")).rejects.toBeTruthy();
+    expect(Object.keys(((await readReportData(cast.editor.client, report!.id))?.data.imageEdits as Record<string, object>)["part-1"]!)).toEqual(["0:3:1"]);
   });
 });
 

@@ -6,6 +6,7 @@ import { fail } from "../core/backend/answers";
 import { requireClient } from "../core/backend/client";
 import { ApiError } from "../core/diag/api-error";
 import { formatLocalDate } from "../core/local-date";
+import { DRAWINGS_BUCKET } from "../projects/service/sheet-files";
 import { loadExteriorSurvey } from "./sections/exterior";
 import { fillTemplateSections, type ReportLabels } from "./sections/fill";
 import { buildInspectionTables } from "./sections/inspections";
@@ -301,6 +302,41 @@ export async function saveReportData(
     if (now.revision === current.revision) throw new ApiError("templateReportEditDenied");
   }
   throw new ApiError("reportConflict");
+}
+
+type ImageEdit = NonNullable<TemplateReportData["imageEdits"]>[string][string];
+
+/** A report image's object name: the slot key kept to letters, digits, "_" and "-". */
+export const reportImagePath = (projectId: string, reportId: string, slotKey: string, format: ImageEdit["format"]): string =>
+  `${projectId}/rptimg_${reportId}__${slotKey.replace(/[^A-Za-z0-9_-]/g, "_")}__${crypto.randomUUID()}.${format === "png" ? "png" : "jpg"}`;
+
+/** Stores an image put into a slot of a template report's part and records it; an unrecorded object is removed again. */
+export async function saveReportImageEdit(
+  client: Client,
+  projectId: string,
+  reportId: string,
+  partId: string,
+  slotKey: string,
+  image: Blob,
+  width: number,
+  height: number,
+  format: ImageEdit["format"],
+): Promise<ImageEdit> {
+  const bucket = requireClient(client).storage.from(DRAWINGS_BUCKET);
+  const storagePath = reportImagePath(projectId, reportId, slotKey, format);
+  fail((await bucket.upload(storagePath, image, { upsert: false, contentType: format === "png" ? "image/png" : "image/jpeg" })).error);
+  const edit: ImageEdit = { storagePath, width, height, format };
+  try {
+    await saveReportData(client, reportId, (data) => {
+      const edits = (data.imageEdits ?? {}) as NonNullable<TemplateReportData["imageEdits"]>;
+      return { ...data, imageEdits: { ...edits, [partId]: { ...edits[partId], [slotKey]: edit } } };
+    });
+  } catch (error) {
+    const removed = await bucket.remove([storagePath]).then((answer) => !answer.error, () => false);
+    if (!removed) console.warn("[reportsApi] saveReportImageEdit rollback failed", storagePath);
+    throw error;
+  }
+  return edit;
 }
 
 export async function listReportSchedules(client: Client, projectId: string): Promise<ReportSchedule[]> {
