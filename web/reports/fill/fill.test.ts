@@ -14,7 +14,7 @@ import { fillPackage } from "./package";
 import { applyParagraphEdits } from "./paraEdits";
 import { fillXmlPart } from "./part";
 import { PROFILES } from "./profile";
-import { b64, docxPackage, hp, hsection, htable, hwpxPackage, PNG_1x1, pptxPackage, pshape, wdrawing, wp, wtable } from "./testPackages";
+import { b64, docxPackage, hp, hsection, htable, hwpxPackage, PNG_1x1, pptxPackage, pshape, W, wdrawing, wp, wtable } from "./testPackages";
 import type { FillItem } from "./types";
 
 beforeAll(() => {
@@ -88,6 +88,20 @@ describe("a part of the form", () => {
     expect(texts(out.xml)).toEqual(["전경", ...captions, "끝 문단"]);
     expect([...out.xml.matchAll(/nv-photo="(\d+)"/g)].map((m) => m[1])).toEqual(marks);
     expect(out.xml.match(/<hp:pic /g)).toHaveLength(marks.length);
+  });
+
+  it("tells a DOCX sheet's left and right blocks apart by their half of the row and adds a sheet for a seventh photo", () => {
+    const sheetRows: string[][] = [];
+    for (let r = 0; r < 3; r++) sheetRows.push(["[pic]", "[pic]"], ["내 용", "", "내 용", ""], ["조사번호", "", "조사번호", ""], ["위 치", "", "위 치", ""]);
+    const xml = `<w:document ${W}><w:body>${wp("사진첩 안내 문단입니다")}${wtable(sheetRows)}${wp("4. 결론")}</w:body></w:document>`;
+    const rows = Array.from({ length: 7 }, (_, i) => ["내 용", `균열 ${i + 1}`, "조사번호", String(i + 1), "", `위치 ${i + 1}`]);
+    const photo = { bytes: PNG_1x1, format: "png" as const, width: 1, height: 1 };
+    const out = fillXmlPart(xml, PROFILES.docx, [{ anchor: "사진첩 안내 문단입니다", value: "사진 7매", table: { head: ["내 용", "", "조사번호", "", "사진", "위 치"], rows }, photos: rows.map(() => photo) }]);
+    const words = [...out.xml.matchAll(/<w:t(?: [^>]*)?>([^<]*)<\/w:t>|<w:t(?: [^>]*)?\/>/g)].map((m) => m[1] ?? "");
+    expect(out.xml.match(/<w:tbl[ >]/g)).toHaveLength(2);
+    expect(words.filter((_, i) => words[i - 1] === "조사번호")).toEqual(["1", "2", "3", "4", "5", "6", "7", "", "", "", "", ""]);
+    expect(words.filter((_, i) => words[i - 1] === "위 치").slice(0, 2)).toEqual(["위치 1", "위치 2"]);
+    expect(out.xml.match(/nv-photo/g)).toHaveLength(7);
   });
 
   it("fills a label line after its colon and leaves a longer word ending in the label alone", () => {
