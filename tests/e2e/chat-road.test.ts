@@ -216,7 +216,8 @@ describe("the chat between two members in Chromium", () => {
       await a.getByText("도면에서 공유할 위치를 클릭하세요 · Esc 로 취소").waitFor();
       const box = (await a.locator("canvas[data-editor-canvas]").boundingBox())!;
       await a.mouse.click(box.x + box.width * 0.45, box.y + box.height * 0.35);
-      await koChat(a).getByText(/📍 도면 위치 · 1쪽/).waitFor({ timeout: 30_000 });
+      // The English step's message shows the same chip in Korean now: wait for the composer's own.
+      await koChat(a).locator(".ch-composer").getByText(/📍 도면 위치 · 1쪽/).waitFor({ timeout: 30_000 });
       await koChat(a).getByRole("textbox").fill("여기 누수 흔적");
       await koChat(a).getByRole("button", { name: "보내기", exact: true }).click();
       const refs = `select count(*) from public.message_drawing_refs r join public.messages m on m.id = r.message_id where m.body = '여기 누수 흔적'`;
