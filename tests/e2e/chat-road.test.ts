@@ -264,14 +264,19 @@ describe("the chat between two members in Chromium", () => {
     }
   });
 
+  /** A's Korean meetings screen with its new-minutes dialog open. */
+  const openKoreanMinutesForm = async () => {
+    await a.goto(server.webOrigin + `${projectPath}/meeting`);
+    await a.getByRole("heading", { name: "회의", exact: true }).waitFor({ timeout: 30_000 });
+    await a.getByRole("button", { name: "새 회의록" }).first().click();
+    return a.getByRole("dialog", { name: "새 회의록" });
+  };
+
   it("in Korean, turns A's minutes from a text file into a decision on the timeline and an action item A ticks off", async () => {
     const projectId = projectPath.split("/")[2]!;
     await setLang(a, "ko");
     try {
-      await a.goto(server.webOrigin + `${projectPath}/meeting`);
-      await a.getByRole("heading", { name: "회의", exact: true }).waitFor({ timeout: 30_000 });
-      await a.getByRole("button", { name: "새 회의록" }).first().click();
-      const form = a.getByRole("dialog", { name: "새 회의록" });
+      const form = await openKoreanMinutesForm();
       const minutes = "1. 슬래브 타설은 12월 29일로 확정함.\n- 철근 검수 보고서 1월 6일까지 제출 바람\n";
       await a.locator('input[type="file"][accept*=".txt"]').setInputFiles({ name: "공정회의.txt", mimeType: "text/plain", buffer: Buffer.from(minutes) });
       await expect.poll(() => form.getByRole("textbox", { name: "제목" }).inputValue(), { timeout: 30_000 }).toBe("공정회의");
@@ -303,10 +308,7 @@ describe("the chat between two members in Chromium", () => {
     const projectId = projectPath.split("/")[2]!;
     await setLang(a, "ko");
     try {
-      await a.goto(server.webOrigin + `${projectPath}/meeting`);
-      await a.getByRole("heading", { name: "회의", exact: true }).waitFor({ timeout: 30_000 });
-      await a.getByRole("button", { name: "새 회의록" }).first().click();
-      const form = a.getByRole("dialog", { name: "새 회의록" });
+      const form = await openKoreanMinutesForm();
       await form.getByRole("textbox", { name: "제목" }).fill("욕실 점검 회의");
       await form.getByRole("textbox", { name: "회의록", exact: true }).fill("- 3층 욕실 방수층 누수 보수 필요\n");
       await form.getByRole("button", { name: "등록", exact: true }).click();
