@@ -1,6 +1,7 @@
-// Prints the merged draft write of a 500-entry survey area with 10 changed entries (read,
-// merged by uid and written under the key's lock) against a plain kvSet of the same draft
-// (target: at most 2x).
+// Prints the merged draft write of a 500-entry survey area with 10 changed entries (merged by
+// uid with the stored draft and written under the key's lock; the stored draft is read back
+// only when another writer's stamp stands) against a plain kvSet of the same draft (target:
+// at most 2x).
 import { IDBFactory } from "fake-indexeddb";
 import { createStorageAdapter } from "../../web/core/offline/storage-adapter";
 import { writeDraftMerged } from "../../web/survey/drafts";

@@ -25,7 +25,7 @@ export function writeDraftMerged(store: SurveyStore, key: string, draft: SurveyD
   return namedLock(
     surveyLockName(key),
     async () => {
-      const merged = mergeDrafts(draft, await store.load(key), changed);
+      const merged = mergeDrafts(draft, await store.loadLatest(key), changed);
       await store.save(key, merged);
       return merged;
     },

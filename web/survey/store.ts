@@ -10,6 +10,9 @@ import type { RoundKey } from "./rounds";
 export const SCHEMA = 1;
 export const DRAFT_PREFIX = "survey-draft:";
 const PHOTO_PREFIX = "survey-photo:";
+// Every draft write also leaves a fresh stamp under its own small record, in the same
+// transaction: a writer whose stamp is still the stored one knows no other tab wrote since.
+const STAMP_PREFIX = "survey-stamp:";
 
 export interface SurveyDraft {
   sheetId: string | null;
@@ -40,6 +43,8 @@ export interface SurveyStore {
   readonly ready: boolean;
   load(key: string): Promise<SurveyDraft | null>;
   save(key: string, draft: SurveyDraft): Promise<void>;
+  /** The stored draft, taken from this store's own last write when no one wrote since. */
+  loadLatest(key: string): Promise<SurveyDraft | null>;
   remove(key: string): Promise<void>;
   putPhoto(id: string, bytes: Uint8Array): Promise<boolean>;
   getPhoto(id: string): Promise<Uint8Array | null>;
@@ -59,6 +64,7 @@ export function surveyStoreOn(adapter: TransactionalStorageAdapter | null, now: 
       ready: false,
       load: async () => null,
       save: async () => undefined,
+      loadLatest: async () => null,
       remove: async () => undefined,
       putPhoto: async (id, bytes) => (memoryPhotos.set(id, bytes), true),
       getPhoto: async (id) => memoryPhotos.get(id) ?? null,
@@ -76,20 +82,39 @@ export function surveyStoreOn(adapter: TransactionalStorageAdapter | null, now: 
       return null;
     }
   };
-  const saveRecord = async (key: string, value: object) => {
+  const writeRecords = async (key: string, puts: [string, unknown][]) => {
     try {
-      await adapter.kvSet(key, { ...value, schema: SCHEMA, updatedAt: now() });
+      await adapter.kvWrite(puts);
       return true;
     } catch (error) {
       diagWarn("survey", "초안 저장 실패", { key: key.slice(0, 40), reason: String(error) });
       return false;
     }
   };
+  const stored = <T extends object>(value: T) => ({ ...value, schema: SCHEMA, updatedAt: now() });
+  const saveRecord = (key: string, value: object) => writeRecords(key, [[key, stored(value)]]);
+  const newStamp = () => (typeof crypto !== "undefined" && "randomUUID" in crypto ? crypto.randomUUID() : `${now()}-${Math.random()}`);
+  // The drafts this store wrote last, by key, with the stamp written beside them.
+  const written = new Map<string, { stamp: string; draft: SurveyDraft }>();
   return {
     ready: true,
     load: (key) => loadRecord<SurveyDraft>(key),
-    save: async (key, draft) => void (await saveRecord(key, draft)),
-    remove: async (key) => adapter.kvDelete(key).catch(() => undefined),
+    async save(key, draft) {
+      const stamp = newStamp();
+      const record = stored(draft);
+      if (await writeRecords(key, [[key, record], [STAMP_PREFIX + key, stamp]])) written.set(key, { stamp, draft: record });
+      else written.delete(key);
+    },
+    async loadLatest(key) {
+      const mine = written.get(key);
+      if (mine && (await adapter.kvGet(STAMP_PREFIX + key).catch(() => undefined)) === mine.stamp) return mine.draft;
+      written.delete(key);
+      return loadRecord<SurveyDraft>(key);
+    },
+    remove: async (key) => {
+      written.delete(key);
+      await adapter.kvWrite([], [key, STAMP_PREFIX + key]).catch(() => undefined);
+    },
     async putPhoto(id, bytes) {
       try {
         await adapter.blobPut(PHOTO_PREFIX + id, bytes);
