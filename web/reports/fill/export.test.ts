@@ -18,7 +18,7 @@ import { buildReportDocx, photoSize } from "../tab/reportDocx";
 import { safeFileName } from "../tab/officeFiles";
 import type { TemplatePart, TemplateSection } from "../templates/types";
 import { exportTemplateReportToOffice, sectionItems } from "./export";
-import { b64, docxPackage, PNG_1x1, wp, wtable } from "./testPackages";
+import { b64, docxPackage, hp, hsection, htable, hwpxPackage, PNG_1x1, wp, wtable } from "./testPackages";
 
 const l = KO_DICTIONARY.report;
 const work = mkdtempSync(join(tmpdir(), "nv-export-"));
@@ -47,6 +47,9 @@ const form = docxPackage(
   wp("머리말"),
 );
 
+const hwpxForm = hwpxPackage(hsection(hp("공사명 : 미정") + htable([["[pic]", "현장 전경"]])));
+const stored: Record<string, Uint8Array> = { "org/form.docx": form, "org/form.hwpx": hwpxForm, "pj/rptimg_r1__0_1_0_0_0_0__u.png": PNG_1x1 };
+
 function fakeClient(parts: Partial<TemplatePart>[], master: { filename: string; file_b64: string } | null): SupabaseClient {
   const tables: Record<string, unknown> = {
     report_templates: { sections, master_source_id: master ? "s1" : null },
@@ -60,7 +63,7 @@ function fakeClient(parts: Partial<TemplatePart>[], master: { filename: string; 
   };
   return {
     from: (table: string) => query(tables[table]),
-    storage: { from: () => ({ download: async (path: string) => (path === "org/form.docx" ? { data: new Blob([form.slice()]), error: null } : { data: null, error: { message: "missing" } }) }) },
+    storage: { from: () => ({ download: async (path: string) => (stored[path] ? { data: new Blob([stored[path].slice()]), error: null } : { data: null, error: { message: "missing" } }) }) },
   } as unknown as SupabaseClient;
 }
 
@@ -79,6 +82,16 @@ describe("the office export of a template report", () => {
     expect(text).toContain("3. 조사망도");
     expect(text).not.toContain("RFI");
     expect(text).toContain(`A동 ${l.tplNetMapMissingMark(l.tplNetMapReason("render-failed"))}`);
+  });
+
+  it("puts the images saved into an HWPX part's slots into its pictures, skipping one that cannot be read", async () => {
+    const client = fakeClient([{ storage_path: "org/form.hwpx", file_name: "표지.hwpx", format: "hwpx" }], null);
+    const edit = (storagePath: string) => ({ storagePath, width: 1, height: 1, format: "png" as const });
+    const data = { ...report.data, imageEdits: { p1: { "0:1:0:0.0.0": edit("pj/rptimg_r1__0_1_0_0_0_0__u.png"), "0:9:0": edit("pj/gone.png") } } };
+    const out = await exportTemplateReportToOffice(client, { ...report, data } as ProjectReport, l);
+    const files = unzipSync(new Uint8Array(await out.parts[0]!.blob!.arrayBuffer()));
+    expect(files["BinData/image2.png"]).toEqual(PNG_1x1);
+    expect(new TextDecoder().decode(files["Contents/section0.xml"])).toContain('binaryItemIDRef="image2"');
   });
 
   it("fills the master sample when the version has no part files, and says so when there is none", async () => {

@@ -6,9 +6,9 @@ import type { FilledSection, TemplateReportData } from "../sections/types";
 import type { ProjectReport } from "../service";
 import { downloadTemplatePartFile, fetchTemplateMaster, fetchTemplateSections, listTemplateParts } from "../templates/service";
 import type { TemplatePart, TemplateSection } from "../templates/types";
-import { fillPackage } from "./package";
+import { fillPackage, type SlotPhoto } from "./package";
 import type { ParagraphEdit } from "./paraEdits";
-import { loadSectionPhotos, type MissingNetMap, type NetMapRenderer } from "./photos";
+import { loadPhoto, loadSectionPhotos, type MissingNetMap, type NetMapRenderer } from "./photos";
 import type { OfficeFormat } from "./profile";
 import type { FillItem, FillPhoto } from "./types";
 
@@ -105,6 +105,13 @@ export function missingMapsMessage(missing: readonly MissingNetMap[], total: num
   return l.tplNetMapMissing(missing.length, total, reasons);
 }
 
+/** The images put into the part's slots in the editor; one that cannot be read leaves its slot as the form has it. */
+async function slotPhotosOf(client: SupabaseClient, data: TemplateReportData, partId: string): Promise<SlotPhoto[]> {
+  const edits = Object.entries(data.imageEdits?.[partId] ?? {});
+  const photos = await Promise.all(edits.map(([, edit]) => loadPhoto(client, { storagePath: edit.storagePath })));
+  return edits.flatMap(([key], i) => (photos[i] ? [{ key, photo: photos[i] }] : []));
+}
+
 export async function exportTemplateReportToOffice(
   client: SupabaseClient,
   report: ProjectReport,
@@ -157,6 +164,7 @@ export async function exportTemplateReportToOffice(
     const result = await fillPackage(toBase64(new Uint8Array(await file.arrayBuffer())), format, [...labelItems, ...mine.map((i) => i.item)], {
       sectionTitles: sections.filter((s) => s.partId === part.id).map((s) => s.title),
       paraEdits: edits,
+      slotPhotos: format === "hwpx" ? await slotPhotosOf(client, data, part.id) : [],
     });
     out.parts.push({ part, blob: result.blob, fileName });
     out.replaced += result.replaced;

@@ -2,14 +2,15 @@
 // The fill engine on forms made here: HWPX sections in our writer's shape, a DOCX with a header
 // and a picture, a one-slide PPTX; every written package opened again by a real reader.
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
-import { join } from "node:path";
+import { join, resolve } from "node:path";
 import { DOMParser as XmlDomParser, XMLSerializer as XmlDomSerializer } from "@xmldom/xmldom";
 import { strToU8, unzipSync, zipSync } from "fflate";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { convertWithLibreOffice } from "../../../tests/support/libreoffice";
 import { openHwpDocument } from "../../documents/hwp/hwpBridge";
+import { imageSlotKey, parseImageSlotKey, slotPicture } from "./imageSlots";
 import { fillPackage } from "./package";
 import { applyParagraphEdits } from "./paraEdits";
 import { fillXmlPart } from "./part";
@@ -201,6 +202,38 @@ describe("a whole package", { timeout: 150_000 }, () => {
     expect(xml).toMatch(/pageBreak="1"><hp:run charPrIDRef="0"><hp:t>■ 지붕층/);
     execFileSync("xmllint", ["--noout", "-"], { input: xml });
     expect(Object.keys(files).filter((n) => n.startsWith("BinData/"))).toHaveLength(15);
+  });
+
+  it("puts images saved into the editor's slots into the pictures the engine names, cells of one table told apart", async () => {
+    const form = new Uint8Array(readFileSync(resolve(import.meta.dirname, "../../../engines/hwp/testdata/photo_sheet.hwpx")));
+    const section = new XmlDomParser().parseFromString(xmlText(unzipSync(form), "Contents/section0.xml"), "text/xml").documentElement as unknown as Element;
+    const doc = await openHwpDocument(form);
+    const slots = [0, 1, 2].flatMap((page) => doc.pageImageSlots(page));
+    doc.free();
+    const keys = slots.map(imageSlotKey);
+    expect(new Set(keys).size).toBe(18);
+    expect(new Set(keys.map((k) => slotPicture(section, parseImageSlotKey(k)!))).size).toBe(18);
+    expect(keys.map((k) => slotPicture(section, parseImageSlotKey(k)!)).every(Boolean)).toBe(true);
+    const jpeg = { bytes: new Uint8Array([0xff, 0xd8, 0xff, 0xe0, 0, 0x10, 0xff, 0xd9]), format: "jpeg" as const, width: 800, height: 600 };
+    const result = await fillPackage(b64(form), "hwpx", [], {
+      slotPhotos: [{ key: keys[1]!, photo: jpeg }, { key: keys[6]!, photo: jpeg }, { key: "0:2:0:0.99.0", photo: jpeg }, { key: "nonsense", photo: jpeg }],
+    });
+    const out = await bytesOf(result.blob);
+    const files = unzipSync(out);
+    const xml = xmlText(files, "Contents/section0.xml");
+    expect(xml).not.toContain("nv-photo");
+    const added = Object.keys(files).filter((n) => n.endsWith(".jpg")).map((n) => n.slice("BinData/".length, -".jpg".length));
+    expect(added).toHaveLength(2);
+    for (const id of added) expect(xml.split(`binaryItemIDRef="${id}"`)).toHaveLength(2);
+    execFileSync("xmllint", ["--noout", "-"], { input: xml });
+    const reopened = await openHwpDocument(out);
+    try {
+      const jpegs = (page: number) => (reopened.renderPageSvg(page).match(/data:image\/jpeg;base64,\/9j\/4AAQ\/9k=/g) ?? []).length;
+      expect([jpegs(0), jpegs(1), jpegs(2)]).toEqual([1, 1, 0]);
+      expect(reopened.pageImageSlots(0)).toHaveLength(6);
+    } finally {
+      reopened.free();
+    }
   });
 
   it("fills a DOCX body and header, places a photo with its own relationship, and LibreOffice reads it", async () => {

@@ -4,6 +4,7 @@ import { zipSync, type Zippable } from "fflate";
 import { readArchive } from "../../documents/extract/archive";
 import { parseXml } from "../../documents/extract/xml";
 import { all, attached, children, first, sibling } from "./dom";
+import { parseImageSlotKey, slotPicture } from "./imageSlots";
 import { applyEditsToDocument, type ParagraphEdit } from "./paraEdits";
 import { fillDocument, partContext, prepareItems } from "./part";
 import { blockTable, orderParts, PROFILES, topBlocks, type FillProfile, type OfficeFormat } from "./profile";
@@ -243,11 +244,32 @@ function slashFillOf(header: Uint8Array | undefined): string | null {
   return fill?.getAttribute("id") ?? null;
 }
 
+/** A photo for one image slot of an HWPX part, keyed as `imageSlotKey` names it. */
+export interface SlotPhoto {
+  key: string;
+  photo: FillPhoto;
+}
+
+/** Marks each slot's picture for the photo after the items' ones; gives the parts it marked in. */
+function markSlotPhotos(docs: Map<string, Document>, slotPhotos: readonly SlotPhoto[], firstIndex: number): Set<string> {
+  const sections = [...docs.keys()];
+  const marked = new Set<string>();
+  slotPhotos.forEach(({ key }, i) => {
+    const address = parseImageSlotKey(key);
+    const name = address && sections[address.sec];
+    const picture = name ? slotPicture(docs.get(name)!.documentElement, address) : null;
+    if (!picture) return;
+    picture.setAttribute(PHOTO_MARK, String(firstIndex + i));
+    marked.add(name!);
+  });
+  return marked;
+}
+
 export async function fillPackage(
   packageB64: string,
   format: OfficeFormat,
   items: readonly FillItem[],
-  options: { sectionTitles?: readonly string[]; paraEdits?: readonly ParagraphEdit[] } = {},
+  options: { sectionTitles?: readonly string[]; paraEdits?: readonly ParagraphEdit[]; slotPhotos?: readonly SlotPhoto[] } = {},
 ): Promise<PackageFillResult> {
   const profile: FillProfile = PROFILES[format];
   const files = readArchive(fromBase64(packageB64), () => true);
@@ -278,6 +300,10 @@ export async function fillPackage(
     for (const [name, doc] of docs) if (renumbered.has(doc)) changed.add(name);
   }
   const photos = items.flatMap((item) => item.photos ?? []);
+  if (format === "hwpx" && options.slotPhotos?.length) {
+    markSlotPhotos(docs, options.slotPhotos, photos.length).forEach((name) => changed.add(name));
+    photos.push(...options.slotPhotos.map((s) => s.photo));
+  }
   if (format === "docx") placeDocxPhotos(files, docs, changed, photos);
   if (format === "hwpx") placeHwpxPhotos(files, docs, changed, photos);
   for (const name of changed) {

@@ -47,7 +47,8 @@ async function redrawn(bytes: Uint8Array, focus: PhotoFocus | null): Promise<Fil
   }
 }
 
-async function loadPhoto(client: SupabaseClient, photo: SectionPhoto): Promise<FillPhoto | null> {
+/** One stored photo made ready for an office file, or null when it cannot be read. */
+export async function loadPhoto(client: SupabaseClient, photo: Pick<SectionPhoto, "storagePath" | "focus">): Promise<FillPhoto | null> {
   try {
     const { data, error } = await client.storage.from(DRAWINGS_BUCKET).download(photo.storagePath);
     if (error || !data) return null;
