@@ -1,7 +1,6 @@
 // Image slots of an HWP/HWPX document named the same way on the engine's handle and in the
 // package XML, so that an image put into a slot of the preview lands in the same picture of
 // the office file.
-import type { HwpImageSlot } from "../../documents/hwp/hwpBridge";
 import { children, localName } from "./dom";
 
 export interface SlotAddress {
@@ -28,8 +27,6 @@ export function parseImageSlotKey(key: string): SlotAddress | null {
   if (head.some((n) => n === null) || cellPath.some((s) => s.length !== 3 || s.some((n) => n === null))) return null;
   return { sec: head[0]!, parentPara: head[1]!, controlIdx: head[2]!, cellPath: cellPath as number[][] };
 }
-
-export const sameSlot = (slot: HwpImageSlot, address: SlotAddress): boolean => imageSlotKey(slot) === imageSlotKey(address);
 
 // The engine's reading of HWPX: a paragraph's controls are its runs' child elements other than
 // text, field controls and line layout; a table's cells are counted row by row.

@@ -4,7 +4,7 @@ import { parseXml } from "../../documents/extract/xml";
 import { all, attached, closest, nextElement, own, remove } from "./dom";
 import { blockTable, topBlocks, type FillProfile } from "./profile";
 import { cellsOf, fillTable } from "./table";
-import { collapse, denumber, headingMark, isHangulSyllable, matchesAnchor, squeeze } from "./text";
+import { collapse, denumber, headingMark, labelColon, matchesAnchor } from "./text";
 import type { FillItem, PartContext, PreparedItem } from "./types";
 import { cellText, ownTexts, paragraphText, rawText, writeCell, writeParagraph } from "./write";
 
@@ -116,14 +116,10 @@ function consume(item: PreparedItem, out: PartFillResult): void {
 /** Label items still unused, sought in lines "label : value". */
 function fillLabelLines(ctx: PartContext, out: PartFillResult): void {
   for (const item of ctx.items.filter((i) => !i.done && i.overwrite)) {
-    const label = squeeze(item.anchor);
     for (const paragraph of all(ctx.root, "p").filter(attached)) {
-      const text = paragraphText(paragraph);
-      const colon = text.indexOf(":");
-      if (colon < 0) continue;
-      const before = squeeze(text.slice(0, colon));
-      if (!before.endsWith(label) || isHangulSyllable(before[before.length - label.length - 1])) continue;
-      if (colon < 1 || colon > Math.max(20, text.length / 2)) break;
+      const colon = labelColon(paragraphText(paragraph), item.anchor);
+      if (colon === null) continue;
+      if (colon === "far") break;
       writeAfterColon(paragraph, item.lines[0] ?? "");
       dropContinuedLines(ctx, paragraph);
       consume(item, out);

@@ -30,3 +30,17 @@ export function matchesAnchor(text: string, anchor: string): boolean {
 }
 
 export const isHangulSyllable = (char: string | undefined): boolean => !!char && char >= "\uAC00" && char <= "\uD7A3";
+
+/**
+ * In a line "label : value", the colon's index when the line is the label's; "far" when the
+ * colon lies too far in for a label line, which ends the search; null when the line is not the
+ * label's (also when the label only ends a longer Hangul word, as 공사명 in 소공사명).
+ */
+export function labelColon(text: string, label: string): number | "far" | null {
+  const colon = text.indexOf(":");
+  if (colon < 0) return null;
+  const before = squeeze(text.slice(0, colon));
+  const wanted = squeeze(label);
+  if (!before.endsWith(wanted) || isHangulSyllable(before[before.length - wanted.length - 1])) return null;
+  return colon < 1 || colon > Math.max(20, text.length / 2) ? "far" : colon;
+}
