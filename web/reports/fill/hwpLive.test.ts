@@ -39,8 +39,8 @@ describe("live fill on the HWP handle", () => {
         skipped: [{ title: "2. 날씨", reason: "alreadyFilled" }],
         labels: [{ label: "공사명", status: "ok" }, { label: "발주처", status: "notFound" }],
       });
-      expect(result.locations["1. 작업 현황"]).toEqual({ section: 0, paragraph: 3, page: 0, mode: "exact" });
-      expect(result.locations["안전"]?.mode).toBe("loose");
+      expect(result.locations["1. 작업 현황"]).toMatchObject({ paragraph: { sec: 0, para: 3 }, page: 0, kind: "exact" });
+      expect(result.locations["안전"]?.kind).toBe("loose");
       expect(doc.paraText(0, 3)).toBe("철근 배근 검측 완료");
       expect(doc.paraText(0, 4)).toBe("Safety check: 20명");
       expect(doc.cellText(labelTable(doc), 1)).toBe("한빛 아파트 신축공사");
@@ -64,7 +64,7 @@ describe("live fill on the HWP handle", () => {
         { title: "위치", excerpt: "현장 위치 안내 문단에는 다른 내용", value: "서울" },
         { title: "먼 콜론", excerpt: "가나다라마바사아자차카타파하 거너더러 다른 문장", value: "x" },
       ], [{ label: "공사명", value: "노르베인 신축공사" }]);
-      expect(result.locations["공정"]?.mode).toBe("label");
+      expect(result.locations["공정"]?.kind).toBe("label");
       expect(result.skipped).toEqual([{ title: "위치", reason: "noSeparator" }, { title: "먼 콜론", reason: "separatorOutOfRange" }]);
       expect(result.labels).toEqual([{ label: "공사명", status: "ok" }]);
       expect([0, 1, 2, 3].map((p) => doc.paraText(0, p))).toEqual(["공사명 : 노르베인 신축공사", "소공사명 : 미정", "공정률 : 50%", "현장 위치 안내 문단에는 구분 기호가 없습니다"]);

@@ -4,8 +4,9 @@
 // photos into the image slots from each section's page on.
 import type { HwpDocument, HwpImageSlot, HwpPageTable } from "../../documents/hwp/hwpBridge";
 import { imageSlotKey } from "./imageSlots";
+import { listParagraphs, locatePassage, PARAGRAPH_CHARS, type DocParagraph, type ParagraphLocation } from "./locate";
 import type { SlotPhoto } from "./package";
-import { collapse, denumber, labelColon, matchesAnchor, squeeze } from "./text";
+import { collapse, denumber, labelColon, squeeze } from "./text";
 import type { FillPhoto } from "./types";
 
 export interface LiveSection {
@@ -17,13 +18,9 @@ export interface LiveSection {
 }
 
 export type LiveFailure = "notFound" | "alreadyFilled" | "writeFailed" | "noSeparator" | "separatorOutOfRange" | "replaceFailed";
-export type LocationMode = "exact" | "loose" | "label";
 
-export interface LiveLocation {
-  section: number;
-  paragraph: number;
+export interface LiveLocation extends ParagraphLocation {
   page: number | null;
-  mode: LocationMode;
 }
 
 export interface LiveFillResult {
@@ -37,80 +34,22 @@ export interface LiveFillResult {
   photosPlaced: number;
 }
 
-export interface ListedParagraph {
-  section: number;
-  paragraph: number;
-  text: string;
-}
-
-const LISTED_CHARS = 160;
-const LISTED_MAX = 3000;
-const EXCERPT_CHARS = 80;
-const LOOSE_MIN_EXCERPT = 8;
-const LOOSE_MIN_COMMON = 10;
-const LOOSE_ENOUGH = 15;
-const LOOSE_SHARE = 0.6;
-const LABEL_PREFIX_MIN = 4;
 const CELL_LABEL_MIN = 2;
 
-/** The document's paragraphs section by section, each cut to 160 characters, 3,000 in all. */
-export function listParagraphs(doc: HwpDocument): ListedParagraph[] {
-  const out: ListedParagraph[] = [];
-  for (let section = 0; section < doc.sectionCount; section++) {
-    for (let paragraph = 0; out.length < LISTED_MAX; paragraph++) {
-      const text = doc.paraText(section, paragraph, LISTED_CHARS);
-      if (text === null) break;
-      out.push({ section, paragraph, text: collapse(text) });
-    }
-  }
-  return out;
-}
-
-const commonStart = (a: string, b: string): number => {
-  let n = 0;
-  while (n < a.length && n < b.length && a[n] === b[n]) n++;
-  return n;
-};
-
-function looseMatch(text: string, excerpt: string): boolean {
-  if (excerpt.length < LOOSE_MIN_EXCERPT || !text) return false;
-  const common = commonStart(text, excerpt);
-  return common >= LOOSE_MIN_COMMON && (common >= LOOSE_ENOUGH || common >= LOOSE_SHARE * Math.min(text.length, excerpt.length));
-}
-
-/** The paragraph of a section's excerpt: an exact match, else a loose one, else its label. */
-export function locateSection(doc: HwpDocument, paragraphs: readonly ListedParagraph[], excerpt: string): LiveLocation | null {
-  const wanted = collapse(excerpt.slice(0, EXCERPT_CHARS));
-  if (!wanted) return null;
-  const colon = wanted.indexOf(":");
-  const label = colon >= 0 && colon + 1 >= LABEL_PREFIX_MIN ? wanted.slice(0, colon + 1) : null;
-  const tries: [LocationMode, (text: string) => boolean][] = [
-    ["exact", (text) => matchesAnchor(text, wanted)],
-    ["loose", (text) => looseMatch(text, wanted)],
-    ["label", (text) => !!label && text.startsWith(label)],
-  ];
-  for (const [mode, test] of tries) {
-    const found = paragraphs.find((p) => test(p.text));
-    if (found) return { section: found.section, paragraph: found.paragraph, page: doc.pageOfPara(found.section, found.paragraph), mode };
-  }
-  return null;
-}
-
 /** Replaces a paragraph's text, keeping the listed copy current for later matches. */
-function replaceParagraph(doc: HwpDocument, paragraphs: readonly ListedParagraph[], at: { section: number; paragraph: number }, text: string): "ok" | "replaceFailed" {
-  if (!doc.replaceParaText(at.section, at.paragraph, text)) return "replaceFailed";
-  const listed = paragraphs.find((p) => p.section === at.section && p.paragraph === at.paragraph);
-  if (listed) listed.text = collapse(text.slice(0, LISTED_CHARS));
+function replaceParagraph(doc: HwpDocument, at: DocParagraph, text: string): "ok" | "replaceFailed" {
+  if (!doc.replaceParaText(at.sec, at.para, text)) return "replaceFailed";
+  at.text = collapse(text.slice(0, PARAGRAPH_CHARS));
   return "ok";
 }
 
 /** Keeps a paragraph's label up to its colon and writes the value after it. */
-function writeAfterLabel(doc: HwpDocument, paragraphs: readonly ListedParagraph[], at: { section: number; paragraph: number }, value: string): "ok" | LiveFailure {
-  const text = doc.paraText(at.section, at.paragraph) ?? "";
+function writeAfterLabel(doc: HwpDocument, at: DocParagraph, value: string): "ok" | LiveFailure {
+  const text = doc.paraText(at.sec, at.para) ?? "";
   const colon = text.indexOf(":");
   if (colon < 1) return "noSeparator";
   if (colon > Math.max(20, text.length / 2)) return "separatorOutOfRange";
-  return replaceParagraph(doc, paragraphs, at, `${text.slice(0, colon + 1)} ${value}`);
+  return replaceParagraph(doc, at, `${text.slice(0, colon + 1)} ${value}`);
 }
 
 /** Every table of the document once, though it may run over several pages. */
@@ -145,12 +84,12 @@ function writeLabelCell(doc: HwpDocument, tables: readonly HwpPageTable[], label
 }
 
 /** A "label : value" paragraph takes the value after its colon. */
-function writeLabelLine(doc: HwpDocument, paragraphs: readonly ListedParagraph[], label: string, value: string): "ok" | LiveFailure {
+function writeLabelLine(doc: HwpDocument, paragraphs: readonly DocParagraph[], label: string, value: string): "ok" | LiveFailure {
   for (const p of paragraphs) {
     const colon = labelColon(p.text, label);
     if (colon === null) continue;
     if (colon === "far") return "separatorOutOfRange";
-    return writeAfterLabel(doc, paragraphs, p, value) === "ok" ? "ok" : "writeFailed";
+    return writeAfterLabel(doc, p, value) === "ok" ? "ok" : "writeFailed";
   }
   return "notFound";
 }
@@ -196,11 +135,12 @@ export function liveFillHwp(doc: HwpDocument, sections: readonly LiveSection[], 
   const tables = documentTables(doc);
   const status = new Map<string, "ok" | LiveFailure>();
   for (const section of sections) {
-    const at = locateSection(doc, paragraphs, section.excerpt);
+    const found = locatePassage(paragraphs, section.excerpt);
     const value = section.value?.trim() ? oneLine(section.value) : null;
-    if (at) {
-      out.locations[section.title] = at;
-      if (value) status.set(section.title, at.mode === "exact" ? replaceParagraph(doc, paragraphs, at, value) : writeAfterLabel(doc, paragraphs, at, value));
+    if (found) {
+      const at = found.paragraph;
+      out.locations[section.title] = { ...found, page: doc.pageOfPara(at.sec, at.para) };
+      if (value) status.set(section.title, found.kind === "exact" ? replaceParagraph(doc, at, value) : writeAfterLabel(doc, at, value));
       continue;
     }
     let cell: "ok" | LiveFailure = "notFound";
