@@ -3,10 +3,11 @@
 // net maps rendered.
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { ChunkLoadFailed } from "../../core/chunkImport";
-import { drawPhotoFocusSpotlight, normalizePhotoFocus, type PhotoFocus } from "../../markups/photoFocus";
+import { normalizePhotoFocus, type PhotoFocus } from "../../markups/photoFocus";
 import { DRAWINGS_BUCKET } from "../../projects/service/sheet-files";
 import { exifOrientationOf } from "../../workflows/issues/exif";
 import { sniffImage } from "../imageSniff";
+import { redrawPhoto } from "../maps/focusedPhoto";
 import type { FilledSection, NetMap, SectionPhoto } from "../sections/types";
 import type { FillPhoto } from "./types";
 
@@ -26,27 +27,6 @@ export interface SectionPhotos {
 /** Draws a net map as PNG; throws with a reason such as "download-failed" when it cannot. */
 export type NetMapRenderer = (map: NetMap) => Promise<FillPhoto>;
 
-const JPEG_QUALITY = 0.9;
-
-async function redrawn(bytes: Uint8Array, focus: PhotoFocus | null): Promise<FillPhoto | null> {
-  if (typeof createImageBitmap !== "function" || typeof OffscreenCanvas === "undefined") return null;
-  // EXIF orientation is applied while decoding, so the copy stands upright.
-  const image = await createImageBitmap(new Blob([bytes.slice().buffer as ArrayBuffer]), { imageOrientation: "from-image" });
-  try {
-    const canvas = new OffscreenCanvas(image.width, image.height);
-    const context = canvas.getContext("2d");
-    if (!context) return null;
-    context.fillStyle = "#ffffff";
-    context.fillRect(0, 0, image.width, image.height);
-    context.drawImage(image, 0, 0);
-    if (focus) drawPhotoFocusSpotlight(context as unknown as CanvasRenderingContext2D, image.width, image.height, focus);
-    const blob = await canvas.convertToBlob({ type: "image/jpeg", quality: JPEG_QUALITY });
-    return { bytes: new Uint8Array(await blob.arrayBuffer()), format: "jpeg", width: image.width, height: image.height };
-  } finally {
-    image.close();
-  }
-}
-
 /** One stored photo made ready for an office file, or null when it cannot be read. */
 export async function loadPhoto(client: SupabaseClient, photo: Pick<SectionPhoto, "storagePath" | "focus">): Promise<FillPhoto | null> {
   try {
@@ -58,7 +38,8 @@ export async function loadPhoto(client: SupabaseClient, photo: Pick<SectionPhoto
     const asIs = sniffed && !focus ? { bytes, format: sniffed.type, width: sniffed.width, height: sniffed.height } : null;
     if (asIs && (asIs.format === "png" || exifOrientationOf(bytes) === 1)) return asIs;
     // Office readers ignore the Exif orientation; where the page cannot redraw, a sideways photo beats none.
-    return (await redrawn(bytes, focus).catch(() => null)) ?? asIs;
+    const upright = await redrawPhoto(bytes, focus).catch(() => null);
+    return upright ? { ...upright, format: "jpeg" as const } : asIs;
   } catch {
     return null;
   }

@@ -1,5 +1,6 @@
 // The exterior damage survey's report products: the damage status table, one survey net map
 // per area and the photo album, built from the survey's areas and their damage records.
+import { SURVEY_MAP_PAGE } from "../../survey/geometry";
 import type { DamageRecord, NetMap, PhotoAlbum, SectionPhoto, SectionTable, SurveyZone } from "./types";
 
 export const DAMAGE_TABLE_TITLE = "[표 3.2.1] 손상현황표";
@@ -7,7 +8,6 @@ export const DAMAGE_TABLE_FOOTNOTE = "*발생 위치는 [도면 3.2.1~4]의 외�
 export const DAMAGE_COLUMNS: readonly string[] = [
   "NO", "부재명", "폭 (mm)", "길이 (mm)", "깊이 (mm)", "개수 (EA)", "구조체 여부", "유형 및 형상", "진행 여부", "누수 여부", "원인, 발생시기 추정 등", "비 고",
 ];
-export const SURVEY_MAP_SIZE = { width: 1654, height: 2339 } as const;
 const FULL_AREA_TEXT = "전체면적";
 
 export const MEMBER_NAMES: readonly string[] = ["벽체", "기둥", "보", "슬래브", "계단", "기초"];
@@ -68,8 +68,8 @@ export function buildNetMaps(zones: readonly SurveyZone[]): NetMap[] {
     zone: zone.zone,
     title: zone.mapTitle?.trim() || `${compactAreaName(zone.zone)} 결함조사`,
     caption: `[도면 3.2.1] 외관 조사망도-${index + 1}`,
-    width: SURVEY_MAP_SIZE.width,
-    height: SURVEY_MAP_SIZE.height,
+    width: SURVEY_MAP_PAGE.width,
+    height: SURVEY_MAP_PAGE.height,
     ...(zone.drawingRef ? { drawingRef: zone.drawingRef } : {}),
     pins: numbered(zone.records).flatMap(({ record, no }) => {
       const pin = record.pin;

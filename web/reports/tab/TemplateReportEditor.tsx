@@ -18,6 +18,7 @@ import type { TemplatePart, TemplateSection } from "../templates/types";
 import { navGroups, type NavGroup } from "./navGroups";
 import { statusLabel } from "./kinds";
 import type { Notice } from "./officeFiles";
+import { MissingMapsNotice, type MissingMaps } from "./MissingMapsNotice";
 import { ReportFooter } from "./ReportFooter";
 import { useReportAction } from "./useReportAction";
 
@@ -45,6 +46,7 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
   const [drafts, setDrafts] = useState<Record<string, Draft>>({});
   const [feedback, setFeedback] = useState("");
   const [previous, setPrevious] = useState<Record<string, string>>({});
+  const [missingMaps, setMissingMaps] = useState<MissingMaps | null>(null);
   const writable = canWrite && report.status !== "published";
   const dirty = Object.keys(drafts).length > 0;
   useUnsavedChangesGuard(dirty);
@@ -98,7 +100,11 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
   const files = (make: (module: typeof import("./officeFiles"), client: NonNullable<typeof supabase>) => Promise<Notice[]>) =>
     run(async () => {
       if (!supabase) return;
-      for (const notice of await make(await retryChunkImport(() => import("./officeFiles")), supabase)) toast[notice.variant](notice.text);
+      setMissingMaps(null);
+      for (const notice of await make(await retryChunkImport(() => import("./officeFiles")), supabase)) {
+        toast[notice.variant](notice.text);
+        if (notice.missingMaps) setMissingMaps({ message: notice.text, maps: notice.missingMaps });
+      }
     });
   const fileButtons = supabase && (
     <>
@@ -120,6 +126,7 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
         <span className="rec-muted">{`${statusLabel(report.status, l)} · ${report.period_start ?? ""} ~ ${report.period_end ?? ""}`}</span>
       </header>
       {open > 0 && <p className="nv-tpl-gate" role="status">{l.tplGateTitle(open, nonFixed)}</p>}
+      {missingMaps && <MissingMapsNotice missing={missingMaps} />}
       {error && <p className="rec-error" role="alert">{error}</p>}
       <div className="nv-tpl-editor__cols">
         <nav className="nv-tpl-nav" aria-label={l.tplNavLabel}>
