@@ -106,7 +106,7 @@ export function missingMapsMessage(missing: readonly MissingNetMap[], total: num
 }
 
 /** The images put into the part's slots in the editor; one that cannot be read leaves its slot as the form has it. */
-async function slotPhotosOf(client: SupabaseClient, data: TemplateReportData, partId: string): Promise<SlotPhoto[]> {
+export async function slotPhotosOf(client: SupabaseClient, data: TemplateReportData, partId: string): Promise<SlotPhoto[]> {
   const edits = Object.entries(data.imageEdits?.[partId] ?? {});
   const photos = await Promise.all(edits.map(([, edit]) => loadPhoto(client, { storagePath: edit.storagePath })));
   return edits.flatMap(([key], i) => (photos[i] ? [{ key, photo: photos[i] }] : []));

@@ -10,6 +10,7 @@ import { ShellButton } from "../../core/ui/shell/ShellButton";
 import type { ProjectView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
 import { requestSectionDraft } from "../ai";
+import { ReportDocPane } from "../docpane/ReportDocPane";
 import { SECTION_GLYPHS, sectionState, unconfirmedCount } from "../sections/fill";
 import type { FilledSection, SectionTable } from "../sections/types";
 import { saveReportData, type ProjectReport } from "../service";
@@ -51,19 +52,22 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
   const dirty = Object.keys(drafts).length > 0;
   useUnsavedChangesGuard(dirty);
   useEffect(() => setDrafts({}), [report.updated_at]);
-  const [layout, setLayout] = useState<{ sections: TemplateSection[]; parts: TemplatePart[] }>({ sections: [], parts: [] });
+  const [layout, setLayout] = useState<{ sections: TemplateSection[]; parts: TemplatePart[]; loaded?: boolean }>({ sections: [], parts: [] });
   useEffect(() => {
     if (!supabase || !report.template_id) return;
     let live = true;
     const id = report.template_id;
     Promise.all([fetchTemplateSections(supabase, id), listTemplateParts(supabase, id)])
-      .then(([sections, parts]) => live && setLayout({ sections, parts }))
+      .then(([sections, parts]) => live && setLayout({ sections, parts, loaded: true }))
       .catch((failure: unknown) => console.warn("[reportsApi] 요청 실패", failure));
     return () => {
       live = false;
     };
   }, [report.template_id]);
   const groups: NavGroup[] = useMemo(() => navGroups(filled, layout.sections, layout.parts), [filled, layout]);
+  const partFiles = useMemo(() => layout.parts.filter((p) => p.storage_path), [layout.parts]);
+  const [partId, setPartId] = useState<string | null>(null);
+  const shownPart = partId ?? (partFiles.find((p) => p.format === "hwp" || p.format === "hwpx") ?? partFiles[0])?.id ?? null;
 
   const section = filled.find((s) => s.title === selected) ?? null;
   const draft = section ? drafts[section.title] : undefined;
@@ -138,7 +142,14 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
                   const state = sectionState(s);
                   return (
                     <li key={s.title}>
-                      <button type="button" aria-current={s.title === selected} onClick={() => setSelected(s.title === selected ? null : s.title)}>
+                      <button
+                        type="button"
+                        aria-current={s.title === selected}
+                        onClick={() => {
+                          setSelected(s.title === selected ? null : s.title);
+                          if (group.part) setPartId(group.part.id);
+                        }}
+                      >
                         <span aria-hidden="true">{SECTION_GLYPHS[state]}</span>
                         <span className="nv-sr-only">{l.tplSecState(state)}</span> {s.title}
                       </button>
@@ -150,6 +161,20 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
           ))}
         </nav>
         <div className="nv-tpl-doc">
+          {supabase && layout.loaded && (
+            <ReportDocPane
+              client={supabase}
+              report={report}
+              parts={partFiles}
+              sections={layout.sections}
+              partId={shownPart}
+              onPart={setPartId}
+              focused={selected}
+              onFocus={setSelected}
+              writable={writable}
+              onChanged={onChanged}
+            />
+          )}
           {!section ? (
             <p className="rec-muted">{l.tplSideHint}</p>
           ) : (

@@ -1,0 +1,118 @@
+// One page of the document pane: the rendered page as an image, the sections' highlights over
+// it, and the picture slots that take a clicked, dropped or pasted image.
+import { useMemo, useRef, type ClipboardEvent, type DragEvent, type MouseEvent } from "react";
+import type { HwpDocument, HwpImageSlot } from "../../documents/hwp/hwpBridge";
+import { useDictionary } from "../../text/lang";
+import { highlightTone, paragraphAt, paragraphBox, type Box } from "./highlights";
+import type { PaneLocation } from "./locations";
+
+export interface DocPageProps {
+  page: number;
+  doc: HwpDocument;
+  image: string | null;
+  size: { width: number; height: number };
+  scale: number;
+  locations: readonly PaneLocation[];
+  focused: string | null;
+  editable: boolean;
+  register: (element: HTMLElement | null) => void;
+  onSection: (title: string) => void;
+  onParagraph: (sec: number, para: number) => void;
+  onImage: (slot: HwpImageSlot, file: Blob) => void;
+}
+
+const place = (box: Box, scale: number) => ({ left: box.x * scale, top: box.y * scale, width: box.w * scale, height: box.h * scale });
+
+const imageOf = (items: DataTransferItemList | undefined, files: FileList | undefined): Blob | null =>
+  files?.[0] ?? Array.from(items ?? []).find((item) => item.kind === "file")?.getAsFile() ?? null;
+
+export function DocPage({ page, doc, image, size, scale, locations, focused, editable, register, onSection, onParagraph, onImage }: DocPageProps) {
+  const l = useDictionary().report;
+  const picker = useRef<HTMLInputElement>(null);
+  const target = useRef<HwpImageSlot | null>(null);
+  // The layout is read again whenever the page is drawn again.
+  const runs = useMemo(() => (image ? doc.pageTextRuns(page) : []), [doc, page, image]);
+  const slots = useMemo(() => (image && editable ? doc.pageImageSlots(page) : []), [doc, page, image, editable]);
+  const boxes = locations.flatMap((loc) => {
+    const box = paragraphBox(runs, loc.sec, loc.para);
+    return box ? [{ loc, box }] : [];
+  });
+
+  const pick = (event: MouseEvent<HTMLDivElement>) => {
+    const rect = event.currentTarget.getBoundingClientRect();
+    const hit = paragraphAt(runs, (event.clientX - rect.left) / scale, (event.clientY - rect.top) / scale);
+    if (hit) onParagraph(hit.sec, hit.para);
+  };
+  const drop = (slot: HwpImageSlot) => (event: DragEvent) => {
+    event.preventDefault();
+    const file = imageOf(event.dataTransfer?.items, event.dataTransfer?.files);
+    if (file) onImage(slot, file);
+  };
+  const paste = (slot: HwpImageSlot) => (event: ClipboardEvent) => {
+    const file = imageOf(event.clipboardData?.items, event.clipboardData?.files);
+    if (!file) return;
+    event.preventDefault();
+    onImage(slot, file);
+  };
+
+  return (
+    <figure
+      ref={register}
+      className="nv-docpane__page"
+      style={{ width: size.width * scale, height: size.height * scale }}
+      aria-label={l.tplDocPage(page + 1, doc.pageCount)}
+    >
+      {image && (
+        <div className="nv-docpane__surface" onClick={pick}>
+          <img src={image} alt="" width={size.width * scale} height={size.height * scale} draggable={false} />
+          {boxes.map(({ loc, box }) => (
+            <button
+              key={loc.title}
+              type="button"
+              title={loc.title}
+              aria-label={loc.title}
+              aria-pressed={loc.title === focused}
+              className={`nv-docpane__hl nv-docpane__hl--${highlightTone(loc.state, loc.kind)}${loc.title === focused ? " nv-docpane__hl--focused" : ""}`}
+              style={place(box, scale)}
+              onClick={(event) => {
+                event.stopPropagation();
+                onSection(loc.title);
+              }}
+            />
+          ))}
+          {slots.map((slot, i) => (
+            <button
+              key={i}
+              type="button"
+              className="nv-docpane__slot"
+              title={l.tplImgSlotHint}
+              aria-label={l.tplImgSlotHint}
+              style={place(slot, scale)}
+              onClick={(event) => {
+                event.stopPropagation();
+                target.current = slot;
+                picker.current?.click();
+              }}
+              onDragOver={(event) => event.preventDefault()}
+              onDrop={drop(slot)}
+              onPaste={paste(slot)}
+            />
+          ))}
+        </div>
+      )}
+      {slots.length > 0 && (
+        <input
+          ref={picker}
+          type="file"
+          accept="image/jpeg,image/png,image/webp,image/gif,image/bmp"
+          hidden
+          onChange={(event) => {
+            const file = event.target.files?.[0];
+            event.target.value = "";
+            if (file && target.current) onImage(target.current, file);
+          }}
+        />
+      )}
+    </figure>
+  );
+}
