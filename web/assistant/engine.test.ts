@@ -72,9 +72,12 @@ describe("stores", () => {
     expect(store.getPending().map((s) => s.id)).toEqual(["sg_1"]);
   });
 
-  it("applies the suggestion rules: accept only pending, edit and reject any", () => {
+  it("applies the suggestion rules: accept only an open one (pending or edited), edit and reject any", () => {
     const store = createSuggestionStore();
     store.add(readSuggestion(recorded.measure));
+    store.add({ ...readSuggestion(recorded.measure), id: "sg_edited" });
+    store.edit("sg_edited", 12, "12.00 ㎡");
+    expect(store.accept("sg_edited")).toMatchObject({ status: "accepted", result: { valueInSqm: 12 } });
     expect(() => store.accept("nope")).toThrow("Suggestion nope not found");
     expect(store.accept("sg_1").status).toBe("accepted");
     expect(() => store.accept("sg_1")).toThrow("Suggestion sg_1 is not pending");

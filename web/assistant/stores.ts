@@ -35,11 +35,14 @@ function existing<T>(items: Map<string, T>, kind: string, id: string): T {
   return item;
 }
 
-function pending<T extends { status: string }>(items: Map<string, T>, kind: string, id: string): T {
+function pending<T extends { status: string }>(items: Map<string, T>, kind: string, id: string, open: readonly string[] = ["pending"]): T {
   const item = existing(items, kind, id);
-  if (item.status !== "pending") throw new Error(`${kind} ${id} is not pending`);
+  if (!open.includes(item.status)) throw new Error(`${kind} ${id} is not pending`);
   return item;
 }
+
+// An edited suggestion is still open: its card keeps accept, so accept must take it.
+const OPEN_SUGGESTION = ["pending", "edited"];
 
 export interface SuggestionStore {
   add(suggestion: Suggestion): void;
@@ -60,7 +63,7 @@ export function createSuggestionStore(): SuggestionStore {
   };
   return {
     add: (suggestion) => store.put(suggestion),
-    accept: (id) => update({ ...pending(store.items, "Suggestion", id), status: "accepted" }),
+    accept: (id) => update({ ...pending(store.items, "Suggestion", id, OPEN_SUGGESTION), status: "accepted" }),
     edit(id, valueInSqm, displayText) {
       const s = existing(store.items, "Suggestion", id);
       return update({ ...s, status: "edited", result: { ...s.result, valueInSqm, displayText } });

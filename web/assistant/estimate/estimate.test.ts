@@ -172,6 +172,38 @@ describe("proposals", () => {
     s.toggleEdit();
     expect(s.getState().suggestion!.status).toBe("proposed");
   });
+
+  it("adds and removes vertices and undoes one gesture at a time", async () => {
+    const s = await ready(store());
+    s.propose("r1");
+    vi.advanceTimersByTime(MEASURING_DELAY_MS);
+    s.toggleEdit();
+    const start = s.getState().suggestion!;
+    const area = () => s.getState().suggestion!.area;
+    // A press that moves nothing is no step; a drag of many moves is one.
+    s.grabVertex();
+    s.grabVertex();
+    for (const x of [520, 560, 600]) s.moveVertex(2, { x, y: 500 });
+    const dragged = area();
+    s.insertVertex(0, { x: 300, y: 0 });
+    expect(s.getState().suggestion!.poly).toHaveLength(5);
+    expect(area()).toBeGreaterThan(dragged);
+    s.removeVertex(1);
+    s.removeVertex(1);
+    expect(s.getState().suggestion!.poly).toHaveLength(3);
+    s.removeVertex(0);
+    expect(s.getState().suggestion!.poly).toHaveLength(3);
+
+    for (const length of [4, 5]) {
+      expect(s.undoOutline()).toBe(true);
+      expect(s.getState().suggestion!.poly).toHaveLength(length);
+    }
+    expect(s.undoOutline()).toBe(true);
+    expect(area()).toBeCloseTo(dragged, 9);
+    expect(s.undoOutline()).toBe(true);
+    expect(s.getState().suggestion).toEqual(start);
+    expect(s.undoOutline()).toBe(false);
+  });
 });
 
 describe("measurements", () => {

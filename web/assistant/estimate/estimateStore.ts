@@ -93,10 +93,24 @@ export function createAx1EstimateStore(initialInputs: Ax1Inputs) {
   let generation = 0;
   let running: AbortController | null = null;
   let measuringTimer: ReturnType<typeof setTimeout> | null = null;
+  // The open proposal as it was before each outline gesture, newest last; a drag's mark is
+  // taken at its first move, so a press that moves nothing leaves no step to undo.
+  let outlineHistory: Ax1Proposal[] = [];
+  let dragMark: Ax1Proposal | null = null;
 
   const set = (patch: Partial<Ax1State>) => {
     state = { ...state, ...patch };
     for (const listener of listeners) listener();
+  };
+  const forgetOutlineHistory = () => {
+    outlineHistory = [];
+    dragMark = null;
+  };
+  const editable = (proposal: Ax1Proposal | null): proposal is Ax1Proposal => !!proposal && proposal.status !== "measuring";
+  /** The proposal with a new outline, its quantities recomputed at the page's scale. */
+  const reshaped = (proposal: Ax1Proposal, poly: Point[]): Ax1Proposal => {
+    const area = areaSqmOf(poly, inputs.calibration);
+    return { ...proposal, poly, area, vol: area * proposal.thickness, edited: true };
   };
   const stopMeasuring = () => {
     if (measuringTimer !== null) clearTimeout(measuringTimer);
@@ -189,6 +203,7 @@ export function createAx1EstimateStore(initialInputs: Ax1Inputs) {
       const analysis = state.analysis;
       if (!analysis) return;
       stopMeasuring();
+      forgetOutlineHistory();
       const target = proposalFor(analysis, id);
       const proposal: Ax1Proposal = { ...target, status: "measuring", area: 0, vol: 0, edited: false };
       set({ suggestion: proposal, detectionVisible: false });
@@ -214,6 +229,7 @@ export function createAx1EstimateStore(initialInputs: Ax1Inputs) {
         evidence: proposal.edited ? inputs.drawnEvidence : proposal.evidence,
         source: "ai",
       };
+      forgetOutlineHistory();
       set({
         measurements: [...state.measurements.filter((m) => m.regionId !== proposal.regionId), measurement],
         suggestion: null,
@@ -230,15 +246,49 @@ export function createAx1EstimateStore(initialInputs: Ax1Inputs) {
 
     moveVertex(index: number, point: Point): void {
       const proposal = state.suggestion;
-      if (!proposal || proposal.status === "measuring" || index < 0 || index >= proposal.poly.length) return;
+      if (!editable(proposal) || index < 0 || index >= proposal.poly.length) return;
       if (!Number.isFinite(point.x) || !Number.isFinite(point.y)) return;
-      const poly = proposal.poly.map((p, i) => (i === index ? { x: point.x, y: point.y } : p));
-      const area = areaSqmOf(poly, inputs.calibration);
-      set({ suggestion: { ...proposal, poly, area, vol: area * proposal.thickness, edited: true } });
+      if (dragMark) outlineHistory.push(dragMark);
+      dragMark = null;
+      set({ suggestion: reshaped(proposal, proposal.poly.map((p, i) => (i === index ? { x: point.x, y: point.y } : p))) });
+    },
+
+    /** A vertex drag begins: its first move becomes one step of undo. */
+    grabVertex(): void {
+      dragMark = editable(state.suggestion) ? state.suggestion : null;
+    },
+
+    /** A new vertex after `after`, at `point`; one step of undo. */
+    insertVertex(after: number, point: Point): void {
+      const proposal = state.suggestion;
+      if (!editable(proposal) || after < 0 || after >= proposal.poly.length) return;
+      if (!Number.isFinite(point.x) || !Number.isFinite(point.y)) return;
+      outlineHistory.push(proposal);
+      const poly = [...proposal.poly];
+      poly.splice(after + 1, 0, { x: point.x, y: point.y });
+      set({ suggestion: reshaped(proposal, poly) });
+    },
+
+    /** Drops a vertex; an outline keeps at least three. One step of undo. */
+    removeVertex(index: number): void {
+      const proposal = state.suggestion;
+      if (!editable(proposal) || proposal.poly.length <= 3 || index < 0 || index >= proposal.poly.length) return;
+      outlineHistory.push(proposal);
+      set({ suggestion: reshaped(proposal, proposal.poly.filter((_, i) => i !== index)) });
+    },
+
+    /** Undoes the last outline gesture of the open proposal; false when there is none. */
+    undoOutline(): boolean {
+      const current = state.suggestion;
+      const previous = outlineHistory.pop();
+      if (!editable(current) || !previous) return false;
+      set({ suggestion: { ...previous, status: current.status } });
+      return true;
     },
 
     reject(): void {
       stopMeasuring();
+      forgetOutlineHistory();
       set({ suggestion: null });
     },
 
@@ -252,6 +302,7 @@ export function createAx1EstimateStore(initialInputs: Ax1Inputs) {
       running?.abort();
       running = null;
       stopMeasuring();
+      forgetOutlineHistory();
       set(INITIAL);
     },
 

@@ -38,6 +38,10 @@ export function useAx1Estimate(pageSize: PageSizePt | null | undefined, calibrat
     reject: store.reject,
     removeMeasurement: store.removeMeasurement,
     moveVertex: store.moveVertex,
+    grabVertex: store.grabVertex,
+    insertVertex: store.insertVertex,
+    removeVertex: store.removeVertex,
+    undoOutline: store.undoOutline,
     reset: store.reset,
   };
 }

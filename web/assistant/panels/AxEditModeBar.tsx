@@ -14,7 +14,10 @@ export function AxEditModeBar({ onDone, tablet }: AxEditModeBarProps) {
   return (
     <div className={joinClasses(styles.editBar, tablet && styles.tablet)} role="status">
       <Icon name="edit" size={16} />
-      <span>{text.editMode}</span>
+      <span className={styles.editText}>
+        <span>{text.editMode}</span>
+        <span className={styles.editHint}>{text.editModeHint}</span>
+      </span>
       <Button size="sm" variant="ai" onClick={onDone}>
         {text.doneEdit}
       </Button>

@@ -15,21 +15,30 @@ const suggestion = (id: string, status: Suggestion["status"], unit: string, valu
 });
 
 describe("AI suggestion overlay", () => {
-  it("shows a card per pending suggestion, in pyeong where the result is, and passes accept, edit and reject on", () => {
-    const onAccept = vi.fn(), onEdit = vi.fn(), onReject = vi.fn();
+  it("shows a card per open suggestion, in pyeong where the result is, and passes accept, edit and reject on", () => {
+    const onAccept = vi.fn(), onEdit = vi.fn(), onReject = vi.fn(), onEditOutline = vi.fn();
     const metres = suggestion("a", "pending", "m²", 27);
     const pyeong = suggestion("b", "pending", "평", 33.0579);
+    const edited = suggestion("d", "edited", "m²", 9);
     render(
       <AiSuggestionOverlay
-        suggestions={[metres, pyeong, suggestion("c", "accepted", "m²", 5)]}
+        suggestions={[metres, pyeong, suggestion("c", "accepted", "m²", 5), edited]}
         processing={false}
         onAccept={onAccept}
         onEdit={onEdit}
         onReject={onReject}
+        editingId="d"
+        onEditOutline={onEditOutline}
       />,
     );
     const cards = screen.getAllByRole("region", { name: "AI 측정 제안" });
-    expect(cards).toHaveLength(2);
+    // An edited suggestion is still open: it keeps its card and can be accepted.
+    expect(cards).toHaveLength(3);
+    fireEvent.click(within(cards[2]!).getByRole("button", { name: "수락" }));
+    expect(onAccept).toHaveBeenCalledWith(edited);
+    fireEvent.click(within(cards[2]!).getByRole("button", { name: "꼭짓점 수정 완료", pressed: true }));
+    fireEvent.click(within(cards[0]!).getByRole("button", { name: "꼭짓점 수정", pressed: false }));
+    expect(onEditOutline.mock.calls).toEqual([["d"], ["a"]]);
     expect(within(cards[0]!).getByText("㎡")).toBeTruthy();
     expect(within(cards[1]!).getByText("평")).toBeTruthy();
     expect(within(cards[1]!).getByText("10")).toBeTruthy();
@@ -39,10 +48,17 @@ describe("AI suggestion overlay", () => {
     fireEvent.click(within(cards[1]!).getByRole("button", { name: "거절" }));
     expect(onReject).toHaveBeenCalledWith("b");
 
-    fireEvent.click(within(cards[1]!).getByRole("button", { name: "수정" }));
-    fireEvent.change(within(cards[1]!).getByLabelText("측정값"), { target: { value: "12" } });
-    fireEvent.click(within(cards[1]!).getByRole("button", { name: "저장" }));
-    expect(onEdit).toHaveBeenCalledWith("b", expect.closeTo(12 * 3.30579, 6), "12.00 평");
+    // The keyboard: Escape cancels the edit, Enter saves it.
+    const edit = () => {
+      fireEvent.click(within(cards[1]!).getByRole("button", { name: "수정" }));
+      const field = within(cards[1]!).getByLabelText("측정값");
+      fireEvent.change(field, { target: { value: "12" } });
+      return field;
+    };
+    fireEvent.keyDown(edit(), { key: "Escape" });
+    expect(within(cards[1]!).queryByLabelText("측정값")).toBeNull();
+    fireEvent.keyDown(edit(), { key: "Enter" });
+    expect(onEdit.mock.calls).toEqual([["b", expect.closeTo(12 * 3.30579, 6), "12.00 평"]]);
   });
 
   it("says the AI is working while a measurement runs, and shows nothing when idle without suggestions", () => {

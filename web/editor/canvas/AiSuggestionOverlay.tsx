@@ -1,5 +1,5 @@
-// The AI area tool's pending measurements as cards over the canvas's top-right corner: accept
-// makes the outline an area markup, edit corrects its value, reject drops it.
+// The AI area tool's open measurements as cards over the canvas's top-right corner: accept
+// makes the outline an area markup, edit corrects its value or its vertices, reject drops it.
 import type { Suggestion } from "../../assistant/types";
 import { AiSuggestionCard } from "../../core/ui/scoped/AiSuggestionCard";
 import { Badge } from "../../core/ui/scoped/Badge";
@@ -27,12 +27,16 @@ export interface AiSuggestionOverlayProps {
   onAccept(suggestion: Suggestion): void;
   onEdit(id: string, valueInSqm: number, displayText: string): void;
   onReject(id: string): void;
+  /** The suggestion whose outline is open on the canvas, and the switch for it. */
+  editingId?: string | null;
+  onEditOutline?(id: string): void;
 }
 
-export function AiSuggestionOverlay({ suggestions, processing, onAccept, onEdit, onReject }: AiSuggestionOverlayProps) {
+export function AiSuggestionOverlay({ suggestions, processing, onAccept, onEdit, onReject, editingId, onEditOutline }: AiSuggestionOverlayProps) {
   const text = useDictionary().ax;
-  const pending = suggestions.filter((s) => s.status === "pending");
-  if (!processing && pending.length === 0) return null;
+  // An edited suggestion is still open: it keeps its card until it is accepted or rejected.
+  const open = suggestions.filter((s) => s.status === "pending" || s.status === "edited");
+  if (!processing && open.length === 0) return null;
   return (
     <div className={styles.overlay}>
       {processing && (
@@ -41,7 +45,7 @@ export function AiSuggestionOverlay({ suggestions, processing, onAccept, onEdit,
           <span role="status">{text.processing}</span>
         </Badge>
       )}
-      {pending.map((suggestion) => (
+      {open.map((suggestion) => (
         <AiSuggestionCard
           key={suggestion.id}
           suggestion={{ ...suggestion, result: displayedFigure(suggestion) }}
@@ -51,6 +55,7 @@ export function AiSuggestionOverlay({ suggestions, processing, onAccept, onEdit,
             onEdit(suggestion.id, valueInSqm, displayText);
           }}
           onReject={() => onReject(suggestion.id)}
+          {...(onEditOutline && { onEditOutline: () => onEditOutline(suggestion.id), outlineEditing: editingId === suggestion.id })}
         />
       ))}
     </div>

@@ -14,6 +14,7 @@ import { DEFAULT_THEME, readPaintTheme, type PaintTheme } from "../painter/theme
 import type { PageImageBuffer, RegionEngine } from "../region/regionEngine";
 import { hitTestMarkups } from "../tools/hitTest";
 import type { ContentSnapSetting, EditorTool, StylePreset, ToolCallbacks, ToolContext, ToolPointerEvent } from "../tools/types";
+import { aiPress, vertexNear } from "./aiPress";
 import { framesRepeat, paintFrame } from "./frame";
 import { FrameLayers } from "./layers";
 import { PageRasterizer, type PageRaster } from "./pageRaster";
@@ -100,6 +101,8 @@ export class CanvasEngine {
   private readonly pointers = new Map<number, Point>();
   private pinch: PinchStart | null = null;
   private panFrom: Point | null = null;
+  /** The vertex of the AI outline being dragged, and by which pointer. */
+  private vertexDrag: { pointerId: number; index: number } | null = null;
   private spaceHeld = false;
   private altHeld = false;
   private lastView = "";
@@ -379,6 +382,7 @@ export class CanvasEngine {
   }
 
   private pointerDown(event: PointerEvent): void {
+    if (this.vertexDrag) return;
     this.markDirty();
     const point = this.screenPoint(event);
     this.pointers.set(event.pointerId, point);
@@ -407,7 +411,35 @@ export class CanvasEngine {
       return;
     }
     if (event.button !== 0) return;
+    if (this.pressAiLayers(event, point)) return;
     this.inputs.tool.onPointerDown?.(event as ToolPointerEvent, this.toolContext());
+  }
+
+  /** A press the AI layers take: a vertex of the outline being edited, its edge, or a found region. */
+  private pressAiLayers(event: PointerEvent, point: Point): boolean {
+    const ai = this.inputs.ai;
+    const press = aiPress(ai, point, this.view);
+    if (!press) return false;
+    if (press.kind === "region") {
+      ai!.estimate!.onRegionClick!(press.id);
+      return true;
+    }
+    const edit = ai!.outlineEdit!;
+    let index: number;
+    if (press.kind === "vertex") {
+      index = press.index;
+      edit.onGrab(index);
+    } else {
+      index = press.after + 1;
+      edit.onVertexInsert(press.after, toPage(this.view, point));
+    }
+    this.vertexDrag = { pointerId: event.pointerId, index };
+    try {
+      this.host.canvas.setPointerCapture(event.pointerId);
+    } catch {
+      // The drag works without capture while the pointer stays over the canvas.
+    }
+    return true;
   }
 
   private pointerMove(event: PointerEvent): void {
@@ -416,6 +448,11 @@ export class CanvasEngine {
     const onCursor = this.inputs.callbacks.onCursorMove;
     if (onCursor) onCursor(toPage(this.view, point), this.inputs.pageIndex);
     if (this.pointers.has(event.pointerId)) this.pointers.set(event.pointerId, point);
+    const drag = this.vertexDrag;
+    if (drag) {
+      if (drag.pointerId === event.pointerId) this.inputs.ai?.outlineEdit?.onVertexDrag(drag.index, toPage(this.view, point));
+      return;
+    }
     if (this.pinch && this.pointers.size >= 2) {
       const [a, b] = [...this.pointers.values()] as [Point, Point];
       this.setView(pinchView(this.pinch, Math.hypot(b.x - a.x, b.y - a.y), { x: (a.x + b.x) / 2, y: (a.y + b.y) / 2 }));
@@ -436,6 +473,10 @@ export class CanvasEngine {
       this.host.canvas.releasePointerCapture(event.pointerId);
     } catch {
       // Not captured.
+    }
+    if (this.vertexDrag) {
+      if (this.vertexDrag.pointerId === event.pointerId) this.vertexDrag = null;
+      return;
     }
     if (this.pinch) {
       if (this.pointers.size < 2) this.pinch = null;
@@ -479,6 +520,12 @@ export class CanvasEngine {
   }
 
   private doubleClick(event: MouseEvent): void {
+    const outline = this.inputs.ai?.outlineEdit;
+    const vertex = outline ? vertexNear(outline.poly, this.screenPoint(event), this.view) : null;
+    if (vertex !== null) {
+      outline!.onVertexRemove(vertex);
+      return;
+    }
     const edit = this.inputs.callbacks.onEditAnnotationText;
     // Only the select tool edits text: a double-click also closes a cloud or ends a polyline.
     if (!edit || this.inputs.tool.name !== "select") return;

@@ -10,6 +10,8 @@ export interface KeyHost {
   zoomOut(): void;
   zoomFit(): void;
   useHotkey?(key: string): boolean;
+  /** Takes undo over from the markup history (the AI outline being edited has its own). */
+  undo?(): void;
 }
 
 export function editorKeyHandlers(commands: EditorCommands, host: KeyHost): EditorKeyHandlers {
@@ -21,7 +23,7 @@ export function editorKeyHandlers(commands: EditorCommands, host: KeyHost): Edit
   return {
     onTool: (tool) => void commands.switchTool(tool),
     onDelete: withSelection((ids) => void commands.delete(ids)),
-    onUndo: () => commands.undo(),
+    onUndo: host.undo ?? (() => commands.undo()),
     onRedo: () => commands.redo(),
     onSave: host.save,
     onSelectAll: () => commands.selectAll(),

@@ -59,6 +59,7 @@ import { IntegrationHeader, PinHintBanner } from "../integrations/IntegrationChr
 import { useEditorIntegrations } from "../integrations/useEditorIntegrations";
 import type { AiTab } from "../../assistant/panels/AiPanel";
 import { AiPanelHost } from "../integrations/AiPanelHost";
+import { AiCanvasBars } from "../integrations/AiCanvasBars";
 import { useEditorAi } from "../integrations/useEditorAi";
 import { MarkupListDock } from "../integrations/MarkupListDock";
 import { editorRoleFlags } from "../../markups/roleFlags";
@@ -337,13 +338,19 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
       { open: !!calibrationAsk, close: closeCalibration },
       { open: !!textInput, close: () => setTextInput(null) },
       { open: !!calloutInput, close: () => setCalloutInput(null) },
+      { open: ai.editingOutline, close: ai.finishEditing },
     ]);
+  // While an AI outline is edited, undo steps back its own gestures first.
+  const undo = () => {
+    if (!ai.undoOutline()) commands.undo();
+  };
 
   // The recent chest tools answer to the number keys; a markup can be saved as a tool.
   const chest = useToolChest({ onActivate: (tool) => void commands.activateChestTool({ ...tool, name: shownToolName(lang, tool) }) });
 
   useEditorShortcuts(
     editorKeyHandlers(commands, {
+      undo,
       useHotkey: chest.useHotkey,
       save: () => void saveNow(),
       escape,
@@ -519,7 +526,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           helpOpen={helpOpen}
           onOpen={() => void pick(false)}
           onAdd={() => void pick(true)}
-          onUndo={() => commands.undo()}
+          onUndo={undo}
           onRedo={() => commands.redo()}
           onSave={() => void saveNow()}
           onToggleHelp={() => setHelpOpen((open) => !open)}
@@ -572,13 +579,18 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
             />
           )}
           {active && !localMode && (
-            <AiSuggestionOverlay
-              suggestions={ai.client.suggestions}
-              processing={ai.client.status === "processing"}
-              onAccept={ai.acceptSuggestion}
-              onEdit={ai.client.edit}
-              onReject={ai.client.reject}
-            />
+            <>
+              <AiSuggestionOverlay
+                suggestions={ai.openSuggestions}
+                processing={ai.client.status === "processing"}
+                onAccept={ai.acceptSuggestion}
+                onEdit={ai.client.edit}
+                onReject={ai.client.reject}
+                editingId={ai.editingSuggestionId}
+                onEditOutline={ai.toggleSuggestionOutline}
+              />
+              <AiCanvasBars onCommand={ai.command} editing={ai.editingOutline} onDoneEditing={ai.finishEditing} tablet={tablet} />
+            </>
           )}
           {integrations.placement.chatArmed && <PinHintBanner text={d.chat.pinHint} />}
         </CanvasArea>

@@ -3,6 +3,9 @@ import { afterEach, describe, expect, it, vi } from "vitest";
 import { calibrateFromScale } from "../../markups/calibration";
 import { dictionaryFor } from "../../text/dictionary";
 import type { DrawingDocument } from "../../documents/drawingDocument";
+import type { Point } from "../../markups/markup";
+import { createAiMeasureTool } from "../tools/aiMeasure";
+import { fakeContext, pointer } from "../tools/testContext";
 import { useEditorAi, type AiHost } from "./useEditorAi";
 
 const requestMeasurement = vi.fn(async () => undefined);
@@ -48,6 +51,27 @@ describe("the editor's region measurement", () => {
     expect(request).toMatchObject({ pageImageBase64: "QUJD", pageSizePt: { width: 1000, height: 500 } });
     expect(request.regionPolygon).toEqual([{ x: 0.1, y: 0.1 }, { x: 0.5, y: 0.1 }, { x: 0.5, y: 0.5 }, { x: 0.1, y: 0.5 }]);
     expect(request.pdfPointsPerMm).toBe(sent ? calibration!.pdfPointsPerMm : undefined);
+  });
+});
+
+describe("the AI area tool's wiring", () => {
+  it("sends a drag over the page's top-left quarter as a quarter of the page", async () => {
+    const { result } = renderHook(() => useEditorAi(host(undefined)));
+    const sent: Promise<void>[] = [];
+    // The page shown zoomed and panned: 800 × 400 screen px from (100, 50).
+    const { context } = fakeContext({
+      overrides: {
+        getPageScreenRect: () => ({ left: 100, top: 50, width: 800, height: 400 }),
+        onAIMeasureRegion: (corners) => void sent.push(result.current.measureRegion(corners)),
+      },
+    });
+    const tool = createAiMeasureTool();
+    tool.onPointerDown!(pointer(100, 50), context);
+    tool.onPointerMove!(pointer(500, 250), context);
+    tool.onPointerUp!(pointer(500, 250), context);
+    await act(() => Promise.all(sent));
+    const [request] = requestMeasurement.mock.calls[0] as unknown as [{ regionPolygon: Point[] }];
+    expect(request.regionPolygon).toEqual([{ x: 0, y: 0 }, { x: 0.5, y: 0 }, { x: 0.5, y: 0.5 }, { x: 0, y: 0.5 }]);
   });
 });
 

@@ -11,8 +11,9 @@ import { supabase } from "../../core/backend/client";
 import { createIssue } from "../../workflows/issues/service";
 import { createRfi } from "../../workflows/rfis/service";
 import type { IssuesContext } from "../contract";
-import type { AiLayerInput } from "../painter/aiLayers";
+import type { AiLayerInput, OutlineEdit } from "../painter/aiLayers";
 import { promoteFinding } from "./promotion";
+import { useSuggestionOutline } from "./useSuggestionOutline";
 import { useAxClient } from "../../assistant/useAxClient";
 import type { DrawingDocument } from "../../documents/drawingDocument";
 import type { Calibration } from "../../markups/calibration";
@@ -50,15 +51,18 @@ export function useEditorAi(host: AiHost) {
   const latest = useRef(host);
   latest.current = host;
   const accepted = useRef(new Set<string>());
+  const outline = useSuggestionOutline(client, pageSize);
 
   // Another file's estimate is not this one's: a file switch starts it afresh.
   const estimatedDoc = useRef(host.doc);
   const resetEstimate = estimate.reset;
+  const finishOutline = outline.finish;
   useEffect(() => {
     if (estimatedDoc.current === host.doc) return;
     estimatedDoc.current = host.doc;
     resetEstimate();
-  }, [host.doc, resetEstimate]);
+    finishOutline();
+  }, [host.doc, resetEstimate, finishOutline]);
 
   // The page the request is about, fixed when it starts: its image and its size.
   const shot = () => {
@@ -149,6 +153,7 @@ export function useEditorAi(host: AiHost) {
   const acceptSuggestion = useCallback(
     (suggestion: Suggestion) => {
       if (accepted.current.has(suggestion.id) || !latest.current.doc) return;
+      outline.finish();
       client.accept(suggestion.id);
       const markup = suggestionMarkup(suggestion, place());
       if (!markup) return;
@@ -156,7 +161,7 @@ export function useEditorAi(host: AiHost) {
       latest.current.addMarkup(markup);
       latest.current.setStatus(statusText.aiMeasureSaved);
     },
-    [client, statusText], // eslint-disable-line react-hooks/exhaustive-deps -- place reads the latest host
+    [client, statusText, outline.finish], // eslint-disable-line react-hooks/exhaustive-deps -- place reads the latest host
   );
 
   const acceptFinding = (finding: Finding) => {
@@ -200,19 +205,54 @@ export function useEditorAi(host: AiHost) {
 
   const { suggestions, findings, answers } = client;
   const { detectedRegions, measurements, suggestion } = estimate;
-  /** What the canvas paints over the markups: pending suggestions, findings, answers and the estimate. */
+  const { withOutline, editingId, outlineEdit: suggestionOutline } = outline;
+  /** The AI area tool's suggestions still open (pending or edited), with their corrected outlines. */
+  const openSuggestions = useMemo(() => suggestions.filter((s) => s.status === "pending" || s.status === "edited").map(withOutline), [suggestions, withOutline]);
+  const { grabVertex, moveVertex, insertVertex, removeVertex, propose } = estimate;
+  const scaled = !!host.calibration;
+  const proposalOutline = useMemo<OutlineEdit | null>(
+    () =>
+      suggestion?.status === "editing"
+        ? { poly: suggestion.poly, onGrab: grabVertex, onVertexDrag: moveVertex, onVertexInsert: insertVertex, onVertexRemove: removeVertex }
+        : null,
+    [suggestion, grabVertex, moveVertex, insertVertex, removeVertex],
+  );
+  /** What the canvas paints over the markups: open suggestions, findings, answers and the estimate. */
   const layer = useMemo<AiLayerInput>(
     () => ({
-      suggestions: suggestions.filter((s) => s.status === "pending"),
+      suggestions: openSuggestions,
+      editingSuggestionId: editingId,
       findings,
       hoveredFindingId,
       answers,
-      estimate: { detectedRegions, measurements, suggestion },
+      // A found region is priced only once the page has a scale, as the panel asks for.
+      estimate: { detectedRegions, measurements, suggestion, ...(scaled ? { onRegionClick: propose } : {}) },
+      outlineEdit: suggestionOutline ?? proposalOutline,
     }),
-    [suggestions, findings, hoveredFindingId, answers, detectedRegions, measurements, suggestion],
+    [openSuggestions, editingId, findings, hoveredFindingId, answers, detectedRegions, measurements, suggestion, scaled, propose, suggestionOutline, proposalOutline],
   );
 
-  return { client, estimate, layer, ready: !!host.doc, hoverFinding, canPromote, promote, locateAnswer, measureRegion, analyze, applyScale, ask, review, command, acceptSuggestion, acceptFinding, acceptEstimate };
+  /** An outline is open for editing on the canvas: the edit bar shows, undo and Escape go to it. */
+  const editingOutline = !!suggestionOutline || !!proposalOutline;
+  const finishEditing = () => {
+    if (suggestionOutline) outline.finish();
+    else if (proposalOutline) estimate.toggleEdit();
+  };
+  /** Undoes the last outline gesture, the suggestion's first; false when neither has one. */
+  const undoOutline = () => outline.undo() || estimate.undoOutline();
+
+  return {
+    client,
+    estimate,
+    layer,
+    openSuggestions,
+    editingSuggestionId: editingId,
+    toggleSuggestionOutline: outline.toggle,
+    editingOutline,
+    finishEditing,
+    undoOutline,
+    ready: !!host.doc,
+    hoverFinding, canPromote, promote, locateAnswer, measureRegion, analyze, applyScale, ask, review, command, acceptSuggestion, acceptFinding, acceptEstimate };
 }
 
 export type EditorAi = ReturnType<typeof useEditorAi>;

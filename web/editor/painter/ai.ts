@@ -6,6 +6,7 @@ import { centroid } from "../../markups/geometry";
 import type { Point } from "../../markups/markup";
 import type { ScreenRect } from "../canvas/view";
 import { colorWithAlpha, PAINT_COLORS } from "./colors";
+import { paintVertices } from "./aiEstimate";
 import { tracePolygon } from "./markups";
 import { drawPill, withShadow } from "./pill";
 
@@ -17,7 +18,7 @@ export function pageFractionsToScreen(points: readonly Point[], rect: ScreenRect
   return points.map((p) => ({ x: rect.left + p.x * rect.width, y: rect.top + p.y * rect.height }));
 }
 
-export function paintAiSuggestions(ctx: Ctx, suggestions: readonly Suggestion[], rect: ScreenRect): void {
+export function paintAiSuggestions(ctx: Ctx, suggestions: readonly Suggestion[], rect: ScreenRect, editingId?: string | null): void {
   for (const s of suggestions) {
     if (s.status === "rejected") continue;
     const pts = pageFractionsToScreen(s.evidence.polygon, rect);
@@ -42,6 +43,7 @@ export function paintAiSuggestions(ctx: Ctx, suggestions: readonly Suggestion[],
         center: centroid(pts),
       });
     }
+    if (s.id === editingId) paintVertices(ctx, pts, 7, 2.25, PAINT_COLORS.aiViolet);
     ctx.restore();
   }
 }

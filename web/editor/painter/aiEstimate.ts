@@ -25,7 +25,8 @@ export interface EstimateLayerState {
   suggestion: (EstimateQuantity & { status: "measuring" | "proposed" | "editing" }) | null;
 }
 
-function paintVertices(ctx: Ctx, pts: readonly Point[], radius: number, lineWidth: number, color: string): void {
+/** Round vertex handles; the editing size is larger, so they are easy to grab. */
+export function paintVertices(ctx: Ctx, pts: readonly Point[], radius: number, lineWidth: number, color: string): void {
   ctx.setLineDash([]);
   ctx.fillStyle = "#ffffff";
   ctx.strokeStyle = color;

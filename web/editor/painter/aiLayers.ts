@@ -5,12 +5,26 @@ import type { ScreenRect } from "../canvas/view";
 import { paintAiSuggestions, paintAnswers, paintFindings } from "./ai";
 import { paintEstimateLayer, type EstimateLayerState } from "./aiEstimate";
 
+/** An AI outline open for editing on the canvas (page units); each gesture is one step of undo. */
+export interface OutlineEdit {
+  poly: readonly Point[];
+  /** A vertex is pressed; its drag follows through onVertexDrag. */
+  onGrab(index: number): void;
+  onVertexDrag(index: number, point: Point): void;
+  /** A press on the edge after vertex `after` puts a vertex there, which the drag then moves. */
+  onVertexInsert(after: number, point: Point): void;
+  onVertexRemove(index: number): void;
+}
+
 export interface AiLayerInput {
   suggestions?: readonly Suggestion[];
+  /** The suggestion whose outline is being edited: it shows its vertex handles. */
+  editingSuggestionId?: string | null;
   findings?: readonly Finding[];
   hoveredFindingId?: string | null;
   answers?: readonly Answer[];
-  estimate?: EstimateLayerState | null;
+  estimate?: (EstimateLayerState & { onRegionClick?(id: string): void }) | null;
+  outlineEdit?: OutlineEdit | null;
 }
 
 export function aiLayersAnimate(ai: AiLayerInput | undefined): boolean {
@@ -24,7 +38,7 @@ export function aiLayersAnimate(ai: AiLayerInput | undefined): boolean {
 }
 
 export function paintAiLayers(ctx: CanvasRenderingContext2D, ai: AiLayerInput, rect: ScreenRect, zoom: number, pan: Point, frame: number): void {
-  if (ai.suggestions?.length) paintAiSuggestions(ctx, ai.suggestions, rect);
+  if (ai.suggestions?.length) paintAiSuggestions(ctx, ai.suggestions, rect, ai.editingSuggestionId);
   if (ai.findings?.length) paintFindings(ctx, ai.findings, rect, ai.hoveredFindingId);
   if (ai.answers?.length) paintAnswers(ctx, ai.answers, rect, frame);
   if (ai.estimate) paintEstimateLayer(ctx, ai.estimate, zoom, pan, frame);

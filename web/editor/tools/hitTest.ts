@@ -21,7 +21,7 @@ function boxOf(markup: Markup): Float64Array {
   return box;
 }
 
-function segmentDistance(p: Point, ax: number, ay: number, bx: number, by: number): number {
+export function segmentDistance(p: Point, ax: number, ay: number, bx: number, by: number): number {
   const dx = bx - ax;
   const dy = by - ay;
   const length2 = dx * dx + dy * dy;
@@ -40,7 +40,7 @@ function nearPath(points: readonly Point[], p: Point, tolerance: number, closed:
   return false;
 }
 
-function insideEvenOdd(points: readonly Point[], p: Point): boolean {
+export function insideEvenOdd(points: readonly Point[], p: Point): boolean {
   let inside = false;
   for (let i = 0, j = points.length - 1; i < points.length; j = i++) {
     const a = points[i]!;

@@ -13,10 +13,13 @@ export interface AiSuggestionCardProps {
   onAccept: () => void;
   onEdit: (value: number, unit: string) => void;
   onReject: () => void;
+  /** Opens (or closes) the outline's vertices for editing on the canvas; no button without it. */
+  onEditOutline?: () => void;
+  outlineEditing?: boolean;
   className?: string;
 }
 
-export function AiSuggestionCard({ suggestion, onAccept, onEdit, onReject, className }: AiSuggestionCardProps) {
+export function AiSuggestionCard({ suggestion, onAccept, onEdit, onReject, onEditOutline, outlineEditing, className }: AiSuggestionCardProps) {
   const text = useDictionary().aiSuggestion;
   const { status, confidence, result, evidence, prompt } = suggestion;
   const settled = status === "accepted" || status === "rejected";
@@ -107,6 +110,11 @@ export function AiSuggestionCard({ suggestion, onAccept, onEdit, onReject, class
             <Button size="sm" variant="secondary" onClick={() => setEditing(true)}>
               {text.edit}
             </Button>
+            {onEditOutline && (
+              <Button size="sm" variant={outlineEditing ? "primary" : "secondary"} leftIcon="edit" aria-pressed={!!outlineEditing} onClick={onEditOutline}>
+                {outlineEditing ? text.doneOutline : text.editOutline}
+              </Button>
+            )}
             <IconButton icon="close" label={text.reject} size="sm" onClick={onReject} />
           </div>
         ))}
