@@ -5,6 +5,7 @@ import { PDFDocument } from "pdf-lib";
 import type { Page } from "playwright-core";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { createProject, repo, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
+import { A1, axPlanPdf, centreAreaSqm, roomRect, type AxPlan } from "../support/axPlan";
 import { editorSheetPdf, fitScreenPoint } from "../support/editorSheet";
 import { readFindings } from "../../web/assistant/answers";
 import { buildChangeSummary, renderChangeSummaryMarkdown, summaryLabels } from "../../web/assistant/review/changeSummary";
@@ -14,7 +15,9 @@ import { EN_DICTIONARY } from "../../web/text";
 // creates an issue, the issues tab reopens the sheet on it with the pin flashed, both people
 // see each other in the participant pile, and a manual material survives a reload; the text
 // search finds a Korean word on a later page, and the AI panel's review and calculation tabs
-// work over findings the proxy is made to answer.
+// work over findings the proxy is made to answer; on a drawn plan the AI area tool measures a
+// room through the real proxy and its card is accepted, and the estimate's outline is dragged
+// on the canvas, undone and accepted.
 
 const dist = resolve(repo, process.env.NORVANE_INTEGRATIONS_WEB_DIST ?? "build/web-integrations");
 
@@ -31,6 +34,11 @@ beforeAll(async () => {
 afterAll(async () => {
   await road?.stop();
 });
+
+// One room on A1 at 1:50, so a pixel of the 1,024 px image the proxy reads is a small share of it.
+const LIVING = { label: "거실", x: 0, y: 0, w: 16000, h: 10000 };
+const PLAN: AxPlan = { rooms: [LIVING], scale: 50, scaleText: "1:50", wallMm: 200 };
+const squareMetres = (text: string) => Number(/([\d,]+(?:\.\d+)?)\s*㎡/.exec(text)?.[1]?.replace(/,/g, "") ?? NaN);
 
 const statusLine = (page: Page) => page.locator("footer[role=status]").innerText();
 const waitForStatus = (page: Page, text: string) => expect.poll(() => statusLine(page), { timeout: 30_000 }).toContain(text);
@@ -175,6 +183,67 @@ describe("editor integrations in Chromium", () => {
     await panel.getByText("Below minimum").waitFor();
     await panel.getByText(/차 5 mm/).waitFor();
   });
+});
+
+describe("the editor's AI tools on a drawn plan in Chromium", () => {
+  it("measures a room with the AI area tool, accepts its card, and edits the estimate's outline on the canvas", async () => {
+    const page = owner;
+    await page.goto(road.server.webOrigin + projectPath + "/sheets");
+    await uploadDrawing(page, "A-501.pdf", Buffer.from(await axPlanPdf(PLAN)));
+    await page.locator("article.pj-sheet-card", { hasText: "A-501" }).locator(".pj-sheet-card__thumb").click({ timeout: 60_000 });
+    await waitForStatus(page, "markup");
+    const canvas = page.locator("canvas[data-editor-canvas]");
+    const at = async (x: number, y: number) => fitScreenPoint((await canvas.boundingBox())!, { x: x * A1.width, y: y * A1.height }, A1);
+    const room = roomRect(PLAN, LIVING);
+
+    // The AI area tool dragged over the room's inner faces measures it on its drawn walls.
+    await page.keyboard.press("k");
+    const [from, to] = [await at(room.x0, room.y0), await at(room.x1, room.y1)];
+    await page.mouse.move(from.x, from.y);
+    await page.mouse.down();
+    await page.mouse.move(to.x, to.y, { steps: 5 });
+    await page.mouse.up();
+    const card = page.getByRole("region", { name: "AI measurement suggestion" });
+    await card.waitFor({ timeout: 90_000 });
+    const measured = squareMetres(await card.innerText());
+    expect(Math.abs(measured / centreAreaSqm(LIVING) - 1)).toBeLessThan(0.02);
+    await card.getByRole("button", { name: "Accept" }).click();
+    await waitForStatus(page, "Saved the AI measurement as a markup");
+    await card.waitFor({ state: "detached" });
+
+    // The estimate: analyse, apply the scale read, pick the room on the canvas, drag a vertex.
+    await page.keyboard.press("v");
+    await page.getByRole("button", { name: /^AI assistant/ }).first().click();
+    const panel = page.getByRole("tabpanel");
+    await panel.getByRole("button", { name: "Analyse the drawing" }).click();
+    await panel.getByRole("button", { name: /^Apply the scale read, 1:50/ }).click({ timeout: 90_000 });
+    await panel.getByText("The areas found are shown on the drawing.", { exact: false }).waitFor();
+    const middle = await at((room.x0 + room.x1) / 2, (room.y0 + room.y1) / 2);
+    await page.mouse.click(middle.x, middle.y);
+    await panel.getByText("Proposed concrete volume · 거실").waitFor();
+    const area = panel.locator("dd", { hasText: "㎡" });
+    await expect.poll(() => area.innerText()).not.toBe("0.00 ㎡");
+    const proposed = await area.innerText();
+    expect(Math.abs(squareMetres(proposed) / centreAreaSqm(LIVING) - 1)).toBeLessThan(0.02);
+
+    await panel.getByRole("button", { name: "Edit area" }).click();
+    await page.getByText("Drag the vertices to correct the area").waitFor();
+    const corner = await at(room.x1, room.y1);
+    await page.mouse.move(corner.x, corner.y);
+    await page.mouse.down();
+    await page.mouse.move(corner.x - 60, corner.y - 40, { steps: 6 });
+    await page.mouse.up();
+    await expect.poll(async () => squareMetres(await area.innerText())).toBeLessThan(squareMetres(proposed) - 1);
+    await panel.getByText("Recalculated from the corrected area").waitFor();
+    // One drag is one step of undo.
+    await page.keyboard.press("Control+z");
+    await expect.poll(() => area.innerText()).toBe(proposed);
+
+    await page.getByRole("button", { name: "Done" }).first().click();
+    await page.getByText("Drag the vertices to correct the area").waitFor({ state: "detached" });
+    await panel.getByRole("button", { name: "Accept" }).click();
+    await panel.getByText("Quantity accepted — saved as a markup").waitFor();
+  }, 300_000);
 });
 
 async function textPdf(pages: string[]): Promise<Buffer> {

@@ -22,14 +22,16 @@ export interface Box {
   height: number;
 }
 
+type Size = { width: number; height: number };
+
 /** The fit view shows the sheet at 0.9 of the tighter side, centred in the canvas. */
-export function fitZoom(canvas: Box): number {
-  return 0.9 * Math.min(canvas.width / SHEET.width, canvas.height / SHEET.height);
+export function fitZoom(canvas: Box, sheet: Size = SHEET): number {
+  return 0.9 * Math.min(canvas.width / sheet.width, canvas.height / sheet.height);
 }
 
-export function fitScreenPoint(canvas: Box, point: { x: number; y: number }): { x: number; y: number } {
-  const zoom = fitZoom(canvas);
-  const left = canvas.x + (canvas.width - SHEET.width * zoom) / 2;
-  const top = canvas.y + (canvas.height - SHEET.height * zoom) / 2;
+export function fitScreenPoint(canvas: Box, point: { x: number; y: number }, sheet: Size = SHEET): { x: number; y: number } {
+  const zoom = fitZoom(canvas, sheet);
+  const left = canvas.x + (canvas.width - sheet.width * zoom) / 2;
+  const top = canvas.y + (canvas.height - sheet.height * zoom) / 2;
   return { x: left + point.x * zoom, y: top + point.y * zoom };
 }

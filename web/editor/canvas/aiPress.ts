@@ -1,6 +1,7 @@
 // What a press on the canvas does to the AI layers before any tool sees it: grab a vertex of
 // the outline being edited, put a vertex on its edge, or pick a region the analysis found.
 import type { Point } from "../../markups/markup";
+import { polygonArea } from "../../markups/measurement";
 import type { AiLayerInput } from "../painter/aiLayers";
 import { insideEvenOdd, segmentDistance } from "../tools/hitTest";
 import { toPage, toScreen, type ViewportState } from "./view";
@@ -45,10 +46,13 @@ export function aiPress(ai: AiLayerInput | undefined, screen: Point, view: Viewp
   const regions = ai?.estimate?.detectedRegions ?? [];
   if (!ai?.estimate?.onRegionClick) return null;
   const page = toPage(view, screen);
-  // The last region painted lies on top.
-  for (let i = regions.length - 1; i >= 0; i--) {
-    const region = regions[i]!;
-    if (region.poly.length >= 3 && insideEvenOdd(region.poly, page)) return { kind: "region", id: region.id };
+  // Rooms lie inside the slab's outline: the smallest region under the press is the one
+  // meant, the one painted last among equals.
+  let picked: { id: string; area: number } | null = null;
+  for (const region of regions) {
+    if (region.poly.length < 3 || !insideEvenOdd(region.poly, page)) continue;
+    const area = polygonArea(region.poly);
+    if (!picked || area <= picked.area) picked = { id: region.id, area };
   }
-  return null;
+  return picked && { kind: "region", id: picked.id };
 }
