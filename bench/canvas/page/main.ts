@@ -1,7 +1,7 @@
 // The page canvas's frames against a plain painter, in the browser the benchmark drives.
 import { createRoomMarkups, MARKUP_KINDS } from "./markups";
 import { paintFrame } from "../../../web/editor/canvas/frame";
-import { FrameLayers } from "../../../web/editor/canvas/layers";
+import { FrameLayers, type MarkupPainting } from "../../../web/editor/canvas/layers";
 import { PageLevels } from "../../../web/editor/canvas/pageLevels";
 import { fitView, renderScale, type ViewportState } from "../../../web/editor/canvas/view";
 import { createSymbolImageCache } from "../../../web/editor/painter/symbols";
@@ -74,11 +74,33 @@ function nudged(m: Markup, step: number): Markup {
   return { ...m, geometry: { ...m.geometry, points: m.geometry.points.map((p) => ({ x: p.x + dx, y: p.y + 1 })) } };
 }
 
+const nextFrame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
+
+/** Main-thread tasks over 50 ms while `watch` is on. */
+function longTasks() {
+  const durations: number[] = [];
+  const observer = new PerformanceObserver((list) => void durations.push(...list.getEntries().map((e) => e.duration)));
+  let watching = false;
+  return {
+    start() {
+      if (watching) return;
+      watching = true;
+      observer.observe({ type: "longtask" });
+    },
+    stop() {
+      durations.push(...observer.takeRecords().map((e) => e.duration));
+      observer.disconnect();
+      return { count: durations.length, longest: Math.max(0, ...durations) };
+    },
+  };
+}
+
 /**
- * Main-thread frame times, and for the settling scenarios how many frames it took until every
- * tile of the view was painted (p95 over the rounds) and the longest such wait's painting time.
+ * Main-thread frame times (a frame a display refresh), and for the settling scenarios the
+ * time from the changing frame until every tile of the view was painted; with the tasks over
+ * 50 ms after the first paint.
  */
-function run(ratio: number, scenario: Scenario, plain: boolean, count = 5000, frames = FRAMES, tiled = true, markups = createRoomMarkups(A1, count)) {
+async function run(ratio: number, scenario: Scenario, plain: boolean, count = 5000, frames = FRAMES, painting: MarkupPainting = "workers", markups = createRoomMarkups(A1, count)) {
   const canvas = document.getElementById("view") as HTMLCanvasElement;
   canvas.width = SIZE.width * ratio;
   canvas.height = SIZE.height * ratio;
@@ -89,7 +111,7 @@ function run(ratio: number, scenario: Scenario, plain: boolean, count = 5000, fr
   const fit = fitView(SIZE, A1);
   const centred = (zoom: number): ViewportState => ({ zoom, panX: SIZE.width / 2 - (A1.width / 2) * zoom, panY: SIZE.height / 2 - (A1.height / 2) * zoom });
   const start: ViewportState = scenario === "zoom4" ? centred(fit.zoom * 4) : fit;
-  const layers = new FrameLayers(tiled);
+  const layers = new FrameLayers(painting);
   const symbols = createSymbolImageCache();
   const selected = new Set(markups.length > 10 ? [markups[10]!.id] : []);
   let shown = markups;
@@ -111,46 +133,53 @@ function run(ratio: number, scenario: Scenario, plain: boolean, count = 5000, fr
       repaint: () => {},
     });
   };
-  const timed = (view: ViewportState, cursor: { x: number; y: number }) => {
+  const timed = async (view: ViewportState, cursor: { x: number; y: number }) => {
+    await nextFrame();
     const t0 = performance.now();
     paint(view, cursor);
     ctx.getImageData(0, 0, 1, 1);
     return performance.now() - t0;
   };
+  const tasks = longTasks();
   const times: number[] = [];
-  const settle: number[] = [];
-  let longestSettleMs = 0;
+  const ready: number[] = [];
   for (let i = 0; i < frames + 5; i++) {
     const view = scenario === "pan" ? { ...start, panX: start.panX + 7 * i, panY: start.panY + 3 * i } : scenario === "zoomstep" ? centred(fit.zoom * (i % 2 ? 1.2 : 1)) : start;
     const cursor = { x: 300 + 9 * i, y: 400 + 4 * i };
     if (scenario === "fit" || scenario === "zoom4") layers.invalidate();
     if (scenario === "edit") shown = shown.map((m, k) => (k === (i * 37) % shown.length ? nudged(m, i) : m));
-    let frameTimes = [timed(view, cursor)];
-    if (SETTLING.has(scenario) && !plain) while (layers.pending) frameTimes.push(timed(view, cursor));
+    const changed = performance.now();
+    const frameTimes = [await timed(view, cursor)];
+    // The first frames paint from nothing and let the workers start.
+    if (i === 0) {
+      while (layers.pending) await timed(view, cursor);
+      tasks.start();
+    }
+    if (SETTLING.has(scenario) && !plain) while (layers.pending) frameTimes.push(await timed(view, cursor));
     if (i < 5) continue;
     times.push(...frameTimes);
-    settle.push(frameTimes.length);
-    longestSettleMs = Math.max(longestSettleMs, frameTimes.reduce((a, b) => a + b, 0));
-    frameTimes = [];
+    if (SETTLING.has(scenario)) ready.push(performance.now() - changed);
   }
-  layers.dispose();
+  const long = tasks.stop();
+  layers.close();
   levels.close();
   image.close();
-  return { ...quantiles(times), settleFrames: quantiles(settle).p95, longestSettleMs };
+  const settle = ready.length ? quantiles(ready) : { p50: 0, p95: 0 };
+  return { ...quantiles(times), readyP50: settle.p50, readyP95: settle.p95, longTasks: long.count, longestTask: long.longest };
 }
 
 /**
  * What each kind of markup adds to a full repaint at `scenario`: the p50 of frames with only
  * that kind's 625 markups, less the p50 of frames with none.
  */
-function kindCosts(ratio: number, scenario: Scenario) {
+async function kindCosts(ratio: number, scenario: Scenario) {
   const all = createRoomMarkups(A1, 5000);
   // Through the single layer: what a kind adds to a whole repaint, not to one tile.
-  const bare = run(ratio, scenario, false, 0, 30, false).p50;
+  const bare = (await run(ratio, scenario, false, 0, 30, "single")).p50;
   const costs: Record<string, number> = { page: bare };
-  MARKUP_KINDS.forEach((kind, k) => {
-    costs[kind] = run(ratio, scenario, false, 0, 30, false, all.filter((_, i) => i % MARKUP_KINDS.length === k)).p50 - bare;
-  });
+  for (const [k, kind] of MARKUP_KINDS.entries()) {
+    costs[kind] = (await run(ratio, scenario, false, 0, 30, "single", all.filter((_, i) => i % MARKUP_KINDS.length === k))).p50 - bare;
+  }
   return costs;
 }
 
@@ -158,7 +187,7 @@ function kindCosts(ratio: number, scenario: Scenario) {
  * Frames copied from the cached page layer and the markup tiles, after a pan inside the
  * margin and after pans past it, against the same frames painted straight.
  */
-function layersMatch(ratio: number) {
+async function layersMatch(ratio: number) {
   const canvas = document.getElementById("view") as HTMLCanvasElement;
   canvas.width = SIZE.width * ratio;
   canvas.height = SIZE.height * ratio;
@@ -173,19 +202,24 @@ function layersMatch(ratio: number) {
   const symbols = createSymbolImageCache();
   const frame = (layers: FrameLayers) =>
     paintFrame(ctx, { theme: DEFAULT_THEME, view, size: SIZE, ratio, pageSize: A1, pageImage: levels.imageFor(zoom * ratio), markups, selectedIds: new Set(), participants: [], localUserId: "a", layers, symbols, repaint: () => {} });
-  const cached = new FrameLayers();
-  frame(cached);
-  frame(cached);
+  const cached = new FrameLayers("workers");
+  const settle = async () => {
+    frame(cached);
+    while (cached.pending) {
+      await nextFrame();
+      frame(cached);
+    }
+  };
+  await settle();
   let differing = 0;
   for (const [dx, dy] of [[40, -25], [300, 170], [-610, -20], [5, 400]]) {
     view = { zoom, panX: view.panX + dx!, panY: view.panY + dy! };
-    do frame(cached);
-    while (cached.pending);
+    await settle();
     const copied = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
     // Painted straight, with no layer kept: the single-layer painter's first frame.
-    const fresh = new FrameLayers(false);
+    const fresh = new FrameLayers("single");
     frame(fresh);
-    fresh.dispose();
+    fresh.close();
     const painted = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
     let count = 0;
     for (let i = 0; i < painted.length; i += 4) {
@@ -193,7 +227,7 @@ function layersMatch(ratio: number) {
     }
     differing = Math.max(differing, count);
   }
-  cached.dispose();
+  cached.close();
   levels.close();
   image.close();
   return { differing, pixels: canvas.width * canvas.height };

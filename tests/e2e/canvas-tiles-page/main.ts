@@ -1,9 +1,11 @@
-// The markup tiles against a fresh full paint: each case paints a sheet through the tiles,
-// changes the markups or the view, lets the tiles settle and compares the composed frame
-// with the same frame painted straight, pixel for pixel.
+// The markup tiles against a fresh full paint: each case paints a sheet through the tiles
+// (painted by the tile workers, or by workers that throw), changes the markups or the view,
+// lets the tiles settle frame by frame and compares the composed frame with the same frame
+// painted straight, pixel for pixel.
 import { createRoomMarkups } from "../../../bench/canvas/page/markups";
 import { paintFrame } from "../../../web/editor/canvas/frame";
 import { FrameLayers } from "../../../web/editor/canvas/layers";
+import { newTileWorker } from "../../../web/editor/canvas/tilePool";
 import { tileSide } from "../../../web/editor/canvas/tiles";
 import type { ViewportState } from "../../../web/editor/canvas/view";
 import { createSymbolImageCache } from "../../../web/editor/painter/symbols";
@@ -64,8 +66,20 @@ function frameOf(ctx: CanvasRenderingContext2D, layers: FrameLayers, step: Step,
   });
 }
 
-/** Per case: the pixels the settled tiled frame differs in from a fresh full paint, the frames it took, and its inked pixels. */
-function compare(ratio: number): Record<string, { differing: number; frames: number; inked: number }> {
+const nextFrame = () => new Promise<void>((done) => requestAnimationFrame(() => done()));
+/** A frame a display refresh for a minute and more: far past what settling takes. */
+const FRAME_CAP = 5000;
+
+/** A worker that throws on every tile it is asked for. */
+const brokenWorker = () => new Worker(URL.createObjectURL(new Blob(['onmessage = (e) => { if (e.data.type === "tile") throw new Error("painter broke"); };'], { type: "text/javascript" })));
+
+type CaseResult = { differing: number; frames: number; inked: number };
+
+/**
+ * Per case: the pixels the settled tiled frame differs in from a fresh full paint, the frames
+ * it took, and its inked pixels; with the tiles the workers sent and the warnings logged.
+ */
+async function compare(ratio: number, workers: "working" | "throwing", only?: readonly string[]): Promise<{ results: Record<string, CaseResult>; fromWorkers: number; warnings: number }> {
   const canvas = document.getElementById("view") as HTMLCanvasElement;
   canvas.width = SIZE.width * ratio;
   canvas.height = SIZE.height * ratio;
@@ -76,30 +90,50 @@ function compare(ratio: number): Record<string, { differing: number; frames: num
     ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
     return data;
   };
+  let fromWorkers = 0;
+  const counted = () => {
+    const worker = newTileWorker();
+    worker.addEventListener("message", (e: MessageEvent<{ type: string }>) => void (e.data.type === "tile" && fromWorkers++));
+    return worker;
+  };
+  let warnings = 0;
+  const warn = console.warn;
+  console.warn = (...args: unknown[]) => {
+    if (String(args[0]).includes("tile worker")) warnings++;
+    warn(...args);
+  };
   ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-  const results: Record<string, { differing: number; frames: number; inked: number }> = {};
-  for (const [name, [before, after]] of Object.entries(cases(ratio))) {
-    const tiled = new FrameLayers(true);
-    frameOf(ctx, tiled, before, ratio);
-    let frames = 0;
-    do frameOf(ctx, tiled, after, ratio);
-    while (tiled.pending && ++frames < 200);
-    const composed = pixels();
-    tiled.dispose();
-    const fresh = new FrameLayers(false);
-    frameOf(ctx, fresh, after, ratio);
-    fresh.dispose();
-    const painted = pixels();
-    let differing = 0;
-    let inked = 0;
-    for (let i = 0; i < painted.length; i += 4) {
-      // As the benchmark counts: whole-pixel placement leaves only stray edge pixels apart.
-      if (Math.max(Math.abs(painted[i]! - composed[i]!), Math.abs(painted[i + 1]! - composed[i + 1]!), Math.abs(painted[i + 2]! - composed[i + 2]!)) > 24) differing++;
-      if (painted[i]! < 200 || painted[i + 2]! < 200) inked++;
+  const results: Record<string, CaseResult> = {};
+  try {
+    for (const [name, [before, after]] of Object.entries(cases(ratio))) {
+      if (only && !only.includes(name)) continue;
+      const tiled = new FrameLayers("workers", workers === "working" ? counted : brokenWorker);
+      frameOf(ctx, tiled, before, ratio);
+      let frames = 0;
+      for (;;) {
+        frameOf(ctx, tiled, after, ratio);
+        if (!tiled.pending || ++frames >= FRAME_CAP) break;
+        await nextFrame();
+      }
+      const composed = pixels();
+      tiled.close();
+      const fresh = new FrameLayers("single");
+      frameOf(ctx, fresh, after, ratio);
+      fresh.close();
+      const painted = pixels();
+      let differing = 0;
+      let inked = 0;
+      for (let i = 0; i < painted.length; i += 4) {
+        // As the benchmark counts: whole-pixel placement leaves only stray edge pixels apart.
+        if (Math.max(Math.abs(painted[i]! - composed[i]!), Math.abs(painted[i + 1]! - composed[i + 1]!), Math.abs(painted[i + 2]! - composed[i + 2]!)) > 24) differing++;
+        if (painted[i]! < 200 || painted[i + 2]! < 200) inked++;
+      }
+      results[name] = { differing, frames, inked };
     }
-    results[name] = { differing, frames, inked };
+  } finally {
+    console.warn = warn;
   }
-  return results;
+  return { results, fromWorkers, warnings };
 }
 
 Object.assign(window, { canvasTiles: { compare } });

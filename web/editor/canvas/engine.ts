@@ -188,7 +188,7 @@ export class CanvasEngine {
     for (const cleanup of this.cleanups.splice(0)) cleanup();
     this.rasterizer.cancel();
     this.dropRaster();
-    this.layers.dispose();
+    this.layers.close();
   }
 
   markDirty(): void {

@@ -6,6 +6,7 @@
 // it uncovers.
 import { SpriteCache } from "../painter/sprites";
 import { TileLayer } from "./tiles";
+import { TilePool, workersAvailable } from "./tilePool";
 import type { ScreenRect, ViewportState } from "./view";
 
 /** How far the view may pan (CSS px) before a layer is painted again. */
@@ -127,8 +128,13 @@ export class ViewLayer {
   }
 }
 
-/** Tiles take many surfaces: where OffscreenCanvas is missing the markups stay one layer. */
-export const tilesAvailable = (): boolean => typeof OffscreenCanvas !== "undefined";
+/**
+ * How the markup layer is painted, chosen once per canvas: in tiles by workers; in tiles on
+ * the page where workers are missing; as one layer where OffscreenCanvas is missing too.
+ */
+export type MarkupPainting = "workers" | "tiles" | "single";
+
+export const markupPainting = (): MarkupPainting => (workersAvailable() ? "workers" : typeof OffscreenCanvas !== "undefined" ? "tiles" : "single");
 
 /** The page and markup layers of one canvas, with the markers' and labels' bitmaps. */
 export class FrameLayers {
@@ -137,8 +143,9 @@ export class FrameLayers {
   readonly markups: TileLayer | ViewLayer;
   readonly sprites = new SpriteCache();
 
-  constructor(tiled = tilesAvailable()) {
-    this.markups = tiled ? new TileLayer((width, height) => new OffscreenCanvas(width, height)) : new ViewLayer(false);
+  constructor(painting = markupPainting(), newWorker?: () => Worker) {
+    const surface = (width: number, height: number) => new OffscreenCanvas(width, height);
+    this.markups = painting === "single" ? new ViewLayer(false) : new TileLayer(surface, painting === "workers" ? new TilePool(newWorker) : null);
   }
 
   /** Some markup tiles are still to be painted: frames go on until they are. */
@@ -163,9 +170,16 @@ export class FrameLayers {
     this.markups.invalidate();
   }
 
+  /** Layers are painted again from nothing; the workers stay. */
   dispose(): void {
     this.page.dispose();
     this.markups.dispose();
     this.sprites.clear();
+  }
+
+  /** The canvas is gone: its workers end. */
+  close(): void {
+    this.dispose();
+    if (this.markups instanceof TileLayer) this.markups.close();
   }
 }

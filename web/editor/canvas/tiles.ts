@@ -1,10 +1,15 @@
 // The markup layer in square tiles of TILE_CSS_PX screen pixels over the zoomed page, keyed by
 // zoom level and tile index. Pans and cursor frames copy ready tiles; an edit repaints only
-// the tiles the changed markups' old and new reach touch. Tiles paint a few markups at a time
-// within a frame's budget, off screen, and show once complete: meanwhile a tile's old paint
-// stays, and a zoom step shows the last complete level scaled, so no frame waits for a layer.
+// the tiles the changed markups' old and new reach touch. Tiles are painted off screen, by the
+// tile workers where there are some, else a few markups at a time within a frame's budget,
+// and show once complete: meanwhile a tile's old paint stays, and a zoom step shows the last
+// complete level scaled, so no frame waits for a layer. A tile with nothing to stand in for
+// it, or one a worker failed, is painted on the page.
 import type { Markup } from "../../markups/markup";
+import { paintMarkupSteps, type MarkupLayerInput } from "../painter/layerPaint";
 import { writeExtent } from "../painter/reach";
+import type { TilePool } from "./tilePool";
+import { diffMarkups, type MarkupDelta } from "./tileWire";
 import type { ScreenRect, ViewportState } from "./view";
 
 export const TILE_CSS_PX = 256;
@@ -15,18 +20,24 @@ export const tileSide = (ratio: number): number => Math.max(1, Math.round(TILE_C
 export const TILE_BUDGET_MS = 6;
 
 type Size = { width: number; height: number };
-/**
- * Paints the markups for `view` (transform: CSS px at the device ratio), at least inside
- * `area`, a part each step.
- */
-export type TilePaint = (ctx: CanvasRenderingContext2D, view: ViewportState, area: ScreenRect) => Iterator<void>;
 /** The tile columns and rows [first, last] a frame shows. */
 type Range = { i0: number; i1: number; j0: number; j1: number };
 
-/** A tile being painted onto its own surface, a step at a time. */
-interface Job {
-  surface: OffscreenCanvas;
-  steps: Iterator<void>;
+/** A tile being painted onto its own surface a step at a time, or by a worker. */
+type Job = { surface: OffscreenCanvas; steps: Iterator<void> } | { remote: number };
+
+/**
+ * `surface` (a tile's side square) cleared for tile (i, j) of the level at `zoom`, its context
+ * in CSS px at `ratio`, and the view and area that paint the tile.
+ */
+export function beginTile(surface: OffscreenCanvas, ratio: number, zoom: number, i: number, j: number): { ctx: CanvasRenderingContext2D; view: ViewportState; area: ScreenRect } {
+  const px = tileSide(ratio);
+  const ctx = surface.getContext("2d") as unknown as CanvasRenderingContext2D;
+  ctx.setTransform(1, 0, 0, 1, 0, 0);
+  ctx.clearRect(0, 0, px, px);
+  ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+  const side = px / ratio;
+  return { ctx, view: { zoom, panX: -i * side, panY: -j * side }, area: { left: 0, top: 0, width: side, height: side } };
 }
 
 interface Level {
@@ -36,35 +47,13 @@ interface Level {
   /** Painted tiles a change touched: they show until their new paint is complete. */
   stale: Set<string>;
   jobs: Map<string, Job>;
+  /** Tiles a worker failed: the page paints them. */
+  onPage: Set<string>;
 }
 
 const tileKey = (i: number, j: number) => `${i},${j}`;
 const sameKey = (a: readonly unknown[] | null, b: readonly unknown[]) => !!a && a.length === b.length && a.every((v, i) => v === b[i]);
 const MAX_SPARE = 16;
-
-/**
- * The markups of `after` whose paint may differ from `before` (changed, added and removed ones,
- * the old and new object of an edit both); null when kept markups changed their order, which
- * changes what paints over what anywhere.
- */
-export function changedMarkups(before: readonly Markup[], after: readonly Markup[]): Markup[] | null {
-  const order = new Map<Markup, number>();
-  before.forEach((m, i) => order.set(m, i));
-  const changed: Markup[] = [];
-  let last = -1;
-  for (const m of after) {
-    const at = order.get(m);
-    if (at === undefined) {
-      changed.push(m);
-      continue;
-    }
-    if (at < last) return null;
-    last = at;
-    order.delete(m);
-  }
-  for (const gone of order.keys()) changed.push(gone);
-  return changed;
-}
 
 /** The tiles of a level (zoom × ratio device px per page unit) that a markup's paint can reach. */
 export function tilesReached(markup: Markup, zoom: number, ratio: number): Range | null {
@@ -108,7 +97,10 @@ export class TileLayer {
   /** Tiles of the shown level are still to be painted: the next frame goes on. */
   pending = false;
 
-  constructor(private readonly newSurface: (width: number, height: number) => OffscreenCanvas) {}
+  constructor(
+    private readonly newSurface: (width: number, height: number) => OffscreenCanvas,
+    private readonly pool: TilePool | null = null,
+  ) {}
 
   invalidate(): void {
     this.revision++;
@@ -123,24 +115,35 @@ export class TileLayer {
     for (const s of this.spare.splice(0)) s.width = s.height = 0;
   }
 
-  /**
-   * Draws the markup layer onto ctx (transform: CSS px at `ratio`; the pan on whole device
-   * pixels). `content` names everything but the markups and the view that the paint depends on.
-   */
-  draw(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, markups: readonly Markup[], content: readonly unknown[], paint: TilePaint): void {
+  /** Ends the workers too, for good. */
+  close(): void {
+    this.dispose();
+    this.pool?.dispose();
+  }
+
+  /** Draws the markup layer onto ctx (transform: CSS px at `f.ratio`; the pan on whole device pixels). */
+  draw(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, f: MarkupLayerInput): void {
+    const { ratio, markups } = f;
     if (this.ratio !== ratio) {
       this.dispose();
       this.ratio = ratio;
     }
-    const key = [this.revision, ...content];
+    const key = [this.revision, f.theme, f.layerColorOf];
+    let delta: MarkupDelta | null = null;
     if (!sameKey(this.key, key)) this.repaintAll();
-    else if (this.markups && markups !== this.markups) this.markupsChanged(this.markups, markups, ratio);
+    else if (this.markups && markups !== this.markups) delta = this.markupsChanged(this.markups, markups, ratio);
     this.key = key;
     this.markups = markups;
+    if (this.pool) {
+      this.pool.sync(f, delta);
+      // Every tile again, as a symbol image arriving on the page does.
+      this.pool.onRepaint = f.repaint;
+    }
     const level = this.levelFor(view.zoom);
     const range = visibleRange(view, size, ratio);
     const standIn = this.settled && this.settled !== level ? this.settled : null;
     const deadline = performance.now() + TILE_BUDGET_MS;
+    const paint = (c: CanvasRenderingContext2D, tileView: ViewportState, area: ScreenRect) => paintMarkupSteps(c, f, tileView, area);
 
     const missing: [number, number][] = [];
     this.pending = false;
@@ -149,10 +152,12 @@ export class TileLayer {
       const painted = level.tiles.has(k);
       if (painted && !level.stale.has(k)) continue;
       // A tile with neither its old paint nor a scaled level to show is painted now.
-      const done = this.paintTile(level, i, j, ratio, paint, !painted && !standIn ? Infinity : deadline);
+      const urgent = !painted && !standIn;
+      const done = this.pool && !urgent && !level.onPage.has(k) ? this.ask(level, i, j, ratio) : this.paintTile(level, i, j, ratio, paint, urgent ? Infinity : deadline);
       if (!done) this.pending = true;
       if (!level.tiles.has(k)) missing.push([i, j]);
     }
+    if (this.pool && !this.pending) this.prefetch(level, range, ratio);
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     const originX = Math.round(view.panX * ratio);
@@ -179,7 +184,8 @@ export class TileLayer {
     }
     // An unfinished level is given up for the new one; the settled one still stands in.
     if (this.current !== this.settled) this.drop(this.current);
-    return (this.current = { zoom, tiles: new Map(), stale: new Set(), jobs: new Map() });
+    else if (this.settled) for (const k of [...this.settled.jobs.keys()]) this.cancel(this.settled, k);
+    return (this.current = { zoom, tiles: new Map(), stale: new Set(), jobs: new Map(), onPage: new Set() });
   }
 
   /** Everything paints again; the painted tiles show until their turn comes. */
@@ -191,13 +197,17 @@ export class TileLayer {
     for (const k of level.tiles.keys()) level.stale.add(k);
   }
 
-  private markupsChanged(before: readonly Markup[], after: readonly Markup[], ratio: number): void {
-    const changed = changedMarkups(before, after);
-    if (!changed) return this.repaintAll();
+  /** The workers' delta, when the change could be told as one. */
+  private markupsChanged(before: readonly Markup[], after: readonly Markup[], ratio: number): MarkupDelta | null {
+    const diff = diffMarkups(before, after);
+    if (!diff) {
+      this.repaintAll();
+      return null;
+    }
     this.dropStandIn();
     const level = this.current;
-    if (!level) return;
-    for (const m of changed) {
+    if (!level) return diff.delta;
+    for (const m of diff.changed) {
       const reached = tilesReached(m, level.zoom, ratio);
       if (!reached) continue;
       for (const [i, j] of tilesOf(reached)) {
@@ -206,6 +216,7 @@ export class TileLayer {
         if (level.tiles.has(k)) level.stale.add(k);
       }
     }
+    return diff.delta;
   }
 
   /** A stand-in level would show the old markups. */
@@ -216,38 +227,70 @@ export class TileLayer {
   }
 
   /** Goes on painting a tile until `deadline`; true once it is complete and shows. */
-  private paintTile(level: Level, i: number, j: number, ratio: number, paint: TilePaint, deadline: number): boolean {
+  private paintTile(level: Level, i: number, j: number, ratio: number, paint: (ctx: CanvasRenderingContext2D, view: ViewportState, area: ScreenRect) => Iterator<void>, deadline: number): boolean {
     const k = tileKey(i, j);
     let job = level.jobs.get(k);
+    if (job && "remote" in job) {
+      this.cancel(level, k);
+      job = undefined;
+    }
     if (!job) {
       const px = tileSide(ratio);
       const surface = this.spare.pop() ?? this.newSurface(px, px);
-      const ctx = surface.getContext("2d") as unknown as CanvasRenderingContext2D;
-      ctx.setTransform(1, 0, 0, 1, 0, 0);
-      ctx.clearRect(0, 0, px, px);
-      ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-      const side = px / ratio;
-      job = { surface, steps: paint(ctx, { zoom: level.zoom, panX: -i * side, panY: -j * side }, { left: 0, top: 0, width: side, height: side }) };
+      const tile = beginTile(surface, ratio, level.zoom, i, j);
+      job = { surface, steps: paint(tile.ctx, tile.view, tile.area) };
       level.jobs.set(k, job);
     }
     do if (job.steps.next().done) {
       level.jobs.delete(k);
-      level.tiles.get(k)?.close();
       // Taking the bitmap leaves the surface blank for the next tile.
-      level.tiles.set(k, job.surface.transferToImageBitmap());
+      this.place(level, k, job.surface.transferToImageBitmap());
       this.recycle(job.surface);
-      level.stale.delete(k);
       return true;
     }
     while (performance.now() < deadline);
     return false;
   }
 
+  /** Asks a worker for a tile once; false until it is in. */
+  private ask(level: Level, i: number, j: number, ratio: number): boolean {
+    const k = tileKey(i, j);
+    if (level.jobs.has(k)) return false;
+    const job: Job = {
+      remote: this.pool!.request(level.zoom, ratio, i, j, (bitmap) => {
+        if (level.jobs.get(k) !== job) return bitmap?.close();
+        level.jobs.delete(k);
+        if (bitmap) this.place(level, k, bitmap);
+        else level.onPage.add(k);
+      }),
+    };
+    level.jobs.set(k, job);
+    return false;
+  }
+
+  /** With the view complete, the ring around it is asked for, so a pan finds it painted. */
+  private prefetch(level: Level, r: Range, ratio: number): void {
+    const ring = { i0: r.i0 - 1, i1: r.i1 + 1, j0: r.j0 - 1, j1: r.j1 + 1 };
+    for (const [i, j] of tilesOf(ring)) {
+      const k = tileKey(i, j);
+      if (i >= r.i0 && i <= r.i1 && j >= r.j0 && j <= r.j1) continue;
+      if ((!level.tiles.has(k) || level.stale.has(k)) && !level.onPage.has(k)) this.ask(level, i, j, ratio);
+    }
+  }
+
+  private place(level: Level, k: string, bitmap: ImageBitmap): void {
+    level.tiles.get(k)?.close();
+    level.tiles.set(k, bitmap);
+    level.stale.delete(k);
+    level.onPage.delete(k);
+  }
+
   private cancel(level: Level, k: string): void {
     const job = level.jobs.get(k);
     if (!job) return;
     level.jobs.delete(k);
-    this.recycle(job.surface);
+    if ("remote" in job) this.pool?.cancel(job.remote);
+    else this.recycle(job.surface);
   }
 
   /** The part of a missing tile that the stand-in level's tiles cover, scaled to this zoom. */
@@ -272,7 +315,7 @@ export class TileLayer {
       const [i, j] = k.split(",").map(Number) as [number, number];
       return i >= r.i0 - margin && i <= r.i1 + margin && j >= r.j0 - margin && j <= r.j1 + margin;
     };
-    for (const k of [...level.jobs.keys()]) if (!inView(k, 0)) this.cancel(level, k);
+    for (const [k, job] of [...level.jobs]) if (!inView(k, "remote" in job ? 1 : 0)) this.cancel(level, k);
     for (const [k, tile] of level.tiles) {
       if (inView(k, level.stale.has(k) ? 0 : 1)) continue;
       level.tiles.delete(k);
@@ -287,6 +330,7 @@ export class TileLayer {
     for (const tile of level.tiles.values()) tile.close();
     level.tiles.clear();
     level.stale.clear();
+    level.onPage.clear();
   }
 
   private recycle(surface: OffscreenCanvas): void {

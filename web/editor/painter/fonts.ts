@@ -25,3 +25,6 @@ export function cssFamilyOf(id: string | null | undefined): string {
 export function cssFont(size: number, family: string | null | undefined, weight = ""): string {
   return `${weight ? weight + " " : ""}${size}px ${cssFamilyOf(family)}`;
 }
+
+/** Web fonts markup text may use, as the page's style sheet declares them: a tile worker loads them itself. */
+export const MARKUP_WEB_FONTS: readonly { family: string; url: string }[] = [{ family: "NanumGothic", url: "/fonts/NanumGothic-Regular.ttf" }];

@@ -9,7 +9,7 @@ import { drawPill, withShadow } from "./pill";
 import { fillMarkupPath, strokeMarkupPath, zoomedPoints, type Trace } from "./paths";
 import { addArrowhead, addRevisionCloud, type PathSink } from "./shapes";
 import { stampOrDraw, type SpriteBox, type SpriteCache } from "./sprites";
-import { symbolImage, type SymbolImageCache } from "./symbols";
+import { symbolImage, symbolOf, type SymbolImageCache } from "./symbols";
 import { calloutTextWidth, wrappedBlock, type TextBlock } from "./text";
 import type { PaintTheme } from "./theme";
 
@@ -60,10 +60,6 @@ export function tracePolygon(ctx: Ctx, pts: readonly Point[], close: boolean): v
   addPolygon(ctx, pts, close);
 }
 
-function isSymbol(m: Markup): boolean {
-  return m.payload?.kind === "ks-symbol" && typeof m.payload.svgBody === "string";
-}
-
 function calloutBox(pts: readonly Point[]) {
   return boundingBox([pts[1]!, pts[2]!]);
 }
@@ -107,14 +103,14 @@ function paintOne(pen: Pen, m: Markup, input: MarkupPaintInput): void {
   pen.lineWidth(paint.lineWidth);
   pen.dash(m.style?.dashPattern);
 
-  if (isSymbol(m)) {
+  const symbol = symbolOf(m);
+  if (symbol) {
     const box = boundingBox(pts);
     pen.dash(SYMBOL_DASH);
     pen.lineWidth(m.style?.strokeWidth ?? 1);
     pen.join("rect");
     ctx.strokeRect(box.x, box.y, box.width, box.height);
-    const key = typeof m.payload?.symbolId === "string" ? m.payload.symbolId : m.id;
-    const image = symbolImage(input.symbols, key, m.payload!.svgBody as string, theme.paperInk, input.repaint);
+    const image = symbolImage(input.symbols, symbol.key, symbol.svgBody, theme.paperInk, input.repaint);
     if (image) ctx.drawImage(image, box.x, box.y, box.width, box.height);
     return;
   }

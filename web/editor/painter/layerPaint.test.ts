@@ -1,7 +1,7 @@
 import { describe, expect, it } from "vitest";
 import type { Markup } from "../../markups/markup";
 import { rectPoints, testMarkup } from "../../markups/testMarkup";
-import { onScreen } from "./frame";
+import { onScreen } from "./layerPaint";
 
 const SCREEN = { left: 0, top: 0, width: 400, height: 300 };
 const VIEW = { zoom: 2, panX: 0, panY: 0 };

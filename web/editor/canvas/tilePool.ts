@@ -1,0 +1,191 @@
+// Tile workers for the markup layer: each holds the page's markups (a snapshot per markups
+// array it cannot be told as a change, else the change), the theme and the layer colours as
+// values, and symbol images as bitmaps, and paints the tiles asked for. The page keeps the
+// queue, so a tile no longer wanted is dropped before a worker spends time on it. A tile a
+// worker fails to paint is handed back as failed, for the page to paint.
+import type { Markup } from "../../markups/markup";
+import { markupLayerName } from "../../markups/takeoff";
+import type { MarkupLayerInput } from "../painter/layerPaint";
+import { symbolCacheKey, symbolImage, symbolOf, type SymbolImage } from "../painter/symbols";
+import type { PaintTheme } from "../painter/theme";
+import { encodeJson, type FromWorker, type LayerColors, type MarkupDelta, type ToWorker } from "./tileWire";
+
+/** One worker a core up to 4, leaving a core to the page. */
+export const poolSize = (cores = navigator.hardwareConcurrency || 2): number => Math.min(4, Math.max(1, cores - 1));
+
+/** Tiles a worker is given before it has sent the last one back: one to paint, one waiting. */
+const PER_WORKER = 2;
+
+/** A tile's bitmap, or null when its worker failed and the page must paint it. */
+export type TileDone = (bitmap: ImageBitmap | null) => void;
+
+interface Request {
+  id: number;
+  message: Extract<ToWorker, { type: "tile" }>;
+  done: TileDone;
+}
+
+interface Member {
+  worker: Worker;
+  busy: Map<number, Request>;
+}
+
+export const workersAvailable = (): boolean => typeof Worker !== "undefined" && typeof OffscreenCanvas !== "undefined" && typeof createImageBitmap !== "undefined";
+
+export const newTileWorker = (): Worker => new Worker(new URL("./tileWorker.ts", import.meta.url), { type: "module" });
+
+export class TilePool {
+  private readonly members: Member[];
+  private readonly queue: Request[] = [];
+  private nextId = 1;
+  private sent: readonly Markup[] | null = null;
+  private theme: PaintTheme | null = null;
+  private colorOf: MarkupLayerInput["layerColorOf"] | null = null;
+  private colors: LayerColors = {};
+  /** Symbol images the workers have, or that load for them. */
+  private readonly symbolKeys = new Set<string>();
+  private readonly loading = new Map<string, SymbolImage>();
+  private warned = false;
+  /** Something the workers paint changed (a font or a symbol arrived): every tile again. */
+  onRepaint: () => void = () => {};
+
+  constructor(newWorker: () => Worker = newTileWorker, size = poolSize()) {
+    this.members = Array.from({ length: size }, () => {
+      const member: Member = { worker: newWorker(), busy: new Map() };
+      member.worker.onmessage = (event: MessageEvent<FromWorker>) => this.received(member, event.data);
+      member.worker.onerror = (event) => {
+        event.preventDefault();
+        this.failAll(member, event.message);
+      };
+      member.worker.onmessageerror = () => this.failAll(member, "unreadable message");
+      return member;
+    });
+  }
+
+  dispose(): void {
+    for (const m of this.members) m.worker.terminate();
+    for (const r of this.queue.splice(0)) r.done(null);
+    for (const m of this.members) m.busy.clear();
+  }
+
+  /**
+   * Brings the workers to `f`'s markups, theme and layer colours; `delta` tells the change
+   * from the markups of the last call, when it can be told.
+   */
+  sync(f: MarkupLayerInput, delta: MarkupDelta | null): void {
+    const restyled = f.theme !== this.theme || f.layerColorOf !== this.colorOf;
+    if (f.markups !== this.sent) {
+      if (delta && this.sent && !restyled) this.broadcast({ type: "delta", bytes: encodeJson(delta) }, true);
+      else this.broadcast({ type: "snapshot", bytes: encodeJson(f.markups) }, true);
+    }
+    const fresh = restyled || !this.sent ? f.markups : f.markups === this.sent ? [] : delta ? [...delta.replaced, ...delta.inserted.map(([, m]) => m)] : f.markups;
+    if (restyled) {
+      this.theme = f.theme;
+      this.colorOf = f.layerColorOf;
+      this.colors = {};
+    }
+    this.sent = f.markups;
+    let newColors = restyled;
+    for (const m of fresh) {
+      const layer = markupLayerName(m);
+      if (layer in this.colors) continue;
+      const color = f.layerColorOf?.(m);
+      if (color === undefined) continue;
+      this.colors[layer] = color;
+      newColors = true;
+    }
+    if (newColors) this.broadcast({ type: "style", theme: f.theme, layerColors: this.colors });
+    this.loadSymbols(fresh, f);
+  }
+
+  /** Asks for tile (i, j) of the level at `zoom`; the id cancels it. */
+  request(zoom: number, ratio: number, i: number, j: number, done: TileDone): number {
+    const id = this.nextId++;
+    this.queue.push({ id, message: { type: "tile", id, zoom, ratio, i, j }, done });
+    this.pump();
+    return id;
+  }
+
+  /** A queued tile is dropped; one being painted is let go (its result is not wanted). */
+  cancel(id: number): void {
+    const at = this.queue.findIndex((r) => r.id === id);
+    if (at >= 0) this.queue.splice(at, 1);
+  }
+
+  private pump(): void {
+    while (this.queue.length) {
+      const member = this.members.reduce((a, b) => (b.busy.size < a.busy.size ? b : a));
+      if (member.busy.size >= PER_WORKER) return;
+      const request = this.queue.shift()!;
+      member.busy.set(request.id, request);
+      member.worker.postMessage(request.message);
+    }
+  }
+
+  private received(member: Member, message: FromWorker): void {
+    if (message.type === "fonts") return this.onRepaint();
+    const request = member.busy.get(message.id);
+    member.busy.delete(message.id);
+    if (message.type === "tile") {
+      if (request) request.done(message.bitmap);
+      else message.bitmap.close();
+    } else {
+      this.warnOnce(message.message);
+      request?.done(null);
+    }
+    this.pump();
+  }
+
+  private failAll(member: Member, why: string): void {
+    this.warnOnce(why);
+    const failed = [...member.busy.values()];
+    member.busy.clear();
+    for (const r of failed) r.done(null);
+    this.pump();
+  }
+
+  private warnOnce(why: string): void {
+    if (this.warned) return;
+    this.warned = true;
+    console.warn("A tile worker failed; its tiles are painted on the page instead:", why);
+  }
+
+  private broadcast(message: ToWorker, transferBytes = false): void {
+    this.members.forEach((m, k) => {
+      if (!transferBytes || !("bytes" in message)) return m.worker.postMessage(message);
+      // Each worker takes its own copy of the bytes; the last takes the original.
+      const bytes = k === this.members.length - 1 ? message.bytes : message.bytes.slice(0);
+      m.worker.postMessage({ ...message, bytes }, [bytes]);
+    });
+  }
+
+  /** Symbol images load on the page, which alone can decode SVG; the workers get bitmaps. */
+  private loadSymbols(markups: readonly Markup[], f: MarkupLayerInput): void {
+    const ink = f.theme.paperInk;
+    for (const m of markups) {
+      const symbol = symbolOf(m);
+      if (!symbol) continue;
+      const key = symbolCacheKey(symbol.key, ink);
+      if (this.symbolKeys.has(key)) continue;
+      this.symbolKeys.add(key);
+      const image = symbolImage(f.symbols, symbol.key, symbol.svgBody, ink, () => this.sendSymbol(key, f.symbols.get(key)!));
+      const pending = f.symbols.get(key);
+      if (image) this.sendSymbol(key, image);
+      else if (pending) this.loading.set(key, pending);
+    }
+    // An image another paint started loading has no callback of ours.
+    for (const [key, image] of this.loading) if (!("complete" in image) || (image.complete && image.naturalWidth > 0)) this.sendSymbol(key, image);
+  }
+
+  private sendSymbol(key: string, image: SymbolImage | undefined): void {
+    if (!image) return;
+    this.loading.delete(key);
+    void createImageBitmap(image).then(
+      (bitmap) => {
+        this.broadcast({ type: "symbol", key, image: bitmap });
+        this.onRepaint();
+      },
+      () => {},
+    );
+  }
+}
