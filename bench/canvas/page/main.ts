@@ -153,6 +153,8 @@ async function run(ratio: number, scenario: Scenario, plain: boolean, count = 50
     // The first frames paint from nothing and let the workers start.
     if (i === 0) {
       while (layers.pending) await timed(view, cursor);
+      // Watched from the next task on: the first paint's own task is not counted.
+      await nextFrame();
       tasks.start();
     }
     if (SETTLING.has(scenario) && !plain) while (layers.pending) frameTimes.push(await timed(view, cursor));

@@ -64,10 +64,13 @@ export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
   const { theme, size, ratio } = f;
   const view = snapPan(f.view, ratio);
   const { page, markups } = f.layers;
-  const keep = framesRepeat(f.participants, f.localUserId, f.ai);
-  page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, area) => paintPage(c, f, view, area), keep);
   const layer: MarkupLayerInput = { markups: f.markups, theme, layerColorOf: f.layerColorOf, symbols: f.symbols, repaint: f.repaint, sprites: f.layers.sprites, ratio };
-  if (markups instanceof TileLayer) markups.draw(ctx, view, size, layer);
+  const tiled = markups instanceof TileLayer;
+  if (tiled) markups.update(view, size, layer);
+  // Tiles still to come mean frames of this same view follow: the page goes into its layer at once.
+  const keep = framesRepeat(f.participants, f.localUserId, f.ai) || (tiled && markups.pending);
+  page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, area) => paintPage(c, f, view, area), keep);
+  if (tiled) markups.compose(ctx);
   else markups.draw(ctx, view, size, ratio, [f.markups, theme, f.layerColorOf], (c, area) => paintMarkupLayer(c, layer, view, area), keep);
   const pan = { x: view.panX, y: view.panY };
   paintSelection(ctx, f.markups, f.selectedIds, view.zoom, pan, theme);

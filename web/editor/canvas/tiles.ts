@@ -96,6 +96,8 @@ export class TileLayer {
   private revision = 0;
   /** Tiles of the shown level are still to be painted: the next frame goes on. */
   pending = false;
+  /** What the last `update` readied for `compose`. */
+  private shown: { view: ViewportState; level: Level; range: Range; standIn: Level | null; missing: [number, number][] } | null = null;
 
   constructor(
     private readonly newSurface: (width: number, height: number) => OffscreenCanvas,
@@ -109,7 +111,7 @@ export class TileLayer {
   dispose(): void {
     this.drop(this.current);
     this.drop(this.settled);
-    this.current = this.settled = null;
+    this.current = this.settled = this.shown = null;
     this.key = this.markups = null;
     this.ratio = 0;
     for (const s of this.spare.splice(0)) s.width = s.height = 0;
@@ -121,8 +123,11 @@ export class TileLayer {
     this.pool?.dispose();
   }
 
-  /** Draws the markup layer onto ctx (transform: CSS px at `f.ratio`; the pan on whole device pixels). */
-  draw(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, f: MarkupLayerInput): void {
+  /**
+   * Brings the tiles of `view` up to `f`: what changed is asked for again, and tiles with
+   * nothing to stand in for them are painted; `pending` then tells whether frames must go on.
+   */
+  update(view: ViewportState, size: Size, f: MarkupLayerInput): void {
     const { ratio, markups } = f;
     if (this.ratio !== ratio) {
       this.dispose();
@@ -158,11 +163,22 @@ export class TileLayer {
       if (!level.tiles.has(k)) missing.push([i, j]);
     }
     if (this.pool && !this.pending) this.prefetch(level, range, ratio);
+    this.shown = { view, level, range, standIn, missing };
+  }
+
+  /** Draws the tiles `update` readied onto ctx (transform: CSS px at the ratio; the pan on whole device pixels). */
+  compose(ctx: CanvasRenderingContext2D): void {
+    if (!this.shown) return;
+    const { view, level, range, standIn, missing } = this.shown;
+    this.shown = null;
+    const ratio = this.ratio;
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     const originX = Math.round(view.panX * ratio);
     const originY = Math.round(view.panY * ratio);
     const side = tileSide(ratio);
+    // A stand-in shows for a few frames only: the cheaper unfiltered scaling will do.
+    ctx.imageSmoothingEnabled = false;
     if (standIn) for (const [i, j] of missing) this.drawStandIn(ctx, standIn, i, j, view.zoom, side, originX, originY);
     for (const [i, j] of tilesOf(range)) {
       const tile = level.tiles.get(tileKey(i, j));

@@ -391,12 +391,32 @@ export function paintReviewBadges(ctx: Ctx, markups: readonly Markup[], zoom: nu
   ctx.restore();
 }
 
+/** Index by id per markups array, which stays the same until a markup changes. */
+const indexByList = new WeakMap<readonly Markup[], Map<string, number>>();
+
+/** The selected markups in paint order, without a pass over every markup each frame. */
+function selectedInOrder(markups: readonly Markup[], selected: ReadonlySet<string>): readonly Markup[] {
+  if (selected.size * 8 > markups.length) return markups.filter((m) => selected.has(m.id));
+  let index = indexByList.get(markups);
+  if (!index) {
+    index = new Map();
+    for (let i = markups.length - 1; i >= 0; i--) index.set(markups[i]!.id, i);
+    indexByList.set(markups, index);
+  }
+  const at: number[] = [];
+  for (const id of selected) {
+    const i = index.get(id);
+    if (i !== undefined) at.push(i);
+  }
+  return at.sort((a, b) => a - b).map((i) => markups[i]!);
+}
+
 export function paintSelection(ctx: Ctx, markups: readonly Markup[], selected: ReadonlySet<string>, zoom: number, pan: Point, theme: PaintTheme): void {
   if (selected.size === 0) return;
   ctx.save();
   ctx.setLineDash([]);
-  for (const m of markups) {
-    if (!selected.has(m.id) || !m.geometry?.points?.length) continue;
+  for (const m of selectedInOrder(markups, selected)) {
+    if (!m.geometry?.points?.length) continue;
     const all = toScreenPoints(m.geometry.points, zoom, pan);
     const box = boundingBox(m.type === "callout" && all.length >= 3 ? [all[1]!, all[2]!] : all);
     if (box.width < 1 && box.height < 1) {
