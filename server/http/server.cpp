@@ -18,6 +18,7 @@
 #include <sstream>
 #include <thread>
 #include <tuple>
+#include <variant>
 
 #include "db/pool.hpp"
 #include "http/request_checks.hpp"
@@ -34,13 +35,16 @@ using tcp = net::ip::tcp;
 
 static void log_request(const std::string& site, const std::string& method, const std::string& path,
                         int status, std::chrono::steady_clock::time_point start) {
-  auto ms =
-      std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
-  static std::mutex log_mutex;
-  std::lock_guard lock(log_mutex);
-  // The path only: query strings can carry tokens.
-  std::clog << site << ' ' << method << ' ' << loggable_path(path) << ' ' << status << ' '
-            << static_cast<long long>(ms) << "ms\n";
+  const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(
+                      std::chrono::steady_clock::now() - start)
+                      .count();
+  // The path only: query strings can carry tokens. One write per line: the log is unbuffered,
+  // and a write per piece cost more than the rest of a small request.
+  std::string line;
+  line.reserve(site.size() + method.size() + path.size() + 24);
+  line.append(site).append(" ").append(method).append(" ").append(loggable_path(path));
+  line.append(" ").append(std::to_string(status)).append(" ").append(std::to_string(ms)).append("ms\n");
+  std::clog.write(line.data(), static_cast<std::streamsize>(line.size()));
 }
 
 static Response error_json(int status, const std::string& code, const std::string& message) {
@@ -488,7 +492,8 @@ std::optional<HeadProblem> head_read_problem(const beast::error_code& ec, bool b
 
 // One plain HTTP connection. Between requests it waits on the I/O threads, where its head
 // is read under timers; only a complete head takes a worker thread, which reads the body,
-// runs the handler and writes the answer (handlers block), then hands the connection back.
+// runs the handler and writes the answer (handlers block). The worker serves a next head
+// that is already whole by then itself, else hands the connection back.
 class Connection : public std::enable_shared_from_this<Connection> {
  public:
   Connection(Server::State& state, Listener& listener, std::shared_ptr<const Site> site,
@@ -567,20 +572,42 @@ class Connection : public std::enable_shared_from_this<Connection> {
                             });
   }
 
-  void line_read() {
+  // The buffered request line's refusal, if any.
+  std::optional<HeadProblem> line_problem() const {
     const auto line_end = buffered(buffer_).find('\n');
-    std::optional<HeadProblem> problem;
     if (line_end == std::string_view::npos || line_end >= limits().max_request_line_bytes)
-      problem = {414, "uri_too_long",
-                 "The request line is longer than " +
-                     std::to_string(limits().max_request_line_bytes) + " bytes"};
-    else
-      problem = request_line_problem(buffered(buffer_).substr(0, line_end + 1));
-    if (problem) return stop_waiting() ? refuse(*problem) : void();
-    arm(limits().header_timeout - (std::chrono::steady_clock::now() - began_));
+      return HeadProblem{414, "uri_too_long",
+                         "The request line is longer than " +
+                             std::to_string(limits().max_request_line_bytes) + " bytes"};
+    return request_line_problem(buffered(buffer_).substr(0, line_end + 1));
+  }
+
+  void new_head_parser() {
     parser_.emplace();
     parser_->header_limit(static_cast<std::uint32_t>(limits().max_head_bytes));
     parser_->body_limit(std::numeric_limits<std::uint64_t>::max());  // each route sets its own
+  }
+
+  // A head that will not be served, with what the request log shows of it.
+  struct Refused {
+    HeadProblem problem;
+    std::string method = "-", path = "-";
+  };
+  using Head = std::variant<Request, Refused>;
+
+  // The request the parsed head describes, or its refusal.
+  Head request_of_head() {
+    Request request = make_request(parser_->get().base(), address());
+    request.remote_address = client_address(request, address(), limits().trusted_proxy);
+    if (auto refused = request_head_problem(request, parser_->get().version()))
+      return Refused{*refused, request.method, request.path};
+    return request;
+  }
+
+  void line_read() {
+    if (auto problem = line_problem()) return stop_waiting() ? refuse(*problem) : void();
+    arm(limits().header_timeout - (std::chrono::steady_clock::now() - began_));
+    new_head_parser();
     bhttp::async_read_header(socket_, buffer_, *parser_,
                              [self = shared_from_this()](beast::error_code ec, std::size_t) {
                                if (ec) return self->head_failed(ec);
@@ -602,11 +629,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
 
   void head_read() {
     if (!stop_waiting()) return;
-    Request request = make_request(parser_->get().base(), address());
-    request.remote_address = client_address(request, address(), limits().trusted_proxy);
-    if (auto refused = request_head_problem(request, parser_->get().version()))
-      return refuse(*refused, request.method, request.path);
-    state_.workers->run([self = shared_from_this(), request = std::move(request)]() mutable {
+    auto head = request_of_head();
+    if (auto* refused = std::get_if<Refused>(&head))
+      return refuse(refused->problem, refused->method, refused->path);
+    state_.workers->run([self = shared_from_this(), request = std::move(std::get<0>(head))]() mutable {
       self->serve(std::move(request));
     });
   }
@@ -625,18 +651,64 @@ class Connection : public std::enable_shared_from_this<Connection> {
   // On a worker thread; the strand has nothing pending for this connection meanwhile.
   void serve(Request request) {
     TimedSocket stream(socket_);
-    stream.progress_within(limits().progress_timeout);
-    const After after = answer(stream, request);
-    if (after == After::handed_off) return;
-    if (after == After::next_request) {
-      net::post(socket_.get_executor(), [self = shared_from_this()] { self->await_head(false); });
-      return;
+    After after;
+    for (;;) {
+      stream.progress_within(limits().progress_timeout);
+      after = answer(stream, request);
+      if (after != After::next_request) break;
+      auto next = next_head_at_hand(stream);
+      if (!next) {
+        net::post(socket_.get_executor(), [self = shared_from_this()] { self->await_head(false); });
+        return;
+      }
+      if (auto* refused = std::get_if<Refused>(&*next)) {
+        net::post(socket_.get_executor(), [self = shared_from_this(), refused = std::move(*refused)] {
+          self->refuse(refused.problem, refused.method, refused.path);
+        });
+        return;
+      }
+      request = std::move(std::get<Request>(*next));
     }
+    if (after == After::handed_off) return;
     if (after == After::drain_and_close) drain_before_close(stream, socket_, limits());
     beast::error_code ec;
     socket_.shutdown(tcp::socket::shutdown_both, ec);
     socket_.close(ec);
   }
+
+  // A client that keeps its connection usually sends the next request within moments of
+  // the answer: a head that is complete by then is served on this thread, without going
+  // through the I/O threads and back. Anything less (nothing yet, half a head) goes back to
+  // them, so a slow head never holds a thread longer than this short look.
+  std::optional<Head> next_head_at_hand(TimedSocket& stream) {
+    const auto head_end = [&] {
+      return buffered(buffer_).substr(0, limits().max_head_bytes).find("\r\n\r\n");
+    };
+    if (head_end() == std::string_view::npos) {
+      stream.deadline_after(kNextHeadLook);
+      beast::error_code ec;
+      if (!stream.wait_readable(ec)) return std::nullopt;
+      const auto n = socket_.read_some(buffer_.prepare(16 * 1024), ec);
+      buffer_.commit(n);
+      // A closed or failed connection is found by the I/O stage's next read, as before.
+      if (ec || head_end() == std::string_view::npos) return std::nullopt;
+    }
+    began_ = std::chrono::steady_clock::now();
+    if (auto problem = line_problem()) return Refused{*problem};
+    new_head_parser();
+    // The whole head is buffered, so this parses it without reading.
+    beast::error_code ec;
+    buffer_.consume(parser_->put(buffer_.data(), ec));
+    // Whatever the parser still waits for, the I/O stage reads under its timers.
+    if (ec == bhttp::error::need_more || (!ec && !parser_->is_header_done())) return std::nullopt;
+    if (ec) {
+      auto problem = head_read_problem(ec, true, limits());
+      return Refused{problem ? *problem : HeadProblem{400, "bad_request", "Malformed request head"}};
+    }
+    return request_of_head();
+  }
+
+  static constexpr std::chrono::milliseconds kNextHeadLook{2};
 
   After answer(TimedSocket& stream, Request& request) {
     const Site& site = *site_;

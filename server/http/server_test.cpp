@@ -244,17 +244,61 @@ TEST(HttpServer, MalformedRequestsAreAnsweredThenClosed) {
        "HTTP/1.1 431"},
       {"head cut short", "GET /echo HTTP/1.1\r\nHost: x\r\nX-Slow:", "HTTP/1.1 408"},
   };
+  // Each also as the next request on a kept connection: sent with the first, its head is
+  // at hand when the first is answered, and the worker thread reads it instead of the I/O stage.
+  const std::string good = "GET /echo HTTP/1.1\r\nHost: x\r\n\r\n";
   for (const auto& c : cases) {
-    auto socket = server.connect();
-    send(socket, c.sent);
-    const auto received = receive(socket);
-    EXPECT_TRUE(received.closed) << c.name;
-    EXPECT_EQ(received.text.substr(0, 12), c.status) << c.name << ": " << received.text.substr(0, 200);
-    EXPECT_NE(received.text.find("\"message\":"), std::string::npos) << c.name;
+    for (const bool after_a_good_one : {false, true}) {
+      auto socket = server.connect();
+      send(socket, after_a_good_one ? good + c.sent : c.sent);
+      const auto received = receive(socket);
+      const auto name = std::string(c.name) + (after_a_good_one ? " (second)" : "");
+      std::size_t at = 0;
+      if (after_a_good_one) {
+        EXPECT_EQ(received.text.substr(0, 15), "HTTP/1.1 200 OK") << name;
+        at = received.text.find("HTTP/1.1 ", 1);
+        ASSERT_NE(at, std::string::npos) << name << ": " << received.text.substr(0, 200);
+      }
+      EXPECT_TRUE(received.closed) << name;
+      EXPECT_EQ(received.text.substr(at, 12), c.status) << name << ": " << received.text.substr(0, 200);
+      EXPECT_NE(received.text.find("\"message\":", at), std::string::npos) << name;
+    }
   }
   auto socket = server.connect();
   send(socket, "GET /echo HTTP/1.1\r\nHost: x\r\nConnection: close\r\n\r\n");
   EXPECT_NE(receive(socket).text.find("200 OK"), std::string::npos);
+}
+
+TEST(HttpServer, KeptConnectionsServeNextHeadsWholeOrInPieces) {
+  auto limits = short_limits();
+  limits.request_line_timeout = 5s;
+  limits.header_timeout = 5s;
+  TestServer server(limits);
+  const auto answers = [](const std::string& text) {
+    std::size_t count = 0;
+    for (auto at = text.find("HTTP/1.1 200 OK"); at != std::string::npos;
+         at = text.find("HTTP/1.1 200 OK", at + 1))
+      ++count;
+    return count;
+  };
+  auto socket = server.connect();
+  send(socket, "GET /echo HTTP/1.1\r\nHost: x\r\n\r\nPOST /echo HTTP/1.1\r\nHost: x\r\nContent-Length: 2\r\n\r\nab"
+               "GET /echo HTTP/1.1\r\nHo");
+  Received received;
+  for (auto until = std::chrono::steady_clock::now() + 5s;
+       answers(received.text) < 2 && !received.closed && std::chrono::steady_clock::now() < until;) {
+    auto more = receive(socket, 100ms);
+    received.text += more.text;
+    received.closed = more.closed;
+  }
+  EXPECT_EQ(answers(received.text), 2u) << received.text;
+  EXPECT_FALSE(received.closed);
+  EXPECT_NE(received.text.find("{\"got\":2}"), std::string::npos);
+  // The rest of the third head comes later, within its time: it is still served.
+  send(socket, "st: x\r\nConnection: close\r\n\r\n");
+  received = receive(socket);
+  EXPECT_EQ(answers(received.text), 1u) << received.text;
+  EXPECT_TRUE(received.closed);
 }
 
 TEST(HttpServer, WebSocketThatReadsTooSlowlyIsClosed) {

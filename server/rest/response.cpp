@@ -30,7 +30,7 @@ Response respond_error(const ApiError& error) {
   return r;
 }
 
-Response respond(const Plan& plan, const Outcome& outcome) {
+Response respond(const Plan& plan, Outcome outcome) {
   bool single = plan.media == MediaType::single_object;
   bool scalar = plan.call && plan.call->shape == CallSpec::Shape::scalar;
   bool one_row = plan.call && plan.call->shape == CallSpec::Shape::single_row;
@@ -53,7 +53,7 @@ Response respond(const Plan& plan, const Outcome& outcome) {
     bool representation = plan.return_mode == ReturnMode::representation;
     if (plan.action == Action::insert) r.status = 201;
     else r.status = representation ? 200 : 204;
-    if (representation) r.body = single ? only_element(outcome.body) : outcome.body;
+    if (representation) r.body = single ? only_element(outcome.body) : std::move(outcome.body);
     if (!representation) r.headers.erase(r.headers.begin());
     return r;
   }
@@ -70,7 +70,7 @@ Response respond(const Plan& plan, const Outcome& outcome) {
   } else if (scalar || one_row || single) {
     r.body = outcome.page_total == 0 ? "null" : only_element(outcome.body);
   } else {
-    r.body = outcome.body;
+    r.body = std::move(outcome.body);
   }
   return r;
 }

@@ -16,7 +16,7 @@ struct Outcome {
   std::string body;                // JSON array (or array of scalars)
 };
 
-Response respond(const Plan& plan, const Outcome& outcome);
+Response respond(const Plan& plan, Outcome outcome);
 Response respond_error(const ApiError& error);
 
 }  // namespace norvane::server::rest

@@ -30,11 +30,11 @@ Request to_rest(const http::Request& request, const auth::Caller& caller) {
   return r;
 }
 
-http::Response to_http(const Response& response) {
+http::Response to_http(Response response) {
   http::Response out;
   out.status = response.status;
-  for (const auto& [name, value] : response.headers) out.headers.add(name, value);
-  out.body = response.body;
+  for (auto& [name, value] : response.headers) out.headers.add(std::move(name), std::move(value));
+  out.body = std::move(response.body);
   return out;
 }
 
@@ -86,7 +86,7 @@ void register_routes(Services& services) {
         }
         if (guest && response.status >= 400 && response.status != 503)
           guests->record_failure(request.remote_address);
-        auto answer = to_http(response);
+        auto answer = to_http(std::move(response));
         if (answer.status == 503)
           answer.headers.set("Retry-After", std::to_string(db::kRetryAfterSeconds));
         return answer;
