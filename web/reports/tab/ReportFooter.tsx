@@ -51,13 +51,17 @@ export function ReportFooter({ report, project, meId, canWrite, action, beforePu
       onChanged(true);
     }
   };
+  const downloadPdf = async () => {
+    const leftOut = await downloadReportPdf(supabase, report, project.name, l);
+    if (leftOut) toast.info(l.tplPdfPhotosLeftOut(leftOut));
+  };
   const move = (status: "draft" | "in_review") => run(() => setProjectReportStatus(supabase, report.id, status)).then((ok) => ok && onChanged(false));
 
   return (
     <div className="nv-form__foot nv-report-foot">
       {mayDelete && <ShellButton variant="danger" disabled={busy} onClick={() => void remove()}>{l.delete}</ShellButton>}
       {extra}
-      <ShellButton disabled={busy} onClick={() => void run(() => downloadReportPdf(supabase, report, project.name, l))}>{l.pdf}</ShellButton>
+      <ShellButton disabled={busy} onClick={() => void run(() => downloadPdf())}>{l.pdf}</ShellButton>
       {open && report.status === "draft" && <ShellButton disabled={busy} onClick={() => void move("in_review")}>{l.reqReview}</ShellButton>}
       {open && report.status === "in_review" && <ShellButton disabled={busy} onClick={() => void move("draft")}>{l.backDraft}</ShellButton>}
       {open && (

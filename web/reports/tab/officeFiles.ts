@@ -101,9 +101,10 @@ export async function downloadSubmissionPdf(client: SupabaseClient, report: Proj
   }
   const bytes = await out.save();
   downloadBlob(new Blob([bytes.slice().buffer as ArrayBuffer], { type: "application/pdf" }), draftFileName(`${templateName(report)}_제출본.pdf`, report.status === "published"));
+  const photoNotice: Notice[] = own.photosLeftOut ? [{ variant: "info", text: l.tplPdfPhotosLeftOut(own.photosLeftOut) }] : [];
   return skipped.length
-    ? [{ variant: "info", text: l.tplAssembleSkipped(skipped.map((s) => s.name).join(", ")) }]
-    : [{ variant: "success", text: l.tplAssembleOk(out.getPageCount()) }];
+    ? [...photoNotice, { variant: "info", text: l.tplAssembleSkipped(skipped.map((s) => s.name).join(", ")) }]
+    : [...photoNotice, { variant: "success", text: l.tplAssembleOk(out.getPageCount()) }];
 }
 
 export async function downloadReportDocx(client: SupabaseClient, report: ProjectReport, projectName: string, l: ReportLabels): Promise<Notice[]> {

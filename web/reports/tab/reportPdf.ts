@@ -1,7 +1,7 @@
 // A report's PDF from the reports tab: the dictionary's texts as the builder's labels, the
 // kind's builder and file name, and "[초안]" in the name until the report is published.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { DRAWINGS_BUCKET } from "../../projects/service/sheet-files";
+import { loadSectionPhotos } from "../fill/photos";
 import { downloadPdf } from "../forms/formPdf";
 import { buildFinalReportPdf, type FinalReportLabels } from "../pdf/finalReport";
 import { finalReportFileName, periodReportFileName, templateReportFileName } from "../pdf/fileNames";
@@ -58,25 +58,27 @@ export function finalLabels(l: ReportLabels): FinalReportLabels {
   };
 }
 
-/** Each section's stored photos, downloaded; a photo that cannot be read stays out of its row. */
-async function sectionPhotos(client: SupabaseClient, filled: readonly FilledSection[]): Promise<Record<string, (TemplatePhoto | null)[]>> {
-  const out: Record<string, (TemplatePhoto | null)[]> = {};
-  const bucket = client.storage.from(DRAWINGS_BUCKET);
-  for (const section of filled) {
-    if (!section.photos?.some((p) => p !== null)) continue;
-    out[section.title] = await Promise.all(
-      section.photos.map(async (photo) => {
-        if (!photo) return null;
-        const { data, error } = await bucket.download(photo.storagePath);
-        return error || !data ? null : { bytes: new Uint8Array(await data.arrayBuffer()) };
-      }),
-    );
-  }
-  return out;
+/**
+ * Each section's stored photos made ready for the PDF: PNG and upright JPEG as stored, others
+ * (WebP, GIF, BMP, a rotated JPEG) redrawn upright as JPEG where the page can decode them.
+ * `leftOut` counts the photos that could not be read and stay out of their rows.
+ */
+async function sectionPhotos(client: SupabaseClient, filled: readonly FilledSection[]): Promise<{ photos: Record<string, (TemplatePhoto | null)[]>; leftOut: number }> {
+  const withPhotos = filled.filter((s) => s.photos?.some((p) => p !== null)).map((s) => ({ ...s, netMaps: undefined }));
+  const { photos } = await loadSectionPhotos(client, withPhotos);
+  const leftOut = withPhotos.reduce((n, s) => n + s.photos!.filter((p, i) => p !== null && !photos[s.title]?.[i]).length, 0);
+  return { photos, leftOut };
+}
+
+export interface ReportPdf {
+  bytes: Uint8Array;
+  fileName: string;
+  /** Photos that could not be read and were left out. */
+  photosLeftOut: number;
 }
 
 /** The report's PDF and its download name ("[초안]" until published). */
-export async function buildReportPdf(client: SupabaseClient | null, report: ProjectReport, projectName: string, l: ReportLabels): Promise<{ bytes: Uint8Array; fileName: string }> {
+export async function buildReportPdf(client: SupabaseClient | null, report: ProjectReport, projectName: string, l: ReportLabels): Promise<ReportPdf> {
   const common = {
     projectName,
     title: report.title,
@@ -89,20 +91,22 @@ export async function buildReportPdf(client: SupabaseClient | null, report: Proj
   const end = report.period_end ?? "";
   if (report.report_type === "template") {
     const data = report.data as TemplateSnapshot & { filled?: FilledSection[] };
-    const photos = client ? await sectionPhotos(client, data.filled ?? []) : {};
+    const { photos, leftOut } = client ? await sectionPhotos(client, data.filled ?? []) : { photos: {}, leftOut: 0 };
     const bytes = await buildTemplateReportPdf({ ...common, data, photos, summaryTitle: l.pdfConclusion, labels: periodLabels(l, l.typeTemplate) });
-    return { bytes, fileName: draftFileName(templateReportFileName(end), published) };
+    return { bytes, fileName: draftFileName(templateReportFileName(end), published), photosLeftOut: leftOut };
   }
   if (report.report_type === "final") {
     const bytes = await buildFinalReportPdf({ ...common, data: report.data as unknown as FinalSnapshot, labels: periodLabels(l, l.pdfTitleFinal), finalLabels: finalLabels(l) });
-    return { bytes, fileName: draftFileName(finalReportFileName(end), published) };
+    return { bytes, fileName: draftFileName(finalReportFileName(end), published), photosLeftOut: 0 };
   }
   const title = report.report_type === "monthly" ? l.pdfTitleMonthly : l.pdfTitle;
   const bytes = await buildPeriodReportPdf({ ...common, data: report.data as unknown as PeriodSnapshot, labels: periodLabels(l, title) });
-  return { bytes, fileName: draftFileName(periodReportFileName(report.period_start ?? "", end), published) };
+  return { bytes, fileName: draftFileName(periodReportFileName(report.period_start ?? "", end), published), photosLeftOut: 0 };
 }
 
-export async function downloadReportPdf(client: SupabaseClient | null, report: ProjectReport, projectName: string, l: ReportLabels): Promise<void> {
-  const { bytes, fileName } = await buildReportPdf(client, report, projectName, l);
+/** Saves the report's PDF; gives how many photos were left out of it. */
+export async function downloadReportPdf(client: SupabaseClient | null, report: ProjectReport, projectName: string, l: ReportLabels): Promise<number> {
+  const { bytes, fileName, photosLeftOut } = await buildReportPdf(client, report, projectName, l);
   downloadPdf(bytes, fileName);
+  return photosLeftOut;
 }
