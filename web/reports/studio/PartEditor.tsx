@@ -9,7 +9,7 @@ import { loadPhotoPads } from "../../documents/hwp/load-photo-pads";
 import type { Translator } from "../../text/translator";
 import { addTemplatePart, appendTemplateSections, deleteTemplatePart, downloadTemplatePartFile, listTemplateParts, uploadTemplatePartFile } from "../templates/service";
 import type { ReportTemplate, TemplatePart } from "../templates/types";
-import { useReportAction } from "../tab/useReportAction";
+import { StaleChunkNotice, useStudioAction } from "./useStudioAction";
 import { formatFileSize, padSections } from "./model";
 
 export interface PartEditorProps {
@@ -20,7 +20,7 @@ export interface PartEditorProps {
 const ACCEPT = ".hwp,.docx,.hwpx,.pptx";
 
 export function PartEditor({ t, template }: PartEditorProps) {
-  const { busy, error, run } = useReportAction("templatesApi");
+  const { busy, error, run, stale } = useStudioAction();
   const [parts, setParts] = useState<TemplatePart[]>([]);
   const [name, setName] = useState("");
   const [pads, setPads] = useState<(PhotoPad & { checked: boolean })[] | null>(null);
@@ -56,6 +56,7 @@ export function PartEditor({ t, template }: PartEditorProps) {
   return (
     <section className="nv-tpl-parts" aria-label={t("tpl_parts")}>
       <p className="rec-muted">{t("tpl_parts_desc")}</p>
+      {stale && <StaleChunkNotice t={t} />}
       {error && <p className="rec-error" role="alert">{error}</p>}
       <ol>
         {parts.map((part) => (

@@ -2,7 +2,6 @@
 // master, the AI analysis, the review of proposed sections against the first sample, saving.
 import { useEffect, useRef, useState } from "react";
 import { supabase } from "../../core/backend/client";
-import { ChunkLoadFailed } from "../../core/chunkImport";
 import { useConfirm } from "../../core/feedback/confirm";
 import { useToast } from "../../core/feedback/toast";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
@@ -11,7 +10,7 @@ import { fillPlaceholders, type Translator } from "../../text/translator";
 import { analyzeTemplateSet } from "../ai";
 import { addTemplateSource, createTemplateSet, createTemplateVersion, deleteTemplateSet, listTemplateSets, listTemplateSources, removeTemplateSource } from "../templates/service";
 import type { TemplateSet, TemplateSource } from "../templates/types";
-import { useReportAction } from "../tab/useReportAction";
+import { StaleChunkNotice, useStudioAction } from "./useStudioAction";
 import { draftsOf, matchParagraphs, progressSteps, sectionsToSave, type DraftSection } from "./model";
 import { SectionCard } from "./SectionCard";
 
@@ -35,7 +34,7 @@ export function TemplateBuilder({ t, orgId, readyCount, onSaved }: TemplateBuild
   const f = (key: string, values: Record<string, string | number>) => fillPlaceholders(t(key), values);
   const toast = useToast();
   const confirm = useConfirm();
-  const { busy, error, setError, run } = useReportAction("templatesApi");
+  const { busy, error, setError, run, stale } = useStudioAction();
   const [sets, setSets] = useState<TemplateSet[]>([]);
   const [setId, setSetId] = useState<string | null>(null);
   const [sources, setSources] = useState<TemplateSource[]>([]);
@@ -63,13 +62,7 @@ export function TemplateBuilder({ t, orgId, readyCount, onSaved }: TemplateBuild
   const addSource = (file: File) =>
     run(async () => {
       if (!set) return;
-      let extracted;
-      try {
-        extracted = await (await loadTemplateExtraction()).extractSourceText(file);
-      } catch (failure) {
-        if (failure instanceof ChunkLoadFailed) return setError(t("tpl_stale_chunk"));
-        throw failure;
-      }
+      const extracted = await (await loadTemplateExtraction()).extractSourceText(file);
       if (!extracted || extracted.format === "xlsx") return setError(t("tpl_file_unsupported"));
       if (extracted.format === "pdf" && !extracted.text.trim()) return setError(t("tpl_pdf_no_text"));
       const keep = extracted.format === "docx" && extracted.bytes.length <= DOCX_KEPT_MAX ? toBase64(extracted.bytes) : null;
@@ -118,6 +111,7 @@ export function TemplateBuilder({ t, orgId, readyCount, onSaved }: TemplateBuild
           <li key={step.key} aria-current={i === current ? "step" : undefined}>{`${step.done ? "✓" : i + 1} ${f(step.key, step.values)}`}</li>
         ))}
       </ol>
+      {stale && <StaleChunkNotice t={t} />}
       {error && <p className="rec-error" role="alert">{error}</p>}
       <section aria-label={t("tpl_start_head")}>
         <h3>{t("tpl_new_set")}</h3>
