@@ -1,7 +1,8 @@
 import { execFileSync } from "node:child_process";
-import { mkdtempSync, readFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
+import { Document, Packer, Paragraph } from "docx";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { pdfText } from "../../web/documents/testPdf";
@@ -199,5 +200,55 @@ describe("site forms at 00:30 in Korea", () => {
     await card.waitFor();
     await studio.getByRole("button", { name: "Form files" }).click();
     await studio.getByPlaceholder("Part name (e.g. Cover)").waitFor();
+  });
+
+  it("builds a template in the studio from three samples, analyses and saves it, and gives it DOCX and HWPX parts", async () => {
+    const { error } = await owner.client.rpc("create_org", { p_name: "판교 설계" });
+    if (error) throw new Error(error.message);
+    const sample = async (date: string) => ({
+      name: `점검_${date}.docx`,
+      mimeType: "application/vnd.openxmlformats-officedocument.wordprocessingml.document",
+      buffer: await Packer.toBuffer(new Document({ sections: [{ children: ["정기 점검 보고서", "1. 개요", "본 점검은 시설물의 정기 점검이다.", `점검 일자: ${date}`, `점검 결과: ${date} 이상 없음`].map((t) => new Paragraph(t)) }] })),
+    });
+
+    const studio = await signedIn(owner, projectPath + "/report");
+    await studio.getByRole("button", { name: "Report studio" }).click();
+    await studio.getByRole("heading", { name: "Report studio" }).waitFor();
+    const picker = studio.getByLabel("Organisation");
+    const create = studio.getByRole("button", { name: "Create a template" });
+    await create.or(picker).first().waitFor();
+    if (await picker.isVisible()) await picker.selectOption({ label: "판교 설계" });
+    await create.click();
+    await studio.getByPlaceholder("Template name (e.g. Detailed safety inspection)").fill("점검 보고");
+    await studio.getByRole("button", { name: "Create set" }).click();
+    const samples = studio.getByRole("region", { name: "Sample reports" });
+    for (const [n, date] of ["2026-01-05", "2026-02-02", "2026-03-02"].entries()) {
+      await samples.locator('input[type="file"]').setInputFiles(await sample(date));
+      await expect.poll(() => samples.getByRole("listitem").count()).toBe(n + 1);
+    }
+    await samples.getByRole("radio", { name: /점검_2026-01-05\.docx/ }).check();
+    await samples.getByRole("button", { name: "AI analysis" }).click();
+    const review = studio.getByRole("region", { name: "Review sections" });
+    await review.waitFor();
+    await review.getByRole("button", { name: "Save as version" }).click();
+    const card = studio.getByRole("heading", { name: "점검 보고 v1" });
+    await card.waitFor();
+
+    await studio.getByRole("button", { name: "Form files" }).click();
+    const parts = studio.getByRole("region", { name: "Form files" });
+    const addPart = async (name: string, file: string, badge: string) => {
+      await parts.getByPlaceholder("Part name (e.g. Cover)").fill(name);
+      await parts.getByRole("button", { name: "Add part" }).click();
+      const row = parts.getByRole("listitem").filter({ hasText: name });
+      await row.locator('input[type="file"]').setInputFiles(file);
+      await row.getByText(badge, { exact: true }).waitFor();
+    };
+    const docxPart = join(mkdtempSync(join(tmpdir(), "nv-road-")), "표지.docx");
+    writeFileSync(docxPart, (await sample("2026-04-06")).buffer);
+    await addPart("표지", docxPart, "DOCX");
+    await addPart("본문", resolve(repo, "engines/hwp/testdata/daily_report.hwpx"), "HWPX");
+    // The HWP bridge opens the HWPX part to look for photo boxes.
+    await parts.getByRole("button", { name: "Find photo boxes" }).click();
+    await parts.getByText("No photo boxes found.").or(parts.getByRole("button", { name: "Add chosen photo boxes" })).first().waitFor();
   });
 });
