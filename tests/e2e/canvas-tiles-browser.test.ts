@@ -38,7 +38,7 @@ function expectMatches(results: Outcome["results"], ratio: number): void {
 describe("markup tiles in Chromium", () => {
   it.each([1, 2])("compose what a fresh full paint shows after every kind of change, painted by the workers, at device ratio %i", async (ratio) => {
     const { results, fromWorkers, warnings } = await compare(ratio, "working");
-    expect(Object.keys(results)).toHaveLength(9);
+    expect(Object.keys(results)).toHaveLength(10);
     expectMatches(results, ratio);
     expect({ fromWorkers: fromWorkers > 0, warnings }).toEqual({ fromWorkers: true, warnings: 0 });
   });

@@ -8,7 +8,7 @@ import { FrameLayers } from "../../../web/editor/canvas/layers";
 import { newTileWorker } from "../../../web/editor/canvas/tilePool";
 import { tileSide } from "../../../web/editor/canvas/tiles";
 import type { ViewportState } from "../../../web/editor/canvas/view";
-import { createSymbolImageCache } from "../../../web/editor/painter/symbols";
+import { createSymbolImageCache, symbolImage, symbolOf, type SymbolImageCache } from "../../../web/editor/painter/symbols";
 import { DEFAULT_THEME } from "../../../web/editor/painter/theme";
 import type { Markup } from "../../../web/markups/markup";
 import { rectPoints, testMarkup } from "../../../web/markups/testMarkup";
@@ -44,10 +44,31 @@ function cases(ratio: number): Record<string, [Step, Step]> {
     "a markup added and one deleted": [before, { markups: [...base.filter((m) => m.id !== "ann_7"), mark("added", { type: "cloud", geometry: { type: "polygon", points: rectPoints(at(TILE_PX - 40), at(TILE_PX - 30), at(90), at(60)) } })], view }],
     "a layer hidden": [before, { markups: base.filter((_, i) => i % 5 !== 1), view }],
     "a markup brought to front": [before, { markups: [...base.filter((m) => m !== under), under], view }],
+    "a symbol stamp added": [before, { markups: [...base, ...symbolStamps(at, TILE_PX)], view }],
     "a zoom step": [before, { markups: base, view: { zoom: zoom * 1.2, panX: -300, panY: -210.5 } }],
     "a pan past the shown tiles": [before, { markups: base, view: { zoom, panX: -720, panY: -455 } }],
   };
 }
+
+/** A symbol stamp across a tile edge, drawn from the SVG on the page and from a bitmap in the workers. */
+function symbolStamps(at: (devicePx: number) => number, tilePx: number): Markup[] {
+  const svgBody = '<circle cx="50" cy="50" r="40" fill="none" stroke="currentColor" stroke-width="8"/><path d="M20 50 H80 M50 20 V80" stroke="currentColor" stroke-width="6"/>';
+  return [1.9].map((where, n) =>
+    testMarkup({ id: `stamp_${n}`, pageIndex: 0, type: "rect", label: "기둥", geometry: { type: "rect", points: rectPoints(at(tilePx * where), at(tilePx * 0.4), at(70), at(70)) }, payload: { kind: "ks-symbol", symbolId: "column", svgBody } }),
+  );
+}
+
+/** The symbol's image, loaded before any case paints it, as a fresh paint needs it at once. */
+async function loadedSymbols(): Promise<SymbolImageCache> {
+  const symbols = createSymbolImageCache();
+  const stamp = symbolOf(symbolStamps((px) => px, 256)[0]!)!;
+  await new Promise<void>((done) => {
+    if (symbolImage(symbols, stamp.key, stamp.svgBody, DEFAULT_THEME.paperInk, done)) done();
+  });
+  return symbols;
+}
+
+let symbols: SymbolImageCache;
 
 function frameOf(ctx: CanvasRenderingContext2D, layers: FrameLayers, step: Step, ratio: number): void {
   paintFrame(ctx, {
@@ -61,8 +82,9 @@ function frameOf(ctx: CanvasRenderingContext2D, layers: FrameLayers, step: Step,
     selectedIds: new Set(),
     participants: [],
     layers,
-    symbols: createSymbolImageCache(),
-    repaint: () => {},
+    symbols,
+    // A symbol bitmap reaching the workers repaints the tiles, as the canvas does.
+    repaint: () => layers.invalidateMarkups(),
   });
 }
 
@@ -103,6 +125,7 @@ async function compare(ratio: number, workers: "working" | "throwing", only?: re
     warn(...args);
   };
   ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
+  symbols ??= await loadedSymbols();
   const results: Record<string, CaseResult> = {};
   try {
     for (const [name, [before, after]] of Object.entries(cases(ratio))) {

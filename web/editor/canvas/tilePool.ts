@@ -6,7 +6,7 @@
 import type { Markup } from "../../markups/markup";
 import { markupLayerName } from "../../markups/takeoff";
 import type { MarkupLayerInput } from "../painter/layerPaint";
-import { symbolCacheKey, symbolImage, symbolOf, type SymbolImage } from "../painter/symbols";
+import { symbolCacheKey, symbolOf, symbolSvgUrl } from "../painter/symbols";
 import type { PaintTheme } from "../painter/theme";
 import { encodeJson, type FromWorker, type LayerColors, type MarkupDelta, type ToWorker } from "./tileWire";
 
@@ -15,6 +15,9 @@ export const poolSize = (cores = navigator.hardwareConcurrency || 2): number => 
 
 /** Tiles a worker is given before it has sent the last one back: one to paint, one waiting. */
 const PER_WORKER = 2;
+
+/** The side of a symbol's bitmap, device px: larger than a symbol is drawn at any usual zoom. */
+const SYMBOL_BITMAP_PX = 512;
 
 /** A tile's bitmap, or null when its worker failed and the page must paint it. */
 export type TileDone = (bitmap: ImageBitmap | null) => void;
@@ -44,7 +47,8 @@ export class TilePool {
   private colors: LayerColors = {};
   /** Symbol images the workers have, or that load for them. */
   private readonly symbolKeys = new Set<string>();
-  private readonly loading = new Map<string, SymbolImage>();
+  /** Symbol bitmaps being made: tiles wait for them rather than paint without. */
+  private making = 0;
   private warned = false;
   /** Something the workers paint changed (a font or a symbol arrived): every tile again. */
   onRepaint: () => void = () => {};
@@ -95,7 +99,7 @@ export class TilePool {
       newColors = true;
     }
     if (newColors) this.broadcast({ type: "style", theme: f.theme, layerColors: this.colors });
-    this.loadSymbols(fresh, f);
+    this.loadSymbols(fresh, f.theme.paperInk);
   }
 
   /** Asks for tile (i, j) of the level at `zoom`; the id cancels it. */
@@ -113,7 +117,7 @@ export class TilePool {
   }
 
   private pump(): void {
-    while (this.queue.length) {
+    while (this.queue.length && this.making === 0) {
       const member = this.members.reduce((a, b) => (b.busy.size < a.busy.size ? b : a));
       if (member.busy.size >= PER_WORKER) return;
       const request = this.queue.shift()!;
@@ -159,33 +163,34 @@ export class TilePool {
     });
   }
 
-  /** Symbol images load on the page, which alone can decode SVG; the workers get bitmaps. */
-  private loadSymbols(markups: readonly Markup[], f: MarkupLayerInput): void {
-    const ink = f.theme.paperInk;
+  /**
+   * Symbol images load on the page, which alone can decode SVG, sized so that a bitmap only
+   * ever shrinks where it is drawn; the workers get the bitmaps, and tiles wait for them.
+   */
+  private loadSymbols(markups: readonly Markup[], ink: string): void {
     for (const m of markups) {
       const symbol = symbolOf(m);
       if (!symbol) continue;
       const key = symbolCacheKey(symbol.key, ink);
       if (this.symbolKeys.has(key)) continue;
       this.symbolKeys.add(key);
-      const image = symbolImage(f.symbols, symbol.key, symbol.svgBody, ink, () => this.sendSymbol(key, f.symbols.get(key)!));
-      const pending = f.symbols.get(key);
-      if (image) this.sendSymbol(key, image);
-      else if (pending) this.loading.set(key, pending);
+      this.making++;
+      const image = new Image();
+      image.src = symbolSvgUrl(symbol.svgBody, ink, SYMBOL_BITMAP_PX);
+      void image
+        .decode()
+        .then(() => createImageBitmap(image))
+        .then((bitmap) => {
+          this.broadcast({ type: "symbol", key, image: bitmap });
+          // Tiles already painted went without it.
+          this.onRepaint();
+        })
+        // A symbol that does not load is left out, as on the page.
+        .catch(() => {})
+        .finally(() => {
+          this.making--;
+          this.pump();
+        });
     }
-    // An image another paint started loading has no callback of ours.
-    for (const [key, image] of this.loading) if (!("complete" in image) || (image.complete && image.naturalWidth > 0)) this.sendSymbol(key, image);
-  }
-
-  private sendSymbol(key: string, image: SymbolImage | undefined): void {
-    if (!image) return;
-    this.loading.delete(key);
-    void createImageBitmap(image).then(
-      (bitmap) => {
-        this.broadcast({ type: "symbol", key, image: bitmap });
-        this.onRepaint();
-      },
-      () => {},
-    );
   }
 }

@@ -111,7 +111,11 @@ function paintOne(pen: Pen, m: Markup, input: MarkupPaintInput): void {
     pen.join("rect");
     ctx.strokeRect(box.x, box.y, box.width, box.height);
     const image = symbolImage(input.symbols, symbol.key, symbol.svgBody, theme.paperInk, input.repaint);
-    if (image) ctx.drawImage(image, box.x, box.y, box.width, box.height);
+    if (!image) return;
+    // A worker draws the symbol from a larger bitmap: shrinking it well keeps it as the SVG draws.
+    ctx.imageSmoothingQuality = "high";
+    ctx.drawImage(image, box.x, box.y, box.width, box.height);
+    ctx.imageSmoothingQuality = "low";
     return;
   }
 

@@ -18,8 +18,10 @@ export function createSymbolImageCache(): SymbolImageCache {
   return new Map();
 }
 
-export function symbolSvgUrl(svgBody: string, ink: string): string {
-  const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100" style="color:${ink}">${svgBody}</svg>`;
+/** `side`: a size of its own (px), for a bitmap made from it; without, the image is drawn as a vector. */
+export function symbolSvgUrl(svgBody: string, ink: string, side?: number): string {
+  const size = side ? ` width="${side}" height="${side}"` : "";
+  const svg = `<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 100 100"${size} style="color:${ink}">${svgBody}</svg>`;
   return `data:image/svg+xml;utf8,${encodeURIComponent(svg)}`;
 }
 
