@@ -207,6 +207,15 @@ describe("the editor's AI tools on a drawn plan in Chromium", () => {
     await card.waitFor({ timeout: 90_000 });
     const measured = squareMetres(await card.innerText());
     expect(Math.abs(measured / centreAreaSqm(LIVING) - 1)).toBeLessThan(0.02);
+    // Its outline corrected on the canvas: the value follows, and the card stays open.
+    await card.getByRole("button", { name: "Edit vertices" }).click();
+    const cardCorner = await at(room.x1, room.y1);
+    await page.mouse.move(cardCorner.x, cardCorner.y);
+    await page.mouse.down();
+    await page.mouse.move(cardCorner.x - 40, cardCorner.y, { steps: 4 });
+    await page.mouse.up();
+    await card.getByText("Edited").waitFor();
+    expect(squareMetres(await card.innerText())).toBeLessThan(measured - 1);
     await card.getByRole("button", { name: "Accept" }).click();
     await waitForStatus(page, "Saved the AI measurement as a markup");
     await card.waitFor({ state: "detached" });

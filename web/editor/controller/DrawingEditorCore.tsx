@@ -520,7 +520,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           readOnly={readOnly}
           ready={ready}
           canOpen={canOpen}
-          canUndo={canUndo}
+          canUndo={canUndo || ai.editingOutline}
           canRedo={canRedo}
           savingNow={savingNow}
           helpOpen={helpOpen}
