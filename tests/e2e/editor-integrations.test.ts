@@ -214,7 +214,7 @@ describe("the editor's AI tools on a drawn plan in Chromium", () => {
     await page.mouse.down();
     await page.mouse.move(cardCorner.x - 40, cardCorner.y, { steps: 4 });
     await page.mouse.up();
-    await card.getByText("Edited").waitFor();
+    await card.getByText("Edited", { exact: true }).waitFor();
     expect(squareMetres(await card.innerText())).toBeLessThan(measured - 1);
     await card.getByRole("button", { name: "Accept" }).click();
     await waitForStatus(page, "Saved the AI measurement as a markup");
