@@ -1,5 +1,6 @@
 // The survey pins drawn over the page: arrow, reverse arrow or hatch from the numbered
 // balloon, the balloon in the chosen shape with its halo, and the selection ring.
+import { hatchLines } from "./geometry";
 import type { PinShape } from "./prefs";
 import type { NormPoint, SurveyPin } from "./model";
 
@@ -48,15 +49,9 @@ function balloonEdge(b: NormPoint, a: NormPoint, r: number): NormPoint {
 }
 
 function Hatch({ box, colour }: { box: { x: number; y: number; w: number; h: number }; colour: string }) {
-  const lines = [];
-  // Diagonals 6 px apart, clipped to the rectangle.
-  for (let k = HATCH_GAP_PX; k < box.w + box.h; k += HATCH_GAP_PX) {
-    const x0 = box.x + Math.max(0, k - box.h);
-    const y0 = box.y + Math.min(k, box.h);
-    const x1 = box.x + Math.min(k, box.w);
-    const y1 = box.y + Math.max(0, k - box.w);
-    lines.push(<line key={k} x1={x0} y1={y0} x2={x1} y2={y1} stroke={colour} strokeWidth={0.8} />);
-  }
+  const lines = hatchLines(box.x, box.y, box.x + box.w, box.y + box.h, HATCH_GAP_PX).map(({ from, to }, k) => (
+    <line key={k} x1={from.x} y1={from.y} x2={to.x} y2={to.y} stroke={colour} strokeWidth={0.8} />
+  ));
   return (
     <g data-hatch="">
       <rect x={box.x} y={box.y} width={box.w} height={box.h} fill="none" stroke={colour} strokeWidth={2} />

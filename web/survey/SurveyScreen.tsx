@@ -24,6 +24,7 @@ import { ListDialog } from "./ListDialog";
 import { EntryPhotos } from "./EntryPhotos";
 import { LOCAL_PHOTO, mergeServerEntries, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
 import { SurveyFields } from "./SurveyFields";
+import { PIN_MARKS } from "./geometry";
 import { uploadedPhotoId } from "./photoPath";
 import type { WallDirection } from "./wallProbe";
 import "./survey.css";
@@ -538,7 +539,7 @@ export function SurveyScreen(props: SurveyScreenProps) {
                   {t.tone[tone]}
                 </button>
               ))}
-              {(["arrow", "reverse", "hatch"] as const).map((mark) => (
+              {PIN_MARKS.map((mark) => (
                 <button key={mark} type="button" disabled={!markable} aria-pressed={(current.pin?.mark ?? "arrow") === mark} onClick={() => setMark(mark)}>
                   {t.mark[mark]}
                 </button>
