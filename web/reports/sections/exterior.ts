@@ -5,7 +5,7 @@ import { fail } from "../../core/backend/answers";
 import { readAllPages } from "../../core/backend/pages";
 import { normalizePhotoFocus, type PhotoFocus } from "../../markups/photoFocus";
 import { floorLabelKo, parseFloorCodes } from "../../projects/floors";
-import { normaliseHatch } from "../../survey/model";
+import { normalizeHatchRect } from "../../survey/geometry";
 import { isExteriorSurveyLog, loadSurveySheetLinks, scopeToSurveyRound, sheetsOfSurveyRound, type RoundKey } from "../../survey/rounds";
 import { orderSurveyAreas } from "../forms/surveyAreas";
 import { isUnitPoint } from "./inspections";
@@ -69,7 +69,7 @@ export function damageRecord(entry: Entry, keepPin: boolean): DamageRecord {
   const raw = pin?.raw ?? {};
   const isNew = raw.tone === "new";
   const ownNote = text(values.note) || text(entry.note);
-  const hatch = raw.mark === "hatch" && isObject(raw.hatch) ? normaliseHatch(raw.hatch as never) : null;
+  const hatch = raw.mark === "hatch" && isObject(raw.hatch) ? normalizeHatchRect(raw.hatch) : null;
   const photo = Array.isArray(entry.photos) && isObject(entry.photos[0]) ? entry.photos[0] : null;
   return {
     no: text(entry.no),
