@@ -2,7 +2,7 @@
 // inspection tables, the exterior survey's areas, the issue photo album and the set key rule.
 import { describe, expect, it, vi } from "vitest";
 import { exteriorSetKey } from "../service";
-import { exteriorSurveyFrom, type SurveyLogRow } from "./exterior";
+import { damageRecord, exteriorSurveyFrom, type SurveyLogRow } from "./exterior";
 import { inspectionTablesFrom, type FieldDefRow, type FieldSetRow } from "./inspections";
 import { buildIssuePhotoAlbum } from "./issueAlbum";
 import { buildNetMaps } from "./survey";
@@ -81,6 +81,13 @@ describe("the exterior survey", () => {
     expect(fourth).toMatchObject({ extent: "full_area", pin: null });
     expect(out.zones[0]!.records[0]).toMatchObject({ photoPath: "p/1.jpg", photoFocus: { x: 0.5, y: 0.5, r: 0.7 } });
     expect(buildNetMaps(out.zones).map((m) => m.title)).toEqual(["지하1층 수직부재 결함조사", "지상1층 수직부재 결함조사"]);
+  });
+
+  it("keeps a hatch only when all four corners are numbers", () => {
+    const record = (hatch: unknown) => damageRecord({ no: "1", values: {}, pin: pin(0.5, 0, { mark: "hatch", hatch }) } as never, true).pin;
+    expect(record({ x0: 0.1, y0: 0.1, x1: 0.3 })).toEqual({ anchor: { x: 0.5, y: 0.5 }, balloon: { x: 0.5, y: 0.4 }, mark: "reverse" });
+    expect(record({ x0: 0.1, y0: 0.1, x1: 0.3, y1: "0.4" })?.hatch).toBeUndefined();
+    expect(record({ x0: 0.1, y0: 0.1, x1: 0.3, y1: 0.4 })?.hatch).toEqual({ x0: 0.1, y0: 0.1, x1: 0.3, y1: 0.4 });
   });
 
   it("reads another field set only when asked for it", () => {
