@@ -9,6 +9,7 @@ import { pdfText } from "../../web/documents/testPdf";
 import { FIXTURE_PASSWORD, createProject, signedUp, type MarkupPerson } from "../contract/markups-fixture";
 import { convertWithLibreOffice } from "../support/libreoffice";
 import { repo, startAppRoad, type AppRoad, type VisitorPlace } from "../support/app-road";
+import { hp, hsection, htable, hwpxPackage, PNG_1x1 } from "../../web/reports/fill/testPackages";
 
 // Daily logs and safety inspections in Chromium at half past midnight in Korea, when the UTC
 // date is still yesterday: a log made now is dated today; it takes rows and typed weather when
@@ -178,6 +179,47 @@ describe("site forms at 00:30 in Korea", () => {
     expect(bundle.suggestedFilename()).toBe("현장 보고_제출본[초안].pdf");
     await page.getByRole("button", { name: "Original form" }).click();
     await page.getByText("This template has no form master.").waitFor();
+
+    // Given a form part, the document pane shows it filled, with the section's place
+    // highlighted; a paragraph outside the sections is edited and an image pasted into the
+    // form's picture box, both kept in the report.
+    const templateId = (version.data as { id: string }).id;
+    const part = await owner.client.from("report_template_parts").insert({ template_id: templateId, name: "본문", ord: 1 }).select("id").single();
+    if (part.error) throw new Error(part.error.message);
+    const partId = (part.data as { id: string }).id;
+    const formFile = hwpxPackage(hsection(hp("현장 보고서") + hp("특기사항: 작성 예시") + hp("작성 부서 공무팀") + htable([["[pic]", "현장 사진"]])));
+    const partPath = `${orgId}/tplpart_${partId}__form.hwpx`;
+    const stored = await owner.client.storage.from("drawings").upload(partPath, formFile, { contentType: "application/octet-stream" });
+    if (stored.error) throw new Error(stored.error.message);
+    const placed = await owner.client.from("report_template_parts").update({ storage_path: partPath, file_name: "본문.hwpx", file_size: formFile.length, format: "hwpx" }).eq("id", partId);
+    if (placed.error) throw new Error(placed.error.message);
+    // As the studio's review would have it: the section's sample passage, found in this part.
+    await road.server.sql(`update public.report_templates set sections = (select jsonb_agg(case when s->>'title' = '특기사항'
+      then s || jsonb_build_object('excerpt', '특기사항: 작성 예시', 'partId', '${partId}') else s end) from jsonb_array_elements(sections) s) where id = '${templateId}'`);
+    const reportData = async () => {
+      const row = await writer.client.from("project_reports").select("data").eq("template_id", templateId).single();
+      return (row.data as { data: { paraEdits?: Record<string, Record<string, { text: string; orig: string }>>; imageEdits?: Record<string, Record<string, unknown>> } }).data;
+    };
+    await page.reload();
+    await page.getByRole("button", { name: /현장 보고/ }).click();
+    const pane = page.locator(".nv-docpane");
+    await pane.getByRole("status").filter({ hasText: "1 section applied" }).waitFor();
+    await pane.getByRole("button", { name: "특기사항" }).click();
+    await pane.getByRole("button", { name: "Show all pages" }).click();
+    // The third line of the page, at the pane's starting zoom of 135 %.
+    await pane.getByRole("figure").first().click({ position: { x: 130 * 1.35, y: 181 * 1.35 } });
+    const freeEdit = pane.getByRole("group", { name: "Edit paragraph" });
+    await expect.poll(() => freeEdit.getByRole("textbox").inputValue()).toBe("작성 부서 공무팀");
+    await freeEdit.getByRole("textbox").fill("작성 부서 공사팀");
+    await freeEdit.getByRole("button", { name: "Save", exact: true }).click();
+    await expect.poll(async () => Object.values((await reportData()).paraEdits?.[partId] ?? {})).toEqual([{ orig: "작성 부서 공무팀", text: "작성 부서 공사팀" }]);
+    await pane.getByRole("button", { name: "Click, drop or paste an image." }).evaluate((slot, png) => {
+      const data = new DataTransfer();
+      data.items.add(new File([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))], "photo.png", { type: "image/png" }));
+      slot.dispatchEvent(new ClipboardEvent("paste", { clipboardData: data, bubbles: true, cancelable: true }));
+    }, Buffer.from(PNG_1x1).toString("base64"));
+    await expect.poll(async () => Object.keys((await reportData()).imageEdits?.[partId] ?? {})).toEqual(["0:3:0:0.0.0"]);
+    await page.getByRole("navigation", { name: "Sections" }).getByRole("button", { name: /공사명/ }).click();
     const publish = page.getByRole("button", { name: "Publish", exact: true });
     await expect.poll(() => publish.isDisabled()).toBe(true);
     await page.getByRole("button", { name: "Confirm", exact: true }).click();

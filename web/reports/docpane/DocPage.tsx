@@ -70,7 +70,6 @@ export function DocPage({ page, doc, image, size, scale, locations, focused, edi
               key={loc.title}
               type="button"
               title={loc.title}
-              aria-label={loc.title}
               aria-pressed={loc.title === focused}
               className={`nv-docpane__hl nv-docpane__hl--${highlightTone(loc.state, loc.kind)}${loc.title === focused ? " nv-docpane__hl--focused" : ""}`}
               style={place(box, scale)}
@@ -78,7 +77,9 @@ export function DocPage({ page, doc, image, size, scale, locations, focused, edi
                 event.stopPropagation();
                 onSection(loc.title);
               }}
-            />
+            >
+              <span className="nv-sr-only">{loc.title}</span>
+            </button>
           ))}
           {slots.map((slot, i) => (
             <button

@@ -13,6 +13,7 @@ import type { TemplateReportData } from "../sections/types";
 import { saveReportData, saveReportImageEdit, type ProjectReport } from "../service";
 import type { TemplatePart, TemplateSection } from "../templates/types";
 import { ZOOM, zoomBy } from "./highlights";
+import { filledRevision } from "./locations";
 import type { OpenedPart } from "./openPart";
 import { DocPage } from "./DocPage";
 import { paragraphKey } from "./paraEdits";
@@ -34,12 +35,6 @@ export interface ReportDocPaneProps {
 
 type FreeEdit = { key: string; sec: number; para: number; orig: string; text: string };
 
-const hash = (text: string): string => {
-  let h = 0;
-  for (let i = 0; i < text.length; i++) h = (Math.imul(31, h) + text.charCodeAt(i)) | 0;
-  return (h >>> 0).toString(36);
-};
-
 export function ReportDocPane({ client, report, parts, sections, partId, onPart, focused, onFocus, writable, onChanged }: ReportDocPaneProps) {
   const l = useDictionary().report;
   const toast = useToast();
@@ -54,7 +49,7 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
   const part = parts.find((p) => p.id === partId) ?? null;
   const data = report.data as unknown as TemplateReportData;
   // Rebuilt when what is written into the form changes, not for edits the pane applies itself.
-  const revision = useMemo(() => hash(JSON.stringify(data.filled ?? [])), [data.filled]);
+  const revision = useMemo(() => filledRevision(data.filled), [data.filled]);
   const previewable = part?.format === "hwp" || part?.format === "hwpx";
 
   useEffect(() => {

@@ -58,26 +58,30 @@ describe("the sections a part shows", () => {
       { title: "1. 개요", state: "draft", passage: "본 공사는 지하 2층 지상 10층", value: "첫 줄 입니다" },
       { title: "2. 사진", state: "confirmed", passage: "현장 사진첩", value: "가. 현장 사진" },
     ]);
-    expect(paneTargets([template("A", "가나다라")], [filled("A", "")], "any")).toEqual([{ title: "A", state: "empty", passage: "가나다라", value: "" }]);
+    expect(paneTargets([template("A", "가나다라", "p1"), template("B", "마바사아")], [filled("A", ""), filled("B", "값")], "p1")).toEqual([
+      { title: "A", state: "empty", passage: "가나다라", value: "" },
+    ]);
   });
 
   it("finds a filled section by its written value, a kept label by its short value, and counts the rest", () => {
-    const doc = fakeDoc(["1. 개요", "금주 공정은 계획 대비 95%입니다", "공사명: 노르베인 신축", "특기사항: 해당 없음 (작성 예시)", "끝"], [0, 0, 1, 1, 2]);
+    const doc = fakeDoc(["1. 개요", "금주 공정은 계획 대비 95%입니다", "공사명: 노르베인 신축", "특기사항: 해당 없음 (작성 예시)", "이상 없음"], [0, 0, 1, 1, 2]);
     const targets = [
       { title: "개요", state: "draft" as const, passage: "본 공사는 지하 2층 지상 10층 규모로", value: "금주 공정은 계획 대비 95%입니다" },
       { title: "공사명", state: "confirmed" as const, passage: "공사명: 미정", value: "노르베인 신축" },
       { title: "특기", state: "empty" as const, passage: "특기사항: 해당 없음 (작성 예시)", value: "해당 없음" },
       { title: "빠진 곳", state: "draft" as const, passage: "존재하지 않는 문단입니다", value: "없는 값입니다 여덟" },
+      { title: "짧은 값", state: "draft" as const, passage: "지워진 예시 문단입니다", value: "이상 없음" },
     ];
     const filledView = locateTargets(doc, listParagraphs(doc), targets, true);
     expect(filledView.located.map(({ title, sec, para, page, kind, written }) => ({ title, sec, para, page, kind, written }))).toEqual([
       { title: "개요", sec: 0, para: 1, page: 0, kind: "exact", written: true },
       { title: "공사명", sec: 0, para: 2, page: 1, kind: "label", written: true },
       { title: "특기", sec: 0, para: 3, page: 1, kind: "exact", written: false },
+      { title: "짧은 값", sec: 0, para: 4, page: 2, kind: "exact", written: true },
     ]);
-    expect(filledView).toMatchObject({ notFound: ["빠진 곳"], applied: 2, skipped: 1 });
+    expect(filledView).toMatchObject({ notFound: ["빠진 곳"], applied: 3, skipped: 1 });
     const blank = locateTargets(doc, listParagraphs(doc), targets, false);
-    expect(blank).toMatchObject({ notFound: ["개요", "빠진 곳"], applied: 0, skipped: 0 });
+    expect(blank).toMatchObject({ notFound: ["개요", "빠진 곳", "짧은 값"], applied: 0, skipped: 0 });
     expect(blank.located.every((loc) => !loc.written)).toBe(true);
   });
 });

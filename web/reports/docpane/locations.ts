@@ -33,13 +33,20 @@ export interface PaneLocations {
 
 const VALUE_ANCHOR_MIN = 8;
 
-/** The sections placed in this part (every section when none names a part), that have a passage and were filled. */
+/** A short fingerprint of what is written into the forms: the filled sections. */
+export function filledRevision(filled: unknown): string {
+  const text = JSON.stringify(filled ?? []);
+  let h = 0;
+  for (let i = 0; i < text.length; i++) h = (Math.imul(31, h) + text.charCodeAt(i)) | 0;
+  return (h >>> 0).toString(36);
+}
+
+/** The sections placed in this part, as the office export writes them: with a passage, and filled. */
 export function paneTargets(sections: readonly TemplateSection[], filled: readonly FilledSection[], partId: string): PaneTarget[] {
-  const anyPlaced = sections.some((s) => s.partId);
   return sections.flatMap((section) => {
     const passage = section.excerpt?.trim();
     const f = filled.find((s) => s.title === section.title);
-    if (section.kind === "fixed" || !passage || !f || (anyPlaced && section.partId !== partId)) return [];
+    if (section.kind === "fixed" || !passage || !f || section.partId !== partId) return [];
     const text = passage.endsWith("사진첩") && f.anchorText ? f.anchorText : f.text;
     const value = collapse(text.split(/\r?\n/).find((line) => line.trim()) ?? "").slice(0, 80);
     return [{ title: section.title, state: sectionState(f), passage, value }];
@@ -54,8 +61,10 @@ export function locateTargets(
 ): PaneLocations {
   const out: PaneLocations = { located: [], notFound: [], applied: 0, skipped: 0 };
   for (const target of targets) {
-    const byValue =
-      filledView && target.value.length >= VALUE_ANCHOR_MIN ? paragraphs.find((p) => matchesAnchor(p.text, target.value)) : undefined;
+    // A short value is only trusted as a whole paragraph.
+    const byValue = !filledView || target.value.length < 2
+      ? undefined
+      : paragraphs.find((p) => (target.value.length >= VALUE_ANCHOR_MIN ? matchesAnchor(p.text, target.value) : p.text === target.value));
     const found = byValue ? { paragraph: byValue, kind: "exact" as const } : locatePassage(paragraphs, target.passage);
     if (!found) {
       out.notFound.push(target.title);

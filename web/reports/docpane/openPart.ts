@@ -13,7 +13,7 @@ import type { TemplateReportData } from "../sections/types";
 import type { ProjectReport } from "../service";
 import { downloadTemplatePartFile } from "../templates/service";
 import type { TemplatePart, TemplateSection } from "../templates/types";
-import { locateTargets, paneTargets, type PaneLocations } from "./locations";
+import { filledRevision, locateTargets, paneTargets, type PaneLocations } from "./locations";
 import { applyPaneParagraphEdits } from "./paraEdits";
 
 export const LARGE_FILE_BYTES = 10 * 1024 * 1024;
@@ -41,7 +41,8 @@ const merged = new Map<string, Promise<OfficeExport>>();
 
 /** The office export of this report revision, shared by every part the pane opens. */
 function mergedExport(client: SupabaseClient, report: ProjectReport, labels: ReportLabels): Promise<OfficeExport> {
-  const key = `${report.id}@${report.updated_at}`;
+  // The editor hands on its own saves without a new revision stamp.
+  const key = `${report.id}@${report.updated_at}#${filledRevision((report.data as unknown as TemplateReportData).filled)}`;
   let pending = merged.get(key);
   if (!pending) {
     for (const old of merged.keys()) if (old.startsWith(`${report.id}@`)) merged.delete(old);
