@@ -1,5 +1,5 @@
 // HWP engine benchmark: a 300-page HWP opened, laid out and its text read in the WebAssembly
-// build against the native build (target at most 2×), and the open against reading the
+// build against the native build (target at most 1.5×), and the open against reading the
 // same bytes from disk (a floor). Prints ratios; exits 1 when a target is missed.
 import { execFileSync } from "node:child_process";
 import { readFileSync } from "node:fs";
@@ -36,7 +36,7 @@ if (result !== native.result) throw new Error(`WebAssembly read ${result}, nativ
 const readMs = await bestMs(5, () => readFileSync(bookPath));
 
 const ratio = wasmMs / native.ms;
-report("hwp 300 pages: WebAssembly vs native", ratio, "≤ 2", ratio <= 2,
+report("hwp 300 pages: WebAssembly vs native", ratio, "≤ 1.5", ratio <= 1.5,
   `wasm ${wasmMs.toFixed(1)} ms, native ${native.ms.toFixed(1)} ms, ${native.pages} pages, ${bytes.length} bytes`);
 const floor = wasmMs / readMs;
 report("hwp 300 pages: open vs reading the bytes", floor, "≥ 1 (floor)", floor >= 1,

@@ -1,6 +1,6 @@
 #pragma once
-// Raw deflate, as both HWP streams and ZIP entries carry it. The implementation is chosen at
-// link time: zlib in the native build, the page's inflater in the WebAssembly build.
+// Raw deflate, as both HWP streams and ZIP entries carry it: zlib in both builds (the
+// system's natively, compiled into the module in WebAssembly).
 #include <string>
 
 #include "bytes.hpp"

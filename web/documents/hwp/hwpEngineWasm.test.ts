@@ -2,6 +2,8 @@
 // filled and exported both ways, a photo sheet's slots filled, damaged files refused.
 import { readFileSync } from "node:fs";
 import { resolve } from "node:path";
+import { crc32, deflateRawSync, inflateRawSync } from "node:zlib";
+import { unzipSync } from "fflate";
 import { describe, expect, it } from "vitest";
 import { openHwpDocument, type HwpDocument } from "./hwpBridge";
 import { loadWasmHwpEngine } from "./hwpEngineWasm";
@@ -16,6 +18,49 @@ async function withDocument<T>(bytes: Uint8Array, use: (doc: HwpDocument) => T |
   } finally {
     doc.free();
   }
+}
+
+
+interface ZipPart {
+  name: string;
+  data: Uint8Array;
+  // The entry's deflated bytes as stored (stored uncompressed when absent).
+  packed?: Uint8Array;
+  // The uncompressed size the headers claim (the data's own by default).
+  claimedSize?: number;
+}
+
+// A ZIP whose entries carry whatever deflated bytes a case needs, damaged ones included.
+function zipOf(parts: readonly ZipPart[]): Uint8Array {
+  const chunks: Buffer[] = [];
+  const directory: Buffer[] = [];
+  let offset = 0;
+  for (const part of parts) {
+    const name = Buffer.from(part.name);
+    const body = part.packed ?? part.data;
+    const shared = Buffer.alloc(26);
+    shared.writeUInt16LE(20, 0);
+    shared.writeUInt16LE(part.packed ? 8 : 0, 4);
+    shared.writeUInt16LE(0x21, 8);
+    shared.writeUInt32LE(crc32(part.data), 10);
+    shared.writeUInt32LE(body.length, 14);
+    shared.writeUInt32LE(part.claimedSize ?? part.data.length, 18);
+    shared.writeUInt16LE(name.length, 22);
+    const local = Buffer.concat([Buffer.from([0x50, 0x4b, 3, 4]), shared, name, body]);
+    const tail = Buffer.alloc(16);
+    tail.writeUInt32LE(offset, 12);
+    directory.push(Buffer.concat([Buffer.from([0x50, 0x4b, 1, 2, 20, 0]), shared, tail.subarray(2), name]));
+    chunks.push(local);
+    offset += local.length;
+  }
+  const dir = Buffer.concat(directory);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(parts.length, 8);
+  end.writeUInt16LE(parts.length, 10);
+  end.writeUInt32LE(dir.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return new Uint8Array(Buffer.concat([...chunks, dir, end]));
 }
 
 const labelTable = (doc: HwpDocument) => doc.pageTables(0)[0]!;
@@ -86,6 +131,29 @@ describe("HWP engine in WebAssembly", () => {
       expect(doc.paraText(1, 1)).toBe("두 번째 구역");
       expect(doc.pageOfPara(1, 1)).toBe(doc.pageCount - 1);
     });
+  });
+
+  it("inflates inside the module as zlib does, and refuses the streams zlib refuses", async () => {
+    const entries = Object.entries(unzipSync(fixture("daily_report.hwpx")));
+    const section = entries.find(([name]) => name === "Contents/section0.xml")![1];
+    const packed = deflateRawSync(section);
+    const withSection = (changed: Partial<ZipPart>) =>
+      zipOf(entries.map(([name, data]) =>
+        name === "mimetype" ? { name, data }
+          : name === "Contents/section0.xml" ? { name, data, packed, ...changed }
+          : { name, data, packed: deflateRawSync(data) }));
+    await withDocument(withSection({}), (doc) => expect(doc.paraText(0, 1)).toBe("공 사 일 보"));
+    const cases = [
+      { name: "truncated", changed: { packed: packed.subarray(0, packed.length >> 1) }, error: "compressed stream is truncated" },
+      // The first block's type is the reserved one.
+      { name: "damaged", changed: { packed: Uint8Array.of(0x07, ...packed.subarray(1)) }, error: "compressed stream is damaged" },
+      { name: "larger than it claims", changed: { claimedSize: 100 }, error: "compressed stream expands past its limit" },
+    ];
+    for (const c of cases) {
+      const stream = c.changed.packed ?? packed;
+      expect(() => inflateRawSync(stream, { maxOutputLength: c.changed.claimedSize ?? 1 << 20 }), c.name).toThrow();
+      await expect(openHwpDocument(withSection(c.changed)), c.name).rejects.toThrow(c.error);
+    }
   });
 
   it("refuses damaged files with the engine's message", async () => {

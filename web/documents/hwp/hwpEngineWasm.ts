@@ -1,6 +1,5 @@
 // The HWP engine's WebAssembly build. Its C interface returns results through one output
-// slot, read right after each call; compression is served from here with fflate.
-import { Deflate, Inflate } from "fflate";
+// slot, read right after each call; compression is zlib inside the module.
 import { wasmBytes } from "../wasmBytes";
 import type { HwpEngine, ParaPath } from "./engine";
 
@@ -35,57 +34,6 @@ interface HwpExports {
 const wasmUrl = new URL("../../../build/wasm/norvane-hwp.wasm", import.meta.url);
 const WASM_FROM_HERE = "../../../build/wasm/norvane-hwp.wasm";
 
-// Input goes to the inflater in small slices, so a stream that expands without bound is
-// stopped at its cap instead of filling memory first.
-const INFLATE_SLICE = 16 * 1024;
-
-function inflateCapped(input: Uint8Array, cap: number): Uint8Array | "damaged" | "too large" {
-  const chunks: Uint8Array[] = [];
-  let total = 0;
-  let ended = false;
-  let tooLarge = false;
-  const inflater = new Inflate((chunk, final) => {
-    total += chunk.length;
-    if (total > cap) tooLarge = true;
-    else chunks.push(chunk);
-    if (final) ended = true;
-  });
-  try {
-    for (let at = 0; at < input.length && !tooLarge; at += INFLATE_SLICE) {
-      inflater.push(input.subarray(at, at + INFLATE_SLICE), at + INFLATE_SLICE >= input.length);
-    }
-    if (input.length === 0) inflater.push(input, true);
-  } catch {
-    return "damaged";
-  }
-  if (tooLarge) return "too large";
-  if (!ended) return "damaged";
-  return concat(chunks, total);
-}
-
-function deflateRaw(input: Uint8Array): Uint8Array {
-  const chunks: Uint8Array[] = [];
-  let total = 0;
-  const deflater = new Deflate((chunk) => {
-    chunks.push(chunk);
-    total += chunk.length;
-  });
-  deflater.push(input, true);
-  return concat(chunks, total);
-}
-
-function concat(chunks: Uint8Array[], total: number): Uint8Array {
-  if (chunks.length === 1) return chunks[0]!;
-  const out = new Uint8Array(total);
-  let at = 0;
-  for (const chunk of chunks) {
-    out.set(chunk, at);
-    at += chunk.length;
-  }
-  return out;
-}
-
-let pending: Uint8Array = new Uint8Array(0);
 let exports!: HwpExports;
 let instantiated = false;
 
@@ -98,21 +46,6 @@ async function instantiate(source: () => Promise<BufferSource>): Promise<HwpExpo
   const imports = {
     env: {
       emscripten_notify_memory_growth: () => {},
-      nv_host_inflate: (pointer: number, length: number, cap: number): number => {
-        const result = inflateCapped(heap().slice(pointer, pointer + length), cap);
-        if (result === "damaged") return -1;
-        if (result === "too large") return -2;
-        pending = result;
-        return result.length;
-      },
-      nv_host_deflate: (pointer: number, length: number): number => {
-        pending = deflateRaw(heap().slice(pointer, pointer + length));
-        return pending.length;
-      },
-      nv_host_take: (pointer: number): void => {
-        heap().set(pending, pointer);
-        pending = new Uint8Array(0);
-      },
     },
     wasi_snapshot_preview1: {
       proc_exit: (code: number) => {
