@@ -1,5 +1,5 @@
-// Tile workers for the markup layer: each holds the page's markups (a snapshot per markups
-// array it cannot be told as a change, else the change), the theme and the layer colours as
+// Tile workers for the markup layer: each holds the page's markups (a snapshot at first, then
+// each markups array as a change of the last), the theme and the layer colours as
 // values, and symbol images as bitmaps, and paints the tiles asked for. The page keeps the
 // queue, so a tile no longer wanted is dropped before a worker spends time on it. A tile a
 // worker fails to paint is handed back as failed, for the page to paint.
@@ -8,7 +8,7 @@ import { markupLayerName } from "../../markups/takeoff";
 import type { MarkupLayerInput } from "../painter/layerPaint";
 import { symbolCacheKey, symbolOf, symbolSvgUrl } from "../painter/symbols";
 import type { PaintTheme } from "../painter/theme";
-import { encodeJson, type FromWorker, type LayerColors, type MarkupDelta, type ToWorker } from "./tileWire";
+import { diffMarkups, encodeJson, type FromWorker, type LayerColors, type MarkupDelta, type ToWorker } from "./tileWire";
 
 /** One worker a core up to 4, leaving a core to the page. */
 export const poolSize = (cores = navigator.hardwareConcurrency || 2): number => Math.min(4, Math.max(1, cores - 1));
@@ -73,16 +73,21 @@ export class TilePool {
   }
 
   /**
-   * Brings the workers to `f`'s markups, theme and layer colours; `delta` tells the change
-   * from the markups of the last call, when it can be told.
+   * Brings the workers to `f`'s markups, theme and layer colours; `known` is the delta to
+   * them from the markups of `from`, when the caller has it.
    */
-  sync(f: MarkupLayerInput, delta: MarkupDelta | null): void {
+  sync(f: MarkupLayerInput, known: { from: readonly Markup[]; delta: MarkupDelta } | null): void {
     const restyled = f.theme !== this.theme || f.layerColorOf !== this.colorOf;
-    if (f.markups !== this.sent) {
-      if (delta && this.sent && !restyled) this.broadcast({ type: "delta", bytes: encodeJson(delta) }, true);
-      else this.broadcast({ type: "snapshot", bytes: encodeJson(f.markups) }, true);
+    const before = this.sent;
+    let added: readonly Markup[] = [];
+    if (f.markups !== before) {
+      const delta = !before ? null : known?.from === before ? known.delta : diffMarkups(before, f.markups).delta;
+      if (delta) {
+        this.broadcast({ type: "delta", order: delta.order.buffer as ArrayBuffer, bytes: encodeJson(delta.added) });
+        added = delta.added;
+      } else this.broadcast({ type: "snapshot", bytes: encodeJson(f.markups) });
     }
-    const fresh = restyled || !this.sent ? f.markups : f.markups === this.sent ? [] : delta ? [...delta.replaced, ...delta.inserted.map(([, m]) => m)] : f.markups;
+    const fresh = restyled || !before ? f.markups : added;
     if (restyled) {
       this.theme = f.theme;
       this.colorOf = f.layerColorOf;
@@ -154,12 +159,18 @@ export class TilePool {
     console.warn("A tile worker failed; its tiles are painted on the page instead:", why);
   }
 
-  private broadcast(message: ToWorker, transferBytes = false): void {
+  private broadcast(message: ToWorker): void {
     this.members.forEach((m, k) => {
-      if (!transferBytes || !("bytes" in message)) return m.worker.postMessage(message);
-      // Each worker takes its own copy of the bytes; the last takes the original.
-      const bytes = k === this.members.length - 1 ? message.bytes : message.bytes.slice(0);
-      m.worker.postMessage({ ...message, bytes }, [bytes]);
+      // Each worker takes its own copy of the buffers; the last takes the originals.
+      const own = (b: ArrayBuffer) => (k === this.members.length - 1 ? b : b.slice(0));
+      if (message.type === "snapshot") {
+        const bytes = own(message.bytes);
+        m.worker.postMessage({ ...message, bytes }, [bytes]);
+      } else if (message.type === "delta") {
+        const order = own(message.order);
+        const bytes = own(message.bytes);
+        m.worker.postMessage({ ...message, order, bytes }, [order, bytes]);
+      } else m.worker.postMessage(message);
     });
   }
 

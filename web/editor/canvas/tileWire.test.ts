@@ -4,28 +4,25 @@ import { testMarkup } from "../../markups/testMarkup";
 import { applyDelta, diffMarkups } from "./tileWire";
 
 const m = (id: string, label = "") => testMarkup({ id, label });
-const [a, b, c, d] = ["a", "b", "c", "d"].map((id) => m(id));
+const [a, b, c] = ["a", "b", "c"].map((id) => m(id)) as [Markup, Markup, Markup];
 
 describe("the markups a tile worker holds", () => {
-  // What a worker rebuilds from the delta is the new array itself, and the changed markups
-  // are the ones whose tiles repaint.
-  it.each<[string, Markup[], string[]]>([
-    ["one edited in place", [a!, m("b", "edited"), c!], ["b", "b"]],
-    ["one added in the middle and one at the end", [a!, m("x"), b!, c!, m("y")], ["x", "y"]],
-    ["one deleted", [a!, c!], ["b"]],
-    ["an edit, an insert and a delete together", [m("x"), a!, m("c", "edited")], ["x", "c", "c", "b"]],
+  // What a worker rebuilds from the delta is the new array itself, object for object; the
+  // changed markups are the ones whose tiles repaint, and a new order repaints them all.
+  it.each<[string, Markup[], string[] | null]>([
+    ["one edited in place", [a, m("b", "edited"), c], ["b", "b"]],
+    ["one added in the middle and one at the end", [a, m("x"), b, c, m("y")], ["x", "y"]],
+    ["one deleted", [a, c], ["b"]],
+    ["an edit, an insert and a delete together", [m("x"), a, m("c", "edited")], ["x", "c", "b", "c"]],
     ["all gone", [], ["a", "b", "c"]],
+    ["kept markups reordered", [b, a, c], null],
+    ["one markup twice", [a, b, b, c], ["b"]],
   ])("%s", (_name, after, changedIds) => {
-    const before = [a!, b!, c!];
-    const diff = diffMarkups(before, after)!;
-    expect(applyDelta(before, diff.delta)).toEqual(after);
-    expect(diff.changed.map((x) => x.id)).toEqual(changedIds);
-  });
-
-  it.each<[string, Markup[], Markup[]]>([
-    ["kept markups reordered", [a!, b!, c!], [b!, a!, c!]],
-    ["ids repeated", [a!, a!, d!], [a!, d!]],
-  ])("needs a whole snapshot when %s", (_name, before, after) => {
-    expect(diffMarkups(before, after)).toBeNull();
+    const before = [a, b, c];
+    const { changed, delta } = diffMarkups(before, after);
+    const rebuilt = applyDelta(before, delta);
+    expect(rebuilt).toHaveLength(after.length);
+    rebuilt.forEach((x, i) => expect(x).toBe(after[i]));
+    expect(changed && changed.map((x) => x.id)).toEqual(changedIds);
   });
 });

@@ -1,16 +1,16 @@
 // What the page and the tile workers say to each other. Markups travel as JSON bytes in one
-// transferred buffer: a whole snapshot when a markups array cannot be told as a change of the
-// last one, else the change alone.
+// transferred buffer: a whole snapshot for the first markups array, then each next one as a
+// change of the last: its order as indices (a transferred buffer too) and the new markups.
 import type { Markup } from "../../markups/markup";
 import type { PaintTheme } from "../painter/theme";
 
-/** How a markups array differs from the one before it; kept markups keep their order. */
+/**
+ * A markups array told against the one before it: per new position the index of the same
+ * object in the old array, or -(k + 1) for the k-th of `added` (new and edited markups).
+ */
 export interface MarkupDelta {
-  /** New objects under ids that stay where they were. */
-  replaced: Markup[];
-  /** New ids, at their index in the new array, ascending. */
-  inserted: [number, Markup][];
-  removed: string[];
+  order: Int32Array;
+  added: Markup[];
 }
 
 /** Layer colours by layer name: the page's colour function, as values. */
@@ -18,7 +18,7 @@ export type LayerColors = Record<string, string>;
 
 export type ToWorker =
   | { type: "snapshot"; bytes: ArrayBuffer }
-  | { type: "delta"; bytes: ArrayBuffer }
+  | { type: "delta"; order: ArrayBuffer; bytes: ArrayBuffer }
   | { type: "style"; theme: PaintTheme; layerColors: LayerColors }
   | { type: "symbol"; key: string; image: ImageBitmap }
   | { type: "tile"; id: number; zoom: number; ratio: number; i: number; j: number };
@@ -26,48 +26,40 @@ export type ToWorker =
 export type FromWorker = { type: "tile"; id: number; bitmap: ImageBitmap } | { type: "failed"; id: number; message: string } | { type: "fonts" };
 
 /**
- * The markups of `after` whose paint may differ from `before` (the old and new object of an
- * edit both, added and removed ones) and the delta a worker applies; null when kept markups
- * changed their order (or ids repeat), which changes what paints over what anywhere.
+ * The delta from `before` to `after`, and the markups whose paint may differ (added and removed
+ * objects, so the old and new object of an edit both); `changed` is null when kept markups
+ * changed their order, which changes what paints over what anywhere. Markups are told by
+ * object: stored markups are frozen copies, so a changed markup is a new object.
  */
-export function diffMarkups(before: readonly Markup[], after: readonly Markup[]): { changed: Markup[]; delta: MarkupDelta } | null {
-  const at = new Map<string, number>();
-  before.forEach((m, i) => at.set(m.id, i));
-  if (at.size !== before.length) return null;
+export function diffMarkups(before: readonly Markup[], after: readonly Markup[]): { changed: Markup[] | null; delta: MarkupDelta } {
+  const at = new Map<Markup, number>();
+  before.forEach((m, i) => at.set(m, i));
+  const order = new Int32Array(after.length);
+  const added: Markup[] = [];
   const changed: Markup[] = [];
-  const delta: MarkupDelta = { replaced: [], inserted: [], removed: [] };
   let last = -1;
+  let reordered = false;
   for (let i = 0; i < after.length; i++) {
     const m = after[i]!;
-    const index = at.get(m.id);
+    const index = at.get(m);
     if (index === undefined) {
-      delta.inserted.push([i, m]);
+      order[i] = -(added.length + 1);
+      added.push(m);
       changed.push(m);
       continue;
     }
-    if (index < last) return null;
+    order[i] = index;
+    if (index < last) reordered = true;
     last = index;
-    at.delete(m.id);
-    const old = before[index]!;
-    if (old === m) continue;
-    delta.replaced.push(m);
-    changed.push(old, m);
+    at.delete(m);
   }
-  for (const [id, index] of at) {
-    delta.removed.push(id);
-    changed.push(before[index]!);
-  }
-  return { changed, delta };
+  for (const gone of at.keys()) changed.push(gone);
+  return { changed: reordered ? null : changed, delta: { order, added } };
 }
 
 /** The array `delta` was taken against, changed into the new one. */
 export function applyDelta(markups: readonly Markup[], delta: MarkupDelta): Markup[] {
-  const removed = new Set(delta.removed);
-  const replaced = new Map(delta.replaced.map((m) => [m.id, m]));
-  const next: Markup[] = [];
-  for (const m of markups) if (!removed.has(m.id)) next.push(replaced.get(m.id) ?? m);
-  for (const [index, m] of delta.inserted) next.splice(index, 0, m);
-  return next;
+  return Array.from(delta.order, (i) => (i >= 0 ? markups[i]! : delta.added[-i - 1]!));
 }
 
 export const encodeJson = (value: unknown): ArrayBuffer => new TextEncoder().encode(JSON.stringify(value)).buffer as ArrayBuffer;

@@ -8,7 +8,7 @@ import { SpriteCache } from "../painter/sprites";
 import { clearTextCaches } from "../painter/text";
 import { DEFAULT_THEME } from "../painter/theme";
 import { beginTile, tileSide } from "./tiles";
-import { applyDelta, decodeJson, type FromWorker, type LayerColors, type MarkupDelta, type ToWorker } from "./tileWire";
+import { applyDelta, decodeJson, type FromWorker, type LayerColors, type ToWorker } from "./tileWire";
 
 const scope = self as unknown as DedicatedWorkerGlobalScope & { fonts?: FontFaceSet };
 const post = (message: FromWorker, transfer: Transferable[] = []) => scope.postMessage(message, transfer);
@@ -41,7 +41,7 @@ scope.onmessage = (event: MessageEvent<ToWorker>) => {
       input.markups = decodeJson<Markup[]>(message.bytes);
       return;
     case "delta":
-      input.markups = applyDelta(input.markups, decodeJson<MarkupDelta>(message.bytes));
+      input.markups = applyDelta(input.markups, { order: new Int32Array(message.order), added: decodeJson<Markup[]>(message.bytes) });
       return;
     case "style":
       input.theme = message.theme;

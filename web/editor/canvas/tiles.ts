@@ -9,7 +9,7 @@ import type { Markup } from "../../markups/markup";
 import { paintMarkupSteps, type MarkupLayerInput } from "../painter/layerPaint";
 import { writeExtent } from "../painter/reach";
 import type { TilePool } from "./tilePool";
-import { diffMarkups, type MarkupDelta } from "./tileWire";
+import { diffMarkups } from "./tileWire";
 import type { ScreenRect, ViewportState } from "./view";
 
 export const TILE_CSS_PX = 256;
@@ -134,13 +134,14 @@ export class TileLayer {
       this.ratio = ratio;
     }
     const key = [this.revision, f.theme, f.layerColorOf];
-    let delta: MarkupDelta | null = null;
+    const from = this.markups;
+    const diff = from && markups !== from ? diffMarkups(from, markups) : null;
     if (!sameKey(this.key, key)) this.repaintAll();
-    else if (this.markups && markups !== this.markups) delta = this.markupsChanged(this.markups, markups, ratio);
+    else if (diff) this.markupsChanged(diff.changed, ratio);
     this.key = key;
     this.markups = markups;
     if (this.pool) {
-      this.pool.sync(f, delta);
+      this.pool.sync(f, from && diff ? { from, delta: diff.delta } : null);
       // Every tile again, as a symbol image arriving on the page does.
       this.pool.onRepaint = f.repaint;
     }
@@ -213,17 +214,13 @@ export class TileLayer {
     for (const k of level.tiles.keys()) level.stale.add(k);
   }
 
-  /** The workers' delta, when the change could be told as one. */
-  private markupsChanged(before: readonly Markup[], after: readonly Markup[], ratio: number): MarkupDelta | null {
-    const diff = diffMarkups(before, after);
-    if (!diff) {
-      this.repaintAll();
-      return null;
-    }
+  /** `changed`: null when everything may paint differently. */
+  private markupsChanged(changed: readonly Markup[] | null, ratio: number): void {
+    if (!changed) return this.repaintAll();
     this.dropStandIn();
     const level = this.current;
-    if (!level) return diff.delta;
-    for (const m of diff.changed) {
+    if (!level) return;
+    for (const m of changed) {
       const reached = tilesReached(m, level.zoom, ratio);
       if (!reached) continue;
       for (const [i, j] of tilesOf(reached)) {
@@ -232,7 +229,6 @@ export class TileLayer {
         if (level.tiles.has(k)) level.stale.add(k);
       }
     }
-    return diff.delta;
   }
 
   /** A stand-in level would show the old markups. */
