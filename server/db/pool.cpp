@@ -222,17 +222,25 @@ Result Pool::read_as_caller(PGconn* connection, const auth::Caller& caller,
   for (const auto& param : params) values.push_back(param ? param->c_str() : nullptr);
   const char* settings[] = {caller.role.c_str(), claims.c_str(), caller.user_id.c_str(),
                             statement_timeout_.c_str()};
+  static const std::string kSettings =
+      "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
+      "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, "
+      "true), set_config('statement_timeout', $4, true)";
+  auto [settings_name, settings_unprepared] = prepared_name(connection, kSettings);
   auto [name, unprepared] = prepared_name(connection, sql);
-  Result set_up(nullptr), prepared(nullptr), statement(nullptr);
+  Result set_up(nullptr), settings_prepared(nullptr), prepared(nullptr), statement(nullptr);
   {
     Pipeline pipeline(connection);
     pipeline.sent(PQsendQueryParams(connection, "begin", 0, nullptr, nullptr, nullptr, nullptr, 0));
-    pipeline.sent(PQsendQueryParams(
-        connection,
-        "select set_config('role', $1, true), set_config('request.jwt.claims', $2, true), "
-        "set_config('request.jwt.claim.sub', $3, true), set_config('request.jwt.claim.role', $1, "
-        "true), set_config('statement_timeout', $4, true)",
-        4, nullptr, settings, nullptr, nullptr, 0));
+    if (settings_name.empty()) {
+      pipeline.sent(PQsendQueryParams(connection, kSettings.c_str(), 4, nullptr, settings, nullptr,
+                                      nullptr, 0));
+    } else {
+      if (settings_unprepared)
+        pipeline.sent(PQsendPrepare(connection, settings_name.c_str(), kSettings.c_str(), 0, nullptr));
+      pipeline.sent(PQsendQueryPrepared(connection, settings_name.c_str(), 4, settings, nullptr,
+                                        nullptr, 0));
+    }
     const int count = static_cast<int>(values.size());
     if (name.empty()) {
       pipeline.sent(PQsendQueryParams(connection, sql.c_str(), count, nullptr, values.data(),
@@ -245,6 +253,7 @@ Result Pool::read_as_caller(PGconn* connection, const auth::Caller& caller,
     pipeline.sent(PQsendQueryParams(connection, "commit", 0, nullptr, nullptr, nullptr, nullptr, 0));
     pipeline.sent(PQpipelineSync(connection));
     pipeline.next();  // begin
+    if (settings_unprepared && !settings_name.empty()) settings_prepared = pipeline.next();
     set_up = pipeline.next();
     if (unprepared && !name.empty()) prepared = pipeline.next();
     statement = pipeline.next();
@@ -256,8 +265,14 @@ Result Pool::read_as_caller(PGconn* connection, const auth::Caller& caller,
     return status != PGRES_TUPLES_OK && status != PGRES_COMMAND_OK;
   };
   if (PQstatus(connection) != CONNECTION_OK) throw database_away();
+  if (settings_prepared.get() && failed(settings_prepared)) {
+    std::lock_guard lock(mutex_);
+    prepared_[connection].erase(kSettings);
+    set_up = std::move(settings_prepared);
+  }
   if (failed(set_up)) {
     PQclear(PQexec(connection, "rollback"));
+    forget_prepared_if_dropped(connection, set_up);
     checked(connection, std::move(set_up));
   }
   if (prepared.get() && failed(prepared)) {
@@ -268,14 +283,17 @@ Result Pool::read_as_caller(PGconn* connection, const auth::Caller& caller,
   }
   if (failed(statement)) {
     PQclear(PQexec(connection, "rollback"));
-    // The session's prepared statements were dropped under us (DEALLOCATE): prepare anew.
-    const char* state = PQresultErrorField(statement.get(), PG_DIAG_SQLSTATE);
-    if (state && std::string_view(state) == "26000") {
-      std::lock_guard lock(mutex_);
-      prepared_.erase(connection);
-    }
+    forget_prepared_if_dropped(connection, statement);
   }
   return statement;
+}
+
+void Pool::forget_prepared_if_dropped(PGconn* connection, const Result& failed) {
+  const char* state = PQresultErrorField(failed.get(), PG_DIAG_SQLSTATE);
+  if (state && std::string_view(state) == "26000") {
+    std::lock_guard lock(mutex_);
+    prepared_.erase(connection);
+  }
 }
 
 void Pool::with_owner_transaction(const std::function<bool(PGconn*)>& fn) {

@@ -102,6 +102,9 @@ class Pool {
   // The name of sql's prepared statement on connection, and whether it still needs preparing;
   // empty when the connection holds its share of prepared statements already.
   std::pair<std::string, bool> prepared_name(PGconn* connection, const std::string& sql);
+  // After a statement failed because the session's prepared statements were dropped under
+  // us (DEALLOCATE), they are prepared anew.
+  void forget_prepared_if_dropped(PGconn* connection, const Result& failed);
 
   ConnectionTarget target_;
   PoolLimits limits_;
