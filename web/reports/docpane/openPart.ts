@@ -8,6 +8,7 @@ import { exportTemplateReportToOffice, projectDocLabels, slotPhotosOf, type Offi
 import { assignSlotPhotos, liveFillHwp } from "../fill/hwpLive";
 import { listParagraphs } from "../fill/locate";
 import { loadSectionPhotos } from "../fill/photos";
+import { netMapRendererOnDemand } from "../maps/onDemand";
 import type { ReportLabels } from "../sections/fill";
 import type { TemplateReportData } from "../sections/types";
 import type { ProjectReport } from "../service";
@@ -46,7 +47,7 @@ function mergedExport(client: SupabaseClient, report: ProjectReport, labels: Rep
   let pending = merged.get(key);
   if (!pending) {
     for (const old of merged.keys()) if (old.startsWith(`${report.id}@`)) merged.delete(old);
-    pending = exportTemplateReportToOffice(client, report, labels);
+    pending = exportTemplateReportToOffice(client, report, labels, { renderNetMap: netMapRendererOnDemand(client) });
     pending.catch(() => merged.delete(key));
     merged.set(key, pending);
   }

@@ -1,12 +1,12 @@
 // A template report's extra files: its forms filled ("원본 서식으로", one file or a ZIP of
 // the parts), one submission PDF, and a plain DOCX. Each gives the toasts it wants shown.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { retryChunkImport } from "../../core/chunkImport";
 import { zipSync, type Zippable } from "fflate";
 import { PDFDocument } from "pdf-lib";
 import { downloadBlob } from "../../core/download";
 import { exportTemplateReportToOffice, markMissingMaps, missingMapsMessage } from "../fill/export";
-import { loadSectionPhotos, type MissingNetMap, type NetMapRenderer } from "../fill/photos";
+import { loadSectionPhotos, type MissingNetMap } from "../fill/photos";
+import { netMapRendererOnDemand } from "../maps/onDemand";
 import { templateReportFileName } from "../pdf/fileNames";
 import type { ReportLabels } from "../sections/fill";
 import type { FilledSection } from "../sections/types";
@@ -40,12 +40,8 @@ const templateName = (report: ProjectReport): string => {
   return safeFileName(typeof name === "string" && name.trim() ? name : report.title);
 };
 
-/** Net maps are drawn by a module loaded with the first map. */
-const netMaps = (client: SupabaseClient): NetMapRenderer => async (map) =>
-  (await retryChunkImport(() => import("../maps/netMap"))).netMapRenderer(client)(map);
-
 export async function downloadOfficeForms(client: SupabaseClient, report: ProjectReport, l: ReportLabels): Promise<Notice[]> {
-  const result = await exportTemplateReportToOffice(client, report, l, { paraEdits: true, renderNetMap: netMaps(client) });
+  const result = await exportTemplateReportToOffice(client, report, l, { paraEdits: true, renderNetMap: netMapRendererOnDemand(client) });
   const notices: Notice[] = result.missingMapsMessage ? [{ variant: "error", text: result.missingMapsMessage, missingMaps: result.missingMaps }] : [];
   const published = report.status === "published";
   if (result.noMaster) return [...notices, { variant: "error", text: l.tplNoMaster }];
@@ -109,7 +105,7 @@ export async function downloadSubmissionPdf(client: SupabaseClient, report: Proj
 
 export async function downloadReportDocx(client: SupabaseClient, report: ProjectReport, projectName: string, l: ReportLabels): Promise<Notice[]> {
   const raw = (report.data as { filled?: FilledSection[] }).filled ?? [];
-  const loaded = await loadSectionPhotos(client, raw.filter((s) => s.photos?.length || s.netMaps?.length), netMaps(client));
+  const loaded = await loadSectionPhotos(client, raw.filter((s) => s.photos?.length || s.netMaps?.length), netMapRendererOnDemand(client));
   const blob = await buildReportDocx({
     templateName: templateName(report),
     title: report.title,
