@@ -256,14 +256,29 @@ describe("site forms at 00:30 in Korea", () => {
     const studio = await signedIn(owner, projectPath + "/report");
     await studio.getByRole("button", { name: "Report studio" }).click();
     await studio.getByRole("heading", { name: "Report studio" }).waitFor();
-    const picker = studio.getByLabel("Organisation");
-    const create = studio.getByRole("button", { name: "Create a template" });
-    await create.or(picker).first().waitFor();
-    if (await picker.isVisible()) await picker.selectOption({ label: "판교 설계" });
-    await create.click();
+    const openBuilder = async () => {
+      const picker = studio.getByLabel("Organisation");
+      const create = studio.getByRole("button", { name: "Create a template" });
+      await create.or(picker).first().waitFor();
+      if (await picker.isVisible()) await picker.selectOption({ label: "판교 설계" });
+      await create.click();
+    };
+    await openBuilder();
     await studio.getByPlaceholder("Template name (e.g. Detailed safety inspection)").fill("점검 보고");
     await studio.getByRole("button", { name: "Create set" }).click();
     const samples = studio.getByRole("region", { name: "Sample reports" });
+
+    // A deploy replaced the text extraction's module: the studio asks for a reload, after which it loads.
+    const extraction = "**/assets/extract-*.js";
+    await studio.route(extraction, (route) => route.abort());
+    await samples.locator('input[type="file"]').setInputFiles(await sample("2026-01-05"));
+    const reload = studio.getByRole("alert").filter({ hasText: "The app was updated." }).getByRole("button", { name: "Reload" });
+    await reload.waitFor();
+    await studio.unroute(extraction);
+    await reload.click();
+    await openBuilder();
+    await studio.getByRole("button", { name: "점검 보고", exact: true }).click();
+
     for (const [n, date] of ["2026-01-05", "2026-02-02", "2026-03-02"].entries()) {
       await samples.locator('input[type="file"]').setInputFiles(await sample(date));
       await expect.poll(() => samples.getByRole("listitem").count()).toBe(n + 1);
