@@ -7,6 +7,7 @@ import { createStorageAdapter } from "../../web/core/offline/storage-adapter";
 import { writeDraftMerged } from "../../web/survey/drafts";
 import { BUILT_IN_CRACK_SET, newSurveyEntry, type SurveyEntry } from "../../web/survey/model";
 import { draftKey, surveyStoreOn, type SurveyDraft } from "../../web/survey/store";
+import { finish, report } from "../support/measure";
 
 const AREA_ENTRIES = 500;
 const CHANGED = 10;
@@ -49,8 +50,14 @@ async function main(): Promise<void> {
   }
   const write = median(merged);
   const set = median(plain);
-  console.log(`merged draft write of ${CHANGED} changed of ${AREA_ENTRIES} entries: median ${write.toFixed(1)} ms; plain kvSet of the draft: ${set.toFixed(1)} ms`);
-  console.log(`  ratio merged write / kvSet: ${(write / set).toFixed(2)} (at most 2)`);
+  report(
+    `merged draft write of ${CHANGED} changed of ${AREA_ENTRIES} entries against a plain kvSet of the draft`,
+    write / set,
+    "≤ 2×",
+    write / set <= 2,
+    `median ${write.toFixed(1)} ms against ${set.toFixed(1)} ms`,
+  );
 }
 
 await main();
+finish();

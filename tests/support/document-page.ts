@@ -6,7 +6,7 @@ import { build, type PluginOption } from "vite";
 import { pdfiumFileSystem } from "../../web/documents/build/pdfiumFileSystem";
 import { pdfiumSubstituteFonts } from "../../web/documents/build/pdfiumSubstituteFonts";
 import { koreanFonts } from "../../web/documents/build/koreanFonts";
-import { launchChromium } from "./chromium";
+import { launchChromium, type ChromiumOptions } from "./chromium";
 import { serveDist } from "./serve-dist";
 
 export interface DocumentPage {
@@ -17,7 +17,7 @@ export interface DocumentPage {
 /** Builds a test page over the document engine the way the application is built (so the
  * WebAssembly files and fonts load as served assets), serves it and opens it in Chromium
  * once its title says "ready". */
-export async function openDocumentPage(root: string, options: { worker?: boolean; plugins?: PluginOption[] } = {}): Promise<DocumentPage> {
+export async function openDocumentPage(root: string, options: { worker?: boolean; plugins?: PluginOption[]; chromium?: ChromiumOptions } = {}): Promise<DocumentPage> {
   const outDir = mkdtempSync(join(tmpdir(), "nv-page-web-"));
   const profileDir = mkdtempSync(join(tmpdir(), "nv-page-chromium-"));
   await build({
@@ -29,7 +29,7 @@ export async function openDocumentPage(root: string, options: { worker?: boolean
     build: { outDir, emptyOutDir: true, target: "es2022", assetsInlineLimit: 0 },
   });
   const { server, origin } = await serveDist(outDir);
-  const browser = await launchChromium(profileDir);
+  const browser = await launchChromium(profileDir, options.chromium);
   const page = browser.pages()[0] ?? (await browser.newPage());
   page.on("pageerror", (error) => console.error("page error:", error));
   await page.goto(`${origin}/`);

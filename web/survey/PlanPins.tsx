@@ -1,5 +1,6 @@
 // The survey pins drawn over the page: arrow, reverse arrow or hatch from the numbered
 // balloon, the balloon in the chosen shape with its halo, and the selection ring.
+import { memo } from "react";
 import { hatchLines } from "./geometry";
 import type { PinShape } from "./prefs";
 import type { NormPoint, SurveyPin } from "./model";
@@ -63,28 +64,44 @@ function Hatch({ box, colour }: { box: { x: number; y: number; w: number; h: num
 export function PlanPins({ pins, size, r, shape }: { pins: readonly DrawnPin[]; size: { width: number; height: number }; r: number; shape: PinShape }) {
   return (
     <>
-      {pins.map((p) => {
-        const a = { x: p.pin.anchor.x * size.width, y: p.pin.anchor.y * size.height };
-        const b = { x: p.pin.balloon.x * size.width, y: p.pin.balloon.y * size.height };
-        const colour = p.pin.tone === "new" ? NEW_TONE : DANGER;
-        const hatch = p.pin.mark === "hatch" && p.pin.hatch ? p.pin.hatch : null;
-        const box = hatch && { x: hatch.x0 * size.width, y: hatch.y0 * size.height, w: (hatch.x1 - hatch.x0) * size.width, h: (hatch.y1 - hatch.y0) * size.height };
-        const head = hatch ? null : p.pin.mark === "reverse" ? arrowHead(a, balloonEdge(b, a, r), r) : arrowHead(b, a, r);
-        const end = box ? { x: Math.min(Math.max(b.x, box.x), box.x + box.w), y: Math.min(Math.max(b.y, box.y), box.y + box.h) } : a;
-        return (
-          <g key={p.uid} data-pin={p.no} data-tone={p.pin.tone} data-mark={p.pin.mark ?? "arrow"}>
-            {box && <Hatch box={box} colour={colour} />}
-            <line x1={b.x} y1={b.y} x2={end.x} y2={end.y} stroke={colour} strokeWidth={2} />
-            {head ? <polygon points={head} fill={colour} /> : !box && <circle cx={a.x} cy={a.y} r={2.5} fill={colour} />}
-            <BalloonShape shape={shape} x={b.x} y={b.y} r={r * 1.55} fill={colour} opacity={p.selected ? 0.28 : 0.14} />
-            <BalloonShape shape={shape} x={b.x} y={b.y} r={r} fill={colour} />
-            {p.selected && <BalloonShape shape={shape} x={b.x} y={b.y} r={r * 1.5} fill="none" stroke={ACCENT} strokeDasharray="4 3" />}
-            <text x={b.x} y={b.y} fill="#fff" fontFamily="monospace" fontSize={r * 0.95} textAnchor="middle" dominantBaseline="central">
-              {p.no}
-            </text>
-          </g>
-        );
-      })}
+      {pins.map((p) => (
+        <PlanPinMark key={p.uid} p={p} width={size.width} height={size.height} r={r} shape={shape} />
+      ))}
     </>
   );
 }
+
+interface MarkProps {
+  p: DrawnPin;
+  width: number;
+  height: number;
+  r: number;
+  shape: PinShape;
+}
+
+// A drag redraws only the pin that moves: the others keep their pin object and are skipped.
+const samePin = (a: MarkProps, b: MarkProps) =>
+  a.p.pin === b.p.pin && a.p.no === b.p.no && a.p.selected === b.p.selected && a.width === b.width && a.height === b.height && a.r === b.r && a.shape === b.shape;
+
+const PlanPinMark = memo(function PlanPinMark({ p, width, height, r, shape }: MarkProps) {
+  const a = { x: p.pin.anchor.x * width, y: p.pin.anchor.y * height };
+  const b = { x: p.pin.balloon.x * width, y: p.pin.balloon.y * height };
+  const colour = p.pin.tone === "new" ? NEW_TONE : DANGER;
+  const hatch = p.pin.mark === "hatch" && p.pin.hatch ? p.pin.hatch : null;
+  const box = hatch && { x: hatch.x0 * width, y: hatch.y0 * height, w: (hatch.x1 - hatch.x0) * width, h: (hatch.y1 - hatch.y0) * height };
+  const head = hatch ? null : p.pin.mark === "reverse" ? arrowHead(a, balloonEdge(b, a, r), r) : arrowHead(b, a, r);
+  const end = box ? { x: Math.min(Math.max(b.x, box.x), box.x + box.w), y: Math.min(Math.max(b.y, box.y), box.y + box.h) } : a;
+  return (
+    <g data-pin={p.no} data-tone={p.pin.tone} data-mark={p.pin.mark ?? "arrow"}>
+      {box && <Hatch box={box} colour={colour} />}
+      <line x1={b.x} y1={b.y} x2={end.x} y2={end.y} stroke={colour} strokeWidth={2} />
+      {head ? <polygon points={head} fill={colour} /> : !box && <circle cx={a.x} cy={a.y} r={2.5} fill={colour} />}
+      <BalloonShape shape={shape} x={b.x} y={b.y} r={r * 1.55} fill={colour} opacity={p.selected ? 0.28 : 0.14} />
+      <BalloonShape shape={shape} x={b.x} y={b.y} r={r} fill={colour} />
+      {p.selected && <BalloonShape shape={shape} x={b.x} y={b.y} r={r * 1.5} fill="none" stroke={ACCENT} strokeDasharray="4 3" />}
+      <text x={b.x} y={b.y} fill="#fff" fontFamily="monospace" fontSize={r * 0.95} textAnchor="middle" dominantBaseline="central">
+        {p.no}
+      </text>
+    </g>
+  );
+}, samePin);

@@ -1,6 +1,6 @@
 // The sheet under the survey: its own document engine (closed with the view), one canvas at
 // a capped resolution, numbered pins drawn over it, taps reported in page fractions.
-import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { diagWarn } from "../core/diag/log";
 import type { DrawingDocument } from "../documents/drawingDocument";
 import { loadEngineModule } from "../documents/loadEngine";
@@ -201,7 +201,7 @@ export function PlanView(props: PlanViewProps) {
   }, [outside]);
 
   const r = size ? balloonRadius(size.width, pinScaleOf(pinStyle)) : 12;
-  const shown = pins.filter((p) => p.pin.page === page);
+  const shown = useMemo(() => pins.filter((p) => p.pin.page === page), [pins, page]);
   const currentPin = props.editable && !selecting ? shown.find((p) => p.selected) : undefined;
 
   const pagePoint = (clientX: number, clientY: number): NormPoint | null => {
@@ -326,8 +326,13 @@ export function PlanView(props: PlanViewProps) {
     props.onBalloonsMove(moves);
   };
 
-  const drawn = shown.map((p) => ({ ...p, pin: live && p.selected ? live : p.pin, selected: selecting ? selection.has(p.uid) : p.selected }));
-  const overlapping = !props.overlapDismissed && !!size && balloonsOverlapOnScreen(shown.map((p) => p.pin), size, pinScaleOf(pinStyle));
+  // The pin being edited is drawn on a layer of its own, so dragging it leaves the others' layer alone.
+  const drawn = shown.flatMap((p) => (p === currentPin ? [] : [selecting ? { ...p, selected: selection.has(p.uid) } : p]));
+  const editing = currentPin ? [{ ...currentPin, pin: live ?? currentPin.pin }] : [];
+  const overlapping = useMemo(
+    () => !props.overlapDismissed && !!size && balloonsOverlapOnScreen(shown.map((p) => p.pin), size, pinScaleOf(pinStyle)),
+    [props.overlapDismissed, size, shown, pinStyle],
+  );
   const hint = outside ? t.tapInsidePlan : awaitingPin ? (currentNo ? t.tapHintNo(currentNo) : t.tapToPin) : currentPin ? t.dragHint : t.pinned;
   const pageCount = doc?.pageCount ?? 1;
 
@@ -402,6 +407,11 @@ export function PlanView(props: PlanViewProps) {
           {size && (
             <svg className="survey-plan-pins" width={size.width} height={size.height} aria-hidden="true">
               <PlanPins pins={drawn} size={size} r={r} shape={pinStyle.shape} />
+            </svg>
+          )}
+          {size && (
+            <svg className="survey-plan-pins" width={size.width} height={size.height} aria-hidden="true">
+              <PlanPins pins={editing} size={size} r={r} shape={pinStyle.shape} />
               {currentPin && <Handles pin={live ?? currentPin.pin} size={size} />}
               {marquee && (
                 <rect
