@@ -1,4 +1,5 @@
 import { resolve } from "node:path";
+import { PDFDocument } from "pdf-lib";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { createIssue } from "../../web/workflows/issues/service";
@@ -49,8 +50,11 @@ afterAll(async () => {
   await road?.stop();
 });
 
-async function phone(email: string): Promise<Page> {
-  const page = await road.visitor("/?mobile", "login");
+// A camera that shows a test pattern, allowed without asking.
+const FAKE_CAMERA = ["--use-fake-device-for-media-stream", "--use-fake-ui-for-media-stream"];
+
+async function phone(email: string, args?: readonly string[]): Promise<Page> {
+  const page = await road.visitor("/?mobile", "login", args ? { args } : {});
   await page.setViewportSize({ width: 390, height: 844 });
   await page.getByRole("textbox", { name: "Email" }).fill(email);
   await page.getByLabel("Password").fill(FIXTURE_PASSWORD);
@@ -131,7 +135,7 @@ describe("the mobile shell in Chromium", () => {
 
   it("offers the damage survey under each drawing once the field survey is switched on", async () => {
     await road.server.sql(`insert into public.user_features (user_id, feature) values ('${owner.id}', 'field_survey')`);
-    const page = await phone(owner.email);
+    const page = await phone(owner.email, FAKE_CAMERA);
     await page.getByRole("button", { name: /Markup site/ }).click();
     await card(page, pinnedSheet).waitFor();
     const start = page.locator(".mb-sheet-item").filter({ has: card(page, pinnedSheet) }).getByRole("button", { name: "Start damage survey" });
@@ -153,6 +157,15 @@ describe("the mobile shell in Chromium", () => {
     await survey.locator('g[data-pin="1"]').waitFor();
     await tap(0.7, 0.7);
     await survey.locator('g[data-pin="2"]').waitFor();
+    // #2's photo from the in-app camera.
+    await survey.getByRole("button", { name: "Photo", exact: true }).click();
+    const camera = page.getByRole("dialog", { name: "Take photos" });
+    await expect.poll(() => camera.locator("video").evaluate((v: HTMLVideoElement) => v.videoWidth), { timeout: 30_000 }).toBeGreaterThan(0);
+    await camera.getByRole("button", { name: "Shoot" }).click();
+    await camera.getByRole("img", { name: "shot-1.jpg" }).waitFor();
+    await camera.getByRole("button", { name: "Use 1" }).click();
+    await page.getByRole("dialog", { name: "Photo focus" }).getByRole("button", { name: "Cancel" }).click();
+    await survey.getByRole("button", { name: "Photo focus 1" }).waitFor();
     await survey.getByRole("button", { name: "길이", exact: true }).click();
     const pad = page.getByRole("dialog", { name: "길이" });
     for (const key of ["1", "2", "0", "0"]) await pad.getByRole("button", { name: key, exact: true }).click();
@@ -178,12 +191,47 @@ describe("the mobile shell in Chromium", () => {
         await road.server.sql(
           `select coalesce(json_agg(e order by e->>'no'), '[]') from public.inspection_logs, jsonb_array_elements(body->'entries') e where project_id = '${projectId}'`,
         ),
-      ) as { no: string; values: Record<string, unknown>; pin?: { anchor: { x: number; y: number } } }[];
+      ) as { no: string; values: Record<string, unknown>; pin?: { anchor: { x: number; y: number } }; photos?: { path: string }[] }[];
     const entries = await logs();
     expect(entries.map((e) => [e.no, e.values.member, e.values.length_mm ?? null])).toEqual([
       ["1", "보", null],
       ["2", "보", 1200],
     ]);
     expect(entries[0]!.pin!.anchor.x).toBeCloseTo(0.3, 1);
+    expect(entries[1]!.photos!.map((p) => p.path)).toEqual([expect.stringMatching(new RegExp(`^${projectId}/survey_`))]);
+
+    // On the desktop: a company template that reads the survey, a new round carrying over the
+    // records made without a round, and a floor split uploaded into it.
+    const { data: orgId, error } = await owner.client.rpc("create_org", { p_name: "Survey works" });
+    if (error) throw new Error(error.message);
+    const set = await owner.client.from("report_template_sets").insert({ org_id: orgId, name: "Exterior survey" }).select("id").single();
+    const sections = [{ title: "Damage table", kind: "auto", order: 1, binding: "exteriorSurvey.damageTable" }];
+    const version = await owner.client.rpc("create_template_version", { p_org: orgId, p_set: set.data!.id, p_name: "Exterior survey", p_kind: "", p_sections: sections });
+    if (version.error) throw new Error(version.error.message);
+    const desk = await road.visitor(`/projects/${projectId}/fieldSurvey`, "login");
+    await desk.getByRole("textbox", { name: "Email" }).fill(owner.email);
+    await desk.getByLabel("Password", { exact: true }).fill(FIXTURE_PASSWORD);
+    await desk.getByRole("button", { name: "Log in", exact: true }).click();
+    await desk.getByRole("heading", { name: "Records without a round" }).waitFor();
+    await desk.getByRole("button", { name: /Start a new survey/ }).click();
+    await desk.getByLabel("Carry over the drawings and records of Records without a round").waitFor();
+    await desk.getByRole("button", { name: "Start", exact: true }).click();
+    await desk.getByText(/carried over \d+ drawings, 1 areas and 2 damages\./).waitFor();
+    await desk.getByRole("button", { name: "Make a report" }).waitFor();
+    const round = await road.server.sql(`select id from public.field_surveys where project_id = '${projectId}'`);
+
+    const tower = await PDFDocument.create();
+    for (const floor of ["1F", "2F"]) tower.addPage([420, 297]).drawText(floor, { x: 40, y: 240, size: 40 });
+    await desk.getByRole("button", { name: "Upload and split by floor" }).click();
+    const split = desk.getByRole("dialog", { name: "Split PDF by floor" });
+    await split.getByTestId("floor-split-input").setInputFiles({ name: "tower.pdf", mimeType: "application/pdf", buffer: Buffer.from(await tower.save()) });
+    await split.locator("li[data-page-index]").nth(1).waitFor({ timeout: 60_000 });
+    await split.getByLabel("Basements").fill("0");
+    await split.getByLabel("Above ground").fill("2");
+    for (let i = 0; i < 2; i++) await split.getByRole("group", { name: `Floors ${i + 1}`, exact: true }).getByRole("button").nth(i).click();
+    await split.getByRole("button", { name: "Upload 2 drawings" }).click();
+    const uploaded = () => road.server.sql(`select count(*) from public.field_survey_sheets where survey_id = '${round}' and origin = 'upload'`);
+    await expect.poll(uploaded, { timeout: 120_000 }).toBe("2");
+    await desk.getByText(/^2 floor drawings · \d+ reference drawings$/).waitFor({ timeout: 60_000 });
   });
 });

@@ -25,6 +25,8 @@ export interface VisitorPlace {
   timezoneId?: string;
   /** The clock starts here and runs on. */
   time?: Date;
+  /** More Chromium switches (a fake camera, say). */
+  args?: readonly string[];
 }
 
 export interface AppRoad {
@@ -63,7 +65,7 @@ export async function startAppRoad(dist: string, extraBuilds: (server: TestServe
     async visitor(path, authMode, place = {}) {
       const dir = mkdtempSync(join(tmpdir(), "nv-road-"));
       profiles.push(dir);
-      const context = await launchChromium(dir, place.timezoneId ? { timezoneId: place.timezoneId } : {});
+      const context = await launchChromium(dir, { ...(place.timezoneId ? { timezoneId: place.timezoneId } : {}), ...(place.args ? { args: place.args } : {}) });
       contexts.push(context);
       if (place.time) await context.clock.install({ time: place.time });
       const page = context.pages()[0] ?? (await context.newPage());

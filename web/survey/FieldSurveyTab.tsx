@@ -8,6 +8,7 @@ import { floorLabelEn, floorLabelKo, parseFloorCodes } from "../projects/floors"
 import type { ProjectTabContext } from "../projects/page/tab-context";
 import type { SheetView } from "../projects/service/types";
 import { listProjectReports, type ProjectReport } from "../reports/service";
+import { readyTemplatesByOrg, usesExteriorSurvey } from "../reports/tab/templateOptions";
 import { fillPlaceholders } from "../text";
 import { cardNextStep, floorSheetsOf, reportRound, roundCards, roundSteps, sheetDamages, STEP_KEYS, storeReportIntent, type RoundCard } from "./roundsHome";
 import {
@@ -37,13 +38,11 @@ interface HomeData {
   canReport: boolean;
 }
 
+/** Whether a ready template of the user's organisations (the project's own when it has one) reads the exterior survey. */
 async function hasSurveyTemplate(orgId: string | null): Promise<boolean> {
   if (!supabase) return false;
   try {
-    let query = supabase.from("report_templates").select("sections").eq("status", "ready");
-    if (orgId) query = query.eq("org_id", orgId);
-    const { data } = await query;
-    return ((data ?? []) as { sections: { binding?: unknown }[] }[]).some((t) => t.sections.some((s) => typeof s?.binding === "string" && s.binding.startsWith("exteriorSurvey.")));
+    return (await readyTemplatesByOrg(supabase, orgId)).some(({ templates }) => templates.some(usesExteriorSurvey));
   } catch {
     return false;
   }
@@ -68,6 +67,8 @@ export function FieldSurveyTab(ctx: ProjectTabContext) {
   const [data, setData] = useState<HomeData | null>(null);
   const [open, setOpen] = useState<RoundCard | null>(null);
   const [reload, setReload] = useState(0);
+  // What a copy carried over, shown in the round it opened.
+  const [copied, setCopied] = useState<string | null>(null);
   const sheetsKey = project.sheets.map((s) => s.id).join(",");
 
   useEffect(() => {
@@ -85,7 +86,12 @@ export function FieldSurveyTab(ctx: ProjectTabContext) {
 
   if (open) {
     const card = cards.find((c) => c.key === open.key) ?? open;
-    return <RoundView ctx={ctx} card={card} data={data} onBack={() => setOpen(null)} onChanged={refresh} />;
+    return (
+      <>
+        {copied && <p role="status">{copied}</p>}
+        <RoundView ctx={ctx} card={card} data={data} onBack={() => (setCopied(null), setOpen(null))} onChanged={refresh} />
+      </>
+    );
   }
   return (
     <section className="survey-home">
@@ -95,7 +101,7 @@ export function FieldSurveyTab(ctx: ProjectTabContext) {
         <p>{t("fsv_home_lead")}</p>
         <p>{fillPlaceholders(t("fsv_home_count"), { n: data.rounds.length })}</p>
       </header>
-      <NewRound ctx={ctx} cards={cards} data={data} onCreated={(card) => (refresh(), setOpen(card))} />
+      <NewRound ctx={ctx} cards={cards} data={data} onCreated={(card, note) => (refresh(), setCopied(note), setOpen(card))} />
       {cards.length === 0 && <p>{t("fsv_home_empty")}</p>}
       <ul className="survey-cards">
         {cards.map((card) => {
@@ -130,7 +136,7 @@ export function FieldSurveyTab(ctx: ProjectTabContext) {
   );
 }
 
-function NewRound({ ctx, cards, data, onCreated }: { ctx: ProjectTabContext; cards: RoundCard[]; data: HomeData; onCreated: (card: RoundCard) => void }) {
+function NewRound({ ctx, cards, data, onCreated }: { ctx: ProjectTabContext; cards: RoundCard[]; data: HomeData; onCreated: (card: RoundCard, copied: string | null) => void }) {
   const { project, t } = ctx;
   const [form, setForm] = useState(false);
   const [name, setName] = useState("");
@@ -148,13 +154,14 @@ function NewRound({ ctx, cards, data, onCreated }: { ctx: ProjectTabContext; car
       const copySheetIds = copyFrom !== undefined ? sheetsOfSurveyRound(project.sheets, copyFrom, data.links).map((s) => s.id) : [];
       const result = await copySurveyRound(supabase, { projectId: project.id, name: name.trim() || fallbackName, ...(copyFrom !== undefined ? { copyFrom, copySheetIds } : {}) });
       rememberSurveyRound(project.id, result.survey.id);
+      let copied: string | null = null;
       if (copyFrom !== undefined) {
-        const copied = fillPlaceholders(t("fsv_round_copied"), { name: result.survey.name, s: result.copiedSheets, a: result.copiedAreas, n: result.copiedEntries });
-        setNote(result.failedAreas ? `${copied} ${fillPlaceholders(t("fsv_round_copy_partial"), { f: result.failedAreas })}` : copied);
+        copied = fillPlaceholders(t("fsv_round_copied"), { name: result.survey.name, s: result.copiedSheets, a: result.copiedAreas, n: result.copiedEntries });
+        if (result.failedAreas) copied += ` ${fillPlaceholders(t("fsv_round_copy_partial"), { f: result.failedAreas })}`;
       }
       setForm(false);
       setName("");
-      onCreated({ key: result.survey.id, name: result.survey.name, startedOn: result.survey.started_on, sheets: 0, damages: 0, reports: 0 });
+      onCreated({ key: result.survey.id, name: result.survey.name, startedOn: result.survey.started_on, sheets: 0, damages: 0, reports: 0 }, copied);
     } catch (error) {
       setNote(fillPlaceholders(t("fsv_round_failed"), { e: error instanceof Error ? error.message : String(error) }));
     } finally {

@@ -15,9 +15,14 @@ export interface TemplateOption {
 export const usesExteriorSurvey = (template: Pick<ReportTemplate, "sections">): boolean =>
   template.sections.some((s) => (s.binding ?? "").trim().startsWith("exteriorSurvey."));
 
-export async function loadTemplateOptions(client: SupabaseClient, projectOrgId: string | null, l: ReportLabels): Promise<TemplateOption[]> {
+/** The ready templates of each organisation whose templates the project may use. */
+export async function readyTemplatesByOrg(client: SupabaseClient, projectOrgId: string | null) {
   const orgs = (await listMyOrgs()).filter((o) => o.role !== "guest" && (projectOrgId === null || o.org_id === projectOrgId));
-  const lists = await Promise.all(orgs.map(async (org) => ({ org, templates: await listReadyReportTemplates(client, org.org_id) })));
+  return Promise.all(orgs.map(async (org) => ({ org, templates: await listReadyReportTemplates(client, org.org_id) })));
+}
+
+export async function loadTemplateOptions(client: SupabaseClient, projectOrgId: string | null, l: ReportLabels): Promise<TemplateOption[]> {
+  const lists = await readyTemplatesByOrg(client, projectOrgId);
   return lists.flatMap(({ org, templates }) =>
     templates.map((template) => ({
       template,
