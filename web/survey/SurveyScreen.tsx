@@ -7,7 +7,7 @@ import { supabase } from "../core/backend/client";
 import { parseFloorCodes, floorLabelKo } from "../projects/floors";
 import { DEFAULT_SURVEY_AREAS, orderSurveyAreas, surveyAreaName } from "../reports/forms/surveyAreas";
 import { useDictionary } from "../text";
-import { DraftWriter, readDraftEntries, replaySurveyJournals } from "./drafts";
+import { DraftWriter, readDraftEntries } from "./drafts";
 import { BUILT_IN_CRACK_SET, carriedValues, derivedEntryId, FULL_AREA, nextSurveyNumber, newSurveyEntry, sizeSummary, sortByNumber, toInputUnit, withRecent, type FieldValue, type NormPoint, type SurveyEntry, type SurveyFieldSet } from "./model";
 import { draggedPin, PlanView } from "./PlanView";
 import { defaultHatch, type Hatch, type PinMark } from "./model";
@@ -16,15 +16,15 @@ import { loadSurveyAddMode, loadSurveyPanelHidden, loadSurveyPinStyle, loadSurve
 import { RenumberDialog } from "./RenumberDialog";
 import { mergeNumbers, type RenumberedEntry } from "./renumber";
 import { resolveTap } from "./tap";
-import { readAreaLogs, type PushTarget } from "./push";
-import { isExteriorSurveyLog, type RoundKey } from "./rounds";
+import type { PushTarget } from "./push";
+import type { RoundKey } from "./rounds";
+import { openSurveyArea } from "./areaOpen";
 import { dismissOverlapHint, draftKey, isOverlapHintDismissed, loadSurveyAreas, openSurveyStore, saveSurveyAreas, type SurveyAreasRecord, type SurveyDraft, type SurveyStore } from "./store";
 import { AreasDialog, DEFAULT_AREA_SPEC } from "./AreasDialog";
 import { ListDialog } from "./ListDialog";
-import { EntryPhotos } from "./EntryPhotos";
-import { LOCAL_PHOTO, mergeServerEntries, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
-import { SurveyFields } from "./SurveyFields";
-import { PIN_MARKS } from "./geometry";
+import { LOCAL_PHOTO, pushAllSurveyAreas, pushStoredArea, surveySyncStatus } from "./sync";
+import { EntryPanel } from "./EntryPanel";
+import { EntryRail, SurveyActions, SurveyHeader } from "./SurveyChrome";
 import { uploadedPhotoId } from "./photoPath";
 import type { WallDirection } from "./wallProbe";
 import "./survey.css";
@@ -140,30 +140,9 @@ export function SurveyScreen(props: SurveyScreenProps) {
     if (!store) return;
     let live = true;
     void (async () => {
-      await replaySurveyJournals(store, key);
-      const draft = await store.load(key);
-      let list = readDraftEntries(draft, defs, idOf);
-      let knownIds = new Set<string>();
-      let seen = false;
-      let locked = false;
-      if (online && client) {
-        try {
-          const logs = (await readAreaLogs(client, { ...target, area })).filter(isExteriorSurveyLog);
-          const log = logs.find((l) => l.status === "draft");
-          locked = !log && logs.length > 0;
-          if (log && Array.isArray(log.body?.entries) && log.body.entries.length) {
-            const merged = mergeServerEntries(list, log.body.entries, { projectId, sheetId, area, defs });
-            list = merged.entries;
-            knownIds = merged.known;
-          }
-          seen = true;
-          const { data } = await client.from("inspection_logs").select("area, inspection_type").eq("project_id", projectId).not("area", "is", null).limit(1000);
-          if (live) setServerAreas([...new Set(((data ?? []) as { area: string; inspection_type: string | null }[]).filter(isExteriorSurveyLog).map((r) => r.area).filter((a) => a.trim()))]);
-        } catch {
-          seen = false;
-        }
-      }
+      const { draft, list, known: knownIds, seen, locked, serverAreas: named } = await openSurveyArea(store, online ? client : null, target, defs, idOf);
       if (!live) return;
+      if (named) setServerAreas(named);
       changed.current = new Set();
       setEntries(list);
       setRecent(draft?.recent ?? {});
@@ -405,8 +384,6 @@ export function SurveyScreen(props: SurveyScreenProps) {
   };
 
   const status = surveySyncStatus({ storeReady: store?.ready ?? false, configured: !!client, serverSeen, lastPushFailed, entries, known });
-  const statusText =
-    status.kind === "noStore" ? t.noStore : status.kind === "unknown" ? t.syncUnknown(status.held) : status.kind === "synced" ? t.syncSynced : status.kind === "failed" ? t.syncFailed(status.held) : t.syncPending(status.held);
   const shownEntries = shownList();
   const pins = shownEntries.filter((e) => e.pin).map((e) => ({ no: preview?.get(e.uid) ?? e.no, uid: e.uid, pin: e.pin!, selected: e.uid === current.uid }));
   // Until the area's draft is read, an edit would be overwritten by it.
@@ -424,47 +401,19 @@ export function SurveyScreen(props: SurveyScreenProps) {
 
   return (
     <div className="survey-screen" role="dialog" aria-label={props.title} style={{ fontSize: `${uiPct}%` }}>
-      <header className="survey-bar">
-        <strong>{props.title}</strong>
-        <nav className="survey-areas" aria-label={t.area}>
-          {areas.map((name) => (
-            <button
-              key={name}
-              type="button"
-              aria-pressed={name === area}
-              onClick={() => switchArea(name)}
-            >
-              {name}
-              {name === area ? ` (${entries.length})` : ""}
-            </button>
-          ))}
-        </nav>
-        {props.areaBuilder !== false && (
-          <button type="button" onClick={() => setAreasOpen(true)}>
-            {t.areas.open}
-          </button>
-        )}
-        <span className="survey-sync" data-sync={status.kind}>
-          {statusText}
-        </span>
-        <button type="button" onClick={() => void writer.current?.flush().then(props.onClose)}>
-          {t.listClose}
-        </button>
-      </header>
+      <SurveyHeader
+        title={props.title}
+        areas={areas}
+        area={area}
+        count={entries.length}
+        onArea={switchArea}
+        onAreas={props.areaBuilder !== false ? () => setAreasOpen(true) : null}
+        sync={status}
+        onClose={() => void writer.current?.flush().then(props.onClose)}
+      />
       {store && !store.ready && <p className="survey-notice">{t.noStoreLong}</p>}
       <div className="survey-body" data-panel={panelHidden ? "hidden" : "shown"}>
-        <ol className="survey-rail" aria-label={t.listTitle}>
-          {entries.length === 0 && <li>{t.empty}</li>}
-          {entries.map((e) => (
-            <li key={e.uid}>
-              <button type="button" aria-current={e.uid === current.uid} onClick={() => choose(e)}>
-                <b>{e.no}</b> {sizeSummary(e, defs, t.fullArea)}
-                {!e.pin && <span className="survey-badge"> {t.badgeNoPin}</span>}
-                {!known.has(e.uid) && <span className="survey-badge"> {t.notUploaded}</span>}
-              </button>
-            </li>
-          ))}
-        </ol>
+        <EntryRail entries={entries} current={current.uid} known={known} defs={defs} onChoose={choose} />
         <PlanView
           file={props.file}
           page={page}
@@ -502,55 +451,27 @@ export function SurveyScreen(props: SurveyScreenProps) {
           onMergeNumbers={mergeSelected}
         />
         {!panelHidden && (
-          <section className="survey-panel" aria-label={t.entryTitle}>
-            <h3>
-              {t.entryTitle} #{current.no}
-              {!current.pin && <span className="survey-badge"> {t.badgeNoPin}</span>}
-              {current.photos.length > 0 && <span className="survey-badge"> {t.photoN(current.photos.length)}</span>}
-            </h3>
-            {pick && (
-              <div role="group" aria-label={t.pickPin} className="survey-notice">
-                {t.pickPin}
-                {pick.uids.map((uid) => {
-                  const entry = shownEntries.find((e) => e.uid === uid);
-                  return entry ? (
-                    <button key={uid} type="button" onClick={() => choose(entry)}>
-                      #{entry.no}
-                    </button>
-                  ) : null;
-                })}
-                <button type="button" onClick={pick.place}>
-                  {t.pickNewHere}
-                </button>
-                <button type="button" onClick={() => setPick(null)}>
-                  {t.pickCancel}
-                </button>
-              </div>
-            )}
-            {renumbering && <p className="survey-notice">{t.renumber.previewNote}</p>}
-            {renumberUndo && !renumbering && (
-              <button type="button" onClick={undoRenumber}>
-                {t.renumber.undo}
-              </button>
-            )}
-            <div className="survey-marks" role="group" aria-label={t.mark.label}>
-              {(["existing", "new"] as const).map((tone) => (
-                <button key={tone} type="button" disabled={!markable} aria-pressed={(current.pin?.tone === "new") === (tone === "new")} onClick={() => setTone(tone === "new" ? "new" : undefined)}>
-                  {t.tone[tone]}
-                </button>
-              ))}
-              {PIN_MARKS.map((mark) => (
-                <button key={mark} type="button" disabled={!markable} aria-pressed={(current.pin?.mark ?? "arrow") === mark} onClick={() => setMark(mark)}>
-                  {t.mark[mark]}
-                </button>
-              ))}
-            </div>
-            <SurveyFields defs={defs} entry={current} onChange={setValue} recent={recent} onRemember={remember} disabled={submitted || !loaded} />
-            <EntryPhotos store={store} photos={current.photos} disabled={submitted || !loaded} onPhotos={(photos) => updateCurrent({ ...current, photos })} onMessage={setMessage} />
-            <p className="survey-summary">
-              {t.summaryCap}: {sizeSummary(current, defs, t.fullArea)}
-            </p>
-          </section>
+          <EntryPanel
+            defs={defs}
+            current={current}
+            shownEntries={shownEntries}
+            pick={pick}
+            onPickCancel={() => setPick(null)}
+            onChoose={choose}
+            renumbering={renumbering}
+            canUndoRenumber={!!renumberUndo}
+            onUndoRenumber={undoRenumber}
+            markable={markable}
+            onTone={setTone}
+            onMark={setMark}
+            recent={recent}
+            onValue={setValue}
+            onRemember={remember}
+            disabled={submitted || !loaded}
+            store={store}
+            onPhotos={(photos) => updateCurrent({ ...current, photos })}
+            onMessage={setMessage}
+          />
         )}
         {listOpen && store && (
           <ListDialog
@@ -585,32 +506,23 @@ export function SurveyScreen(props: SurveyScreenProps) {
           <RenumberDialog entries={shownEntries} locked={submitted} onPreview={setPreview} onApply={applyRenumber} onCancel={() => setRenumbering(false)} />
         )}
       </div>
-      <footer className="survey-actions">
-        <button type="button" disabled={!store || !loaded} onClick={() => setListOpen(true)}>
-          {t.listOpen}
-        </button>
-        <button type="button" onClick={() => togglePanel(!panelHidden)}>
-          {panelHidden ? t.panel.show : t.panel.hide}
-        </button>
-        <button type="button" disabled={submitted || shownEntries.length < 2} onClick={() => setRenumbering(true)}>
-          {t.renumber.open}
-        </button>
-        <button type="button" disabled={!online || pushing || entries.length === 0} onClick={() => void pushArea()}>
-          {t.push}
-          {status.held > 0 && <span className="survey-badge"> {status.held}</span>}
-        </button>
-        <button type="button" disabled={!online || pushing} title={t.pushAll.hint} onClick={() => void pushAll()}>
-          {t.pushAll.label}
-        </button>
-        <button type="button" className="survey-primary" disabled={submitted || !loaded} onClick={() => saveAndNext()}>
-          {t.next}
-        </button>
-        {message && (
-          <span role="status" className="survey-message">
-            {message}
-          </span>
-        )}
-      </footer>
+      <SurveyActions
+        canList={!!store && loaded}
+        onList={() => setListOpen(true)}
+        panelHidden={panelHidden}
+        onPanel={() => togglePanel(!panelHidden)}
+        canRenumber={!submitted && shownEntries.length >= 2}
+        onRenumber={() => setRenumbering(true)}
+        online={online}
+        pushing={pushing}
+        canPush={entries.length > 0}
+        held={status.held}
+        onPush={() => void pushArea()}
+        onPushAll={() => void pushAll()}
+        canNext={!submitted && loaded}
+        onNext={() => saveAndNext()}
+        message={message}
+      />
     </div>
   );
 }
