@@ -12,7 +12,8 @@ import { BUILT_IN_CRACK_SET, carriedValues, derivedEntryId, FULL_AREA, nextSurve
 import { draggedPin, PlanView } from "./PlanView";
 import { defaultHatch, type Hatch, type PinMark } from "./model";
 import { type BalloonItem } from "./pins";
-import { loadSurveyAddMode, loadSurveyPanelHidden, loadSurveyPinStyle, loadSurveyUiPct, pinScaleOf, saveSurveyAddMode, saveSurveyPanelHidden, saveSurveyPinStyle, saveSurveyUiPct } from "./prefs";
+import { pinScaleOf } from "./prefs";
+import { useSurveyPrefs } from "./useSurveyPrefs";
 import { RenumberDialog } from "./RenumberDialog";
 import { mergeNumbers, type RenumberedEntry } from "./renumber";
 import { resolveTap } from "./tap";
@@ -80,10 +81,7 @@ export function SurveyScreen(props: SurveyScreenProps) {
   const [submitted, setSubmitted] = useState(false);
   const [message, setMessage] = useState<string | null>(null);
   const [page, setPage] = useState(0);
-  const [pinStyle, setPinStyle] = useState(() => loadSurveyPinStyle(projectId));
-  const [addMode, setAddMode] = useState(() => loadSurveyAddMode(projectId));
-  const [panelHidden, setPanelHidden] = useState(loadSurveyPanelHidden);
-  const [uiPct, setUiPct] = useState(loadSurveyUiPct);
+  const { pinStyle, setPinStyle, addMode, setAddMode, panelHidden, togglePanel, uiPct, setUiPct } = useSurveyPrefs(projectId);
   const [overlapDismissed, setOverlapDismissed] = useState(true);
   const [newTone, setNewTone] = useState(false);
   const [pick, setPick] = useState<{ uids: string[]; place: () => void } | null>(null);
@@ -326,11 +324,6 @@ export function SurveyScreen(props: SurveyScreenProps) {
     changePin(uid, (pin) => (part === "balloon" ? { ...pin, balloon: point, balloonMoved: true } : draggedPin(pin, { part: "anchor" }, point)));
   const changeHatch = (uid: string, hatch: Hatch) => changePin(uid, (pin) => ({ ...pin, hatch }));
 
-  const togglePanel = (hidden: boolean) => {
-    setPanelHidden(hidden);
-    saveSurveyPanelHidden(hidden);
-  };
-
   const pushArea = async () => {
     if (!store || pushing) return;
     setPushing(true);
@@ -423,20 +416,11 @@ export function SurveyScreen(props: SurveyScreenProps) {
           awaitingPin={!current.pin}
           currentNo={current.no}
           pinStyle={pinStyle}
-          onPinStyleChange={(style) => {
-            setPinStyle(style);
-            saveSurveyPinStyle(projectId, style);
-          }}
+          onPinStyleChange={setPinStyle}
           addMode={addMode}
-          onAddModeChange={(on) => {
-            setAddMode(on);
-            saveSurveyAddMode(projectId, on);
-          }}
+          onAddModeChange={setAddMode}
           uiPct={uiPct}
-          onUiPctChange={(pct) => {
-            setUiPct(pct);
-            saveSurveyUiPct(pct);
-          }}
+          onUiPctChange={setUiPct}
           overlapDismissed={overlapDismissed}
           onOverlapDismiss={() => {
             setOverlapDismissed(true);
