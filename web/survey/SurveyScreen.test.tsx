@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
+import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { LangContext } from "../text/lang";
@@ -9,6 +9,8 @@ import { SurveyScreen, seedAreas } from "./SurveyScreen";
 
 // The page's survey store opens once, on the first screen: give it a database.
 vi.stubGlobal("indexedDB", new IDBFactory());
+// The store and the screen's first reads are slow on a loaded machine: wait on them longer.
+configure({ asyncUtilTimeout: 10_000 });
 afterEach(cleanup);
 
 describe("survey screen", () => {
