@@ -28,9 +28,23 @@ export function closest(element: Element, ...names: string[]): Element | null {
   return null;
 }
 
-/** Descendants whose nearest enclosing element named `owner` is `root` itself. */
-export const own = (root: Element, name: string, owner: string = localName(root)): Element[] =>
-  all(root, name).filter((element) => closest(element, owner) === root);
+/**
+ * Descendants whose nearest enclosing element named `owner` is `root` itself. The walk stops
+ * at nested owners and at each match, so a table's rows are found without entering them.
+ */
+export function own(root: Element, name: string, owner: string = localName(root)): Element[] {
+  const out: Element[] = [];
+  const walk = (element: Element) => {
+    for (let node = element.firstChild; node; node = node.nextSibling) {
+      if (node.nodeType !== 1) continue;
+      const local = localName(node as Element);
+      if (local === name) out.push(node as Element);
+      else if (local !== owner) walk(node as Element);
+    }
+  };
+  walk(root);
+  return out;
+}
 
 export const attached = (element: Element): boolean => {
   const root = element.ownerDocument?.documentElement;
@@ -62,3 +76,21 @@ export const previousElement = (element: Element): Element | null => {
   for (let node = element.previousSibling; node; node = node.previousSibling) if (node.nodeType === 1) return node as Element;
   return null;
 };
+
+/**
+ * A deep copy of an element in its own document. XML parsers in Node copy every property of
+ * every node when cloning, several times slower than building the copy; rows of a large
+ * table are copied hundreds of times.
+ */
+export function copyOf<T extends Node>(node: T): T {
+  if (node.nodeType === 3) return node.ownerDocument!.createTextNode((node as unknown as Text).data) as unknown as T;
+  if (node.nodeType !== 1) return node.cloneNode(true) as T;
+  const source = node as unknown as Element;
+  const copy = source.ownerDocument.createElementNS(source.namespaceURI, source.tagName);
+  for (let i = 0; i < source.attributes.length; i++) {
+    const attribute = source.attributes[i]!;
+    copy.setAttributeNS(attribute.namespaceURI, attribute.name, attribute.value);
+  }
+  for (let child = source.firstChild; child; child = child.nextSibling) copy.appendChild(copyOf(child));
+  return copy as unknown as T;
+}

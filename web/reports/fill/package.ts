@@ -3,7 +3,7 @@
 import { zipSync, type Zippable } from "fflate";
 import { readArchive } from "../../documents/extract/archive";
 import { parseXml } from "../../documents/extract/xml";
-import { all, attached, children, first, sibling } from "./dom";
+import { all, children, first, sibling } from "./dom";
 import { parseImageSlotKey, slotPicture } from "./imageSlots";
 import { applyEditsToDocument, type ParagraphEdit } from "./paraEdits";
 import { fillDocument, partContext, prepareItems } from "./part";
@@ -96,7 +96,8 @@ function fitted(box: { w: number; h: number }, photo: FillPhoto): { w: number; h
   return { w: Math.max(1, Math.round(photo.width * scale)), h: Math.max(1, Math.round(photo.height * scale)) };
 }
 
-const marked = (doc: Document) => [...everyElement(doc.documentElement)].filter((e) => e.hasAttribute(PHOTO_MARK));
+// Markers sit on pictures only: HWPX and DOCX pic elements and DOCX drawings.
+const marked = (doc: Document) => all(doc.documentElement, "pic").concat(all(doc.documentElement, "drawing")).filter((e) => e.hasAttribute(PHOTO_MARK));
 const ext = (photo: FillPhoto) => (photo.format === "png" ? "png" : "jpg");
 const maxNumber = (values: Iterable<string | null>, pattern: RegExp) => {
   let max = 0;
@@ -106,11 +107,6 @@ const maxNumber = (values: Iterable<string | null>, pattern: RegExp) => {
   }
   return max;
 };
-
-function* everyElement(root: Element): Generator<Element> {
-  yield root;
-  for (const child of children(root)) yield* everyElement(child);
-}
 
 /** DOCX: each marked picture points at a new image relationship, sized to the photo. */
 function placeDocxPhotos(files: Map<string, Uint8Array>, docs: Map<string, Document>, changed: Set<string>, photos: readonly (FillPhoto | null)[]): void {
@@ -308,7 +304,7 @@ export async function fillPackage(
   if (format === "hwpx") placeHwpxPhotos(files, docs, changed, photos);
   for (const name of changed) {
     const doc = docs.get(name)!;
-    for (const element of everyElement(doc.documentElement)) if (attached(element)) element.removeAttribute(PHOTO_MARK);
+    for (const element of marked(doc)) element.removeAttribute(PHOTO_MARK);
     files.set(name, serialize(doc));
   }
   if (format === "hwpx") dropPreviews(files);

@@ -1,7 +1,7 @@
 // Survey photo albums: sheets of six photo blocks (a picture with its 내용, 조사번호 and 위치),
 // repeated per area group, empty blocks struck out.
 import type { SectionTable } from "../sections/types";
-import { children, insertAfter, remove } from "./dom";
+import { children, copyOf, insertAfter, remove } from "./dom";
 import { blockOf, blockTable, topBlocks } from "./profile";
 import { cellsOf, isBarrier, markPictures, rowsOf, type TableFill } from "./table";
 import { squeeze } from "./text";
@@ -110,8 +110,8 @@ export function fillPhotoSheets(ctx: PartContext, item: PreparedItem, data: Sect
   const targetBlock = blockOf(target, blocks) ?? target;
   const layout = layoutGroups(ctx, blocks, targetBlock);
   const templateBlock = layout.flatMap((g) => g.sheets).find((b) => photoBlocks(blockTable(b)!).length === SHEET_BLOCKS) ?? targetBlock;
-  const template = templateBlock.cloneNode(true) as Element;
-  const fresh = () => template.cloneNode(true) as Element;
+  const template = copyOf(templateBlock);
+  const fresh = () => copyOf(template);
   const groups = dataGroups(data.rows);
   let last: Element = layout.flatMap((g) => g.sheets).at(-1) ?? targetBlock;
   let first: Element | null = null;
@@ -128,7 +128,7 @@ export function fillPhotoSheets(ctx: PartContext, item: PreparedItem, data: Sect
       });
       if (existing.heading && group.heading !== null && (g > 0 || group.heading)) writeParagraph(existing.heading, [group.heading], ctx.format);
     } else {
-      const heading = layout[0]!.heading?.cloneNode(true) as Element | undefined;
+      const heading = layout[0]!.heading ? copyOf(layout[0]!.heading) : undefined;
       if (heading) {
         if (heading.hasAttribute("pageBreak")) heading.setAttribute("pageBreak", "1");
         writeParagraph(heading, [group.heading ?? ""], ctx.format);

@@ -1,7 +1,7 @@
 // A form's picture series: a one-row caption table beside or above one picture, repeated,
 // each caption taking a row's first value and each picture that row's photo.
 import type { SectionTable } from "../sections/types";
-import { insertAfter, pictures, remove } from "./dom";
+import { copyOf, insertAfter, pictures, remove } from "./dom";
 import { blockOf, blockTable, topBlocks } from "./profile";
 import { cellsOf, markPictures, rowsOf, type TableFill } from "./table";
 import type { PartContext, PreparedItem } from "./types";
@@ -44,9 +44,9 @@ export function fillPictureSeries(ctx: PartContext, item: PreparedItem, data: Se
   const first = start >= 0 ? seriesBlock(blocks, start) : null;
   if (!first || data.rows.length === 0) return { filled: false };
   const series = seriesFrom(blocks, start);
-  const model = series.at(-1)!.map((b) => b.cloneNode(true) as Element);
+  const model = series.at(-1)!.map((b) => copyOf(b));
   while (series.length < data.rows.length) {
-    const copy = model.map((b) => b.cloneNode(true) as Element);
+    const copy = model.map((b) => copyOf(b));
     let after = series.at(-1)!.at(-1)!;
     for (const b of copy) {
       insertAfter(b, after);

@@ -1,7 +1,7 @@
 // Filling a form's table from a section's rows: the header found by its texts, continuation
 // tables, kept furniture rows (합계, 비고 …), sample and group rows, and HWPX cell addresses.
 import type { SectionTable } from "../sections/types";
-import { all, children, closest, insertAfter, localName, own, pictures, previousElement, nextElement, remove } from "./dom";
+import { all, children, closest, copyOf, insertAfter, localName, nextElement, own, pictures, previousElement, remove } from "./dom";
 import { blockOf, blockTable, topBlocks } from "./profile";
 import { PHOTO_MARK, type PartContext, type PreparedItem } from "./types";
 import { cellText, paragraphText, writeCell } from "./write";
@@ -126,14 +126,14 @@ export function fillTable(ctx: PartContext, item: PreparedItem, data: SectionTab
     cellsOf(row).forEach((cell, col) => {
       const text = cellText(cell);
       const key = `${col}\u0000${text}`;
-      if (text && !remembered.has(key)) remembered.set(key, cell.cloneNode(true) as Element);
+      if (text && !remembered.has(key)) remembered.set(key, copyOf(cell));
     });
   }
-  const sampleCopy = sample.cloneNode(true) as Element;
-  const groupCopy = group?.cloneNode(true) as Element | undefined;
+  const sampleCopy = copyOf(sample);
+  const groupCopy = group ? copyOf(group) : undefined;
   const template = (() => {
     const last = slots.at(-1)!;
-    const copy = last.block.cloneNode(true) as Element;
+    const copy = copyOf(last.block);
     const table = localName(copy) === "tbl" ? copy : all(copy, "tbl")[0]!;
     rowsOf(table).slice(last.headerEnd + 1).forEach(remove);
     return { copy, headerEnd: last.headerEnd, capacity: last.capacity, fills: last.fills, pageBreak: pageBreakBefore(ctx, last.block), caption: captionAfter(ctx, last.block) };
@@ -150,7 +150,7 @@ export function fillTable(ctx: PartContext, item: PreparedItem, data: SectionTab
     while (slots[at] && slots[at]!.filled >= slots[at]!.capacity) at++;
     if (!slots[at]) slots.push(continuation(ctx, slots.at(-1)!, template));
     const slot = slots[at]!;
-    const row = (values.length === 1 && groupCopy ? groupCopy : sampleCopy).cloneNode(true) as Element;
+    const row = copyOf(values.length === 1 && groupCopy ? groupCopy : sampleCopy);
     fillRow(ctx, row, values, remembered, item, r);
     (slot.before?.parentNode ?? slot.table).insertBefore(row, slot.before);
     slot.filled++;
@@ -173,7 +173,7 @@ function fillRow(ctx: PartContext, row: Element, values: readonly string[], reme
   cells.forEach((cell, t) => {
     const value = t === cells.length - 1 ? values.slice(t).join(" / ") : (values[t] ?? "");
     const like = value ? remembered.get(`${t}\u0000${value}`) : undefined;
-    if (like) cell.parentNode!.replaceChild(like.cloneNode(true), cell);
+    if (like) cell.parentNode!.replaceChild(copyOf(like), cell);
     else writeCell(cell, value, ctx.format, ctx.runDonor);
   });
   markPictures(row, item, r);
@@ -189,15 +189,15 @@ export function markPictures(root: Element, item: PreparedItem, row: number | nu
 
 /** A new table after the last, cut after its header, with its page break and caption. */
 function continuation(ctx: PartContext, last: Slot, template: { copy: Element; headerEnd: number; capacity: number; fills: (string | null)[]; pageBreak: Element | null; caption: Element | null }): Slot {
-  const block = template.copy.cloneNode(true) as Element;
+  const block = copyOf(template.copy);
   let after: Element = captionAfter(ctx, last.block) ?? last.block;
   if (template.pageBreak) {
-    const br = template.pageBreak.cloneNode(true) as Element;
+    const br = copyOf(template.pageBreak);
     insertAfter(br, after);
     after = br;
   }
   insertAfter(block, after);
-  if (template.caption) insertAfter(template.caption.cloneNode(true), block);
+  if (template.caption) insertAfter(copyOf(template.caption), block);
   const table = localName(block) === "tbl" ? block : all(block, "tbl")[0]!;
   return { table, block, headerEnd: template.headerEnd, capacity: template.capacity, fills: template.fills, filled: 0, before: null };
 }

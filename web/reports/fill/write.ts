@@ -1,5 +1,5 @@
 // Reading and writing a paragraph's or a cell's text in place, keeping the first run's look.
-import { all, children, closest, insertAfter, localName, own, remove, sibling } from "./dom";
+import { all, children, closest, copyOf, insertAfter, localName, own, remove, sibling } from "./dom";
 import type { OfficeFormat } from "./profile";
 import { collapse } from "./text";
 
@@ -49,7 +49,7 @@ export function writeParagraph(paragraph: Element, lines: readonly string[], for
   let after: Element = run;
   for (const line of lines.slice(1)) {
     const br = sibling(run, "br");
-    const copy = run.cloneNode(true) as Element;
+    const copy = copyOf(run);
     const texts = all(copy, "t");
     texts.forEach((t, i) => setText(t, i === 0 ? line : "", format));
     insertAfter(br, after);
@@ -66,7 +66,7 @@ export function writeCell(cell: Element, text: string, format: OfficeFormat, run
     const paragraph = all(cell, "p")[0];
     const donor = runDonor();
     if (!paragraph || !donor) return;
-    const run = donor.cloneNode(true) as Element;
+    const run = copyOf(donor);
     for (const t of all(run, "t")) t.textContent = "";
     const end = children(paragraph).find((e) => localName(e) === "endParaRPr" || localName(e) === "linesegarray") ?? null;
     paragraph.insertBefore(run, end);
