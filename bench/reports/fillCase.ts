@@ -33,14 +33,17 @@ function fromBase64(data: string): Uint8Array {
 /** The best of five fills and of five unchanged round trips (unzip, parse, serialise, zip), in milliseconds. */
 export async function measureFill(packageB64: string, photoB64: string): Promise<{ filled: number; plain: number }> {
   const items = fillItems(fromBase64(photoB64));
-  const filled = await bestMs(ROUNDS, () => fillPackage(packageB64, "hwpx", items));
-  const plain = await bestMs(ROUNDS, () => {
+  const fill = () => fillPackage(packageB64, "hwpx", items);
+  const roundTrip = () => {
     const files = readArchive(fromBase64(packageB64), () => true);
     const out: Zippable = {};
     for (const [name, data] of files) {
       out[name] = name.endsWith(".xml") ? new TextEncoder().encode(new XMLSerializer().serializeToString(parseXml(data, name))) : data;
     }
     zipSync(out);
-  });
-  return { filled, plain };
+  };
+  // One unmeasured run of each, so neither is timed while the other warmed the parser for it.
+  await fill();
+  roundTrip();
+  return { filled: await bestMs(ROUNDS, fill), plain: await bestMs(ROUNDS, roundTrip) };
 }

@@ -78,11 +78,12 @@ export const previousElement = (element: Element): Element | null => {
 };
 
 /**
- * A deep copy of an element in its own document. XML parsers in Node copy every property of
- * every node when cloning, several times slower than building the copy; rows of a large
- * table are copied hundreds of times.
+ * A deep copy of a node in its own document. The browser's own nodes clone natively; the XML
+ * library used outside the page copies every property of every node when cloning, several
+ * times slower than building the copy, and rows of a large table are copied hundreds of times.
  */
 export function copyOf<T extends Node>(node: T): T {
+  if (typeof Node !== "undefined" && node instanceof Node) return node.cloneNode(true) as T;
   if (node.nodeType === 3) return node.ownerDocument!.createTextNode((node as unknown as Text).data) as unknown as T;
   if (node.nodeType !== 1) return node.cloneNode(true) as T;
   const source = node as unknown as Element;

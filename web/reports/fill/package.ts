@@ -220,12 +220,15 @@ function dropPreviews(files: Map<string, Uint8Array>): void {
   if (items.length) files.set(MANIFEST, serialize(doc));
 }
 
+const COMPRESSED = /\.(png|jpe?g|gif|webp)$/i;
+
 function zipPackage(files: Map<string, Uint8Array>, format: OfficeFormat): Uint8Array {
   const zippable: Zippable = {};
   // HWPX readers want "mimetype" first and stored.
   const mimetype = files.get("mimetype");
   if (format === "hwpx" && mimetype) zippable.mimetype = [mimetype, { level: 0 }];
-  for (const [name, bytes] of files) if (!(name in zippable)) zippable[name] = [bytes, { level: 6 }];
+  // Pictures are compressed already; deflating them again costs time and saves nothing.
+  for (const [name, bytes] of files) if (!(name in zippable)) zippable[name] = [bytes, { level: COMPRESSED.test(name) ? 0 : 6 }];
   return zipSync(zippable);
 }
 

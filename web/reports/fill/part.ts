@@ -1,7 +1,7 @@
 // Filling one XML part of a form: section values into the paragraphs their sample passages
 // were recognised from, label cells and label lines, tables, and conditional sections cut out.
 import { parseXml } from "../../documents/extract/xml";
-import { all, attached, closest, nextElement, own, remove } from "./dom";
+import { all, attached, closest, descendants, nextElement, own, remove } from "./dom";
 import { blockTable, topBlocks, type FillProfile } from "./profile";
 import { cellsOf, fillTable } from "./table";
 import { collapse, denumber, headingMark, labelColon, matchesAnchor } from "./text";
@@ -116,7 +116,7 @@ function consume(item: PreparedItem, out: PartFillResult): void {
 /** Label items still unused, sought in lines "label : value". */
 function fillLabelLines(ctx: PartContext, out: PartFillResult): void {
   for (const item of ctx.items.filter((i) => !i.done && i.overwrite)) {
-    for (const paragraph of all(ctx.root, "p").filter(attached)) {
+    for (const paragraph of descendants(ctx.root, "p")) {
       const colon = labelColon(paragraphText(paragraph), item.anchor);
       if (colon === null) continue;
       if (colon === "far") break;

@@ -4,7 +4,7 @@ import type { SectionTable } from "../sections/types";
 import { all, children, closest, copyOf, insertAfter, localName, nextElement, own, pictures, previousElement, remove } from "./dom";
 import { blockOf, blockTable, topBlocks } from "./profile";
 import { PHOTO_MARK, type PartContext, type PreparedItem } from "./types";
-import { cellText, paragraphText, writeCell } from "./write";
+import { cellText, paragraphText, setText, writeCell } from "./write";
 import { denumber, headingMark } from "./text";
 import { fillPhotoSheets, isPhotoSheet } from "./photoSheet";
 import { fillPictureSeries } from "./pictureSeries";
@@ -129,8 +129,8 @@ export function fillTable(ctx: PartContext, item: PreparedItem, data: SectionTab
       if (text && !remembered.has(key)) remembered.set(key, copyOf(cell));
     });
   }
-  const sampleCopy = copyOf(sample);
-  const groupCopy = group ? copyOf(group) : undefined;
+  const sampleShape = rowShape(ctx, sample);
+  const groupShape = group ? rowShape(ctx, group) : undefined;
   const template = (() => {
     const last = slots.at(-1)!;
     const copy = copyOf(last.block);
@@ -150,8 +150,7 @@ export function fillTable(ctx: PartContext, item: PreparedItem, data: SectionTab
     while (slots[at] && slots[at]!.filled >= slots[at]!.capacity) at++;
     if (!slots[at]) slots.push(continuation(ctx, slots.at(-1)!, template));
     const slot = slots[at]!;
-    const row = copyOf(values.length === 1 && groupCopy ? groupCopy : sampleCopy);
-    fillRow(ctx, row, values, remembered, item, r);
+    const row = fillRow(ctx, values.length === 1 && groupShape ? groupShape : sampleShape, values, remembered, item, r);
     (slot.before?.parentNode ?? slot.table).insertBefore(row, slot.before);
     slot.filled++;
   });
@@ -168,23 +167,64 @@ export function fillTable(ctx: PartContext, item: PreparedItem, data: SectionTab
   return { filled: true, table: target };
 }
 
-function fillRow(ctx: PartContext, row: Element, values: readonly string[], remembered: Map<string, Element>, item: PreparedItem, r: number): void {
+/**
+ * A sample row made ready once for every copy: each cell written empty (line layouts gone, a
+ * run given to a cell without text), with the place of each cell's text and of each picture,
+ * so a copy is filled without searching it.
+ */
+interface RowShape {
+  template: Element;
+  texts: (number[] | null)[];
+  pictures: number[][];
+}
+
+const indexPath = (root: Element, element: Element): number[] => {
+  const path: number[] = [];
+  for (let node: Element = element; node !== root; node = node.parentNode as Element) path.unshift(children(node.parentNode as Element).indexOf(node));
+  return path;
+};
+const atPath = (root: Element, path: readonly number[]): Element => path.reduce((element, i) => children(element)[i]!, root);
+
+function rowShape(ctx: PartContext, sample: Element): RowShape {
+  const template = copyOf(sample);
+  const cells = cellsOf(template);
+  cells.forEach((cell) => writeCell(cell, "", ctx.format, ctx.runDonor));
+  return {
+    template,
+    texts: cells.map((cell) => {
+      const text = all(cell, "t")[0];
+      return text ? indexPath(template, text) : null;
+    }),
+    pictures: pictures(template).map((picture) => indexPath(template, picture)).reverse(),
+  };
+}
+
+function fillRow(ctx: PartContext, shape: RowShape, values: readonly string[], remembered: Map<string, Element>, item: PreparedItem, r: number): Element {
+  const row = copyOf(shape.template);
   const cells = cellsOf(row);
+  let replaced = false;
+  const texts = shape.texts.map((path) => (path ? atPath(row, path) : null));
   cells.forEach((cell, t) => {
     const value = t === cells.length - 1 ? values.slice(t).join(" / ") : (values[t] ?? "");
     const like = value ? remembered.get(`${t}\u0000${value}`) : undefined;
-    if (like) cell.parentNode!.replaceChild(copyOf(like), cell);
-    else writeCell(cell, value, ctx.format, ctx.runDonor);
+    if (like) {
+      cell.parentNode!.replaceChild(copyOf(like), cell);
+      replaced = true;
+    } else if (texts[t]) setText(texts[t]!, value, ctx.format);
   });
-  markPictures(row, item, r);
+  if (replaced) markPictures(row, item, r);
+  else for (const path of shape.pictures) markPicture(atPath(row, path), item, r);
+  return row;
 }
 
 /** Marks the pictures under root with the row's running photo index, or removes them without a photo. */
 export function markPictures(root: Element, item: PreparedItem, row: number | null): void {
-  for (const picture of pictures(root)) {
-    if (row !== null && item.hasPhoto(row)) picture.setAttribute(PHOTO_MARK, String(item.photoBase + row));
-    else remove(picture);
-  }
+  for (const picture of pictures(root)) markPicture(picture, item, row);
+}
+
+function markPicture(picture: Element, item: PreparedItem, row: number | null): void {
+  if (row !== null && item.hasPhoto(row)) picture.setAttribute(PHOTO_MARK, String(item.photoBase + row));
+  else remove(picture);
 }
 
 /** A new table after the last, cut after its header, with its page break and caption. */

@@ -10,7 +10,7 @@ export const ownTexts = (paragraph: Element): Element[] => own(paragraph, "t", "
 export const rawText = (paragraph: Element): string => ownTexts(paragraph).map((t) => t.textContent ?? "").join("");
 export const paragraphText = (paragraph: Element): string => collapse(rawText(paragraph));
 
-function setText(element: Element, text: string, format: OfficeFormat): void {
+export function setText(element: Element, text: string, format: OfficeFormat): void {
   element.textContent = text;
   if (format === "docx" && /^\s|\s$/.test(text)) element.setAttributeNS(XML_NS, "xml:space", "preserve");
 }
