@@ -17,7 +17,7 @@ afterAll(async () => {
 });
 
 type Outcome = { results: Record<string, { differing: number; frames: number; inked: number }>; fromWorkers: number; warnings: number };
-type Workers = "working" | "throwing";
+type Workers = "working" | "throwing" | "missing";
 
 const compare = (ratio: number, workers: Workers, only?: string[]) =>
   opened!.page.evaluate(
@@ -43,9 +43,12 @@ describe("markup tiles in Chromium", () => {
     expect({ fromWorkers: fromWorkers > 0, warnings }).toEqual({ fromWorkers: true, warnings: 0 });
   });
 
-  it("paints on the page the tiles of a worker that throws, warning once and leaving nothing blank", async () => {
-    for (const name of ["an edit inside one tile", "a zoom step", "a markup added and one deleted"]) {
-      const { results, warnings } = await compare(1, "throwing", [name]);
+  it.each<[Workers, string[]]>([
+    ["throwing", ["an edit inside one tile", "a zoom step", "a markup added and one deleted"]],
+    ["missing", ["an edit inside one tile", "a zoom step"]],
+  ])("paints on the page the tiles of %s workers, warning once and leaving nothing blank", async (workers, names) => {
+    for (const name of names) {
+      const { results, warnings } = await compare(1, workers, [name]);
       expect(Object.keys(results)).toEqual([name]);
       expectMatches(results, 1);
       expect({ name, warnings }).toEqual({ name, warnings: 1 });

@@ -1,7 +1,7 @@
 // The markup tiles against a fresh full paint: each case paints a sheet through the tiles
-// (painted by the tile workers, or by workers that throw), changes the markups or the view,
-// lets the tiles settle frame by frame and compares the composed frame with the same frame
-// painted straight, pixel for pixel.
+// (painted by the tile workers, by workers that throw or by ones that never start), changes
+// the markups or the view, lets the tiles settle frame by frame and compares the composed
+// frame with the same frame painted straight, pixel for pixel.
 import { createRoomMarkups } from "../../../bench/canvas/page/markups";
 import { paintFrame } from "../../../web/editor/canvas/frame";
 import { FrameLayers } from "../../../web/editor/canvas/layers";
@@ -92,8 +92,12 @@ const nextFrame = () => new Promise<void>((done) => requestAnimationFrame(() => 
 /** A frame a display refresh for a minute and more: far past what settling takes. */
 const FRAME_CAP = 5000;
 
-/** A worker that throws on every tile it is asked for. */
-const brokenWorker = () => new Worker(URL.createObjectURL(new Blob(['onmessage = (e) => { if (e.data.type === "tile") throw new Error("painter broke"); };'], { type: "text/javascript" })));
+/** A worker that starts and then throws on every tile it is asked for. */
+const brokenWorker = () =>
+  new Worker(URL.createObjectURL(new Blob(['onmessage = (e) => { if (e.data.type === "tile") throw new Error("painter broke"); }; postMessage({ type: "ready" });'], { type: "text/javascript" })));
+
+/** A worker whose script is not there: it fails before it starts. */
+const missingWorker = () => new Worker("/no-such-tile-worker.js", { type: "module" });
 
 type CaseResult = { differing: number; frames: number; inked: number };
 
@@ -101,7 +105,7 @@ type CaseResult = { differing: number; frames: number; inked: number };
  * Per case: the pixels the settled tiled frame differs in from a fresh full paint, the frames
  * it took, and its inked pixels; with the tiles the workers sent and the warnings logged.
  */
-async function compare(ratio: number, workers: "working" | "throwing", only?: readonly string[]): Promise<{ results: Record<string, CaseResult>; fromWorkers: number; warnings: number }> {
+async function compare(ratio: number, workers: "working" | "throwing" | "missing", only?: readonly string[]): Promise<{ results: Record<string, CaseResult>; fromWorkers: number; warnings: number }> {
   const canvas = document.getElementById("view") as HTMLCanvasElement;
   canvas.width = SIZE.width * ratio;
   canvas.height = SIZE.height * ratio;
@@ -130,7 +134,7 @@ async function compare(ratio: number, workers: "working" | "throwing", only?: re
   try {
     for (const [name, [before, after]] of Object.entries(cases(ratio))) {
       if (only && !only.includes(name)) continue;
-      const tiled = new FrameLayers("workers", workers === "working" ? counted : brokenWorker);
+      const tiled = new FrameLayers("workers", { working: counted, throwing: brokenWorker, missing: missingWorker }[workers]);
       frameOf(ctx, tiled, before, ratio);
       let frames = 0;
       for (;;) {

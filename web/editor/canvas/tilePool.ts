@@ -31,6 +31,8 @@ interface Request {
 interface Member {
   worker: Worker;
   busy: Map<number, Request>;
+  /** The worker's module ran: it is given tiles from then on. */
+  ready: boolean;
 }
 
 export const workersAvailable = (): boolean => typeof Worker !== "undefined" && typeof OffscreenCanvas !== "undefined" && typeof createImageBitmap !== "undefined";
@@ -38,7 +40,7 @@ export const workersAvailable = (): boolean => typeof Worker !== "undefined" && 
 export const newTileWorker = (): Worker => new Worker(new URL("./tileWorker.ts", import.meta.url), { type: "module" });
 
 export class TilePool {
-  private readonly members: Member[];
+  private members: Member[];
   private readonly queue: Request[] = [];
   private nextId = 1;
   private sent: readonly Markup[] | null = null;
@@ -55,11 +57,13 @@ export class TilePool {
 
   constructor(newWorker: () => Worker = newTileWorker, size = poolSize()) {
     this.members = Array.from({ length: size }, () => {
-      const member: Member = { worker: newWorker(), busy: new Map() };
+      const member: Member = { worker: newWorker(), busy: new Map(), ready: false };
       member.worker.onmessage = (event: MessageEvent<FromWorker>) => this.received(member, event.data);
       member.worker.onerror = (event) => {
         event.preventDefault();
-        this.failAll(member, event.message);
+        // A worker that fails before it is ready never will be: it leaves the pool.
+        if (!member.ready) this.retire(member);
+        this.failAll(member, event.message || "the worker did not start");
       };
       member.worker.onmessageerror = () => this.failAll(member, "unreadable message");
       return member;
@@ -110,9 +114,17 @@ export class TilePool {
   /** Asks for tile (i, j) of the level at `zoom`; the id cancels it. */
   request(zoom: number, ratio: number, i: number, j: number, done: TileDone): number {
     const id = this.nextId++;
-    this.queue.push({ id, message: { type: "tile", id, zoom, ratio, i, j }, done });
+    if (this.members.length === 0) queueMicrotask(() => done(null));
+    else this.queue.push({ id, message: { type: "tile", id, zoom, ratio, i, j }, done });
     this.pump();
     return id;
+  }
+
+  private retire(member: Member): void {
+    member.worker.terminate();
+    this.members = this.members.filter((m) => m !== member);
+    // With no worker left, every tile is the page's.
+    if (this.members.length === 0) for (const r of this.queue.splice(0)) r.done(null);
   }
 
   /** A queued tile is dropped; one being painted is let go (its result is not wanted). */
@@ -122,8 +134,9 @@ export class TilePool {
   }
 
   private pump(): void {
-    while (this.queue.length && this.making === 0) {
-      const member = this.members.reduce((a, b) => (b.busy.size < a.busy.size ? b : a));
+    const ready = this.members.filter((m) => m.ready);
+    while (this.queue.length && this.making === 0 && ready.length) {
+      const member = ready.reduce((a, b) => (b.busy.size < a.busy.size ? b : a));
       if (member.busy.size >= PER_WORKER) return;
       const request = this.queue.shift()!;
       member.busy.set(request.id, request);
@@ -133,6 +146,10 @@ export class TilePool {
 
   private received(member: Member, message: FromWorker): void {
     if (message.type === "fonts") return this.onRepaint();
+    if (message.type === "ready") {
+      member.ready = true;
+      return this.pump();
+    }
     const request = member.busy.get(message.id);
     member.busy.delete(message.id);
     if (message.type === "tile") {

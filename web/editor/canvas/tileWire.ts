@@ -23,7 +23,7 @@ export type ToWorker =
   | { type: "symbol"; key: string; image: ImageBitmap }
   | { type: "tile"; id: number; zoom: number; ratio: number; i: number; j: number };
 
-export type FromWorker = { type: "tile"; id: number; bitmap: ImageBitmap } | { type: "failed"; id: number; message: string } | { type: "fonts" };
+export type FromWorker = { type: "ready" } | { type: "tile"; id: number; bitmap: ImageBitmap } | { type: "failed"; id: number; message: string } | { type: "fonts" };
 
 /**
  * The delta from `before` to `after`, and the markups whose paint may differ (added and removed

@@ -73,3 +73,4 @@ async function loadFonts(): Promise<void> {
   post({ type: "fonts" });
 }
 void loadFonts();
+post({ type: "ready" });
