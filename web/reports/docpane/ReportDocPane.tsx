@@ -5,6 +5,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { useEffect, useMemo, useState } from "react";
 import { ChunkLoadFailed, retryChunkImport } from "../../core/chunkImport";
 import { useToast } from "../../core/feedback/toast";
+import { useUnsavedChangesGuard } from "../../core/unsaved-changes";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import type { HwpImageSlot } from "../../documents/hwp/hwpBridge";
 import { useDictionary } from "../../text/lang";
@@ -33,7 +34,7 @@ export interface ReportDocPaneProps {
   onChanged: (report: ProjectReport) => void;
 }
 
-type FreeEdit = { key: string; sec: number; para: number; orig: string; text: string };
+type FreeEdit = { key: string; sec: number; para: number; orig: string; text: string; shown: string };
 
 export function ReportDocPane({ client, report, parts, sections, partId, onPart, focused, onFocus, writable, onChanged }: ReportDocPaneProps) {
   const l = useDictionary().report;
@@ -46,6 +47,7 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
   const [solo, setSolo] = useState<number | null>(null);
   const [freeEdit, setFreeEdit] = useState<FreeEdit | null>(null);
   const [busy, setBusy] = useState(false);
+  useUnsavedChangesGuard(!!freeEdit && freeEdit.text !== freeEdit.shown);
   const part = parts.find((p) => p.id === partId) ?? null;
   const data = report.data as unknown as TemplateReportData;
   // Rebuilt when what is written into the form changes, not for edits the pane applies itself.
@@ -119,7 +121,7 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
     if (!writable) return;
     const key = opened!.landedEdits.get(paragraphKey(sec, para)) ?? paragraphKey(sec, para);
     const text = doc.paraText(sec, para) ?? "";
-    setFreeEdit({ key, sec, para, orig: savedEdits[key]?.orig ?? text, text });
+    setFreeEdit({ key, sec, para, orig: savedEdits[key]?.orig ?? text, text, shown: text });
   };
 
   const focusSection = (title: string) => {
