@@ -16,8 +16,9 @@ import { EN_DICTIONARY } from "../../web/text";
 // see each other in the participant pile, and a manual material survives a reload; the text
 // search finds a Korean word on a later page, and the AI panel's review and calculation tabs
 // work over findings the proxy is made to answer; on a drawn plan the AI area tool measures a
-// room through the real proxy and its card is accepted, and the estimate's outline is dragged
-// on the canvas, undone and accepted.
+// room through the real proxy and its card is accepted, the floating command bar routes a
+// command, and the estimate's outline has a vertex dragged, undone, added and removed on the
+// canvas before it is accepted.
 
 const dist = resolve(repo, process.env.NORVANE_INTEGRATIONS_WEB_DIST ?? "build/web-integrations");
 
@@ -220,9 +221,19 @@ describe("the editor's AI tools on a drawn plan in Chromium", () => {
     await waitForStatus(page, "Saved the AI measurement as a markup");
     await card.waitFor({ state: "detached" });
 
-    // The estimate: analyse, apply the scale read, pick the room on the canvas, drag a vertex.
+    // The command bar floats centred over the canvas, not in the side panel, and routes what is
+    // typed: a rebar weight opens the AI panel's calculations.
     await page.keyboard.press("v");
-    await page.getByRole("button", { name: /^AI assistant/ }).first().click();
+    const commandBar = page.getByRole("search").filter({ has: page.getByRole("textbox", { name: EN_DICTIONARY.ax1.commandPh }) });
+    const [barBox, canvasBox] = [(await commandBar.boundingBox())!, (await canvas.boundingBox())!];
+    expect(Math.abs(barBox.x + barBox.width / 2 - (canvasBox.x + canvasBox.width / 2))).toBeLessThan(2);
+    await expect.poll(() => page.locator("aside").getByRole("search").count()).toBe(0);
+    await commandBar.getByRole("textbox").fill("철근 중량 계산");
+    await commandBar.getByRole("textbox").press("Enter");
+    await page.getByRole("tab", { name: "Calculations", selected: true }).waitFor();
+
+    // The estimate: analyse, apply the scale read, pick the room on the canvas, drag a vertex.
+    await page.getByRole("tab", { name: "Estimate" }).click();
     const panel = page.getByRole("tabpanel");
     await panel.getByRole("button", { name: "Analyse the drawing" }).click();
     await panel.getByRole("button", { name: /^Apply the scale read, 1:50/ }).click({ timeout: 90_000 });
@@ -247,11 +258,28 @@ describe("the editor's AI tools on a drawn plan in Chromium", () => {
     // One drag is one step of undo.
     await page.keyboard.press("Control+z");
     await expect.poll(() => area.innerText()).toBe(proposed);
+    // A press on an edge adds a vertex there and drags it; a double-click on it removes it.
+    const edge = await at((room.x0 + room.x1) / 2, room.y1);
+    await page.mouse.move(edge.x, edge.y);
+    await page.mouse.down();
+    await page.mouse.move(edge.x, edge.y - 50, { steps: 6 });
+    await page.mouse.up();
+    await expect.poll(async () => squareMetres(await area.innerText())).toBeLessThan(squareMetres(proposed) - 1);
+    await page.mouse.dblclick(edge.x, edge.y - 50);
+    await expect.poll(() => area.innerText()).toBe(proposed);
 
     await page.getByRole("button", { name: "Done" }).first().click();
     await page.getByText("Drag the vertices to correct the area").waitFor({ state: "detached" });
     await panel.getByRole("button", { name: "Accept" }).click();
     await panel.getByText("Quantity accepted — saved as a markup").waitFor();
+
+    // Where a floating bar would reach under the side panel, the command bar moves into it.
+    await page.setViewportSize({ width: 1024, height: 720 });
+    try {
+      await page.locator("aside").getByRole("textbox", { name: EN_DICTIONARY.ax1.commandPh }).waitFor();
+    } finally {
+      await page.setViewportSize({ width: 1280, height: 720 });
+    }
   }, 300_000);
 });
 

@@ -59,7 +59,8 @@ import { IntegrationHeader, PinHintBanner } from "../integrations/IntegrationChr
 import { useEditorIntegrations } from "../integrations/useEditorIntegrations";
 import type { AiTab } from "../../assistant/panels/AiPanel";
 import { AiPanelHost } from "../integrations/AiPanelHost";
-import { AiCanvasBars } from "../integrations/AiCanvasBars";
+import { AiBars, AiBarsProbe } from "../integrations/AiBars";
+import { useAiBarPlace } from "../integrations/aiBarPlace";
 import { useEditorAi } from "../integrations/useEditorAi";
 import { MarkupListDock } from "../integrations/MarkupListDock";
 import { editorRoleFlags } from "../../markups/roleFlags";
@@ -99,6 +100,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const serializer = useRef<PDFSerializer | null>(null);
   const serializerOnce = useCallback(() => (serializer.current ??= createMarkupSerializer()), []);
   const tablet = useTabletLayout();
+  const aiBarPlace = useAiBarPlace(tablet);
 
   const [toolId, setToolId] = useState<ToolId>("select");
   const [pageIndex, setPageIndex] = useState(0);
@@ -500,6 +502,9 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     canComment: collab.available ? collab.permission.canComment : editorRoleFlags(props.myRole ?? props.issuesCtx?.role).canComment,
     reloadIssues: integrations.records.reloadIssues,
   });
+  const aiBars = (
+    <AiBars place={aiBarPlace.place} onCommand={ai.command} editing={ai.editingOutline} onDoneEditing={ai.finishEditing} tablet={tablet} />
+  );
   const persistence = !!(props.onPersistMarkups || props.onPersistOfflineMarkups || props.onAutoShareMarkups);
   const { prefs } = props;
   const backButton = props.onBackToProject && (
@@ -589,7 +594,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
                 editingId={ai.editingSuggestionId}
                 onEditOutline={ai.toggleSuggestionOutline}
               />
-              <AiCanvasBars onCommand={ai.command} editing={ai.editingOutline} onDoneEditing={ai.finishEditing} tablet={tablet} />
+              <AiBarsProbe probe={aiBarPlace.probe} />
+              {aiBarPlace.place === "canvas" && aiBars}
             </>
           )}
           {integrations.placement.chatArmed && <PinHintBanner text={d.chat.pinHint} />}
@@ -628,6 +634,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
             openPanels={openPanels}
             closePanel={togglePanel}
             count={count}
+            sidePanelAi={!localMode && aiBarPlace.place === "side" ? aiBars : undefined}
             fill={{
               threshold: fillThreshold,
               set: (value) => {

@@ -1,6 +1,6 @@
-// The chrome floating over the canvas: document bar, toolbar, side panel, the count and fill
-// bars of their tools, and the legend and layer panels.
-import { useMemo } from "react";
+// The chrome floating over the canvas: document bar, toolbar, side panel (with the AI bars when
+// they sit there), the count and fill bars of their tools, and the legend and layer panels.
+import { useMemo, type ReactNode } from "react";
 import type { Calibration } from "../../markups/calibration";
 import { formatScaleLabel } from "../../markups/calibration";
 import type { Markup } from "../../markups/markup";
@@ -54,6 +54,8 @@ export interface EditorFloatingChromeProps {
   closePanel(panel: ToolbarPanel): void;
   count: ReturnType<typeof useCountSubjects>;
   fill: { threshold: number; set(value: number): void };
+  /** The AI command and edit bars when they sit in the side panel rather than over the canvas. */
+  sidePanelAi?: ReactNode;
 }
 
 export function EditorFloatingChrome(p: EditorFloatingChromeProps) {
@@ -111,6 +113,7 @@ export function EditorFloatingChrome(p: EditorFloatingChromeProps) {
             onGestureEnd={() => p.commands.endStyleGesture()}
           />
         )}
+        {p.sidePanelAi}
       </EditorSidePanel>
       {p.toolId === "measure-count" && (
         <CountSubjectBar
