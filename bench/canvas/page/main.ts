@@ -152,7 +152,8 @@ async function run(ratio: number, scenario: Scenario, plain: boolean, count = 50
     const frameTimes = [await timed(view, cursor)];
     // The first frames paint from nothing and let the workers start.
     if (i === 0) {
-      while (layers.pending) await timed(view, cursor);
+      // Measured once the workers have started and painted the tiles around the view.
+      while (!layers.idle) await timed(view, cursor);
       // Watched from the next task on: the first paint's own task is not counted.
       await nextFrame();
       tasks.start();

@@ -153,6 +153,11 @@ export class FrameLayers {
     return this.markups instanceof TileLayer && this.markups.pending;
   }
 
+  /** Nothing is left to paint, the tiles around the view included. */
+  get idle(): boolean {
+    return !(this.markups instanceof TileLayer) || this.markups.idle;
+  }
+
   /** Everything is painted again, the page too. */
   invalidate(): void {
     this.page.invalidate();

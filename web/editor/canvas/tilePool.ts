@@ -70,6 +70,11 @@ export class TilePool {
     });
   }
 
+  /** No tile is asked for or being painted. */
+  get idle(): boolean {
+    return this.queue.length === 0 && this.making === 0 && this.members.every((m) => m.busy.size === 0);
+  }
+
   dispose(): void {
     for (const m of this.members) m.worker.terminate();
     for (const r of this.queue.splice(0)) r.done(null);

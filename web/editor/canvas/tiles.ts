@@ -117,6 +117,11 @@ export class TileLayer {
     for (const s of this.spare.splice(0)) s.width = s.height = 0;
   }
 
+  /** Nothing is left to paint, around the view either. */
+  get idle(): boolean {
+    return !this.pending && (this.pool?.idle ?? true);
+  }
+
   /** Ends the workers too, for good. */
   close(): void {
     this.dispose();
