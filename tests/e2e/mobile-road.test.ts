@@ -233,5 +233,25 @@ describe("the mobile shell in Chromium", () => {
     const uploaded = () => road.server.sql(`select count(*) from public.field_survey_sheets where survey_id = '${round}' and origin = 'upload'`);
     await expect.poll(uploaded, { timeout: 120_000 }).toBe("2");
     await desk.getByText(/^2 floor drawings · \d+ reference drawings$/).waitFor({ timeout: 60_000 });
+
+    // Measuring a floor drawing of the round leaves a log of that round.
+    const floorSheet = await desk.locator("button[data-survey-open]").first().getAttribute("data-survey-open");
+    await desk.locator(`button[data-survey-open="${floorSheet}"]`).click();
+    const measure = desk.locator(".survey-screen");
+    await measure.locator('.survey-plan-stage[data-state="ready"]').waitFor({ timeout: 60_000 });
+    await expect.poll(() => measure.getByRole("button", { name: "Next", exact: true }).isEnabled()).toBe(true);
+    await measure.getByRole("button", { name: "보", exact: true }).click();
+    const deskPlan = measure.getByTestId("survey-plan-canvas");
+    const deskBox = (await deskPlan.boundingBox())!;
+    await deskPlan.click({ position: { x: deskBox.width * 0.5, y: deskBox.height * 0.5 } });
+    await measure.locator('g[data-pin="1"]').waitFor();
+    await measure.getByRole("button", { name: "Next", exact: true }).click();
+    await measure.getByRole("button", { name: /^Upload/ }).first().click();
+    await measure.getByText("Uploaded 1 record").waitFor();
+    // Beside the log carried over (two entries), the floor's own area holds the new entry.
+    const roundLogs = () => road.server.sql(`select string_agg(area || ':' || jsonb_array_length(body->'entries'), ',' order by area) from public.inspection_logs where survey_id = '${round}'`);
+    await expect.poll(roundLogs).toMatch(/^지상 [12]층 수직부재:1,지하 1층 수직부재:2$/);
+    await measure.getByRole("button", { name: "Close", exact: true }).click();
+    await desk.getByText("1 damages").waitFor();
   });
 });
