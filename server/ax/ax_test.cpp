@@ -305,7 +305,8 @@ TEST(AxText, DimensionValuesRebarMarksAndCoverNotes) {
   struct Value {
     const char* word;
     double mm;
-  } values[] = {{"3600", 3600}, {"3,600", 3600}, {"12,000", 12000}, {"36,00", 0}, {"90", 0}, {"0360", 0}, {"3600㎜", 0}, {"1,2000", 0}};
+  } values[] = {{"3600", 3600}, {"3,600", 3600}, {"12,000", 12000}, {"36,00", 0}, {"90", 0}, {"0360", 0}, {"3600㎜", 0}, {"1,2000", 0},
+                {"10.800", 10800}, {"4.00", 0}, {"1,200.000", 0}};
   for (const auto& v : values) EXPECT_EQ(dimension_value(v.word).value_or(0), v.mm) << v.word;
 
   struct Mark {

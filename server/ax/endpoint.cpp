@@ -18,6 +18,18 @@ nlohmann::json box_polygon_json(const cv::Rect& box, cv::Size size) {
   return points_json({{x0, y0}, {x1, y0}, {x1, y1}, {x0, y1}});
 }
 
+void ask_for_title_crop(nlohmann::json& answer, const PageText& text, cv::Size size) {
+  if (!text.crop_wanted) return;
+  const cv::Rect& box = *text.crop_wanted;
+  auto share = [](double value) { return std::round(value * 1e4) / 1e4; };
+  answer["titleBlockRequest"] = {{"region",
+                                  {{"x", share(static_cast<double>(box.x) / size.width)},
+                                   {"y", share(static_cast<double>(box.y) / size.height)},
+                                   {"width", share(static_cast<double>(box.width) / size.width)},
+                                   {"height", share(static_cast<double>(box.height) / size.height)}}},
+                                 {"dpi", kTitleCropDpi}};
+}
+
 std::string new_id(const std::string& prefix) {
   static thread_local std::mt19937_64 random{std::random_device{}()};
   char buffer[20];

@@ -12,6 +12,7 @@
 #include "ax/format.hpp"
 #include "ax/ocr.hpp"
 #include "ax/outside_model.hpp"
+#include "ax/page_text.hpp"
 #include "app/services.hpp"
 #include "auth/caller.hpp"
 
@@ -41,6 +42,9 @@ Prepare prepare_template_analyze(Services& services);
 nlohmann::json points_json(const std::vector<cv::Point2d>& points);
 nlohmann::json box_polygon_json(const cv::Rect& box, cv::Size size);
 std::string new_id(const std::string& prefix);
+// "titleBlockRequest" {region, dpi} on the answer when the title block was too small to read:
+// the client renders that part of its page and asks again with it.
+void ask_for_title_crop(nlohmann::json& answer, const PageText& text, cv::Size size);
 std::string now_iso();
 
 }  // namespace norvane::server::ax

@@ -39,10 +39,11 @@ Enclosure shifted(Enclosure region, cv::Point by) {
   return region;
 }
 
-nlohmann::json measure(const PageImage& image, const std::vector<cv::Point2d>& region, cv::Size2d page,
-                       std::optional<double> calibrated, const std::optional<std::string>& prompt, OcrEngine& engine,
-                       const Deadline& deadline) {
+nlohmann::json measure(const PageImage& image, const std::optional<TitleCropFields>& crop_fields, const std::vector<cv::Point2d>& region,
+                       cv::Size2d page, std::optional<double> calibrated, const std::optional<std::string>& prompt,
+                       OcrEngine& engine, const Deadline& deadline) {
   auto gray = working_image(decode_page(image));
+  auto crop = decode_title_crop(crop_fields);
   cv::Size size = gray.size();
   double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
   for (const auto& p : region) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
@@ -57,8 +58,8 @@ nlohmann::json measure(const PageImage& image, const std::vector<cv::Point2d>& r
     reading.gray = gray;
     reading.points_per_px = page.width / size.width;
   } else {
-    reading = read_plan_page(engine, gray, page.width, TextDepth::title_block, deadline);
-    if (!reading.scale) reading = read_plan_page(engine, gray, page.width, TextDepth::horizontal, deadline);
+    reading = read_plan_page(engine, gray, page.width, TextDepth::title_block, deadline, crop ? &*crop : nullptr);
+    if (!reading.scale) reading = read_plan_page(engine, gray, page.width, TextDepth::horizontal, deadline, crop ? &*crop : nullptr);
   }
   // Rooms are looked for around the dragged rectangle only, half its size on each side.
   cv::Rect around(rect.x - rect.width / 2 - 8, rect.y - rect.height / 2 - 8, rect.width * 2 + 16, rect.height * 2 + 16);
@@ -68,7 +69,12 @@ nlohmann::json measure(const PageImage& image, const std::vector<cv::Point2d>& r
   auto found = enclosure_filling(local, rect - around.tl(), 0.3);
   Enclosure target = found ? shifted(*found, around.tl()) : rectangle_region(rect);
   auto area = area_of(reading, target, calibrated);
-  if (area.basis.empty()) throw AxError(422, kNoScale);
+  if (area.basis.empty()) {
+    // Where the title block was too small to read here, the refusal asks for it.
+    nlohmann::json details = nlohmann::json::object();
+    ask_for_title_crop(details, reading.text, size);
+    throw AxError(422, kNoScale, 0, details);
+  }
   double confidence = found ? area.confidence : std::min(0.3, area.confidence);
   auto polygon = normalised(target.polygon, size);
   std::string label = found ? label_inside(reading, target).value_or("영역") : "선택 영역";
@@ -83,12 +89,15 @@ nlohmann::json measure(const PageImage& image, const std::vector<cv::Point2d>& r
       {"evidence", {{"label", label}, {"polygon", points_json(polygon)}, {"points", centroid_json(polygon)}}},
   };
   if (prompt) suggestion["prompt"] = *prompt;
-  return {{"suggestion", suggestion}};
+  nlohmann::json answer = {{"suggestion", suggestion}};
+  ask_for_title_crop(answer, reading.text, size);
+  return answer;
 }
 
-nlohmann::json analyze(const PageImage& image, cv::Size2d page, std::optional<double> calibrated, OcrEngine& engine,
-                       const Deadline& deadline) {
-  auto reading = read_plan_page(engine, decode_page(image), page.width, TextDepth::full, deadline);
+nlohmann::json analyze(const PageImage& image, const std::optional<TitleCropFields>& crop_fields, cv::Size2d page,
+                       std::optional<double> calibrated, OcrEngine& engine, const Deadline& deadline) {
+  auto crop = decode_title_crop(crop_fields);
+  auto reading = read_plan_page(engine, decode_page(image), page.width, TextDepth::full, deadline, crop ? &*crop : nullptr);
   cv::Size size = reading.gray.size();
   auto region_json = [&](const std::string& id, const std::string& label, const Enclosure& region, const AreaReading& area) {
     return nlohmann::json{{"id", id},
@@ -125,11 +134,13 @@ nlohmann::json analyze(const PageImage& image, cv::Size2d page, std::optional<do
                {"confidence", std::round(area.confidence * 100) / 100},
                {"evidence", evidence}};
   }
-  return {{"analysis",
-           {{"scale", reading.scale ? reading.scale->text : ""},
-            {"scaleConfidence", reading.scale ? std::round(reading.scale->confidence * 100) / 100 : 0.0},
-            {"regions", regions},
-            {"primary", primary}}}};
+  nlohmann::json answer = {{"analysis",
+                            {{"scale", reading.scale ? reading.scale->text : ""},
+                             {"scaleConfidence", reading.scale ? std::round(reading.scale->confidence * 100) / 100 : 0.0},
+                             {"regions", regions},
+                             {"primary", primary}}}};
+  ask_for_title_crop(answer, reading.text, size);
+  return answer;
 }
 
 }  // namespace
@@ -137,13 +148,14 @@ nlohmann::json analyze(const PageImage& image, cv::Size2d page, std::optional<do
 Prepare prepare_measure() {
   return [](const nlohmann::json& body, const auth::Caller&) {
     auto image = std::make_shared<PageImage>(page_image(body, "pageImageBase64"));
+    auto crop = std::make_shared<std::optional<TitleCropFields>>(title_crop_fields(body));
     auto region = normalised_polygon(body, "regionPolygon");
     auto page = page_size(body);
     auto calibrated = points_per_mm(body);
     std::optional<std::string> prompt;
     if (body.contains("userPrompt") && body["userPrompt"].is_string()) prompt = body["userPrompt"].get<std::string>();
     return Prepared{[=](OcrEngine& engine, const Deadline& deadline) {
-      return measure(*image, region, page, calibrated, prompt, engine, deadline);
+      return measure(*image, *crop, region, page, calibrated, prompt, engine, deadline);
     }};
   };
 }
@@ -151,9 +163,10 @@ Prepare prepare_measure() {
 Prepare prepare_analyze() {
   return [](const nlohmann::json& body, const auth::Caller&) {
     auto image = std::make_shared<PageImage>(page_image(body, "pageImageBase64"));
+    auto crop = std::make_shared<std::optional<TitleCropFields>>(title_crop_fields(body));
     auto page = page_size(body);
     auto calibrated = points_per_mm(body);
-    return Prepared{[=](OcrEngine& engine, const Deadline& deadline) { return analyze(*image, page, calibrated, engine, deadline); }};
+    return Prepared{[=](OcrEngine& engine, const Deadline& deadline) { return analyze(*image, *crop, page, calibrated, engine, deadline); }};
   };
 }
 

@@ -33,13 +33,20 @@ struct Group {
 // an A3 sheet gives 2.5 mm text: its few words decide the scale, the number and the title.
 // Its lines' heights, not its marks', tell the size: Korean syllables are several marks.
 constexpr double kMaxTitleUpscale = 5;
+constexpr double kMinCropScale = 0.25;
 
-double title_upscale(const std::vector<Group>& lines, double page_upscale) {
+int median_height(const std::vector<Group>& lines) {
   std::vector<int> heights;
   for (const auto& line : lines) heights.push_back(line.box.height);
-  if (heights.empty()) return page_upscale;
+  if (heights.empty()) return 0;
   std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
-  return std::max(page_upscale, std::clamp(kLinePx / heights[heights.size() / 2], 1.0, kMaxTitleUpscale));
+  return heights[heights.size() / 2];
+}
+
+double title_upscale(const std::vector<Group>& lines, double page_upscale) {
+  int height = median_height(lines);
+  if (height == 0) return page_upscale;
+  return std::max(page_upscale, std::clamp(kLinePx / height, 1.0, kMaxTitleUpscale));
 }
 
 // Text marks joined into runs: along a row for ordinary text, along a column for text written
@@ -56,6 +63,9 @@ std::vector<Group> text_groups(const PlanGeometry& plan, const cv::Rect& area) {
     cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
                  stats.at<int>(i, cv::CC_STAT_HEIGHT));
     if (box.height * 2 < 5 * box.width || box.height < 2 * reach) continue;
+    // One tall glyph ("0" at print resolution) is no upward line.
+    cv::Mat marks, mark_stats, mark_centres;
+    if (cv::connectedComponentsWithStats(text(box), marks, mark_stats, mark_centres, 8, CV_32S) - 1 < 3) continue;
     used(box).setTo(255);
     groups.push_back({box + area.tl(), true});
   }
@@ -123,6 +133,39 @@ std::vector<Word> read_groups(OcrEngine& engine, const cv::Mat& gray, const Plan
   return words;
 }
 
+// The title block's lines with a line's height of margin, inside the title block's corner.
+cv::Rect around_lines(const std::vector<Group>& lines, const cv::Rect& area) {
+  cv::Rect box = lines.front().box;
+  for (const auto& line : lines) box |= line.box;
+  int margin = median_height(lines);
+  return cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) & area;
+}
+
+// The crop's words moved to the page's pixels. The crop is read as a page of its own size: its
+// text is as large there as the page's would be at the crop's resolution.
+std::vector<Word> read_crop(OcrEngine& engine, const TitleBlockCrop& crop, cv::Size page, const Deadline& deadline) {
+  double region_px = crop.region.width * page.width;
+  if (crop.gray.empty() || region_px <= 0) return {};
+  double factor = crop.gray.cols / region_px;
+  cv::Size as_page(static_cast<int>(page.width * factor), static_cast<int>(page.height * factor));
+  // At print resolution a title block's letters can be larger than any page's text; only its
+  // rules run across a good part of the crop.
+  int text_px = std::max(6, std::min(crop.gray.cols, crop.gray.rows) / 3);
+  auto part = read_plan(crop.gray, PlanPart{as_page, text_px});
+  auto groups = text_groups(part, {{0, 0}, crop.gray.size()});
+  std::erase_if(groups, [](const Group& g) { return g.upwards; });
+  int height = median_height(groups);
+  if (height == 0) return {};
+  // Large letters are read smaller: the reader is no surer of them and much slower.
+  double scale = std::clamp(kLinePx * 2 / height, kMinCropScale, kMaxTitleUpscale);
+  auto words = read_groups(engine, crop.gray, part, groups, scale, deadline);
+  cv::Point2d origin(crop.region.x * page.width, crop.region.y * page.height);
+  for (auto& word : words)
+    word.box = {static_cast<int>(origin.x + word.box.x / factor), static_cast<int>(origin.y + word.box.y / factor),
+                std::max(1, static_cast<int>(word.box.width / factor)), std::max(1, static_cast<int>(word.box.height / factor))};
+  return words;
+}
+
 }  // namespace
 
 cv::Rect title_block_area(cv::Size page) {
@@ -170,14 +213,19 @@ std::vector<TextLine> join_lines(const std::vector<Word>& words) {
 }
 
 PageText read_page_text(OcrEngine& engine, const cv::Mat& gray, const PlanGeometry& plan, TextDepth depth,
-                        const Deadline& deadline) {
+                        const Deadline& deadline, const TitleBlockCrop* crop) {
   PageText text;
   if (depth == TextDepth::none || cv::countNonZero(plan.text) == 0) return text;
   double scale = upscale_for(plan.text);
   cv::Rect title = title_block_area(gray.size());
   auto title_groups = text_groups(plan, title);
   std::erase_if(title_groups, [](const Group& g) { return g.upwards; });
-  text.words = read_groups(engine, gray, plan, title_groups, title_upscale(title_groups, scale), deadline);
+  if (crop) {
+    text.words = read_crop(engine, *crop, gray.size(), deadline);
+  } else {
+    text.words = read_groups(engine, gray, plan, title_groups, title_upscale(title_groups, scale), deadline);
+    if (!title_groups.empty() && median_height(title_groups) < kCropBelowLinePx) text.crop_wanted = around_lines(title_groups, title);
+  }
   if (depth != TextDepth::title_block) {
     cv::Mat rest = plan.text.clone();
     rest(title).setTo(0);

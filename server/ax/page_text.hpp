@@ -2,6 +2,7 @@
 // The text of a plan: its text-sized marks read as words (title block first, upscaled), the
 // words joined into lines.
 #include <opencv2/core.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,7 +19,22 @@ struct TextLine {
 struct PageText {
   std::vector<Word> words;
   std::vector<TextLine> lines;
+  // The part of the page (its pixels) whose title block text is too small here to read: the
+  // client is asked to send it as a crop.
+  std::optional<cv::Rect> crop_wanted;
 };
+
+// The title block as the client rendered it from its own page at about kTitleCropDpi, and the
+// part of the page it shows (fractions 0..1 of the page).
+struct TitleBlockCrop {
+  cv::Mat gray;
+  cv::Rect2d region;
+};
+
+inline constexpr int kTitleCropDpi = 300;
+// Title lines lower than this in the page image are asked for as a crop: enlarging them more
+// than twice guesses at strokes a 300 dpi rendering would show.
+inline constexpr double kCropBelowLinePx = 16;
 
 enum class TextDepth {
   none,         // geometry only
@@ -30,8 +46,9 @@ enum class TextDepth {
 // The bottom-right corner where title blocks sit.
 cv::Rect title_block_area(cv::Size page);
 
+// With a crop, the title block's words are read from it, in page pixels.
 PageText read_page_text(OcrEngine& engine, const cv::Mat& gray, const PlanGeometry& plan, TextDepth depth,
-                        const Deadline& deadline);
+                        const Deadline& deadline, const TitleBlockCrop* crop = nullptr);
 
 // Words whose boxes follow each other on one row, joined with spaces.
 std::vector<TextLine> join_lines(const std::vector<Word>& words);

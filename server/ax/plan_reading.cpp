@@ -44,25 +44,46 @@ std::vector<Word> whole_words(const std::vector<Word>& words, const cv::Mat& tex
   return whole;
 }
 
+bool same_row(const TextLine& a, const TextLine& b) {
+  double centre_a = a.box.y + a.box.height / 2.0, centre_b = b.box.y + b.box.height / 2.0;
+  return std::abs(centre_a - centre_b) <= std::max(a.box.height, b.box.height) * 0.5;
+}
+
+// The scale written on the page, a named one first. A bare ratio is named by a label in the
+// cell to its left on the same row ("축척" | "1:100"), as title blocks with two cells write it.
+std::optional<WrittenScale> written_scale_of(const std::vector<TextLine>& lines) {
+  std::optional<WrittenScale> found;
+  for (const auto& line : lines) {
+    auto scale = parse_scale_text(line.text);
+    if (!scale) continue;
+    for (const auto& label : lines)
+      if (!scale->named && &label != &line && same_row(label, line) && label.box.x + label.box.width <= line.box.x)
+        scale->named = parse_scale_text(label.text + " " + line.text).value_or(WrittenScale{}).named;
+    if (!found || (scale->named && !found->named)) found = scale;
+  }
+  return found;
+}
+
 }  // namespace
 
 std::optional<double> dimension_value(const std::string& word) {
-  // Digits, or groups of three after a first group of one to three.
+  // Digits, or groups of three after a first group of one to three. Small commas read as
+  // points ("10.800") are the same groups, so a point is taken as one where it groups.
   std::string digits;
   std::size_t group = 0;
-  bool grouped = false;
+  char separator = 0;
   for (char c : word) {
     if (c >= '0' && c <= '9') {
       digits += c;
       ++group;
-    } else if (c == ',' && group >= 1 && (grouped ? group == 3 : group <= 3)) {
-      grouped = true;
+    } else if ((c == ',' || c == '.') && (!separator || c == separator) && group >= 1 && (separator ? group == 3 : group <= 3)) {
+      separator = c;
       group = 0;
     } else {
       return std::nullopt;
     }
   }
-  if (grouped && group != 3) return std::nullopt;
+  if (separator && group != 3) return std::nullopt;
   if (digits.size() < 3 || digits.size() > 6 || digits[0] == '0') return std::nullopt;
   double value = std::stod(digits);
   if (value < 100 || value > 200000) return std::nullopt;
@@ -92,16 +113,14 @@ std::vector<DimensionPair> pair_dimensions(const std::vector<Word>& words, const
 }
 
 PlanReading read_plan_page(OcrEngine& engine, cv::Mat gray, double page_width_pt, TextDepth depth,
-                           const Deadline& deadline) {
+                           const Deadline& deadline, const TitleBlockCrop* crop) {
   PlanReading page;
   page.gray = working_image(gray);
   page.points_per_px = page_width_pt / page.gray.cols;
   page.plan = read_plan(page.gray);
   if (deadline.passed()) throw BudgetExceeded();
-  page.text = read_page_text(engine, page.gray, page.plan, depth, deadline);
-  for (const auto& line : page.text.lines)
-    if (auto scale = parse_scale_text(line.text); scale && (!page.written_scale || (scale->named && !page.written_scale->named)))
-      page.written_scale = scale;
+  page.text = read_page_text(engine, page.gray, page.plan, depth, deadline, crop);
+  page.written_scale = written_scale_of(page.text.lines);
   page.spans = dimension_spans(page.plan);
   std::vector<Word> numbers;
   for (const auto& word : page.text.words)

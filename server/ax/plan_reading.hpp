@@ -30,9 +30,9 @@ struct PlanReading {
 };
 
 PlanReading read_plan_page(OcrEngine& engine, cv::Mat gray, double page_width_pt, TextDepth depth,
-                           const Deadline& deadline);
+                           const Deadline& deadline, const TitleBlockCrop* crop = nullptr);
 
-// "3,600" and "3600" as millimetres (100 mm to 200 m); nullopt for any other word.
+// "3,600", "3.600" and "3600" as millimetres (100 mm to 200 m); nullopt for any other word.
 std::optional<double> dimension_value(const std::string& word);
 
 // Dimension words paired with the span they stand beside (above, below or to the side).

@@ -53,6 +53,26 @@ cv::Mat decode_page(const PageImage& image) {
   return gray;
 }
 
+std::optional<TitleCropFields> title_crop_fields(const nlohmann::json& body) {
+  auto image = optional_page_image(body, "titleBlockImageBase64");
+  bool has_region = body.contains("titleBlockRegion") && !body["titleBlockRegion"].is_null();
+  if (!image && !has_region) return std::nullopt;
+  const std::string sentence = "titleBlockImageBase64와 titleBlockRegion {x, y, width, height}(0과 1 사이)은 함께 보내야 합니다.";
+  if (!image || !has_region || !body["titleBlockRegion"].is_object()) refuse(sentence);
+  const auto& region = body["titleBlockRegion"];
+  for (const char* key : {"x", "y", "width", "height"})
+    if (!region.contains(key) || !finite_number(region[key])) refuse(sentence);
+  cv::Rect2d box(region["x"].get<double>(), region["y"].get<double>(), region["width"].get<double>(), region["height"].get<double>());
+  if (box.x < 0 || box.y < 0 || !(box.width > 0) || !(box.height > 0) || box.x + box.width > 1 + 1e-9 || box.y + box.height > 1 + 1e-9)
+    refuse(sentence);
+  return TitleCropFields{std::move(*image), box};
+}
+
+std::optional<TitleBlockCrop> decode_title_crop(const std::optional<TitleCropFields>& fields) {
+  if (!fields) return std::nullopt;
+  return TitleBlockCrop{decode_page(fields->image), fields->region};
+}
+
 cv::Size2d page_size(const nlohmann::json& body) {
   const std::string sentence = "pageSizePt의 width와 height는 0보다 큰 수여야 합니다.";
   if (!body.contains("pageSizePt") || !body["pageSizePt"].is_object()) refuse(sentence);

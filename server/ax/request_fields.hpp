@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ax/image_input.hpp"
+#include "ax/page_text.hpp"
 
 namespace norvane::server::ax {
 
@@ -24,6 +25,16 @@ std::optional<PageImage> optional_page_image(const nlohmann::json& body, const s
 
 // The decoded image in grey; 400 when its data is corrupt.
 cv::Mat decode_page(const PageImage& image);
+
+// titleBlockImageBase64 with titleBlockRegion {x, y, width, height}: the title block as the
+// client rendered it and the part of the page it shows (fractions 0..1). Neither is required;
+// one without the other is refused.
+struct TitleCropFields {
+  PageImage image;
+  cv::Rect2d region;
+};
+std::optional<TitleCropFields> title_crop_fields(const nlohmann::json& body);
+std::optional<TitleBlockCrop> decode_title_crop(const std::optional<TitleCropFields>& fields);
 
 // pageSizePt {width, height}: finite and positive.
 cv::Size2d page_size(const nlohmann::json& body);

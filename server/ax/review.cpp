@@ -81,12 +81,14 @@ nlohmann::json finding_json(const Finding& finding, cv::Size size, const std::st
   return out;
 }
 
-nlohmann::json review(const PageImage& after_image, const std::optional<PageImage>& before_image, cv::Size2d page_size_pt,
-                      OcrEngine& engine, const Deadline& deadline) {
+nlohmann::json review(const PageImage& after_image, const std::optional<PageImage>& before_image,
+                      const std::optional<TitleCropFields>& crop_fields, cv::Size2d page_size_pt, OcrEngine& engine,
+                      const Deadline& deadline) {
+  auto crop = decode_title_crop(crop_fields);
   auto after = decode_page(after_image);
   std::optional<cv::Mat> before;
   if (before_image) before = decode_page(*before_image);
-  auto page = read_plan_page(engine, after, page_size_pt.width, TextDepth::full, deadline);
+  auto page = read_plan_page(engine, after, page_size_pt.width, TextDepth::full, deadline, crop ? &*crop : nullptr);
   auto found = text_findings(page);
   if (before) {
     auto changed = changes(*before, page.gray);
@@ -95,7 +97,9 @@ nlohmann::json review(const PageImage& after_image, const std::optional<PageImag
   auto created_at = now_iso();
   auto findings = nlohmann::json::array();
   for (const auto& finding : found) findings.push_back(finding_json(finding, page.gray.size(), created_at));
-  return {{"findings", findings}};
+  nlohmann::json answer = {{"findings", findings}};
+  ask_for_title_crop(answer, page.text, page.gray.size());
+  return answer;
 }
 
 }  // namespace
@@ -104,8 +108,9 @@ Prepare prepare_review() {
   return [](const nlohmann::json& body, const auth::Caller&) {
     auto after = std::make_shared<PageImage>(page_image(body, "afterImageBase64"));
     auto before = std::make_shared<std::optional<PageImage>>(optional_page_image(body, "beforeImageBase64"));
+    auto crop = std::make_shared<std::optional<TitleCropFields>>(title_crop_fields(body));
     auto page = page_size(body);
-    return Prepared{[=](OcrEngine& engine, const Deadline& deadline) { return review(*after, *before, page, engine, deadline); }};
+    return Prepared{[=](OcrEngine& engine, const Deadline& deadline) { return review(*after, *before, *crop, page, engine, deadline); }};
   };
 }
 

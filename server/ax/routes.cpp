@@ -33,6 +33,7 @@ const char* const kDefaultTessdata = "/usr/share/tesseract-ocr/5/tessdata";
 // The estimate, question and review callers show a failed answer's body as it stands: those
 // endpoints answer a plain sentence. The others answer {"error": sentence}.
 enum class ErrorStyle { text, json };
+const char* const kRefusalDetailsHeader = "Norvane-Refusal-Details";
 
 struct Endpoint {
   std::string name;
@@ -43,9 +44,12 @@ struct Endpoint {
 };
 
 http::Response refusal(ErrorStyle style, const AxError& error) {
-  auto response = style == ErrorStyle::text
-                      ? http::text_response(error.status, error.what())
-                      : http::json_response(error.status, nlohmann::json{{"error", error.what()}}.dump());
+  auto body = error.details;
+  body["error"] = error.what();
+  auto response = style == ErrorStyle::text ? http::text_response(error.status, error.what())
+                                            : http::json_response(error.status, body.dump());
+  // A text refusal keeps its sentence as the body; what more it says goes in a header.
+  if (style == ErrorStyle::text && !error.details.empty()) response.headers.set(kRefusalDetailsHeader, error.details.dump());
   if (error.retry_after > 0) response.headers.set("Retry-After", std::to_string(error.retry_after));
   return response;
 }

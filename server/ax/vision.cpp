@@ -97,6 +97,157 @@ bool room_shaped(const PlanGeometry& plan, int label) {
   return std::min(width, height) >= std::max(4, 3 * plan.wall_px);
 }
 
+// Where an extension line leaves a dimension line: side is the direction it runs in.
+struct ExtensionMark {
+  bool horizontal;
+  int at, along, side;
+};
+
+std::vector<DimensionSpan> find_dimension_lines(const PlanGeometry& plan, std::vector<ExtensionMark>& marks) {
+  // Thin lines only: walls are opened away first.
+  cv::Mat thin = plan.lines.clone();
+  if (plan.wall_px >= 3) {
+    cv::Mat thick;
+    int k = std::max(2, plan.wall_px - 1);
+    cv::morphologyEx(plan.lines, thick, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
+    thin.setTo(0, thick);
+  }
+  std::vector<cv::Vec4i> segments;
+  int min_length = std::max(20, plan.text_px * 2);
+  cv::HoughLinesP(thin, segments, 1, CV_PI / 180, min_length, min_length, 2);
+
+  // Collinear segments merged per row or column, then cut at the ticks that cross them.
+  struct Run {
+    bool horizontal;
+    int at, from, to;
+  };
+  std::vector<Run> runs;
+  for (const auto& s : segments) {
+    int dx = std::abs(s[2] - s[0]), dy = std::abs(s[3] - s[1]);
+    if (dy * 30 <= dx) runs.push_back({true, (s[1] + s[3]) / 2, std::min(s[0], s[2]), std::max(s[0], s[2])});
+    else if (dx * 30 <= dy) runs.push_back({false, (s[0] + s[2]) / 2, std::min(s[1], s[3]), std::max(s[1], s[3])});
+  }
+  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
+    return std::tie(a.horizontal, a.at, a.from) < std::tie(b.horizontal, b.at, b.from);
+  });
+  std::vector<Run> merged;
+  for (const auto& run : runs) {
+    bool joined = false;
+    for (auto it = merged.rbegin(); it != merged.rend() && it->horizontal == run.horizontal && run.at - it->at <= 2; ++it)
+      if (run.from <= it->to + 3 && run.to >= it->from - 3) {
+        it->from = std::min(it->from, run.from);
+        it->to = std::max(it->to, run.to);
+        joined = true;
+        break;
+      }
+    if (!joined) merged.push_back(run);
+  }
+
+  int offset = std::max(3, plan.wall_px + 2);
+  auto ink = [&](bool horizontal, int at, int along, int side) {
+    int x = horizontal ? along : at + side, y = horizontal ? at + side : along;
+    if (x < 0 || y < 0 || x >= plan.size.width || y >= plan.size.height) return false;
+    return plan.lines.at<std::uint8_t>(y, x) != 0;
+  };
+  // How far ink runs on each side of (along, at + side): across the run or along it.
+  struct Extent {
+    int below = 0, above = 0;
+  };
+  auto extent_at = [&](bool horizontal, int at, int along, int side, bool across_run) {
+    Extent extent;
+    for (int step : {-1, 1}) {
+      int& reach = step < 0 ? extent.below : extent.above;
+      for (int d = step; std::abs(d) <= offset * 2; d += step) {
+        if (!(across_run ? ink(horizontal, at, along, side + d) : ink(horizontal, at, along + d, side))) break;
+        reach = std::abs(d);
+      }
+    }
+    return extent;
+  };
+  // An extension line leaves the run here: ink straight across it for another offset on one side.
+  auto extension_side = [&](const Run& run, int along) {
+    for (int side : {-1, 1}) {
+      int held = 0;
+      for (int d = offset; d <= 2 * offset; ++d)
+        held += ink(run.horizontal, run.at, along - 1, side * d) || ink(run.horizontal, run.at, along, side * d) ||
+                ink(run.horizontal, run.at, along + 1, side * d);
+      if (held * 5 >= (offset + 1) * 4) return side;
+    }
+    return 0;
+  };
+  // A tick, dot or arrow: ink around the crossing that is neither the run nor the extension line.
+  auto end_mark = [&](const Run& run, int along, int side) {
+    int h = offset;
+    int beside = along + h + 1 <= run.to ? along + h + 1 : along - h - 1;
+    Extent line = extent_at(run.horizontal, run.at, beside, 0, true);
+    Extent extension = extent_at(run.horizontal, run.at, along, side * (h + 1), false);
+    int stray = 0;
+    for (int d = -h; d <= h; ++d)
+      for (int a = along - h; a <= along + h; ++a)
+        stray += (d < -line.below - 1 || d > line.above + 1) && (a < along - extension.below - 1 || a > along + extension.above + 1) &&
+                 ink(run.horizontal, run.at, a, d);
+    return stray >= std::max(3, h / 2);
+  };
+  std::vector<DimensionSpan> spans;
+  for (const auto& run : merged) {
+    // Candidates are where something crosses the run, its own ends included.
+    std::vector<double> stops;
+    int crossing_start = -1;
+    int first = run.from - 3, last = run.to + 3;
+    for (int along = first; along <= last + 1; ++along) {
+      bool crossed = along <= last && (ink(run.horizontal, run.at, along, -offset) || ink(run.horizontal, run.at, along, offset));
+      if (crossed && crossing_start < 0) crossing_start = along;
+      if (!crossed && crossing_start >= 0) {
+        int centre = (crossing_start + along - 1) / 2;
+        if (int side = extension_side(run, centre); side != 0 && end_mark(run, centre, side)) {
+          stops.push_back(centre);
+          marks.push_back({run.horizontal, run.at, centre, side});
+        }
+        crossing_start = -1;
+      }
+    }
+    for (std::size_t i = 1; i < stops.size(); ++i)
+      if (stops[i] - stops[i - 1] >= plan.text_px)
+        spans.push_back({run.horizontal, static_cast<double>(run.at), stops[i - 1], stops[i]});
+  }
+  return spans;
+}
+
+// Dimension lines, their ticks and their extension lines bound no room: without this, the strips
+// between a chain and the wall it measures become rooms and part of the building.
+void erase_dimensions(cv::Mat& mask, const PlanGeometry& plan, const std::vector<ExtensionMark>& marks) {
+  auto clear = [&](bool horizontal, int at_from, int at_to, int along_from, int along_to) {
+    cv::Rect band = horizontal ? cv::Rect(cv::Point(along_from, at_from), cv::Point(along_to + 1, at_to + 1))
+                               : cv::Rect(cv::Point(at_from, along_from), cv::Point(at_to + 1, along_to + 1));
+    band &= cv::Rect({0, 0}, mask.size());
+    if (band.area() > 0) mask(band).setTo(0);
+  };
+  for (const auto& span : plan.dimension_lines) {
+    int at = static_cast<int>(span.at);
+    clear(span.horizontal, at - 2, at + 2, static_cast<int>(span.from), static_cast<int>(span.to));
+  }
+  int offset = std::max(3, plan.wall_px + 2);
+  auto ink = [&](const ExtensionMark& m, int along, int across) {
+    int x = m.horizontal ? along : m.at + across, y = m.horizontal ? m.at + across : along;
+    return x >= 0 && y >= 0 && x < plan.size.width && y < plan.size.height && plan.lines.at<std::uint8_t>(y, x) != 0;
+  };
+  for (const auto& m : marks) {
+    clear(m.horizontal, m.at - offset, m.at + offset, m.along - offset, m.along + offset);
+    // Along the extension line, both ways, until it ends or meets something wider (a wall face).
+    int limit = std::max(plan.size.width, plan.size.height) / 4;
+    for (int side : {-1, 1})
+    for (int d = 1, gaps = 0, wide = 0; d <= limit && gaps <= 1 && wide < 2; ++d) {
+      int across = side * d;
+      bool on = ink(m, m.along - 1, across) || ink(m, m.along, across) || ink(m, m.along + 1, across);
+      gaps = on ? 0 : gaps + 1;
+      int width = 0;
+      for (int a = m.along - offset; a <= m.along + offset; ++a) width += ink(m, a, across);
+      wide = width > 5 ? wide + 1 : 0;
+      if (on && wide == 0) clear(m.horizontal, m.at + std::min(0, across), m.at + std::max(0, across), m.along - 2, m.along + 2);
+    }
+  }
+}
+
 }  // namespace
 
 cv::Mat working_image(const cv::Mat& gray) {
@@ -126,7 +277,8 @@ PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part) {
   double cut = otsu + (paper - otsu) * 0.6;
   cv::threshold(gray, plan.ink, cut, 255, cv::THRESH_BINARY_INV);
   cv::Size page = part ? part->page : gray.size();
-  plan.text_px = std::clamp(static_cast<int>(std::lround(std::min(page.width, page.height) * 0.04)), 6, 80);
+  plan.text_px = part && part->text_px ? *part->text_px
+                                       : std::clamp(static_cast<int>(std::lround(std::min(page.width, page.height) * 0.04)), 6, 80);
   plan.lines = plan.ink.clone();
   plan.text = take_text(plan.lines, plan.text_px);
   if (!part) drop_frame(plan.lines);
@@ -137,12 +289,13 @@ PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part) {
   int gap = std::clamp(6 * plan.wall_px, 6, std::max(6, std::max(page.width, page.height) / 25));
   // Where walls are drawn thicker than the rest, thin lines (dimensions, hatching, extension
   // lines) bound no room.
-  cv::Mat bounding = plan.lines;
+  std::vector<ExtensionMark> marks;
+  plan.dimension_lines = find_dimension_lines(plan, marks);
+  cv::Mat bounding = plan.lines.clone();
+  erase_dimensions(bounding, plan, marks);
   if (plan.wall_px >= 3) {
     int k = std::max(2, plan.wall_px / 2);
-    cv::Mat opened;  // not into bounding: it shares the pixels of plan.lines
-    cv::morphologyEx(plan.lines, opened, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
-    bounding = opened;
+    cv::morphologyEx(bounding, bounding, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
   }
   cv::Mat along_rows, along_columns;
   cv::morphologyEx(bounding, along_rows, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {gap, 1}));
@@ -223,71 +376,7 @@ std::optional<Enclosure> building_outline(const PlanGeometry& plan) {
   return Enclosure{-1, box, static_cast<double>(stats.at<int>(best, cv::CC_STAT_AREA)), polygon};
 }
 
-std::vector<DimensionSpan> dimension_spans(const PlanGeometry& plan) {
-  // Thin lines only: walls are opened away first.
-  cv::Mat thin = plan.lines.clone();
-  if (plan.wall_px >= 3) {
-    cv::Mat thick;
-    int k = std::max(2, plan.wall_px - 1);
-    cv::morphologyEx(plan.lines, thick, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
-    thin.setTo(0, thick);
-  }
-  std::vector<cv::Vec4i> segments;
-  int min_length = std::max(20, plan.text_px * 2);
-  cv::HoughLinesP(thin, segments, 1, CV_PI / 180, min_length, min_length, 2);
-
-  // Collinear segments merged per row or column, then cut at the ticks that cross them.
-  struct Run {
-    bool horizontal;
-    int at, from, to;
-  };
-  std::vector<Run> runs;
-  for (const auto& s : segments) {
-    int dx = std::abs(s[2] - s[0]), dy = std::abs(s[3] - s[1]);
-    if (dy * 30 <= dx) runs.push_back({true, (s[1] + s[3]) / 2, std::min(s[0], s[2]), std::max(s[0], s[2])});
-    else if (dx * 30 <= dy) runs.push_back({false, (s[0] + s[2]) / 2, std::min(s[1], s[3]), std::max(s[1], s[3])});
-  }
-  std::sort(runs.begin(), runs.end(), [](const Run& a, const Run& b) {
-    return std::tie(a.horizontal, a.at, a.from) < std::tie(b.horizontal, b.at, b.from);
-  });
-  std::vector<Run> merged;
-  for (const auto& run : runs) {
-    bool joined = false;
-    for (auto it = merged.rbegin(); it != merged.rend() && it->horizontal == run.horizontal && run.at - it->at <= 2; ++it)
-      if (run.from <= it->to + 3 && run.to >= it->from - 3) {
-        it->from = std::min(it->from, run.from);
-        it->to = std::max(it->to, run.to);
-        joined = true;
-        break;
-      }
-    if (!joined) merged.push_back(run);
-  }
-
-  int offset = std::max(3, plan.wall_px + 2);
-  auto ink = [&](bool horizontal, int at, int along, int side) {
-    int x = horizontal ? along : at + side, y = horizontal ? at + side : along;
-    if (x < 0 || y < 0 || x >= plan.size.width || y >= plan.size.height) return false;
-    return plan.lines.at<std::uint8_t>(y, x) != 0;
-  };
-  std::vector<DimensionSpan> spans;
-  for (const auto& run : merged) {
-    std::vector<double> cuts{static_cast<double>(run.from)};
-    int crossing_start = -1;
-    for (int along = run.from + 2; along <= run.to - 2 + 1; ++along) {
-      bool crossed = along <= run.to - 2 && (ink(run.horizontal, run.at, along, -offset) || ink(run.horizontal, run.at, along, offset));
-      if (crossed && crossing_start < 0) crossing_start = along;
-      if (!crossed && crossing_start >= 0) {
-        cuts.push_back((crossing_start + along - 1) / 2.0);
-        crossing_start = -1;
-      }
-    }
-    cuts.push_back(run.to);
-    for (std::size_t i = 1; i < cuts.size(); ++i)
-      if (cuts[i] - cuts[i - 1] >= plan.text_px)
-        spans.push_back({run.horizontal, static_cast<double>(run.at), cuts[i - 1], cuts[i]});
-  }
-  return spans;
-}
+std::vector<DimensionSpan> dimension_spans(const PlanGeometry& plan) { return plan.dimension_lines; }
 
 double polygon_area(const std::vector<cv::Point2d>& points) {
   double twice = 0;

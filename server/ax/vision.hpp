@@ -7,6 +7,14 @@
 
 namespace norvane::server::ax {
 
+// A straight run of a dimension line between two ticks or extension lines.
+struct DimensionSpan {
+  bool horizontal;
+  double at;          // the line's row (horizontal) or column
+  double from, to;    // along the line, in pixels
+  double length() const { return to - from; }
+};
+
 struct PlanGeometry {
   cv::Size size;
   cv::Mat ink;    // 255 where the page is dark (Otsu)
@@ -18,6 +26,7 @@ struct PlanGeometry {
   cv::Mat rooms;    // CV_32S labels of the enclosed background
   cv::Mat room_stats;
   std::vector<bool> enclosed;  // per label: not the outside
+  std::vector<DimensionSpan> dimension_lines;
 };
 
 struct Enclosure {
@@ -25,14 +34,6 @@ struct Enclosure {
   cv::Rect box;
   double area_px;
   std::vector<cv::Point> polygon;
-};
-
-// A straight run of a dimension line between two ticks or extension lines.
-struct DimensionSpan {
-  bool horizontal;
-  double at;          // the line's row (horizontal) or column
-  double from, to;    // along the line, in pixels
-  double length() const { return to - from; }
 };
 
 // Pages beyond this many pixels a side are read at this size: the geometry needs no more, and
@@ -44,6 +45,7 @@ cv::Mat working_image(const cv::Mat& gray);
 // looking for a sheet frame.
 struct PlanPart {
   cv::Size page;
+  std::optional<int> text_px;  // the largest text mark, where the page's size does not tell it
 };
 
 PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part = std::nullopt);
@@ -59,7 +61,9 @@ std::optional<Enclosure> enclosure_filling(const PlanGeometry& plan, const cv::R
 // Everything inside the building's outer walls, walls included.
 std::optional<Enclosure> building_outline(const PlanGeometry& plan);
 
-// Runs of horizontal and vertical thin lines between the ticks that cross them.
+// Runs of horizontal and vertical lines between the places where an extension line crosses them
+// with a tick, dot or arrow; a line without those marks (a beam, a leader, hatching) is no
+// dimension line.
 std::vector<DimensionSpan> dimension_spans(const PlanGeometry& plan);
 
 double polygon_area(const std::vector<cv::Point2d>& points);

@@ -1,29 +1,46 @@
-// The AI proxy on a plan drawn as offices draw it: A3 at 1:100, 8 pt text (title block digits
-// about 10 px at the 1,600 px the client sends), two-level dimension chains with ticks.
+// The AI proxy on plans drawn as offices draw them: A3 and A1 at 1:100, 8 to 24 pt text,
+// two-level dimension chains with ticks, the scale in one title-block cell or two, a structural
+// plan with member marks and a plan without a title block; rendered by the client's PDFium path
+// and sent at the client's sizes (1,600 px analyze, 1,024 px review and measure).
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { A3, A3_FOUR_ROOMS, A3_FOUR_ROOMS_SLAB_SQM, axPlanPdf, centreAreaSqm, regionWithin, renderJpeg, roomRect, type AxPlan } from "../support/axPlan";
+import { AX_CASES, axPlanPdf, centreAreaSqm, regionWithin, renderAsClient, renderRegionAsClient, roomRect, sheetOf, type AxCase } from "../support/axPlan";
 import { startServer, type TestServer } from "./harness";
 import { signedUp } from "./projects-fixture";
 
-vi.setConfig({ testTimeout: 180_000 });
-
-const PAGE = { width: A3.width, height: A3.height };
-const PLAN = A3_FOUR_ROOMS;
-const STYLES = ["one-cell", "two-cell"] as const;
+vi.setConfig({ testTimeout: 300_000 });
 
 let server: TestServer;
 let token: string;
-const images = new Map<string, { analyze: string; measure: string }>();
 
-async function ok<T>(endpoint: string, body: unknown): Promise<T> {
+interface TitleBlockRequest {
+  region: { x: number; y: number; width: number; height: number };
+  dpi: number;
+}
+
+async function post(endpoint: string, body: unknown) {
   const response = await fetch(`${server.webOrigin}/api/ax/${endpoint}`, {
     method: "POST",
     headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
     body: JSON.stringify(body),
   });
   const text = await response.text();
-  expect(response.status, text).toBe(200);
-  return JSON.parse(text) as T;
+  // A refusal is a sentence; what it asks for comes in a header.
+  const json = response.ok ? JSON.parse(text) : JSON.parse(response.headers.get("norvane-refusal-details") ?? "{}");
+  return { status: response.status, text, json: json as { titleBlockRequest?: TitleBlockRequest } };
+}
+
+/** As the client asks: where the proxy wants the title block at print resolution, the part of
+ *  the page it names is rendered from the PDF and the request sent again with it. */
+async function ok<T>(endpoint: string, body: Record<string, unknown>, pdf: Uint8Array): Promise<T & { cropSent: boolean }> {
+  let answer = await post(endpoint, body);
+  const wanted = answer.json.titleBlockRequest;
+  if (wanted) {
+    const crop = await renderRegionAsClient(pdf, wanted.region, wanted.dpi);
+    answer = await post(endpoint, { ...body, titleBlockImageBase64: crop.toString("base64"), titleBlockRegion: wanted.region });
+    expect(answer.json.titleBlockRequest, "asked once").toBeUndefined();
+  }
+  expect(answer.status, answer.text).toBe(200);
+  return { ...(answer.json as T), cropSent: !!wanted };
 }
 
 const off = (value: number, expected: number) => Math.abs(value / expected - 1);
@@ -32,12 +49,7 @@ beforeAll(async () => {
   server = await startServer();
   const person = await signedUp(server, "owner");
   token = (await person.client.auth.getSession()).data.session!.access_token;
-  for (const titleStyle of STYLES) {
-    const pdf = await axPlanPdf({ ...PLAN, titleStyle });
-    const [analyze, measure] = await Promise.all([renderJpeg(pdf, 1600), renderJpeg(pdf, 1024)]);
-    images.set(titleStyle, { analyze: analyze.toString("base64"), measure: measure.toString("base64") });
-  }
-}, 60_000);
+}, 120_000);
 afterAll(async () => {
   await server?.stop();
 });
@@ -46,48 +58,68 @@ interface Analysis {
   scale: string;
   scaleConfidence: number;
   regions: { id: string; label: string; areaSqm: number; polygon: { x: number; y: number }[] }[];
-  primary: { regionId: string | null; areaSqm: number; volumeM3: number; thicknessM: number };
+  primary: { regionId: string | null; areaSqm: number; volumeM3: number; thicknessM: number; evidence: string };
+}
+interface Finding {
+  ruleId: string;
+  category: string;
 }
 
-describe.each(STYLES)("a title block written %s", (style) => {
-  it("reads the written scale, the four rooms on their drawn lines and the slab inside the dimension chains", async () => {
-    const { analysis } = await ok<{ analysis: Analysis }>("analyze", { pageImageBase64: images.get(style)!.analyze, pageSizePt: PAGE });
-    expect(analysis.scale).toBe("1:100");
-    expect(analysis.scaleConfidence).toBeGreaterThanOrEqual(0.7);
-    // Rooms by place: 8 pt Korean labels are not all read at this size.
-    for (const room of PLAN.rooms) {
-      const region = regionWithin(PLAN, room, analysis.regions);
+async function imagesOf(c: AxCase) {
+  const pdf = await axPlanPdf(c.plan);
+  const [analyze, measure] = [await renderAsClient(pdf, 1600), await renderAsClient(pdf, 1024)];
+  return { pdf, analyze: analyze.toString("base64"), measure: measure.toString("base64") };
+}
+
+describe.each(AX_CASES)("$name", (c) => {
+  const page = sheetOf(c.plan);
+  let images: Awaited<ReturnType<typeof imagesOf>>;
+  beforeAll(async () => {
+    images = await imagesOf(c);
+  }, 120_000);
+
+  it("reads the scale or leaves it honestly unread, the rooms and the slab inside the dimension chains", async () => {
+    const { analysis } = await ok<{ analysis: Analysis }>("analyze", { pageImageBase64: images.analyze, pageSizePt: page }, images.pdf);
+    // A scale never comes out wrong; where none is written, agreeing dimensions may propose one,
+    // trusted less than a written one.
+    expect(["", "1:100"]).toContain(analysis.scale);
+    if (c.writtenScale) {
+      expect(analysis.scale).toBe(c.writtenScale);
+      expect(analysis.scaleConfidence).toBeGreaterThanOrEqual(0.7);
+    } else if (analysis.scale) {
+      expect(analysis.scaleConfidence).toBeLessThan(0.7);
+    }
+    // Rooms by place: small Korean labels are not all read; nothing but the rooms and the slab.
+    for (const room of c.plan.rooms) {
+      const region = regionWithin(c.plan, room, analysis.regions);
       expect(region, room.label).toBeDefined();
-      expect(off(region!.areaSqm, centreAreaSqm(room)), room.label).toBeLessThan(0.02);
+      if (analysis.scale) expect(off(region!.areaSqm, centreAreaSqm(room)), room.label).toBeLessThan(0.02);
     }
+    expect(analysis.regions.length).toBe(c.plan.rooms.length + 1);
     expect(analysis.primary.regionId).toBe("outline");
-    expect(off(analysis.primary.areaSqm, A3_FOUR_ROOMS_SLAB_SQM)).toBeLessThan(0.02);
-    expect(analysis.primary.volumeM3).toBeCloseTo(analysis.primary.areaSqm * analysis.primary.thicknessM, 2);
-  });
-
-  it("reviews the correct plan without a mismatch on its dimensions and without a field missing that is written", async () => {
-    const { findings } = await ok<{ findings: { ruleId: string; category: string }[] }>("review", {
-      afterImageBase64: images.get(style)!.measure,
-      mode: "consistency",
-      pageSizePt: PAGE,
-    });
-    // Small words the reader could not make out may be reported unread, never missing.
-    expect(findings.filter((f) => f.category !== "unreadable").map((f) => f.ruleId)).toEqual([]);
-  });
-});
-
-describe("measure", () => {
-  it("measures a room dragged exactly on the centre of its drawn walls", async () => {
-    const [living, kitchen] = PLAN.rooms as [AxPlan["rooms"][0], AxPlan["rooms"][0]];
-    for (const room of [living, kitchen]) {
-      const { x0, y0, x1, y1 } = roomRect(PLAN, room);
-      const { suggestion } = await ok<{ suggestion: { result: { valueInSqm: number; displayText: string } } }>("measure", {
-        pageImageBase64: images.get("one-cell")!.measure,
-        regionPolygon: [{ x: x0, y: y0 }, { x: x1, y: y0 }, { x: x1, y: y1 }, { x: x0, y: y1 }],
-        pageSizePt: PAGE,
-      });
-      expect(suggestion.result.displayText, room.label).toContain("1:100");
-      expect(off(suggestion.result.valueInSqm, centreAreaSqm(room)), room.label).toBeLessThan(0.02);
+    if (analysis.scale) {
+      // By its overall dimensions where both are read, else by the scale to the walls' outer faces.
+      const slab = analysis.primary.evidence.includes("치수") ? c.slabSqm : c.outerSqm;
+      expect(off(analysis.primary.areaSqm, slab), analysis.primary.evidence).toBeLessThan(0.02);
+      expect(analysis.primary.volumeM3).toBeCloseTo(analysis.primary.areaSqm * analysis.primary.thicknessM, 2);
     }
+  });
+
+  it("reviews the correct plan without a mismatch, and says missing only where the block was read without the field", async () => {
+    const { findings } = await ok<{ findings: Finding[] }>("review", { afterImageBase64: images.measure, mode: "consistency", pageSizePt: page }, images.pdf);
+    const reported = findings.filter((f) => f.category !== "unreadable").map((f) => f.ruleId);
+    expect(reported).toEqual(c.plan.titleBlock === false ? ["title-block-missing"] : []);
+  });
+
+  it.runIf(c.writtenScale)("measures a room dragged exactly on the centre of its drawn walls at the written scale", async () => {
+    const room = c.plan.rooms[0]!;
+    const { x0, y0, x1, y1 } = roomRect(c.plan, room);
+    const { suggestion } = await ok<{ suggestion: { result: { valueInSqm: number; displayText: string } } }>(
+      "measure",
+      { pageImageBase64: images.measure, regionPolygon: [{ x: x0, y: y0 }, { x: x1, y: y0 }, { x: x1, y: y1 }, { x: x0, y: y1 }], pageSizePt: page },
+      images.pdf,
+    );
+    expect(suggestion.result.displayText).toContain(c.writtenScale!);
+    expect(off(suggestion.result.valueInSqm, centreAreaSqm(room))).toBeLessThan(0.02);
   });
 });

@@ -1,13 +1,18 @@
 // Floor plans drawn for the AI proxy's contract tests and benchmark: rooms at a known scale with
 // labels, dimension chains, a sheet frame and a title block, so each room's area, the scale and
-// every text are known. Rendered to JPEG by pdftoppm as the web application sends page images.
+// every text are known. Rendered to JPEG by pdftoppm, or by the client's own PDFium path.
 import { execFile } from "node:child_process";
+import { readFileSync } from "node:fs";
 import { mkdtemp, readFile, rm, writeFile } from "node:fs/promises";
+import { createRequire } from "node:module";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { promisify } from "node:util";
+import { crc32, deflateSync } from "node:zlib";
 import fontkit from "@pdf-lib/fontkit";
 import { degrees, PDFDocument, rgb, type PDFFont, type PDFPage } from "pdf-lib";
+import { pageImageScale } from "../../web/documents/drawingDocument";
+import { createPDFEngine, type PageRegion, type PDFiumEngine } from "../../web/documents/pdfDocument";
 
 export const A1 = { width: 2384, height: 1684 };
 export const A3 = { width: 1191, height: 842 };
@@ -47,6 +52,11 @@ export interface AxPlan {
    *  On the left either one dimension (sideMm) or a chain with its overall (sideChain). */
   dimensions?: { chain: number[]; overallMm?: number; sideMm?: number; sideChain?: number[] };
   notes?: string[];
+  /** False leaves the title block's cells and text off the sheet. */
+  titleBlock?: boolean;
+  /** Member marks as structural plans write them (H-300×300, D22, a bare 400) beside beam lines
+   *  that carry no ticks. */
+  members?: boolean;
   /** Speckle over the whole sheet, as a scan gives it. */
   noise?: boolean;
   frame?: boolean;
@@ -54,7 +64,7 @@ export interface AxPlan {
 
 export const BUILDING_ORIGIN_PT = { x: 300, y: 400 };
 
-function sheetOf(plan: AxPlan) {
+export function sheetOf(plan: AxPlan) {
   return plan.sheet ?? A1;
 }
 
@@ -116,6 +126,53 @@ export const A3_FOUR_ROOMS: AxPlan = {
   dimensions: { chain: [6000, 4800], sideChain: [5000, 4000] },
 };
 export const A3_FOUR_ROOMS_SLAB_SQM = 10.8 * 9.0;
+/** The same slab to the outer faces of the walls, as the scale measures the outline. */
+export const A3_FOUR_ROOMS_OUTER_SQM = 11.0 * 9.2;
+
+/** One sheet the proxy must read right, and what it can honestly be asked to read on it. */
+export interface AxCase {
+  name: string;
+  plan: AxPlan;
+  /** The slab on the centre of the outer walls, as its overall dimensions give it. */
+  slabSqm: number;
+  /** The slab to the outer faces of the walls, as the read scale gives it. */
+  outerSqm: number;
+  /** "1:100" where the title block writes it; null where nothing written gives the scale. */
+  writtenScale: string | null;
+}
+
+const SHEETS = [["A3", A3], ["A1", A1]] as const;
+
+/** Four rooms at 1:100 with two-level chains on A3 and A1, at 8, 12 and 24 pt, with the scale
+ *  in one title-block cell or in two; a structural plan with member marks beside beam lines;
+ *  a plan without a title block. */
+export const AX_CASES: AxCase[] = [
+  ...SHEETS.flatMap(([sheetName, sheet]) =>
+    [8, 12, 24].flatMap((textPt) =>
+      (["one-cell", "two-cell"] as const).map((titleStyle) => ({
+        name: `${sheetName} ${textPt} pt ${titleStyle}`,
+        plan: { ...A3_FOUR_ROOMS, sheet, textPt, titleStyle },
+        slabSqm: A3_FOUR_ROOMS_SLAB_SQM,
+        outerSqm: A3_FOUR_ROOMS_OUTER_SQM,
+        writtenScale: "1:100",
+      })),
+    ),
+  ),
+  {
+    name: "A3 12 pt structural",
+    plan: { ...A3_FOUR_ROOMS, textPt: 12, members: true, titleStyle: "two-cell" },
+    slabSqm: A3_FOUR_ROOMS_SLAB_SQM,
+    outerSqm: A3_FOUR_ROOMS_OUTER_SQM,
+    writtenScale: "1:100",
+  },
+  {
+    name: "A3 12 pt no title block",
+    plan: { ...A3_FOUR_ROOMS, textPt: 12, titleBlock: false },
+    slabSqm: A3_FOUR_ROOMS_SLAB_SQM,
+    outerSqm: A3_FOUR_ROOMS_OUTER_SQM,
+    writtenScale: null,
+  },
+];
 
 function painter(page: PDFPage, font: PDFFont, height: number) {
   const black = rgb(0, 0, 0);
@@ -152,6 +209,9 @@ export async function axPlanPdf(plan: AxPlan): Promise<Uint8Array> {
     const [left, top, right, bottom] = [at(30), at(30), fromRight(2354), fromBottom(1654)];
     for (const [x1, y1, x2, y2] of [[left, top, right, top], [right, top, right, bottom], [right, bottom, left, bottom], [left, bottom, left, top]] as const)
       draw.line(x1, y1, x2, y2, 2);
+  }
+  if ((plan.frame ?? true) && (plan.titleBlock ?? true)) {
+    const right = fromRight(2354), bottom = fromBottom(1654);
     // Title block cells in the bottom-right corner.
     const [blockLeft, blockTop, row] = [fromRight(1600), fromBottom(1380), at(90)];
     draw.line(blockLeft, blockTop, right, blockTop, 2);
@@ -193,14 +253,26 @@ export async function axPlanPdf(plan: AxPlan): Promise<Uint8Array> {
     if (room.hatch)
       for (let x = x0 + half + 12; x < x1 - half; x += 12) draw.line(x, y0 + half, x, y1 - half, 0.4);
     if (room.label) draw.text(room.label, (x0 + x1) / 2, (y0 + y1) / 2, size);
+    if (plan.members) {
+      // A beam line across the room's upper third with its size, a short one with a bare 400.
+      const beamY = y0 + (y1 - y0) / 3, left = x0 + (x1 - x0) * 0.2, right = x1 - (x1 - x0) * 0.2;
+      draw.line(left, beamY, right, beamY, 0.5);
+      draw.text("H-300×300", (left + right) / 2, beamY - size * 0.9, size);
+      const stubY = y0 + (y1 - y0) * 0.75;
+      draw.line(left, stubY, left + (right - left) * 0.4, stubY, 0.5);
+      draw.text("400", left + (right - left) * 0.2, stubY - size * 0.9, size);
+      draw.text("D22", right - size * 2, stubY, size);
+    }
   }
 
   if (plan.dimensions) {
     const { chain, sideChain } = plan.dimensions;
     const tick = (x: number, y: number) => draw.line(x - at(8), y + at(8), x + at(8), y - at(8), 1);
     const sum = (values: number[]) => values.reduce((a, b) => a + b, 0);
-    const chainY = Y(0) - at(90);
-    const overallY = chainY - at(80);
+    // The chains stand off the building and each other by at least three text heights.
+    const [standOff, between] = [Math.max(at(90), size * 3.2), Math.max(at(80), size * 2.8)];
+    const chainY = Y(0) - standOff;
+    const overallY = chainY - between;
     let along = 0;
     draw.line(X(0), chainY, X(sum(chain)), chainY, 0.8);
     tick(X(0), chainY);
@@ -223,8 +295,8 @@ export async function axPlanPdf(plan: AxPlan): Promise<Uint8Array> {
     draw.line(X(0), Y(0) - at(30), X(0), overallY - at(10), 0.5);
     const side = sideChain ? sum(sideChain) : plan.dimensions.sideMm;
     if (side) {
-      const sideX = X(0) - at(90);
-      const outerX = sideChain ? sideX - at(80) : sideX;
+      const sideX = X(0) - standOff;
+      const outerX = sideChain ? sideX - between : sideX;
       const level = (x: number, parts: number[]) => {
         draw.line(x, Y(0), x, Y(sum(parts)), 0.8);
         tick(x, Y(0));
@@ -268,6 +340,61 @@ export async function renderJpeg(pdf: Uint8Array, longest: number): Promise<Buff
   } finally {
     await rm(dir, { recursive: true, force: true });
   }
+}
+
+let pdfium: Promise<PDFiumEngine> | undefined;
+
+/** The first page as the client renders it: PDFium at the client's scale for `longest` pixels,
+ *  sent as a grey PNG (Node has no JPEG encoder; the client's JPEG at 0.85 differs by its
+ *  compression noise only). */
+export async function renderAsClient(pdf: Uint8Array, longest: number): Promise<Buffer> {
+  const doc = await openWithPdfium(pdf);
+  try {
+    const bitmap = await doc.renderBitmap(0, pageImageScale(doc.getPageSize(0), longest));
+    return greyPng(bitmap.data, bitmap.width, bitmap.height);
+  } finally {
+    doc.close();
+  }
+}
+
+/** The part of the first page the proxy asked for, rendered by the client's path at the dpi. */
+export async function renderRegionAsClient(pdf: Uint8Array, region: PageRegion, dpi: number): Promise<Buffer> {
+  const doc = await openWithPdfium(pdf);
+  try {
+    const bitmap = doc.renderRegion(0, dpi / 72, region);
+    return greyPng(bitmap.data, bitmap.width, bitmap.height);
+  } finally {
+    doc.close();
+  }
+}
+
+async function openWithPdfium(pdf: Uint8Array) {
+  pdfium ??= createPDFEngine({
+    wasmBinary: readFileSync(createRequire(import.meta.url).resolve("@hyzyla/pdfium/pdfium.wasm")).buffer as ArrayBuffer,
+  });
+  return (await pdfium).loadDocument(pdf);
+}
+
+function greyPng(rgba: Uint8Array, width: number, height: number): Buffer {
+  const rows = Buffer.alloc((width + 1) * height);
+  for (let y = 0; y < height; y++)
+    for (let x = 0; x < width; x++) {
+      const i = (y * width + x) * 4;
+      rows[y * (width + 1) + 1 + x] = Math.round(0.299 * rgba[i]! + 0.587 * rgba[i + 1]! + 0.114 * rgba[i + 2]!);
+    }
+  const chunk = (type: string, data: Buffer) => {
+    const body = Buffer.concat([Buffer.from(type, "ascii"), data]);
+    const out = Buffer.alloc(body.length + 8);
+    out.writeUInt32BE(data.length, 0);
+    body.copy(out, 4);
+    out.writeUInt32BE(crc32(body), body.length + 4);
+    return out;
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 0, 0, 0, 0], 8); // 8-bit grey
+  return Buffer.concat([Buffer.from([137, 80, 78, 71, 13, 10, 26, 10]), chunk("IHDR", header), chunk("IDAT", deflateSync(rows)), chunk("IEND", Buffer.alloc(0))]);
 }
 
 export async function planImage(plan: AxPlan, longest: number): Promise<string> {

@@ -24,6 +24,24 @@ export interface PDFiumInitOptions {
 
 interface PdfiumModule {
   _FPDF_ClosePage(page: number): void;
+  _FPDFBitmap_CreateEx(width: number, height: number, format: number, buffer: number, stride: number): number;
+  _FPDFBitmap_FillRect(bitmap: number, left: number, top: number, width: number, height: number, color: number): void;
+  _FPDF_RenderPageBitmap(bitmap: number, page: number, x: number, y: number, width: number, height: number, rotate: number, flags: number): void;
+  _FPDFBitmap_Destroy(bitmap: number): void;
+  wasmExports: { malloc(size: number): number; free(pointer: number): void };
+  HEAPU8: Uint8Array;
+}
+
+const BGRA_FORMAT = 4;
+// Annotations, LCD text and RGBA byte order: what the library's own page render uses.
+const RENDER_FLAGS = 0x01 | 0x02 | 0x10;
+
+/** A part of a page in fractions 0..1 of its width and height. */
+export interface PageRegion {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
 }
 
 // The library opens a page handle in getPage and closes it only after a render;
@@ -155,6 +173,33 @@ export class NorvaneDocument implements DrawingDocument {
       colorSpace: "BGRA",
     });
     return { data: rendered.data, width: rendered.width, height: rendered.height };
+  }
+
+  /** RGBA pixels of a part of the page as it shows in a rendering of the whole page at the scale,
+   *  without the memory of the whole: a title block at print resolution on an A1 sheet. */
+  renderRegion(pageIndex: number, scale: number, region: PageRegion): PdfBitmap {
+    const { width, height } = this.getPageSize(pageIndex);
+    const [fullWidth, fullHeight] = [scaledSide(width, scale), scaledSide(height, scale)];
+    const left = Math.min(fullWidth - 1, Math.max(0, Math.floor(region.x * fullWidth)));
+    const top = Math.min(fullHeight - 1, Math.max(0, Math.floor(region.y * fullHeight)));
+    const cropWidth = Math.max(1, Math.min(fullWidth - left, Math.ceil(region.width * fullWidth)));
+    const cropHeight = Math.max(1, Math.min(fullHeight - top, Math.ceil(region.height * fullHeight)));
+    const page = this.open(pageIndex);
+    const { module, pageIdx } = page as unknown as { module: PdfiumModule; pageIdx: number };
+    const size = cropWidth * cropHeight * 4;
+    const pointer = module.wasmExports.malloc(size);
+    let bitmap = 0;
+    try {
+      if (pointer === 0) throw new Error("NorvaneDocument.renderRegion: no memory for the bitmap");
+      bitmap = module._FPDFBitmap_CreateEx(cropWidth, cropHeight, BGRA_FORMAT, pointer, cropWidth * 4);
+      module._FPDFBitmap_FillRect(bitmap, 0, 0, cropWidth, cropHeight, 0xffffffff);
+      module._FPDF_RenderPageBitmap(bitmap, pageIdx, -left, -top, fullWidth, fullHeight, 0, RENDER_FLAGS);
+      return { data: module.HEAPU8.slice(pointer, pointer + size), width: cropWidth, height: cropHeight };
+    } finally {
+      if (bitmap) module._FPDFBitmap_Destroy(bitmap);
+      if (pointer) module.wasmExports.free(pointer);
+      module._FPDF_ClosePage(pageIdx);
+    }
   }
 
   async renderPage(pageIndex: number, canvas: RenderTarget, options: RenderOptions = {}): Promise<void> {
