@@ -33,6 +33,8 @@ struct Group {
 // an A3 sheet gives 2.5 mm text: its few words decide the scale, the number and the title.
 // Its lines' heights, not its marks', tell the size: Korean syllables are several marks.
 constexpr double kMaxTitleUpscale = 5;
+// A crop is read with its small marks (letters, their parts) about this high, shrunk no further.
+constexpr double kCropMarkPx = 24;
 constexpr double kMinCropScale = 0.25;
 
 int median_height(const std::vector<Group>& lines) {
@@ -137,28 +139,42 @@ std::vector<Word> read_groups(OcrEngine& engine, const cv::Mat& gray, const Plan
 cv::Rect around_lines(const std::vector<Group>& lines, const cv::Rect& area) {
   cv::Rect box = lines.front().box;
   for (const auto& line : lines) box |= line.box;
-  int margin = median_height(lines);
+  int margin = 2 * median_height(lines) + 2;
   return cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) & area;
 }
 
-// The crop's words moved to the page's pixels. The crop is read as a page of its own size: its
-// text is as large there as the page's would be at the crop's resolution.
+// The median height of the crop's small marks (letters and their parts; rules run long).
+int mark_height(const cv::Mat& gray) {
+  cv::Mat ink, labels, stats, centroids;
+  cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
+  int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  int longest = std::min(gray.cols, gray.rows) / 4;
+  std::vector<int> heights;
+  for (int i = 1; i < count; ++i) {
+    int w = stats.at<int>(i, cv::CC_STAT_WIDTH), h = stats.at<int>(i, cv::CC_STAT_HEIGHT);
+    if (h >= 3 && w < longest && h < longest) heights.push_back(h);
+  }
+  if (heights.empty()) return 0;
+  std::nth_element(heights.begin(), heights.begin() + static_cast<long>(heights.size() / 2), heights.end());
+  return heights[heights.size() / 2];
+}
+
+// The crop's words moved to the page's pixels. The crop is first brought to where its marks
+// are as large as the page reading is tuned for (print resolution makes them several times
+// larger), then read as a part of a page of that resolution.
 std::vector<Word> read_crop(OcrEngine& engine, const TitleBlockCrop& crop, cv::Size page, const Deadline& deadline) {
   double region_px = crop.region.width * page.width;
-  if (crop.gray.empty() || region_px <= 0) return {};
-  double factor = crop.gray.cols / region_px;
+  int marks = crop.gray.empty() ? 0 : mark_height(crop.gray);
+  if (marks == 0 || region_px <= 0) return {};
+  cv::Mat gray;
+  double shrink = std::clamp(kCropMarkPx / marks, kMinCropScale, 1.0);
+  cv::resize(crop.gray, gray, {}, shrink, shrink, shrink < 1 ? cv::INTER_AREA : cv::INTER_LINEAR);
+  double factor = gray.cols / region_px;
   cv::Size as_page(static_cast<int>(page.width * factor), static_cast<int>(page.height * factor));
-  // At print resolution a title block's letters can be larger than any page's text; only its
-  // rules run across a good part of the crop.
-  int text_px = std::max(6, std::min(crop.gray.cols, crop.gray.rows) / 3);
-  auto part = read_plan(crop.gray, PlanPart{as_page, text_px});
-  auto groups = text_groups(part, {{0, 0}, crop.gray.size()});
+  auto part = read_plan(gray, PlanPart{as_page});
+  auto groups = text_groups(part, {{0, 0}, gray.size()});
   std::erase_if(groups, [](const Group& g) { return g.upwards; });
-  int height = median_height(groups);
-  if (height == 0) return {};
-  // Large letters are read smaller: the reader is no surer of them and much slower.
-  double scale = std::clamp(kLinePx * 2 / height, kMinCropScale, kMaxTitleUpscale);
-  auto words = read_groups(engine, crop.gray, part, groups, scale, deadline);
+  auto words = read_groups(engine, gray, part, groups, title_upscale(groups, 1), deadline);
   cv::Point2d origin(crop.region.x * page.width, crop.region.y * page.height);
   for (auto& word : words)
     word.box = {static_cast<int>(origin.x + word.box.x / factor), static_cast<int>(origin.y + word.box.y / factor),

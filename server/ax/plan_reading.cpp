@@ -50,12 +50,14 @@ bool same_row(const TextLine& a, const TextLine& b) {
 }
 
 // The scale written on the page, a named one first. A bare ratio is named by a label in the
-// cell to its left on the same row ("축척" | "1:100"), as title blocks with two cells write it.
-std::optional<WrittenScale> written_scale_of(const std::vector<TextLine>& lines) {
+// cell to its left on the same row ("축척" | "1:100"), as title blocks with two cells write it;
+// in the title block's corner it is the scale even where that label was not made out.
+std::optional<WrittenScale> written_scale_of(const std::vector<TextLine>& lines, const cv::Rect& title) {
   std::optional<WrittenScale> found;
   for (const auto& line : lines) {
     auto scale = parse_scale_text(line.text);
     if (!scale) continue;
+    scale->named = scale->named || (line.box & title) == line.box;
     for (const auto& label : lines)
       if (!scale->named && &label != &line && same_row(label, line) && label.box.x + label.box.width <= line.box.x)
         scale->named = parse_scale_text(label.text + " " + line.text).value_or(WrittenScale{}).named;
@@ -120,7 +122,7 @@ PlanReading read_plan_page(OcrEngine& engine, cv::Mat gray, double page_width_pt
   page.plan = read_plan(page.gray);
   if (deadline.passed()) throw BudgetExceeded();
   page.text = read_page_text(engine, page.gray, page.plan, depth, deadline, crop);
-  page.written_scale = written_scale_of(page.text.lines);
+  page.written_scale = written_scale_of(page.text.lines, title_block_area(page.gray.size()));
   page.spans = dimension_spans(page.plan);
   std::vector<Word> numbers;
   for (const auto& word : page.text.words)

@@ -233,17 +233,18 @@ void erase_dimensions(cv::Mat& mask, const PlanGeometry& plan, const std::vector
   };
   for (const auto& m : marks) {
     clear(m.horizontal, m.at - offset, m.at + offset, m.along - offset, m.along + offset);
-    // Along the extension line, both ways, until it ends or meets something wider (a wall face).
+    // Along the extension line, both ways, until it ends or meets something across it (a wall
+    // face, another dimension line, whose own marks clear what lies beyond).
     int limit = std::max(plan.size.width, plan.size.height) / 4;
     for (int side : {-1, 1})
-    for (int d = 1, gaps = 0, wide = 0; d <= limit && gaps <= 1 && wide < 2; ++d) {
+    for (int d = offset + 1, gaps = 0; d <= limit && gaps <= 1; ++d) {
       int across = side * d;
       bool on = ink(m, m.along - 1, across) || ink(m, m.along, across) || ink(m, m.along + 1, across);
       gaps = on ? 0 : gaps + 1;
       int width = 0;
       for (int a = m.along - offset; a <= m.along + offset; ++a) width += ink(m, a, across);
-      wide = width > 5 ? wide + 1 : 0;
-      if (on && wide == 0) clear(m.horizontal, m.at + std::min(0, across), m.at + std::max(0, across), m.along - 2, m.along + 2);
+      if (width > 3) break;
+      if (on) clear(m.horizontal, m.at + std::min(0, across), m.at + std::max(0, across), m.along - 2, m.along + 2);
     }
   }
 }
@@ -277,8 +278,7 @@ PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part) {
   double cut = otsu + (paper - otsu) * 0.6;
   cv::threshold(gray, plan.ink, cut, 255, cv::THRESH_BINARY_INV);
   cv::Size page = part ? part->page : gray.size();
-  plan.text_px = part && part->text_px ? *part->text_px
-                                       : std::clamp(static_cast<int>(std::lround(std::min(page.width, page.height) * 0.04)), 6, 80);
+  plan.text_px = std::clamp(static_cast<int>(std::lround(std::min(page.width, page.height) * 0.04)), 6, 80);
   plan.lines = plan.ink.clone();
   plan.text = take_text(plan.lines, plan.text_px);
   if (!part) drop_frame(plan.lines);

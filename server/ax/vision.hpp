@@ -45,7 +45,6 @@ cv::Mat working_image(const cv::Mat& gray);
 // looking for a sheet frame.
 struct PlanPart {
   cv::Size page;
-  std::optional<int> text_px;  // the largest text mark, where the page's size does not tell it
 };
 
 PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part = std::nullopt);

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <map>
 
 #include <opencv2/imgproc.hpp>
 
@@ -81,20 +82,51 @@ TEST(AxVision, TheRectangleIsFilledByTheBestRoomAndTheFrameIsNoWall) {
   EXPECT_FALSE(enclosure_filling(plan, {600, 400, 100, 100}, 0.3));
 }
 
-TEST(AxVision, DimensionLinesAreCutAtTheirTicks) {
+TEST(AxVision, DimensionLinesRunBetweenTicksOnExtensionLines) {
   auto page = blank();
-  int y = 500;
-  cv::line(page, {100, y}, {700, y}, cv::Scalar(0), 1);
-  for (int x : {100, 400, 700}) cv::line(page, {x - 6, y + 6}, {x + 6, y - 6}, cv::Scalar(0), 1);
+  // Rows 150: ticks and extension lines; 300: ticks only; 450: extension lines only; 520: bare.
+  auto dimension = [&](int y, bool ticks, bool extensions) {
+    cv::line(page, {100, y}, {700, y}, cv::Scalar(0), 1);
+    for (int x : {100, 400, 700}) {
+      if (ticks) cv::line(page, {x - 6, y + 6}, {x + 6, y - 6}, cv::Scalar(0), 1);
+      if (extensions) cv::line(page, {x, y - 8}, {x, y + 40}, cv::Scalar(0), 1);
+    }
+  };
+  dimension(150, true, true);
+  dimension(300, true, false);
+  dimension(450, false, true);
+  cv::line(page, {100, 520}, {700, 520}, cv::Scalar(0), 1);
   auto plan = read_plan(page);
-  auto spans = dimension_spans(plan);
-  std::vector<std::pair<double, double>> horizontal;
-  for (const auto& s : spans)
-    if (s.horizontal && std::abs(s.at - y) <= 1) horizontal.push_back({s.from, s.to});
-  ASSERT_EQ(horizontal.size(), 2u);
-  EXPECT_NEAR(horizontal[0].first, 100, 4);
-  EXPECT_NEAR(horizontal[0].second, 400, 4);
-  EXPECT_NEAR(horizontal[1].second, 700, 4);
+  std::map<int, std::vector<std::pair<double, double>>> rows;
+  for (const auto& s : dimension_spans(plan))
+    if (s.horizontal) rows[static_cast<int>(std::lround(s.at))].push_back({s.from, s.to});
+  ASSERT_EQ(rows.size(), 1u);
+  const auto& [y, spans] = *rows.begin();
+  EXPECT_NEAR(y, 150, 1);
+  ASSERT_EQ(spans.size(), 2u);
+  EXPECT_NEAR(spans[0].first, 100, 3);
+  EXPECT_NEAR(spans[0].second, 400, 3);
+  EXPECT_NEAR(spans[1].second, 700, 3);
+}
+
+TEST(AxVision, DimensionChainsBoundNoRoom) {
+  // Thin walls, so nothing thin is opened away: the strip between a wall and the chain that
+  // measures it, closed by the extension lines, must not become a room.
+  auto page = blank();
+  cv::rectangle(page, {200, 200}, {500, 400}, cv::Scalar(0), 1);
+  int y = 160;
+  cv::line(page, {200, y}, {500, y}, cv::Scalar(0), 1);
+  for (int x : {200, 500}) {
+    cv::line(page, {x - 5, y + 5}, {x + 5, y - 5}, cv::Scalar(0), 1);
+    cv::line(page, {x, y - 8}, {x, 200}, cv::Scalar(0), 1);
+  }
+  auto plan = read_plan(page);
+  auto rooms = find_enclosures(plan, 0.002, 0.6);
+  ASSERT_EQ(rooms.size(), 1u);
+  EXPECT_GE(rooms[0].box.y, 195);
+  auto outline = building_outline(plan);
+  ASSERT_TRUE(outline);
+  EXPECT_GE(outline->box.y, 195);
 }
 
 TEST(AxVision, DegeneratePagesGiveNothingAndDoNotFail) {
