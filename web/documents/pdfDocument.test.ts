@@ -115,6 +115,15 @@ describe("NorvaneDocument", () => {
     expect(pixel(bitmap.data, bitmap.width, 40, 100)).toEqual([255, 255, 255, 255]);
   });
 
+  it("renders a part of a page with the same pixels as that part of the whole", async () => {
+    const whole = await doc.renderBitmap(0, 2);
+    const part = doc.renderRegion(0, 2, { x: 0.1, y: 0.5, width: 0.3, height: 0.4 });
+    expect([part.width, part.height]).toEqual([121, 81]);
+    const [left, top] = [Math.floor(0.1 * whole.width), Math.floor(0.5 * whole.height)];
+    for (const [x, y] of [[0, 0], [5, 40], [60, 30], [120, 80]] as const)
+      expect(pixel(part.data, part.width, x, y), `${x},${y}`).toEqual(pixel(whole.data, whole.width, left + x, top + y));
+  });
+
   it("renders a rotated page as it is displayed", async () => {
     const bitmap = await doc.renderBitmap(2, 1);
     expect([bitmap.width, bitmap.height]).toEqual([100, 200]);
