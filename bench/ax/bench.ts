@@ -1,12 +1,13 @@
 // /api/ax/measure p50/p95 over loopback on an A1 plan at 1024 px and at 72 dpi (2384 px), against
-// the in-process baseline on the same image; then what analyze reads per plan kind and text size.
+// the in-process baseline on the same image; then what analyze reads per plan kind and text size,
+// and the accuracy table of ordinary sheets.
 import { execFileSync } from "node:child_process";
 import { mkdtempSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startServer } from "../../tests/contract/harness";
 import { signedUp } from "../../tests/contract/projects-fixture";
-import { A1, A3, A3_FOUR_ROOMS, A3_FOUR_ROOMS_SLAB_SQM, axPlanPdf, centreAreaSqm, regionWithin, renderJpeg, roomRect, type AxPlan, type AxRoom } from "../../tests/support/axPlan";
+import { A1, askWithTitleBlock, AX_CASES, axPlanPdf, centreAreaSqm, regionWithin, renderAsClient, renderJpeg, roomRect, sheetOf, type AxPlan, type AxRoom } from "../../tests/support/axPlan";
 import { finish, percentile, report } from "../support/measure";
 
 const [baseline] = process.argv.slice(2);
@@ -18,13 +19,17 @@ const server = await startServer();
 const person = await signedUp(server, "bench");
 const token = (await person.client.auth.getSession()).data.session!.access_token;
 
-async function post(endpoint: string, body: unknown): Promise<{ ms: number; json: any }> {
-  const start = performance.now();
-  const response = await fetch(`${server.webOrigin}/api/ax/${endpoint}`, {
+function send(endpoint: string, body: unknown): Promise<Response> {
+  return fetch(`${server.webOrigin}/api/ax/${endpoint}`, {
     method: "POST",
     headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
     body: JSON.stringify(body),
   });
+}
+
+async function post(endpoint: string, body: unknown): Promise<{ ms: number; json: any }> {
+  const start = performance.now();
+  const response = await send(endpoint, body);
   const text = await response.text();
   if (!response.ok) throw new Error(`${endpoint} ${response.status}: ${text}`);
   return { ms: performance.now() - start, json: JSON.parse(text) };
@@ -90,29 +95,32 @@ try {
     console.log(`${textPt} pt (${((textPt * 1600) / A1.width).toFixed(1)} px) | ${labels}/2 | ${analysis.scale || "none"}`);
   }
 
-  // Ordinary sheets: A3 at 1:100 with four rooms and two-level chains, analyzed at 1,600 px and
-  // reviewed at 1,024 px as the client sends them.
-  console.log("\nA3 1:100 | text | title block | rooms found | worst room error | slab error | scale read | false findings");
-  const a3 = A3_FOUR_ROOMS;
-  for (const textPt of [8, 12])
-    for (const titleStyle of ["one-cell", "two-cell"] as const) {
-      const pdf = await axPlanPdf({ ...a3, textPt, titleStyle });
-      const [big, small] = await Promise.all([renderJpeg(pdf, 1600), renderJpeg(pdf, 1024)]);
-      const page = { width: A3.width, height: A3.height };
-      const { analysis } = (await post("analyze", { pageImageBase64: big.toString("base64"), pageSizePt: page })).json;
-      const regions = analysis.regions as { id: string; areaSqm: number; polygon: { x: number; y: number }[] }[];
-      let found = 0, worst = 0;
-      for (const room of a3.rooms) {
-        const region = regionWithin(a3, room, regions);
-        if (!region) continue;
-        found++;
-        worst = Math.max(worst, Math.abs(region.areaSqm / centreAreaSqm(room) - 1));
-      }
-      const slab = Math.abs(analysis.primary.areaSqm / A3_FOUR_ROOMS_SLAB_SQM - 1);
-      const { findings } = (await post("review", { afterImageBase64: small.toString("base64"), mode: "consistency", pageSizePt: page })).json;
-      const falseFindings = (findings as { ruleId: string; category: string }[]).filter((f) => f.category !== "unreadable").map((f) => f.ruleId);
-      console.log(`| ${textPt} pt | ${titleStyle} | ${found}/4 | ${(worst * 100).toFixed(1)} % | ${(slab * 100).toFixed(1)} % | ${analysis.scale || "none"} | ${falseFindings.join(", ") || "none"}`);
+  // The case table of ordinary sheets, rendered by the client's PDFium path and sent at its
+  // sizes (1,600 px analyze, 1,024 px review), the title block sent as a crop where asked.
+  console.log("\ncase | rooms found | worst room error | slab error | scale read | crop asked | false findings");
+  for (const c of AX_CASES) {
+    const pdf = await axPlanPdf(c.plan);
+    const [big, small] = [await renderAsClient(pdf, 1600), await renderAsClient(pdf, 1024)];
+    const page = sheetOf(c.plan);
+    const analyzed = await askWithTitleBlock((body) => send("analyze", body), { pageImageBase64: big.toString("base64"), pageSizePt: page }, pdf);
+    const { analysis } = JSON.parse(analyzed.text);
+    const regions = analysis.regions as { id: string; areaSqm: number; polygon: { x: number; y: number }[] }[];
+    let found = 0, worst = 0;
+    for (const room of c.plan.rooms) {
+      const region = regionWithin(c.plan, room, regions);
+      if (!region) continue;
+      found++;
+      worst = Math.max(worst, Math.abs(region.areaSqm / centreAreaSqm(room) - 1));
     }
+    const slabExpected = String(analysis.primary.evidence).includes("치수") ? c.slabSqm : c.outerSqm;
+    const slab = Math.abs(analysis.primary.areaSqm / slabExpected - 1);
+    const reviewed = await askWithTitleBlock((body) => send("review", body), { afterImageBase64: small.toString("base64"), mode: "consistency", pageSizePt: page }, pdf);
+    const expectedFindings = c.plan.titleBlock === false ? ["title-block-missing"] : [];
+    const falseFindings = (JSON.parse(reviewed.text).findings as { ruleId: string; category: string }[])
+      .filter((f) => f.category !== "unreadable" && !expectedFindings.includes(f.ruleId))
+      .map((f) => f.ruleId);
+    console.log(`| ${c.name} | ${found}/${c.plan.rooms.length} | ${(worst * 100).toFixed(1)} % | ${(slab * 100).toFixed(1)} % | ${analysis.scale || "none"} (${analysis.scaleConfidence}) | ${analyzed.cropSent ? "yes" : "no"} | ${falseFindings.join(", ") || "none"}`);
+  }
 } finally {
   await server.stop();
   rmSync(work, { recursive: true, force: true });

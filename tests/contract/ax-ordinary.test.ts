@@ -3,7 +3,7 @@
 // plan with member marks and a plan without a title block; rendered by the client's PDFium path
 // and sent at the client's sizes (1,600 px analyze, 1,024 px review and measure).
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
-import { AX_CASES, axPlanPdf, centreAreaSqm, regionWithin, renderAsClient, renderRegionAsClient, roomRect, sheetOf, type AxCase } from "../support/axPlan";
+import { askWithTitleBlock, AX_CASES, axPlanPdf, centreAreaSqm, regionWithin, renderAsClient, roomRect, sheetOf, type AxCase } from "../support/axPlan";
 import { startServer, type TestServer } from "./harness";
 import { signedUp } from "./projects-fixture";
 
@@ -12,35 +12,17 @@ vi.setConfig({ testTimeout: 300_000 });
 let server: TestServer;
 let token: string;
 
-interface TitleBlockRequest {
-  region: { x: number; y: number; width: number; height: number };
-  dpi: number;
-}
-
-async function post(endpoint: string, body: unknown) {
-  const response = await fetch(`${server.webOrigin}/api/ax/${endpoint}`, {
-    method: "POST",
-    headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
-    body: JSON.stringify(body),
-  });
-  const text = await response.text();
-  // A refusal is a sentence; what it asks for comes in a header.
-  const json = response.ok ? JSON.parse(text) : JSON.parse(response.headers.get("norvane-refusal-details") ?? "{}");
-  return { status: response.status, text, json: json as { titleBlockRequest?: TitleBlockRequest } };
-}
-
-/** As the client asks: where the proxy wants the title block at print resolution, the part of
- *  the page it names is rendered from the PDF and the request sent again with it. */
-async function ok<T>(endpoint: string, body: Record<string, unknown>, pdf: Uint8Array): Promise<T & { cropSent: boolean }> {
-  let answer = await post(endpoint, body);
-  const wanted = answer.json.titleBlockRequest;
-  if (wanted) {
-    const crop = await renderRegionAsClient(pdf, wanted.region, wanted.dpi);
-    answer = await post(endpoint, { ...body, titleBlockImageBase64: crop.toString("base64"), titleBlockRegion: wanted.region });
-    expect(answer.json.titleBlockRequest, "asked once").toBeUndefined();
-  }
+async function ok<T>(endpoint: string, body: Record<string, unknown>, pdf: Uint8Array): Promise<T> {
+  const send = (request: Record<string, unknown>) =>
+    fetch(`${server.webOrigin}/api/ax/${endpoint}`, {
+      method: "POST",
+      headers: { "content-type": "application/json", authorization: `Bearer ${token}` },
+      body: JSON.stringify(request),
+    });
+  const answer = await askWithTitleBlock(send, body, pdf);
   expect(answer.status, answer.text).toBe(200);
-  return { ...(answer.json as T), cropSent: !!wanted };
+  expect(answer.titleBlockRequest, "asked once").toBeUndefined();
+  return JSON.parse(answer.text) as T;
 }
 
 const off = (value: number, expected: number) => Math.abs(value / expected - 1);

@@ -342,6 +342,29 @@ export async function renderJpeg(pdf: Uint8Array, longest: number): Promise<Buff
   }
 }
 
+export interface TitleBlockRequest {
+  region: PageRegion;
+  dpi: number;
+}
+
+/** What the proxy asks for beside its answer, or in a refusal's details header. */
+async function readAnswer(response: Response) {
+  const text = await response.text();
+  const details = response.ok ? JSON.parse(text) : JSON.parse(response.headers.get("norvane-refusal-details") ?? "{}");
+  return { status: response.status, text, titleBlockRequest: (details as { titleBlockRequest?: TitleBlockRequest }).titleBlockRequest };
+}
+
+/** Asks as the client does: where the proxy wants the title block at print resolution, the part
+ *  of the page it names is rendered from the PDF and the request sent again with it. */
+export async function askWithTitleBlock(send: (body: Record<string, unknown>) => Promise<Response>, body: Record<string, unknown>, pdf: Uint8Array) {
+  const first = await readAnswer(await send(body));
+  const wanted = first.titleBlockRequest;
+  if (!wanted) return { ...first, cropSent: false };
+  const crop = await renderRegionAsClient(pdf, wanted.region, wanted.dpi);
+  const second = await readAnswer(await send({ ...body, titleBlockImageBase64: crop.toString("base64"), titleBlockRegion: wanted.region }));
+  return { ...second, cropSent: true };
+}
+
 let pdfium: Promise<PDFiumEngine> | undefined;
 
 /** The first page as the client renders it: PDFium at the client's scale for `longest` pixels,
