@@ -1,7 +1,10 @@
 // Report templates and project reports through the official client: who writes and reads
 // templates, numbered versions under concurrent saves, appended sections, the server-owned
 // columns of reports, the published lock and the publishing gate.
+import { createClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { PDFDocument } from "pdf-lib";
+import WebSocket from "ws";
 import { ApiError } from "../../web/core/diag/api-error";
 import { KO_DICTIONARY } from "../../web/text/dictionary";
 import {
@@ -17,8 +20,9 @@ import {
   saveReportSummary,
   setProjectReportStatus,
 } from "../../web/reports/service";
+import { drawingFromSheetRefDetailed } from "../../web/reports/maps/netMap";
 import { startServer, type TestServer } from "./harness";
-import { castOfRoles, type MarkupPerson, type RoleCast } from "./markups-fixture";
+import { castOfRoles, createSheet, type MarkupPerson, type RoleCast } from "./markups-fixture";
 
 let server: TestServer;
 let cast: RoleCast;
@@ -395,5 +399,25 @@ describe("scheduled drafts", () => {
       { report_type: "monthly", title: "월간 공사 보고서 (2026-05)", period_start: "2026-05-01", period_end: "2026-05-31", created_by: editor.id, status: "draft" },
       { report_type: "weekly", title: "주간 공사 보고서 (2026-05-25 ~ 2026-05-31)", period_start: "2026-05-25", period_end: "2026-05-31", created_by: editor.id, status: "draft" },
     ]);
+  });
+});
+
+describe("net map drawings", () => {
+  it("finds a map's drawing page through its sheet row and stored file, and names why not for a stranger or a sheet without file", async () => {
+    const { owner, editor, stranger, projectId } = cast;
+    const sheetId = await createSheet(owner, projectId);
+    const path = `${projectId}/${sheetId}__v1.pdf`;
+    const pdf = await PDFDocument.create();
+    pdf.addPage([595, 842]);
+    // A version's file is written by the upload path, not by members directly.
+    const service = createClient(server.apiUrl, server.serviceKey, { auth: { persistSession: false }, realtime: { transport: WebSocket as never } });
+    expect((await service.storage.from("drawings").upload(path, await pdf.save(), { contentType: "application/pdf" })).error).toBeNull();
+    // As the upload's scan leaves it.
+    await server.sql(`set session_replication_role = replica; update public.sheets set storage_path = '${path}', scan_status = 'clean' where id = '${sheetId}'`);
+    // The page count is read from the downloaded file, so the row, the file and the PDF engine all answered.
+    expect(await drawingFromSheetRefDetailed(`${sheetId}#3`, editor.client)).toEqual({ drawing: null, reason: "page-out-of-range" });
+    expect(await drawingFromSheetRefDetailed(`${sheetId}#0`, stranger.client)).toEqual({ drawing: null, reason: "sheet-missing" });
+    expect(await drawingFromSheetRefDetailed(await createSheet(owner, projectId), editor.client)).toEqual({ drawing: null, reason: "no-file" });
+    expect(await drawingFromSheetRefDetailed(`${sheetId}#0`, null)).toEqual({ drawing: null, reason: "download-failed" });
   });
 });
