@@ -181,6 +181,8 @@ std::vector<DimensionSpan> find_dimension_lines(const PlanGeometry& plan, std::v
     int beside = along + h + 1 <= run.to ? along + h + 1 : along - h - 1;
     Extent line = extent_at(run.horizontal, run.at, beside, 0, true);
     Extent extension = extent_at(run.horizontal, run.at, along, side * (h + 1), false);
+    // Extension lines are drawn thin; a wall crossing hatching is none.
+    if (extension.below + extension.above + 1 > std::max(3, plan.wall_px / 2)) return false;
     int stray = 0;
     for (int d = -h; d <= h; ++d)
       for (int a = along - h; a <= along + h; ++a)
@@ -191,7 +193,7 @@ std::vector<DimensionSpan> find_dimension_lines(const PlanGeometry& plan, std::v
   std::vector<DimensionSpan> spans;
   for (const auto& run : merged) {
     // Candidates are where something crosses the run, its own ends included.
-    std::vector<double> stops;
+    std::vector<int> stops;
     int crossing_start = -1;
     int first = run.from - 3, last = run.to + 3;
     for (int along = first; along <= last + 1; ++along) {
@@ -199,16 +201,19 @@ std::vector<DimensionSpan> find_dimension_lines(const PlanGeometry& plan, std::v
       if (crossed && crossing_start < 0) crossing_start = along;
       if (!crossed && crossing_start >= 0) {
         int centre = (crossing_start + along - 1) / 2;
-        if (int side = extension_side(run, centre); side != 0 && end_mark(run, centre, side)) {
-          stops.push_back(centre);
-          marks.push_back({run.horizontal, run.at, centre, side});
-        }
+        if (int side = extension_side(run, centre); side != 0 && end_mark(run, centre, side)) stops.push_back(centre);
         crossing_start = -1;
       }
     }
+    // Only the marks that bound a span are a dimension's: ticks a hatch's spacing apart are none.
+    std::vector<bool> bounding(stops.size(), false);
     for (std::size_t i = 1; i < stops.size(); ++i)
-      if (stops[i] - stops[i - 1] >= plan.text_px)
-        spans.push_back({run.horizontal, static_cast<double>(run.at), stops[i - 1], stops[i]});
+      if (stops[i] - stops[i - 1] >= plan.text_px) {
+        spans.push_back({run.horizontal, static_cast<double>(run.at), static_cast<double>(stops[i - 1]), static_cast<double>(stops[i])});
+        bounding[i - 1] = bounding[i] = true;
+      }
+    for (std::size_t i = 0; i < stops.size(); ++i)
+      if (bounding[i]) marks.push_back({run.horizontal, run.at, stops[i], extension_side(run, stops[i])});
   }
   return spans;
 }

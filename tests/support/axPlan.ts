@@ -144,7 +144,8 @@ export interface AxCase {
 const SHEETS = [["A3", A3], ["A1", A1]] as const;
 
 /** Four rooms at 1:100 with two-level chains on A3 and A1, at 8, 12 and 24 pt, with the scale
- *  in one title-block cell or in two; a structural plan with member marks beside beam lines;
+ *  in one title-block cell or in two; a structural plan with member marks beside beam lines and
+ *  a hatched room;
  *  a plan without a title block. */
 export const AX_CASES: AxCase[] = [
   ...SHEETS.flatMap(([sheetName, sheet]) =>
@@ -160,7 +161,8 @@ export const AX_CASES: AxCase[] = [
   ),
   {
     name: "A3 12 pt structural",
-    plan: { ...A3_FOUR_ROOMS, textPt: 12, members: true, titleStyle: "two-cell" },
+    // One room hatched as well: hatching crossing a wall is no dimension chain.
+    plan: { ...A3_FOUR_ROOMS, textPt: 12, members: true, titleStyle: "two-cell", rooms: A3_FOUR_ROOMS.rooms.map((r, i) => (i === 1 ? { ...r, hatch: true } : r)) },
     slabSqm: A3_FOUR_ROOMS_SLAB_SQM,
     outerSqm: A3_FOUR_ROOMS_OUTER_SQM,
     writtenScale: "1:100",
