@@ -270,17 +270,23 @@ describe("site forms at 00:30 in Korea", () => {
 
     // A deploy replaced the text extraction's module: the studio asks for a reload, after which it loads.
     const extraction = "**/assets/extract-*.js";
+    const addSample = async (date: string) => {
+      const input = samples.locator('input[type="file"]');
+      await expect.poll(() => input.isEnabled()).toBe(true);
+      await input.setInputFiles(await sample(date));
+    };
     await studio.route(extraction, (route) => route.abort());
-    await samples.locator('input[type="file"]').setInputFiles(await sample("2026-01-05"));
+    await addSample("2026-01-05");
     const reload = studio.getByRole("alert").filter({ hasText: "The app was updated." }).getByRole("button", { name: "Reload" });
     await reload.waitFor();
     await studio.unroute(extraction);
     await reload.click();
     await openBuilder();
     await studio.getByRole("button", { name: "점검 보고", exact: true }).click();
+    await studio.getByRole("button", { name: "점검 보고", exact: true, pressed: true }).waitFor();
 
     for (const [n, date] of ["2026-01-05", "2026-02-02", "2026-03-02"].entries()) {
-      await samples.locator('input[type="file"]').setInputFiles(await sample(date));
+      await addSample(date);
       await expect.poll(() => samples.getByRole("listitem").count()).toBe(n + 1);
     }
     await samples.getByRole("radio", { name: /점검_2026-01-05\.docx/ }).check();
@@ -296,8 +302,10 @@ describe("site forms at 00:30 in Korea", () => {
     const addPart = async (name: string, file: string, badge: string) => {
       await parts.getByPlaceholder("Part name (e.g. Cover)").fill(name);
       await parts.getByRole("button", { name: "Add part" }).click();
+      const input = parts.getByRole("listitem").filter({ hasText: name }).locator('input[type="file"]');
+      await expect.poll(() => input.isEnabled()).toBe(true);
+      await input.setInputFiles(file);
       const row = parts.getByRole("listitem").filter({ hasText: name });
-      await row.locator('input[type="file"]').setInputFiles(file);
       await row.getByText(badge, { exact: true }).waitFor();
     };
     const docxPart = join(mkdtempSync(join(tmpdir(), "nv-road-")), "표지.docx");

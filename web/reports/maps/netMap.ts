@@ -95,7 +95,7 @@ export async function drawingFromSheetRefDetailed(ref: string | null | undefined
   if (!sheet.storage_path) return failed("no-file");
   let file: File | null;
   try {
-    file = await downloadSheetFile(client, { id: sheet.id, name: sheet.name ?? "drawing", storagePath: sheet.storage_path, fileType: sheet.file_type as never, pageCount: sheet.page_count ?? 0 });
+    file = await downloadSheetFile(client, { id: sheet.id, name: sheet.name ?? "drawing", storagePath: sheet.storage_path, fileType: sheet.file_type ?? "pdf", pageCount: sheet.page_count ?? 0 });
   } catch {
     return failed("download-failed");
   }
