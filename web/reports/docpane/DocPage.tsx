@@ -3,8 +3,9 @@
 import { useMemo, useRef, type ClipboardEvent, type DragEvent, type MouseEvent } from "react";
 import type { HwpDocument, HwpImageSlot } from "../../documents/hwp/hwpBridge";
 import { useDictionary } from "../../text/lang";
-import { highlightTone, paragraphAt, paragraphBox, type Box } from "./highlights";
+import { highlightTone, paragraphAt, type Box } from "./highlights";
 import type { PaneLocation } from "./locations";
+import { pageStops } from "./stops";
 
 export interface DocPageProps {
   page: number;
@@ -29,14 +30,11 @@ const imageOf = (items: DataTransferItemList | undefined, files: FileList | unde
 export function DocPage({ page, doc, image, size, scale, locations, focused, editable, register, onSection, onParagraph, onImage }: DocPageProps) {
   const l = useDictionary().report;
   const picker = useRef<HTMLInputElement>(null);
-  const target = useRef<HwpImageSlot | null>(null);
+  const pickFor = useRef<HwpImageSlot | null>(null);
   // The layout is read again whenever the page is drawn again.
   const runs = useMemo(() => (image ? doc.pageTextRuns(page) : []), [doc, page, image]);
   const slots = useMemo(() => (image && editable ? doc.pageImageSlots(page) : []), [doc, page, image, editable]);
-  const boxes = locations.flatMap((loc) => {
-    const box = paragraphBox(runs, loc.sec, loc.para);
-    return box ? [{ loc, box }] : [];
-  });
+  const stops = useMemo(() => pageStops(runs, locations, slots, editable), [runs, locations, slots, editable]);
 
   const pick = (event: MouseEvent<HTMLDivElement>) => {
     const rect = event.currentTarget.getBoundingClientRect();
@@ -65,40 +63,64 @@ export function DocPage({ page, doc, image, size, scale, locations, focused, edi
       {image && (
         <div className="nv-docpane__surface" onClick={pick}>
           <img src={image} alt="" width={size.width * scale} height={size.height * scale} draggable={false} />
-          {boxes.map(({ loc, box }) => (
-            <button
-              key={loc.title}
-              type="button"
-              title={loc.title}
-              aria-pressed={loc.title === focused}
-              className={`nv-docpane__hl nv-docpane__hl--${highlightTone(loc.state, loc.kind)}${loc.title === focused ? " nv-docpane__hl--focused" : ""}`}
-              style={place(box, scale)}
-              onClick={(event) => {
-                event.stopPropagation();
-                onSection(loc.title);
-              }}
-            >
-              <span className="nv-sr-only">{loc.title}</span>
-            </button>
-          ))}
-          {slots.map((slot, i) => (
-            <button
-              key={i}
-              type="button"
-              className="nv-docpane__slot"
-              title={l.tplImgSlotHint}
-              aria-label={l.tplImgSlotHint}
-              style={place(slot, scale)}
-              onClick={(event) => {
-                event.stopPropagation();
-                target.current = slot;
-                picker.current?.click();
-              }}
-              onDragOver={(event) => event.preventDefault()}
-              onDrop={drop(slot)}
-              onPaste={paste(slot)}
-            />
-          ))}
+          {stops.map((stop) => {
+            if (stop.kind === "section") {
+              const { loc } = stop;
+              return (
+                <button
+                  key={stop.key}
+                  type="button"
+                  title={loc.title}
+                  aria-pressed={loc.title === focused}
+                  className={`nv-docpane__hl nv-docpane__hl--${highlightTone(loc.state, loc.kind)}${loc.title === focused ? " nv-docpane__hl--focused" : ""}`}
+                  style={place(stop.box, scale)}
+                  onClick={(event) => {
+                    event.stopPropagation();
+                    onSection(loc.title);
+                  }}
+                >
+                  <span className="nv-sr-only">{loc.title}</span>
+                </button>
+              );
+            }
+            if (stop.kind === "paragraph") {
+              // Reached by keyboard; a pointer goes through to the surface's hit test.
+              return (
+                <button
+                  key={stop.key}
+                  type="button"
+                  className="nv-docpane__para"
+                  data-para={`${stop.sec}:${stop.para}`}
+                  style={place(stop.box, scale)}
+                  onClick={(event) => {
+                    event.stopPropagation();
+                    onParagraph(stop.sec, stop.para);
+                  }}
+                >
+                  <span className="nv-sr-only">{l.tplDocParaTarget(stop.text)}</span>
+                </button>
+              );
+            }
+            const { slot } = stop;
+            return (
+              <button
+                key={stop.key}
+                type="button"
+                className="nv-docpane__slot"
+                title={l.tplImgSlotHint}
+                aria-label={l.tplImgSlotHint}
+                style={place(stop.box, scale)}
+                onClick={(event) => {
+                  event.stopPropagation();
+                  pickFor.current = slot;
+                  picker.current?.click();
+                }}
+                onDragOver={(event) => event.preventDefault()}
+                onDrop={drop(slot)}
+                onPaste={paste(slot)}
+              />
+            );
+          })}
         </div>
       )}
       {slots.length > 0 && (
@@ -110,7 +132,7 @@ export function DocPage({ page, doc, image, size, scale, locations, focused, edi
           onChange={(event) => {
             const file = event.target.files?.[0];
             event.target.value = "";
-            if (file && target.current) onImage(target.current, file);
+            if (file && pickFor.current) onImage(pickFor.current, file);
           }}
         />
       )}

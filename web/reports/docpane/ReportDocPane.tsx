@@ -2,7 +2,7 @@
 // blank or filled, with the sections' places highlighted, free paragraph edits and images put
 // into the form's picture slots. Pages are shown as images, so nothing in them runs.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { useEffect, useMemo, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { ChunkLoadFailed, retryChunkImport } from "../../core/chunkImport";
 import { useToast } from "../../core/feedback/toast";
 import { useUnsavedChangesGuard } from "../../core/unsaved-changes";
@@ -13,7 +13,7 @@ import { imageSlotKey } from "../fill/imageSlots";
 import type { TemplateReportData } from "../sections/types";
 import { saveReportData, saveReportImageEdit, type ProjectReport } from "../service";
 import type { TemplatePart, TemplateSection } from "../templates/types";
-import { ZOOM, zoomBy } from "./highlights";
+import { paragraphBox, ZOOM, zoomBy } from "./highlights";
 import { filledRevision } from "./locations";
 import type { OpenedPart } from "./openPart";
 import { DocPage } from "./DocPage";
@@ -34,6 +34,8 @@ export interface ReportDocPaneProps {
   onChanged: (report: ProjectReport) => void;
 }
 
+const SCROLL_MARGIN = 24;
+
 type FreeEdit = { key: string; sec: number; para: number; orig: string; text: string; shown: string };
 
 export function ReportDocPane({ client, report, parts, sections, partId, onPart, focused, onFocus, writable, onChanged }: ReportDocPaneProps) {
@@ -47,6 +49,9 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
   const [solo, setSolo] = useState<number | null>(null);
   const [freeEdit, setFreeEdit] = useState<FreeEdit | null>(null);
   const [busy, setBusy] = useState(false);
+  const [returnTo, setReturnTo] = useState<string | null>(null);
+  const pagesView = useRef<HTMLDivElement>(null);
+  const editor = useRef<HTMLTextAreaElement>(null);
   useUnsavedChangesGuard(!!freeEdit && freeEdit.text !== freeEdit.shown);
   const part = parts.find((p) => p.id === partId) ?? null;
   const data = report.data as unknown as TemplateReportData;
@@ -81,6 +86,37 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
 
   const pages = usePageImages(opened?.doc ?? null);
   const pageOf = useMemo(() => new Map((opened?.locations.located ?? []).flatMap((loc) => (loc.page === null ? [] : [[loc.title, loc.page] as const]))), [opened]);
+  const scale = zoom / 100;
+
+  // Scrolls the pages, not the window, so the editor below keeps its place.
+  const scrollTo = (page: number, y: number) =>
+    requestAnimationFrame(() => {
+      const view = pagesView.current;
+      const element = pages.element(page);
+      if (!view || !element) return;
+      const top = element.getBoundingClientRect().top - view.getBoundingClientRect().top + view.scrollTop;
+      view.scrollTo({ top: Math.max(0, top + y * scale - SCROLL_MARGIN) });
+    });
+
+  // A section chosen anywhere, in the navigator too, is brought into view once its part is open.
+  useEffect(() => {
+    const loc = focused ? opened?.locations.located.find((item) => item.title === focused) : undefined;
+    if (!opened || !loc || loc.page === null) return;
+    scrollTo(loc.page, paragraphBox(opened.doc.pageTextRuns(loc.page), loc.sec, loc.para)?.y ?? 0);
+  }, [focused, opened]); // eslint-disable-line react-hooks/exhaustive-deps -- zoom changes keep the reader's own place
+
+  useEffect(() => {
+    if (freeEdit) editor.current?.focus();
+  }, [freeEdit?.sec, freeEdit?.para]); // eslint-disable-line react-hooks/exhaustive-deps -- only a newly picked paragraph takes the focus
+
+  // Back to the paragraph's target once the editor is gone and the page can be edited again.
+  useEffect(() => {
+    if (!returnTo || freeEdit || busy) return;
+    const target = pagesView.current?.querySelector<HTMLElement>(`[data-para="${returnTo}"]`);
+    if (!target) return;
+    target.focus();
+    setReturnTo(null);
+  }, [returnTo, freeEdit, busy, pages.images]);
 
   if (!parts.length) return <p className="rec-muted">{l.tplDocEmpty}</p>;
 
@@ -133,7 +169,12 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
   const showAll = () => {
     const page = solo;
     setSolo(null);
-    if (page !== null) requestAnimationFrame(() => pages.element(page)?.scrollIntoView({ block: "start" }));
+    if (page !== null) scrollTo(page, 0);
+  };
+
+  const closeFreeEdit = (edit: FreeEdit) => {
+    setFreeEdit(null);
+    setReturnTo(paragraphKey(edit.sec, edit.para));
   };
 
   const saveFreeEdit = async (edit: FreeEdit) => {
@@ -147,7 +188,7 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
       doc.replaceParaText(edit.sec, edit.para, edit.text.replace(/\r?\n/g, " "));
       opened!.landedEdits.set(paragraphKey(edit.sec, edit.para), edit.key);
       pages.refresh(doc.pageOfPara(edit.sec, edit.para));
-      setFreeEdit(null);
+      closeFreeEdit(edit);
       toast.success(l.tplDocSavedOk);
       onChanged({ ...report, data: saved });
     } catch (error) {
@@ -205,17 +246,32 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
             <span className="rec-muted">{l.tplDocApprox}</span>
           </p>
           {freeEdit && (
-            <div className="nv-docpane__free" role="group" aria-label={l.tplFreeEditTitle}>
+            <div
+              className="nv-docpane__free"
+              role="group"
+              aria-label={l.tplFreeEditTitle}
+              onKeyDown={(e) => {
+                if (e.key !== "Escape" || busy) return;
+                e.stopPropagation();
+                closeFreeEdit(freeEdit);
+              }}
+            >
               <h4>{l.tplFreeEditTitle}</h4>
               <p className="rec-muted">{l.tplFreeEditNote}</p>
-              <textarea aria-label={l.tplFreeEditTitle} rows={3} value={freeEdit.text} onChange={(e) => setFreeEdit({ ...freeEdit, text: e.target.value })} />
+              <textarea
+                ref={editor}
+                aria-label={l.tplFreeEditTitle}
+                rows={3}
+                value={freeEdit.text}
+                onChange={(e) => setFreeEdit({ ...freeEdit, text: e.target.value })}
+              />
               <div className="nv-form__row">
-                <ShellButton disabled={busy} onClick={() => setFreeEdit(null)}>{l.tplDocEditCancel}</ShellButton>
+                <ShellButton disabled={busy} onClick={() => closeFreeEdit(freeEdit)}>{l.tplDocEditCancel}</ShellButton>
                 <ShellButton variant="primary" disabled={busy} onClick={() => void saveFreeEdit(freeEdit)}>{l.tplDocEditSave}</ShellButton>
               </div>
             </div>
           )}
-          <div className="nv-docpane__pages">
+          <div className="nv-docpane__pages" ref={pagesView}>
             {shown.map((page) => (
               <DocPage
                 key={page}
@@ -223,7 +279,7 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
                 doc={doc}
                 image={pages.images.get(page) ?? null}
                 size={pages.size}
-                scale={zoom / 100}
+                scale={scale}
                 locations={locations.located.filter((loc) => pageOf.get(loc.title) === page)}
                 focused={focused}
                 editable={writable && !busy}

@@ -8,6 +8,7 @@ import { carriesScript, paragraphAt, paragraphBox, svgPageSize, zoomBy } from ".
 import { locateTargets, paneTargets } from "./locations";
 import { applyPaneParagraphEdits } from "./paraEdits";
 import { slotImage } from "./slotImage";
+import { pageStops, STOP_TEXT_MAX } from "./stops";
 
 /** A one-section document over a list of paragraphs, each on the page given beside it. */
 function fakeDoc(texts: string[], pages: number[] = []): HwpDocument & { texts: string[] } {
@@ -121,6 +122,30 @@ describe("highlight places", () => {
     expect(carriesScript('<svg><SCRIPT type="text/javascript">x</SCRIPT></svg>')).toBe(true);
     expect(carriesScript("<svg><text>description</text></svg>")).toBe(false);
     expect([zoomBy(135, 1), zoomBy(205, 1), zoomBy(220, 1), zoomBy(115, -1), zoomBy(100, -1)]).toEqual([150, 220, 220, 100, 100]);
+  });
+});
+
+describe("a page's keyboard stops", () => {
+  const long = "가".repeat(STOP_TEXT_MAX + 5);
+  const runs: HwpTextRun[] = [
+    { secIdx: 0, paraIdx: 0, x: 60, y: 40, w: 80, h: 12, text: "현장  보고서" },
+    { secIdx: 0, paraIdx: 1, x: 60, y: 60, w: 80, h: 12, text: "특기사항: 작성 예시" },
+    { secIdx: 0, paraIdx: 2, x: 60, y: 80, w: 80, h: 12, text: " " },
+    { secIdx: 0, paraIdx: 3, x: 60, y: 100, w: 80, h: 12, text: "작성 " },
+    { secIdx: 0, paraIdx: 3, x: 150, y: 100, w: 80, h: 12, text: "부서" },
+    { secIdx: 0, paraIdx: 4, x: 60, y: 120, w: 80, h: 12, text: "현장 사진", cellPath: [[0, 0, 1]] },
+    { secIdx: 0, paraIdx: 5, x: 60, y: 400, w: 80, h: 12, text: long },
+  ];
+  const loc = { title: "특기사항", state: "draft", passage: "특기사항: 작성 예시", value: "", sec: 0, para: 1, page: 0, kind: "exact", written: false } as const;
+  const slot = (para: number, x: number) => ({ sec: 0, parentPara: para, cellPath: [[0, 0, 0]], controlIdx: 0, x, y: 120, w: 40, h: 40 });
+  const order = (paragraphs: boolean) => pageStops(runs, [loc], [slot(4, 200), slot(4, 100)], paragraphs).map((stop) => (stop.kind === "paragraph" ? `${stop.kind} ${stop.text}` : stop.kind === "slot" ? `slot ${stop.box.x}` : `section ${stop.loc.title}`));
+
+  it("walks the page in reading order: a section through its highlight, slots after their paragraph, blank and cell text left out", () => {
+    expect(order(true)).toEqual(["paragraph 현장 보고서", "section 특기사항", "paragraph 작성 부서", "slot 100", "slot 200", `paragraph ${"가".repeat(STOP_TEXT_MAX - 1)}…`]);
+  });
+
+  it("offers no paragraphs where the page cannot be edited", () => {
+    expect(order(false)).toEqual(["section 특기사항", "slot 100", "slot 200"]);
   });
 });
 
