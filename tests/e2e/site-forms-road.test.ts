@@ -213,6 +213,13 @@ describe("site forms at 00:30 in Korea", () => {
     await freeEdit.getByRole("textbox").fill("작성 부서 공사팀");
     await freeEdit.getByRole("button", { name: "Save", exact: true }).click();
     await expect.poll(async () => Object.values((await reportData()).paraEdits?.[partId] ?? {})).toEqual([{ orig: "작성 부서 공무팀", text: "작성 부서 공사팀" }]);
+    // The same from the keyboard: a paragraph's stop opens its editor, Escape drops it and returns.
+    const heading = pane.getByRole("button", { name: "Edit paragraph: 현장 보고서" });
+    await heading.focus();
+    await page.keyboard.press("Enter");
+    await expect.poll(() => freeEdit.getByRole("textbox").inputValue()).toBe("현장 보고서");
+    await page.keyboard.press("Escape");
+    await expect.poll(() => heading.evaluate((stop) => stop === document.activeElement)).toBe(true);
     await pane.getByRole("button", { name: "Click, drop or paste an image." }).evaluate((slot, png) => {
       const data = new DataTransfer();
       data.items.add(new File([Uint8Array.from(atob(png), (c) => c.charCodeAt(0))], "photo.png", { type: "image/png" }));
