@@ -1,7 +1,7 @@
 // Page images and region polygons in the form the AI proxy reads.
 import type { Point } from "../markups/markup";
 import type { Calibration } from "../markups/calibration";
-import type { AnalysisRequest, MeasurementRequest, PageSizePt } from "./types";
+import type { AnalysisRequest, MeasurementRequest, PageSizePt, TitleBlockRequest, TitleBlockSource } from "./types";
 
 export const AI_IMAGE_LONGEST_SIDE = 1024;
 export const ANALYSIS_IMAGE_LONGEST_SIDE = 1600;
@@ -90,6 +90,13 @@ export async function pageImageForAi(doc: PageImageSource, pageIndex: number, lo
 
 export interface AnalysedPage extends PageImageSource {
   getPageSize(pageIndex: number): PageSizePt;
+  regionToBase64?(pageIndex: number, region: TitleBlockRequest["region"], dpi: number): Promise<string>;
+}
+
+/** The page's title block as the proxy asks for it, where the document can render a part of a page. */
+export function titleBlockOf(doc: AnalysedPage, pageIndex: number): TitleBlockSource {
+  const render = doc.regionToBase64?.bind(doc);
+  return render ? { renderTitleBlock: async ({ region, dpi }) => stripDataUrl(await render(pageIndex, region, dpi)) } : {};
 }
 
 /** The estimate analysis of one page: its 1600 px image, its size and the calibration when set. */
@@ -97,7 +104,7 @@ export async function analysisRequestFor(doc: AnalysedPage, pageIndex: number, c
   const pageImageBase64 = await pageImageForAi(doc, pageIndex, ANALYSIS_IMAGE_LONGEST_SIDE);
   const { width, height } = doc.getPageSize(pageIndex);
   console.info(`[AX-1] analyze → /api/ax/analyze  image=${Math.round((pageImageBase64.length * 3) / 4 / 1024)}KB  page=${Math.round(width)}×${Math.round(height)}pt`);
-  const request: AnalysisRequest = { pageImageBase64, pageSizePt: { width, height } };
+  const request: AnalysisRequest = { pageImageBase64, pageSizePt: { width, height }, ...titleBlockOf(doc, pageIndex) };
   if (calibration && calibration.pdfPointsPerMm > 0) request.pdfPointsPerMm = calibration.pdfPointsPerMm;
   return request;
 }

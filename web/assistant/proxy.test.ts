@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { AXNoCredentialError, AxProxyError, parseRetryAfter, postToProxy, PROXY_TIMEOUT_MS } from "./proxy";
+import { AXNoCredentialError, AxProxyError, parseRetryAfter, postToProxy, postWithTitleBlock, PROXY_TIMEOUT_MS } from "./proxy";
 
 type Endpoint = Parameters<typeof postToProxy>[1];
 
@@ -106,5 +106,38 @@ describe("proxy calls", () => {
     const late = fakeFetch(200, "{}");
     expect(await postToProxy({ proxyUrl: "http://x", fetch: late }, "analyze", {}, controller.signal).catch((e: unknown) => e)).toMatchObject({ name: "AbortError" });
     expect(late).not.toHaveBeenCalled();
+  });
+});
+
+describe("the title block at print resolution", () => {
+  const wanted = { region: { x: 0.7, y: 0.8, width: 0.2, height: 0.15 }, dpi: 300 };
+  const asked = JSON.stringify({ titleBlockRequest: wanted });
+  // The proxy asks in its answer or, where it could not answer, in its refusal's details.
+  it.each([
+    ["an answer", () => new Response(JSON.stringify({ analysis: { scale: "" }, titleBlockRequest: wanted }), { status: 200 })],
+    ["a refusal", () => new Response("축척을 읽을 수 없습니다", { status: 422, headers: { "Norvane-Refusal-Details": asked } })],
+  ])("is rendered and sent once more where %s asks for it", async (_, firstAnswer) => {
+    const fetch = vi
+      .fn(async (_url: string, _init?: RequestInit) => new Response('{"analysis":{"scale":"1:100"}}', { status: 200 }))
+      .mockImplementationOnce(async () => firstAnswer());
+    const renderTitleBlock = vi.fn(async () => "Q1JPUA==");
+    const answer = await postWithTitleBlock({ proxyUrl: "http://x", fetch }, "analyze", { pageImageBase64: "UEFHRQ==", renderTitleBlock });
+    expect(answer).toEqual({ analysis: { scale: "1:100" } });
+    expect(renderTitleBlock).toHaveBeenCalledWith(wanted);
+    const bodies = fetch.mock.calls.map(([, init]) => JSON.parse(String(init!.body)));
+    expect(bodies).toEqual([
+      { pageImageBase64: "UEFHRQ==" },
+      { pageImageBase64: "UEFHRQ==", titleBlockImageBase64: "Q1JPUA==", titleBlockRegion: wanted.region },
+    ]);
+  });
+
+  it("keeps the first answer or refusal without a renderer or when rendering fails", async () => {
+    const answering = fakeFetch(200, JSON.stringify({ analysis: {}, titleBlockRequest: wanted }));
+    expect(await postWithTitleBlock({ proxyUrl: "http://x", fetch: answering }, "analyze", {})).toMatchObject({ analysis: {} });
+    const refusing = fakeFetch(422, "축척을 읽을 수 없습니다", { "Norvane-Refusal-Details": asked });
+    const failing = vi.fn(async () => Promise.reject(new Error("no canvas")));
+    const failure = await postWithTitleBlock({ proxyUrl: "http://x", fetch: refusing }, "measure", { renderTitleBlock: failing }).catch((e: unknown) => e);
+    expect(failure).toMatchObject({ status: 422, details: { titleBlockRequest: wanted } });
+    expect([answering.mock.calls.length, refusing.mock.calls.length]).toEqual([1, 1]);
   });
 });

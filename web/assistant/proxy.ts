@@ -1,6 +1,6 @@
 // POSTs to the AI proxy on the product's web origin. A call never hangs: it is aborted
 // after PROXY_TIMEOUT_MS (or the caller's `timeoutMs`), and a caller's signal cancels it.
-import type { AnalysisRequest, MeasurementRequest, QuestionRequest, ReviewRequest } from "./types";
+import type { AnalysisRequest, MeasurementRequest, QuestionRequest, ReviewRequest, TitleBlockRequest, TitleBlockSource } from "./types";
 
 export const PROXY_TIMEOUT_MS = 60_000;
 
@@ -23,6 +23,8 @@ export class AxProxyError extends Error {
     readonly body: string,
     /** From a 429's Retry-After, in seconds. */
     readonly retryAfterSeconds?: number,
+    /** What the refusal says beyond its sentence (its Norvane-Refusal-Details header). */
+    readonly details?: Record<string, unknown>,
   ) {
     super(message);
     this.name = "AxProxyError";
@@ -91,7 +93,7 @@ export async function postToProxy(options: ProxyOptions, endpoint: Endpoint, bod
     const text = await response.text();
     if (response.status === 503 && CREDENTIAL_ENDPOINTS.has(endpoint)) throw new AXNoCredentialError(text || undefined);
     const retryAfter = response.status === 429 ? parseRetryAfter(response.headers.get("Retry-After")) : undefined;
-    throw new AxProxyError(`AI proxy error ${response.status}: ${text}`, response.status, text, retryAfter);
+    throw new AxProxyError(`AI proxy error ${response.status}: ${text}`, response.status, text, retryAfter, refusalDetails(response));
   } catch (error) {
     if (signal?.aborted) throw signal.reason instanceof DOMException ? signal.reason : new DOMException("Aborted", "AbortError");
     if (timeout.signal.aborted) throw new AxProxyError(`AI proxy error: no answer within ${waitMs / 1000} s`, 0, "timeout");
@@ -101,6 +103,39 @@ export async function postToProxy(options: ProxyOptions, endpoint: Endpoint, bod
     clearTimeout(timer);
     signal?.removeEventListener("abort", onAbort);
   }
+}
+
+function refusalDetails(response: Response): Record<string, unknown> | undefined {
+  try {
+    const details: unknown = JSON.parse(response.headers.get("Norvane-Refusal-Details") ?? "null");
+    return details && typeof details === "object" ? (details as Record<string, unknown>) : undefined;
+  } catch {
+    return undefined;
+  }
+}
+
+function titleBlockRequestOf(value: unknown): TitleBlockRequest | undefined {
+  const wanted = (value as { titleBlockRequest?: TitleBlockRequest } | null | undefined)?.titleBlockRequest;
+  const r = wanted?.region;
+  return r && [r.x, r.y, r.width, r.height, wanted.dpi].every((n) => typeof n === "number" && Number.isFinite(n)) ? wanted : undefined;
+}
+
+/** Sends the request; where the proxy answers or refuses asking for the title block at print
+ *  resolution, renders it and sends once more with it. Without a renderer, or when rendering
+ *  fails, the first answer stands: older proxies never ask. */
+export async function postWithTitleBlock<R extends TitleBlockSource>(options: ProxyOptions, endpoint: Endpoint, request: R, signal?: AbortSignal): Promise<unknown> {
+  const { renderTitleBlock, ...body } = request;
+  let first: { answer: unknown } | { error: unknown };
+  try {
+    first = { answer: await postToProxy(options, endpoint, body, signal) };
+  } catch (error) {
+    first = { error };
+  }
+  const wanted = titleBlockRequestOf("answer" in first ? first.answer : first.error instanceof AxProxyError ? first.error.details : undefined);
+  const image = wanted && renderTitleBlock ? await renderTitleBlock(wanted).catch(() => null) : null;
+  if (wanted && image) return postToProxy(options, endpoint, { ...body, titleBlockImageBase64: image, titleBlockRegion: wanted.region }, signal);
+  if ("error" in first) throw first.error;
+  return first.answer;
 }
 
 export interface AxMeasureAdapter {
@@ -118,8 +153,8 @@ export interface AxReviewAdapter {
 
 export function createMeasureAdapter(options: ProxyOptions): AxMeasureAdapter {
   return {
-    requestMeasurement: (request, signal) => postToProxy(options, "measure", request, signal),
-    requestAnalysis: (request, signal) => postToProxy(options, "analyze", request, signal),
+    requestMeasurement: (request, signal) => postWithTitleBlock(options, "measure", request, signal),
+    requestAnalysis: (request, signal) => postWithTitleBlock(options, "analyze", request, signal),
   };
 }
 
@@ -128,5 +163,5 @@ export function createQaAdapter(options: ProxyOptions): AxQaAdapter {
 }
 
 export function createReviewAdapter(options: ProxyOptions): AxReviewAdapter {
-  return { reviewDrawing: (request, signal) => postToProxy(options, "review", request, signal) };
+  return { reviewDrawing: (request, signal) => postWithTitleBlock(options, "review", request, signal) };
 }

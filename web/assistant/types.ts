@@ -18,7 +18,22 @@ export interface Suggestion {
   evidence: { label: string; polygon: Point[]; points: Point[] };
 }
 
-export interface MeasurementRequest {
+/** What the proxy asks for where the page image is too small to read the title block: that part
+ *  of the page (fractions 0..1) rendered at the dpi. */
+export interface TitleBlockRequest {
+  region: { x: number; y: number; width: number; height: number };
+  dpi: number;
+}
+
+/** Renders the part of the request's page the proxy asks for, as Base64 JPEG. */
+export type TitleBlockRenderer = (wanted: TitleBlockRequest) => Promise<string>;
+
+/** A request's page can send its title block when asked; the renderer itself is never sent. */
+export interface TitleBlockSource {
+  renderTitleBlock?: TitleBlockRenderer;
+}
+
+export interface MeasurementRequest extends TitleBlockSource {
   pageImageBase64: string;
   regionPolygon: Point[];
   pageSizePt: PageSizePt;
@@ -52,7 +67,7 @@ export interface Analysis {
   primary?: AnalysisPrimary;
 }
 
-export interface AnalysisRequest {
+export interface AnalysisRequest extends TitleBlockSource {
   pageImageBase64: string;
   pageSizePt: PageSizePt;
   pdfPointsPerMm?: number;
@@ -106,7 +121,7 @@ export interface Finding {
 
 export type ReviewMode = "consistency" | "diff";
 
-export interface ReviewRequest {
+export interface ReviewRequest extends TitleBlockSource {
   afterImageBase64: string;
   beforeImageBase64?: string;
   mode: ReviewMode;

@@ -18,7 +18,17 @@ export interface DrawingDocument {
   getText(pageIndex: number): string;
   renderPage(pageIndex: number, canvas: RenderTarget, options?: RenderOptions): Promise<void>;
   pageToBase64(pageIndex: number, longestSide?: number): Promise<string>;
+  /** A part of the page (fractions 0..1) as a JPEG at the dpi, where the source can render one. */
+  regionToBase64?(pageIndex: number, region: PageRegion, dpi: number): Promise<string>;
   close(): void;
+}
+
+/** A part of a page in fractions 0..1 of its width and height. */
+export interface PageRegion {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
 }
 
 export const DEFAULT_IMAGE_LONGEST_SIDE = 1600;

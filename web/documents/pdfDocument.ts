@@ -6,6 +6,7 @@ import {
   pageImageScale,
   scaledSide,
   type DrawingDocument,
+  type PageRegion,
   type PageSize,
   type RenderOptions,
   type RenderTarget,
@@ -36,13 +37,7 @@ const BGRA_FORMAT = 4;
 // Annotations, LCD text and RGBA byte order: what the library's own page render uses.
 const RENDER_FLAGS = 0x01 | 0x02 | 0x10;
 
-/** A part of a page in fractions 0..1 of its width and height. */
-export interface PageRegion {
-  x: number;
-  y: number;
-  width: number;
-  height: number;
-}
+export type { PageRegion };
 
 // The library opens a page handle in getPage and closes it only after a render;
 // size and text reads close it here, through the same module.
@@ -219,6 +214,18 @@ export class NorvaneDocument implements DrawingDocument {
       quality: 0.85,
       draw: (context) => context.putImageData(pdfiumDataToImageData(bitmap.data, bitmap.width, bitmap.height), 0, 0),
       noSurfaceMessage: "NorvaneDocument.pageToBase64: no canvas surface available",
+    });
+  }
+
+  async regionToBase64(pageIndex: number, region: PageRegion, dpi: number): Promise<string> {
+    const bitmap = this.renderRegion(pageIndex, dpi / 72, region);
+    return encodeSurface({
+      width: bitmap.width,
+      height: bitmap.height,
+      type: "image/jpeg",
+      quality: 0.85,
+      draw: (context) => context.putImageData(pdfiumDataToImageData(bitmap.data, bitmap.width, bitmap.height), 0, 0),
+      noSurfaceMessage: "NorvaneDocument.regionToBase64: no canvas surface available",
     });
   }
 

@@ -19,7 +19,7 @@ import type { DrawingDocument } from "../../documents/drawingDocument";
 import type { Calibration } from "../../markups/calibration";
 import type { Markup, Point } from "../../markups/markup";
 import type { Dictionary } from "../../text/dictionary";
-import { analysisRequestFor, pageImageForAi } from "../../assistant/collector";
+import { analysisRequestFor, pageImageForAi, titleBlockOf } from "../../assistant/collector";
 
 export const ANALYZE_DEBOUNCE_MS = 300;
 const MEASURE_PROMPT = "선택된 영역의 면적을 측정해 주세요";
@@ -84,6 +84,8 @@ export function useEditorAi(host: AiHost) {
     host.setStatus(statusText.aiAnalyzing);
     const { size } = page;
     const regionPolygon = corners.map((p) => ({ x: p.x, y: p.y }));
+    // The page's title block, should the proxy ask for it: of this page, whatever opens meanwhile.
+    const titleBlock = titleBlockOf(latest.current.doc!, latest.current.pageIndex);
     // A page calibrated by hand has no scale text for the proxy to read: it measures at ours.
     const pointsPerMm = latest.current.calibration?.pdfPointsPerMm;
     try {
@@ -92,6 +94,7 @@ export function useEditorAi(host: AiHost) {
         regionPolygon,
         pageSizePt: size,
         userPrompt: MEASURE_PROMPT,
+        ...titleBlock,
         ...(pointsPerMm && pointsPerMm > 0 ? { pdfPointsPerMm: pointsPerMm } : {}),
       });
       latest.current.setStatus(statusText.aiMeasureDone);
