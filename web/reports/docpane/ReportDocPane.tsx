@@ -67,6 +67,7 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
     setFailure(null);
     setSolo(null);
     setFreeEdit(null);
+    setReturnTo(null);
     setLoading({ size: null });
     // The fill engine and the HWP bridge are loaded with the first document.
     retryChunkImport(() => import("./openPart"))
@@ -109,7 +110,7 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
     if (freeEdit) editor.current?.focus();
   }, [freeEdit?.sec, freeEdit?.para]); // eslint-disable-line react-hooks/exhaustive-deps -- only a newly picked paragraph takes the focus
 
-  // Back to the paragraph's target once the editor is gone and the page can be edited again.
+  // Back to the paragraph's stop once the editor is gone and the page can be edited again.
   useEffect(() => {
     if (!returnTo || freeEdit || busy) return;
     const target = pagesView.current?.querySelector<HTMLElement>(`[data-para="${returnTo}"]`);
@@ -157,6 +158,7 @@ export function ReportDocPane({ client, report, parts, sections, partId, onPart,
     if (!writable) return;
     const key = opened!.landedEdits.get(paragraphKey(sec, para)) ?? paragraphKey(sec, para);
     const text = doc.paraText(sec, para) ?? "";
+    setReturnTo(null);
     setFreeEdit({ key, sec, para, orig: savedEdits[key]?.orig ?? text, text, shown: text });
   };
 
