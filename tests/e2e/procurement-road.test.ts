@@ -99,7 +99,8 @@ describe("procurement in Chromium", () => {
     await viewer.getByText("Shared view · Read-only").first().waitFor();
     await viewer.getByText("No comments yet. Leave a question here.").waitFor();
     await viewer.getByRole("textbox", { name: "Write a comment" }).fill("Is the pump included?");
-    await viewer.getByRole("button", { name: "Send", exact: true }).click();
+    // The AI command bar over the canvas has a Send icon button of its own; the comment's shows its word.
+    await viewer.getByRole("button", { name: "Send", exact: true }).filter({ hasText: "Send" }).click();
     await viewer.getByRole("listitem").filter({ hasText: "Is the pump included?" }).getByText("Me (supplier)").waitFor();
     await drawer.locator(".rfq-comment").filter({ hasText: "Is the pump included?" }).getByText("sales@hanbit.example").waitFor({ timeout: 30_000 });
     await drawer.getByRole("button", { name: "Comments 1" }).waitFor();
