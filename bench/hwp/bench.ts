@@ -13,15 +13,17 @@ const native = JSON.parse(execFileSync(nativeBench, ["--time", bookPath], { enco
 
 const wasmHwpEngine = await loadWasmHwpEngine();
 let result = 0;
+const PARAGRAPHS_PER_READ = 256;
 function openAndRead(bytes: Uint8Array): number {
   const doc = wasmHwpEngine.open(bytes);
   let chars = 0;
   const pages = wasmHwpEngine.pageCount(doc);
   for (let page = 0; page < pages; page++) chars += wasmHwpEngine.pageLayout(doc, page) ? 0 : 1;
-  for (let para = 0; ; para++) {
-    const text = wasmHwpEngine.paraText(doc, [0, para], 8000);
-    if (text === null) break;
-    chars += text.length;
+  // Read in batches, as a page reading a whole document does.
+  for (let para = 0; ; para += PARAGRAPHS_PER_READ) {
+    const texts = wasmHwpEngine.paraTexts(doc, [0, para], PARAGRAPHS_PER_READ, 8000);
+    for (const text of texts) chars += text.length;
+    if (texts.length < PARAGRAPHS_PER_READ) break;
   }
   wasmHwpEngine.close(doc);
   return chars + pages;

@@ -1,5 +1,6 @@
 // Native side of the HWP benchmark: writes the 300-page daily-report book, and times opening,
 // laying out and reading every paragraph through the same C interface the page uses.
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
@@ -37,11 +38,15 @@ long long open_and_read(const Bytes& file) {
   long long chars = 0;
   const int pages = nv_hwp_page_count(doc);
   for (int page = 0; page < pages; ++page) chars += nv_hwp_page_layout(doc, page) ? 0 : 1;
-  for (std::int32_t para = 0;; ++para) {
+  // In batches, as the page reads them.
+  constexpr int kPerRead = 256;
+  for (std::int32_t para = 0;; para += kPerRead) {
     const std::int32_t path[] = {0, para};
-    if (!nv_hwp_para_text(doc, path, 2, 8000)) break;
-    const std::string_view utf8(reinterpret_cast<const char*>(nv_output_ptr()), nv_output_len());
+    const int read = nv_hwp_para_texts(doc, path, 2, kPerRead, 8000);
+    const std::string_view utf8(reinterpret_cast<const char*>(nv_output_ptr()) + read * 4,
+                                nv_output_len() - static_cast<std::size_t>(std::max(read, 0)) * 4);
     chars += static_cast<long long>(utf8_to_utf16(utf8).size());
+    if (read < kPerRead) break;
   }
   nv_hwp_close(doc);
   return chars + pages;

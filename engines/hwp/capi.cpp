@@ -158,16 +158,46 @@ NV_EXPORT int nv_hwp_section_count(int doc) {
   return open ? static_cast<int>(open->doc.sections.size()) : -1;
 }
 
+namespace {
+
+// At most `limit` characters of the paragraph's text, never ending on half a surrogate pair.
+std::u16string_view limited_text(const Para& p, int limit) {
+  std::u16string_view text =
+      std::u16string_view(p.text).substr(0, static_cast<std::size_t>(std::max(0, limit)));
+  if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) text.remove_suffix(1);
+  return text;
+}
+
+}  // namespace
+
 NV_EXPORT int nv_hwp_para_text(int doc, const std::int32_t* path, int length, int limit) {
   Open* open = find(doc);
   auto at = address(path, length);
   const Para* p = open && at ? para_at(open->doc, at->sec, at->para, at->path) : nullptr;
   if (!p) return 0;
-  std::u16string_view text =
-      std::u16string_view(p->text).substr(0, static_cast<std::size_t>(std::max(0, limit)));
-  // Never end on half a surrogate pair.
-  if (!text.empty() && text.back() >= 0xD800 && text.back() < 0xDC00) text.remove_suffix(1);
-  return put(utf16_to_utf8(text));
+  return put(utf16_to_utf8(limited_text(*p, limit)));
+}
+
+NV_EXPORT int nv_hwp_para_texts(int doc, const std::int32_t* path, int length, int count,
+                                int limit) {
+  Open* open = find(doc);
+  auto at = address(path, length);
+  if (!open || !at) return put("") - 1;
+  std::vector<std::uint32_t> units;
+  std::string text;
+  std::size_t& index = at->path.empty() ? at->para : at->path.back().para;
+  for (int n = 0; n < count; ++n, ++index) {
+    const Para* p = para_at(open->doc, at->sec, at->para, at->path);
+    if (!p) break;
+    const std::u16string_view part = limited_text(*p, limit);
+    units.push_back(static_cast<std::uint32_t>(part.size()));
+    text += utf16_to_utf8(part);
+  }
+  std::string out(units.size() * 4, '\0');
+  for (std::size_t i = 0; i < units.size(); ++i)
+    for (int b = 0; b < 4; ++b) out[i * 4 + b] = static_cast<char>(units[i] >> (8 * b));
+  put(std::move(out += text));
+  return static_cast<int>(units.size());
 }
 
 NV_EXPORT int nv_hwp_list_para_count(int doc, const std::int32_t* path, int length) {

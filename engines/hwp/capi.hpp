@@ -18,6 +18,11 @@ NV_EXPORT int nv_hwp_section_count(int doc);
 // 1 with the text (UTF-8, at most `limit` characters) in the output, 0 when there is no such
 // paragraph.
 NV_EXPORT int nv_hwp_para_text(int doc, const std::int32_t* path, int path_length, int limit);
+// Up to `count` paragraphs from the one the path names onwards in its list, stopping at the
+// first missing one: how many were read, with each one's length in UTF-16 units (32-bit,
+// little-endian) followed by all their texts as one UTF-8 run in the output.
+NV_EXPORT int nv_hwp_para_texts(int doc, const std::int32_t* path, int path_length, int count,
+                                int limit);
 // Paragraphs in the list that holds the paragraph the path names (whether it exists or not); -1
 // when none.
 NV_EXPORT int nv_hwp_list_para_count(int doc, const std::int32_t* path, int path_length);

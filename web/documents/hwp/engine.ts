@@ -10,6 +10,8 @@ export interface HwpEngine {
   pageCount(doc: number): number;
   sectionCount(doc: number): number;
   paraText(doc: number, path: ParaPath, limit: number): string | null;
+  /** Up to `count` paragraphs from the path's onwards in its list, ending before the first missing one. */
+  paraTexts(doc: number, path: ParaPath, count: number, limit: number): string[];
   /** Paragraphs in the list holding the path's paragraph; -1 when there is no such list. */
   listParaCount(doc: number, path: ParaPath): number;
   /** JSON: {"ok": boolean, "page"?: number}. */

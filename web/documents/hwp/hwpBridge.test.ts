@@ -10,6 +10,7 @@ function fakeEngine(overrides: Partial<HwpEngine> = {}): HwpEngine {
     pageCount: () => 3,
     sectionCount: () => 1,
     paraText: () => "text",
+    paraTexts: () => ["text"],
     listParaCount: () => 1,
     pageOfPara: () => '{"ok":true,"page":2}',
     pageLayout: () => '{"runs":[],"controls":[]}',

@@ -123,6 +123,35 @@ describe("HWP engine in WebAssembly", () => {
     });
   });
 
+  it("reads a run of paragraphs in one call as it reads them one at a time", async () => {
+    const engine = await loadWasmHwpEngine();
+    const oneByOne = (doc: number, path: number[], limit: number) => {
+      const texts: string[] = [];
+      for (let at = path.at(-1)!; ; at++) {
+        const text = engine.paraText(doc, [...path.slice(0, -1), at], limit);
+        if (text === null) return texts;
+        texts.push(text);
+      }
+    };
+    for (const [name, paths] of [
+      ["assorted.hwpx", [[0, 0], [0, 1], [1, 0], [1, 5]]],
+      ["daily_report.hwp", [[0, 0], [0, 2, 0, 6, 0], [0, 2, 0, 99, 0]]],
+    ] as const) {
+      const doc = engine.open(fixture(name));
+      try {
+        for (const path of paths)
+          for (const limit of [8000, 3]) {
+            const expected = oneByOne(doc, [...path], limit);
+            expect(engine.paraTexts(doc, path, 1000, limit)).toEqual(expected);
+            expect(engine.paraTexts(doc, path, 2, limit)).toEqual(expected.slice(0, 2));
+          }
+        expect(engine.paraTexts(doc, [0, 0], 0, 10)).toEqual([]);
+      } finally {
+        engine.close(doc);
+      }
+    }
+  });
+
   it("reads tables nested in cells and two sections", async () => {
     await withDocument(fixture("assorted.hwpx"), (doc) => {
       expect(doc.sectionCount).toBe(2);

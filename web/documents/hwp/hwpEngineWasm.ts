@@ -15,6 +15,7 @@ interface HwpExports {
   nv_hwp_page_count(doc: number): number;
   nv_hwp_section_count(doc: number): number;
   nv_hwp_para_text(doc: number, path: number, pathLength: number, limit: number): number;
+  nv_hwp_para_texts(doc: number, path: number, pathLength: number, count: number, limit: number): number;
   nv_hwp_list_para_count(doc: number, path: number, pathLength: number): number;
   nv_hwp_page_of_para(doc: number, section: number, paragraph: number): number;
   nv_hwp_page_layout(doc: number, page: number): number;
@@ -115,6 +116,21 @@ const wasmHwpEngine: HwpEngine = {
   paraText(doc, path, limit) {
     const found = exports.nv_hwp_para_text(doc, placePath(path), path.length, limit);
     return found === 1 ? outputText() : null;
+  },
+  paraTexts(doc, path, count, limit) {
+    const found = exports.nv_hwp_para_texts(doc, placePath(path), path.length, count, limit);
+    if (found <= 0) return [];
+    // One decode for all of them: per call, the decoder costs more than short texts do.
+    const at = exports.nv_output_ptr();
+    const lengths = new DataView(exports.memory.buffer, at, found * 4);
+    const text = decoder.decode(heap().subarray(at + found * 4, at + exports.nv_output_len()));
+    const texts: string[] = [];
+    for (let i = 0, from = 0; i < found; i++) {
+      const to = from + lengths.getUint32(i * 4, true);
+      texts.push(text.slice(from, to));
+      from = to;
+    }
+    return texts;
   },
   listParaCount: (doc, path) => exports.nv_hwp_list_para_count(doc, placePath(path), path.length),
   pageOfPara(doc, section, paragraph) {
