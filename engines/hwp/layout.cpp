@@ -39,11 +39,14 @@ struct Line {
   double height = 1000, spacing = 600, baseline = 850;
 };
 
-double char_advance(const Document& doc, const Para& p, std::size_t i, double x) {
-  const char16_t c = p.text[i];
+double advance(const Document& doc, char16_t c, std::uint32_t shape, double x) {
   if (c == u'\t') return kTabStop - std::fmod(x, kTabStop);
   if (c == u'\n') return 0;
-  return em_width(c) * char_shape(doc, shape_at(p, i)).height;
+  return em_width(c) * char_shape(doc, shape).height;
+}
+
+double char_advance(const Document& doc, const Para& p, std::size_t i, double x) {
+  return advance(doc, p.text[i], shape_at(p, i), x);
 }
 
 void finish_line(const Document& doc, const Para& p, Line& line) {
@@ -175,24 +178,31 @@ class Layouter {
   void emit_line(const Para& p, const Where& at, const Line& line, double x0, double width,
                  double top, PageLayout& page) {
     const ParaShape& ps = para_shape(doc_, p.para_shape);
-    double used = 0;
-    for (std::size_t i = line.start; i < line.end; ++i) used += char_advance(doc_, p, i, used);
     double x = x0 + (line.start == 0 ? std::max(0, ps.indent) : 0);
-    if (ps.align == 2) x = x0 + std::max(0.0, width - used);
-    if (ps.align == 3) x = x0 + std::max(0.0, (width - used) / 2);
+    if (ps.align == 2 || ps.align == 3) {
+      double used = 0;
+      for (std::size_t i = line.start; i < line.end; ++i) used += char_advance(doc_, p, i, used);
+      x = x0 + std::max(0.0, ps.align == 2 ? width - used : (width - used) / 2);
+    }
+    const std::u16string_view text(p.text);
     double pen = 0;
     std::size_t i = line.start;
     while (i < line.end) {
       const std::uint32_t shape = shape_at(p, i);
+      std::size_t end = i + 1;
+      while (end < line.end && shape_at(p, end) == shape) ++end;
       TextRun run{at.sec,  at.para, at.path,         px(x + pen),
                   px(top), 0,       px(line.height), px(top + line.baseline),
                   {},      shape};
       const double start = pen;
-      while (i < line.end && shape_at(p, i) == shape) {
-        pen += char_advance(doc_, p, i, pen);
-        if (p.text[i] != u'\n') run.text.push_back(p.text[i]);
-        ++i;
+      // Whole pieces between line feeds: appending a character at a time is a call each in
+      // the WebAssembly build.
+      for (std::size_t from = i; from < end;) {
+        const std::size_t feed = std::min(end, text.find(u'\n', from));
+        run.text.append(text.substr(from, feed - from));
+        from = feed + 1;
       }
+      for (; i < end; ++i) pen += advance(doc_, text[i], shape, pen);
       run.w = px(pen - start);
       if (!run.text.empty()) page.runs.push_back(std::move(run));
     }
