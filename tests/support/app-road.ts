@@ -27,11 +27,13 @@ export interface VisitorPlace {
   time?: Date;
   /** More Chromium switches (a fake camera, say). */
   args?: readonly string[];
+  /** The interface language; English otherwise. */
+  lang?: "en" | "ko";
 }
 
 export interface AppRoad {
   server: TestServer;
-  /** A fresh profile in English, opened on `path` with the sign-in screen in a mode. */
+  /** A fresh profile in English (or `place.lang`), opened on `path` with the sign-in screen in a mode. */
   visitor(path: string, authMode: "login" | "signup", place?: VisitorPlace): Promise<Page>;
   /** What the web origin's content-security policy refused in any visitor's page so far. */
   policyViolations(): string[];
@@ -76,10 +78,13 @@ export async function startAppRoad(dist: string, extraBuilds: (server: TestServe
       // A page of the origin that runs no app: an app rendering here could store its own
       // navigation record over the one written below on a loaded machine.
       await page.goto(server.webOrigin + "/robots.txt");
-      await page.evaluate((mode) => {
-        localStorage.setItem("norvane.prefs.v1", JSON.stringify({ lang: "en" }));
-        localStorage.setItem("norvane.shellnav.v1", JSON.stringify({ authMode: mode, route: "auth" }));
-      }, authMode);
+      await page.evaluate(
+        ({ mode, lang }) => {
+          localStorage.setItem("norvane.prefs.v1", JSON.stringify({ lang }));
+          localStorage.setItem("norvane.shellnav.v1", JSON.stringify({ authMode: mode, route: "auth" }));
+        },
+        { mode: authMode, lang: place.lang ?? "en" },
+      );
       await page.goto(server.webOrigin + path);
       return page;
     },

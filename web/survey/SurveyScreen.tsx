@@ -227,7 +227,8 @@ export function SurveyScreen(props: SurveyScreenProps) {
     writer.current?.schedule(key, draftOf(list, rec), changed.current);
     const next = newSurveyEntry(nextSurveyNumber(list), crypto.randomUUID(), defs);
     next.values = { ...next.values, ...carriedValues(done, defs, rec) };
-    next.pin = pin;
+    // The sheet a pin belongs to: counts and report maps find the entry's drawing by it.
+    if (pin) Object.assign(next, { pin, sheetId });
     setCurrent(next);
   };
 
@@ -257,7 +258,7 @@ export function SurveyScreen(props: SurveyScreenProps) {
     } else if (outcome.kind === "blocked") setMessage(t.addMode.blocked);
     else if (outcome.kind === "pageLocked") setMessage(t.pageLocked(outcome.page + 1));
     else if (outcome.next) saveAndNext(outcome.pin);
-    else updateCurrent({ ...current, pin: outcome.pin });
+    else updateCurrent({ ...current, pin: outcome.pin, sheetId });
   };
   const onTap = (point: NormPoint, rendered: { width: number; height: number }, wall: WallDirection) => {
     if (!submitted && !renumbering && loadedKey === key) pinAt(point, rendered, wall, false);
