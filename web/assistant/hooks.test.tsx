@@ -33,7 +33,7 @@ describe("useAxClient", () => {
     const { result } = renderHook(() => useAxClient("http://x", { fetch, getToken: () => null }));
     let review!: Promise<unknown>;
     act(() => {
-      review = result.current.reviewDrawing("consistency", "img", null, page);
+      review = result.current.reviewDrawing({ mode: "consistency", afterImageBase64: "img", pageSizePt: page });
     });
     expect(result.current.reviewStatus).toBe("processing");
     await act(async () => {
@@ -51,12 +51,31 @@ describe("useAxClient", () => {
     expect(result.current.answers).toHaveLength(1);
   });
 
+  it("sends the title block a review's answer asks for, rendered by the request's page", async () => {
+    const wanted = { region: { x: 0.7, y: 0.8, width: 0.3, height: 0.2 }, dpi: 300 };
+    const fetch = vi
+      .fn(async (_url: string, _init?: RequestInit) => new Response(JSON.stringify(recorded.review)))
+      .mockImplementationOnce(async () => new Response(JSON.stringify({ findings: [], titleBlockRequest: wanted })));
+    const renderTitleBlock = vi.fn(async () => "Q1JPUA==");
+    const { result } = renderHook(() => useAxClient("http://x", { fetch, getToken: () => null }));
+    let findings: unknown;
+    await act(async () => {
+      findings = await result.current.reviewDrawing({ mode: "consistency", afterImageBase64: "img", pageSizePt: page, renderTitleBlock });
+    });
+    expect(renderTitleBlock).toHaveBeenCalledWith(wanted);
+    expect(fetch.mock.calls.map(([, init]) => JSON.parse(String(init!.body)))).toEqual([
+      { mode: "consistency", afterImageBase64: "img", pageSizePt: page },
+      { mode: "consistency", afterImageBase64: "img", pageSizePt: page, titleBlockImageBase64: "Q1JPUA==", titleBlockRegion: wanted.region },
+    ]);
+    expect(findings).toHaveLength(recorded.review.findings.length);
+  });
+
   it("follows the stores while accepting and rejecting", async () => {
     const fetch = vi.fn(async (url: string) => new Response(JSON.stringify(url.endsWith("/measure") ? recorded.measure : recorded.review)));
     const { result } = renderHook(() => useAxClient("http://x", { fetch }));
     await act(async () => {
       await result.current.requestMeasurement({ pageImageBase64: "", regionPolygon: [], pageSizePt: page });
-      await result.current.reviewDrawing("consistency", "", undefined, page);
+      await result.current.reviewDrawing({ mode: "consistency", afterImageBase64: "", pageSizePt: page });
     });
     act(() => {
       result.current.accept("sg_1");

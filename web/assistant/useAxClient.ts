@@ -4,7 +4,7 @@ import { settings } from "../core/config";
 import { createAxEngine, type AxEngine } from "./engine";
 import type { FetchLike, TokenSource } from "./proxy";
 import { sessionTokenSource } from "./token";
-import type { Analysis, AnalysisRequest, Answer, Finding, MeasurementRequest, PageSizePt, ReviewMode, Suggestion } from "./types";
+import type { Analysis, AnalysisRequest, Answer, Finding, MeasurementRequest, PageSizePt, ReviewRequest, Suggestion } from "./types";
 
 export type AxCallStatus = "idle" | "processing" | "error";
 
@@ -62,10 +62,7 @@ export function useAxClient(proxyUrl: string = settings.webOrigin, options: AxCl
   );
 
   const reviewDrawing = useCallback(
-    (mode: ReviewMode, afterImageBase64: string, beforeImageBase64: string | null | undefined, pageSizePt: PageSizePt): Promise<Finding[] | null> =>
-      tracked(setReviewStatus, () =>
-        engine.reviewDrawing({ mode, afterImageBase64, pageSizePt, ...(beforeImageBase64 ? { beforeImageBase64 } : {}) }),
-      ).catch(() => null),
+    (request: ReviewRequest): Promise<Finding[] | null> => tracked(setReviewStatus, () => engine.reviewDrawing(request)).catch(() => null),
     [engine, tracked],
   );
 

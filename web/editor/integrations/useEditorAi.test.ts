@@ -2,6 +2,7 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { calibrateFromScale } from "../../markups/calibration";
 import { dictionaryFor } from "../../text/dictionary";
+import type { ReviewRequest } from "../../assistant/types";
 import type { DrawingDocument } from "../../documents/drawingDocument";
 import type { Point } from "../../markups/markup";
 import { createAiMeasureTool } from "../tools/aiMeasure";
@@ -9,11 +10,13 @@ import { fakeContext, pointer } from "../tools/testContext";
 import { useEditorAi, type AiHost } from "./useEditorAi";
 
 const requestMeasurement = vi.fn(async () => undefined);
-vi.mock("../../assistant/useAxClient", () => ({ useAxClient: () => ({ requestMeasurement, suggestions: [], findings: [], answers: [] }) }));
+const reviewDrawing = vi.fn(async () => []);
+vi.mock("../../assistant/useAxClient", () => ({ useAxClient: () => ({ requestMeasurement, reviewDrawing, suggestions: [], findings: [], answers: [] }) }));
 
 afterEach(() => {
   cleanup();
   requestMeasurement.mockClear();
+  reviewDrawing.mockClear();
 });
 
 const doc = {
@@ -72,6 +75,19 @@ describe("the AI area tool's wiring", () => {
     await act(() => Promise.all(sent));
     const [request] = requestMeasurement.mock.calls[0] as unknown as [{ regionPolygon: Point[] }];
     expect(request.regionPolygon).toEqual([{ x: 0, y: 0 }, { x: 0.5, y: 0 }, { x: 0.5, y: 0.5 }, { x: 0, y: 0.5 }]);
+  });
+});
+
+describe("the editor's review", () => {
+  it("lets the proxy have the reviewed page's title block", async () => {
+    const regionToBase64 = vi.fn(async () => "data:image/jpeg;base64,Q1JPUA==");
+    const { result } = renderHook(() => useEditorAi({ ...host(undefined), doc: { ...doc, regionToBase64 } as DrawingDocument, pageIndex: 0 }));
+    await act(() => result.current.review());
+    const [request] = reviewDrawing.mock.calls[0] as unknown as [ReviewRequest];
+    expect(request).toMatchObject({ mode: "consistency", afterImageBase64: "QUJD", pageSizePt: { width: 1000, height: 500 } });
+    const region = { x: 0.7, y: 0.8, width: 0.3, height: 0.2 };
+    expect(await request.renderTitleBlock!({ region, dpi: 300 })).toBe("Q1JPUA==");
+    expect(regionToBase64).toHaveBeenCalledWith(0, region, 300);
   });
 });
 

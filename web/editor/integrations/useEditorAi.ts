@@ -64,12 +64,13 @@ export function useEditorAi(host: AiHost) {
     finishOutline();
   }, [host.doc, resetEstimate, finishOutline]);
 
-  // The page the request is about, fixed when it starts: its image and its size.
+  // The page the request is about, fixed when it starts: its image, its size and its title
+  // block should the proxy ask for it (of this page, whatever opens meanwhile).
   const shot = () => {
     const { doc, pageIndex } = latest.current;
     if (!doc) return null;
     const { width, height } = doc.getPageSize(pageIndex);
-    return { image: pageImageForAi(doc, pageIndex), size: { width, height } };
+    return { image: pageImageForAi(doc, pageIndex), size: { width, height }, titleBlock: titleBlockOf(doc, pageIndex) };
   };
   const place = () => {
     const { pageIndex, fileId, sheetId, doc } = latest.current;
@@ -84,8 +85,6 @@ export function useEditorAi(host: AiHost) {
     host.setStatus(statusText.aiAnalyzing);
     const { size } = page;
     const regionPolygon = corners.map((p) => ({ x: p.x, y: p.y }));
-    // The page's title block, should the proxy ask for it: of this page, whatever opens meanwhile.
-    const titleBlock = titleBlockOf(latest.current.doc!, latest.current.pageIndex);
     // A page calibrated by hand has no scale text for the proxy to read: it measures at ours.
     const pointsPerMm = latest.current.calibration?.pdfPointsPerMm;
     try {
@@ -94,7 +93,7 @@ export function useEditorAi(host: AiHost) {
         regionPolygon,
         pageSizePt: size,
         userPrompt: MEASURE_PROMPT,
-        ...titleBlock,
+        ...page.titleBlock,
         ...(pointsPerMm && pointsPerMm > 0 ? { pdfPointsPerMm: pointsPerMm } : {}),
       });
       latest.current.setStatus(statusText.aiMeasureDone);
@@ -137,7 +136,8 @@ export function useEditorAi(host: AiHost) {
     const page = shot();
     if (!page) return;
     host.setStatus(statusText.aiReviewing);
-    if (await client.reviewDrawing("consistency", await page.image, null, page.size)) latest.current.setStatus(statusText.aiReviewDone);
+    const request = { mode: "consistency" as const, afterImageBase64: await page.image, pageSizePt: page.size, ...page.titleBlock };
+    if (await client.reviewDrawing(request)) latest.current.setStatus(statusText.aiReviewDone);
   };
 
   const command = (typed: string) => {
