@@ -3,6 +3,7 @@ import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import { Document, Packer, Paragraph } from "docx";
+import { strFromU8, unzipSync } from "fflate";
 import type { Page } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { pdfText } from "../../web/documents/testPdf";
@@ -184,15 +185,18 @@ describe("site forms at 00:30 in Korea", () => {
     // highlighted; a paragraph outside the sections is edited and an image pasted into the
     // form's picture box, both kept in the report.
     const templateId = (version.data as { id: string }).id;
-    const part = await owner.client.from("report_template_parts").insert({ template_id: templateId, name: "본문", ord: 1 }).select("id").single();
-    if (part.error) throw new Error(part.error.message);
-    const partId = (part.data as { id: string }).id;
-    const formFile = hwpxPackage(hsection(hp("현장 보고서") + hp("특기사항: 작성 예시") + hp("작성 부서 공무팀") + htable([["[pic]", "현장 사진"]])));
-    const partPath = `${orgId}/tplpart_${partId}__form.hwpx`;
-    const stored = await owner.client.storage.from("drawings").upload(partPath, formFile, { contentType: "application/octet-stream" });
-    if (stored.error) throw new Error(stored.error.message);
-    const placed = await owner.client.from("report_template_parts").update({ storage_path: partPath, file_name: "본문.hwpx", file_size: formFile.length, format: "hwpx" }).eq("id", partId);
-    if (placed.error) throw new Error(placed.error.message);
+    const addHwpxPart = async (name: string, ord: number, formFile: Uint8Array): Promise<string> => {
+      const part = await owner.client.from("report_template_parts").insert({ template_id: templateId, name, ord }).select("id").single();
+      if (part.error) throw new Error(part.error.message);
+      const partId = (part.data as { id: string }).id;
+      const partPath = `${orgId}/tplpart_${partId}__form.hwpx`;
+      const stored = await owner.client.storage.from("drawings").upload(partPath, formFile, { contentType: "application/octet-stream" });
+      if (stored.error) throw new Error(stored.error.message);
+      const placed = await owner.client.from("report_template_parts").update({ storage_path: partPath, file_name: `${name}.hwpx`, file_size: formFile.length, format: "hwpx" }).eq("id", partId);
+      if (placed.error) throw new Error(placed.error.message);
+      return partId;
+    };
+    const partId = await addHwpxPart("본문", 1, hwpxPackage(hsection(hp("현장 보고서") + hp("특기사항: 작성 예시") + hp("작성 부서 공무팀") + htable([["[pic]", "현장 사진"]]))));
     // As the studio's review would have it: the section's sample passage, found in this part.
     await road.server.sql(`update public.report_templates set sections = (select jsonb_agg(case when s->>'title' = '특기사항'
       then s || jsonb_build_object('excerpt', '특기사항: 작성 예시', 'partId', '${partId}') else s end) from jsonb_array_elements(sections) s) where id = '${templateId}'`);
@@ -249,6 +253,20 @@ describe("site forms at 00:30 in Korea", () => {
     await card.waitFor();
     await studio.getByRole("button", { name: "Form files" }).click();
     await studio.getByPlaceholder("Part name (e.g. Cover)").waitFor();
+
+    // With two filled parts, the original form comes as one ZIP of both, each named by its order.
+    await addHwpxPart("부록", 2, hwpxPackage(hsection(hp("부록 현장 사진대장"))));
+    await page.getByRole("button", { name: /현장 보고/ }).filter({ hasText: "Published" }).click();
+    const [forms] = await Promise.all([page.waitForEvent("download"), page.getByRole("button", { name: "Original form" }).click()]);
+    expect(forms.suggestedFilename()).toBe("현장 보고_서식본.zip");
+    const zipPath = join(mkdtempSync(join(tmpdir(), "nv-road-")), "forms.zip");
+    await forms.saveAs(zipPath);
+    execFileSync("unzip", ["-tq", zipPath]);
+    const entries = unzipSync(new Uint8Array(readFileSync(zipPath)));
+    expect(Object.keys(entries).sort()).toEqual(["01_본문.hwpx", "02_부록.hwpx"]);
+    const sectionText = (entry: string) => strFromU8(unzipSync(entries[entry] ?? new Uint8Array())["Contents/section0.xml"] ?? new Uint8Array()).replace(/<[^>]*>/g, "");
+    expect(sectionText("01_본문.hwpx")).toContain("작성 부서 공사팀");
+    expect(sectionText("02_부록.hwpx")).toContain("부록 현장 사진대장");
   });
 
   it("builds a template in the studio from three samples, analyses and saves it, and gives it DOCX and HWPX parts", async () => {
