@@ -421,6 +421,7 @@ TEST(AxReview, TitleBlockFieldsAreMissingOnlyWhereTheBlockWasRead) {
   // Three rows of text marks in the title block corner of a 1,000 px page.
   PlanReading page;
   page.gray = cv::Mat(700, 1000, CV_8UC1, cv::Scalar(255));
+  page.plan.size = page.gray.size();
   page.plan.text = cv::Mat::zeros(page.gray.size(), CV_8UC1);
   for (int row = 0; row < 3; ++row)
     for (int x = 700; x < 900; x += 10) page.plan.text(cv::Rect(x, 450 + row * 60, 6, 8)).setTo(255);

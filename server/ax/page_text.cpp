@@ -184,9 +184,10 @@ std::vector<Word> read_crop(OcrEngine& engine, const TitleBlockCrop& crop, cv::S
 
 }  // namespace
 
-cv::Rect title_block_area(cv::Size page) {
-  int x = page.width * 3 / 5, y = page.height * 11 / 20;
-  return {x, y, page.width - x, page.height - y};
+cv::Rect title_block_area(const PlanGeometry& plan) {
+  if (plan.title_block) return *plan.title_block;
+  int x = plan.size.width * 3 / 5, y = plan.size.height * 11 / 20;
+  return {x, y, plan.size.width - x, plan.size.height - y};
 }
 
 std::vector<TextLine> join_lines(const std::vector<Word>& words) {
@@ -233,7 +234,7 @@ PageText read_page_text(OcrEngine& engine, const cv::Mat& gray, const PlanGeomet
   PageText text;
   if (depth == TextDepth::none || cv::countNonZero(plan.text) == 0) return text;
   double scale = upscale_for(plan.text);
-  cv::Rect title = title_block_area(gray.size());
+  cv::Rect title = title_block_area(plan);
   auto title_groups = text_groups(plan, title);
   std::erase_if(title_groups, [](const Group& g) { return g.upwards; });
   if (crop) {

@@ -43,8 +43,8 @@ enum class TextDepth {
   full,         // also the words written upwards (vertical dimensions)
 };
 
-// The bottom-right corner where title blocks sit.
-cv::Rect title_block_area(cv::Size page);
+// The title block's ruled cells, or without them the bottom-right corner where title blocks sit.
+cv::Rect title_block_area(const PlanGeometry& plan);
 
 // With a crop, the title block's words are read from it, in page pixels.
 PageText read_page_text(OcrEngine& engine, const cv::Mat& gray, const PlanGeometry& plan, TextDepth depth,

@@ -122,7 +122,7 @@ PlanReading read_plan_page(OcrEngine& engine, cv::Mat gray, double page_width_pt
   page.plan = read_plan(page.gray);
   if (deadline.passed()) throw BudgetExceeded();
   page.text = read_page_text(engine, page.gray, page.plan, depth, deadline, crop);
-  page.written_scale = written_scale_of(page.text.lines, title_block_area(page.gray.size()));
+  page.written_scale = written_scale_of(page.text.lines, title_block_area(page.plan));
   page.spans = dimension_spans(page.plan);
   std::vector<Word> numbers;
   for (const auto& word : page.text.words)

@@ -108,7 +108,7 @@ double title_read_share(const PlanReading& page, const cv::Rect& area) {
 }
 
 void title_block_rule(const PlanReading& page, std::vector<Finding>& out) {
-  cv::Rect area = title_block_area(page.gray.size());
+  cv::Rect area = title_block_area(page.plan);
   std::vector<const TextLine*> lines;
   for (const auto& line : page.text.lines)
     if ((line.box & area).area() > 0) lines.push_back(&line);

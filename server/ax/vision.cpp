@@ -58,13 +58,68 @@ cv::Mat take_text(cv::Mat& ink, int text_px) {
   return text;
 }
 
+// The ruled cells drawn on the sheet frame: from the cell in the frame's bottom-right corner,
+// every cell next to one found, never the drawing area (the largest part the frame encloses).
+// Slivers where two rules nearly meet are no cells; a revision table elsewhere on the frame is
+// no part of the title block.
+std::optional<cv::Rect> ruled_title_block(const cv::Mat& frame, int text_px) {
+  cv::Mat open, labels, stats, centroids;
+  cv::bitwise_not(frame, open);
+  int count = cv::connectedComponentsWithStats(open, labels, stats, centroids, 4, CV_32S);
+  auto box_of = [&](int i) {
+    return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
+                    stats.at<int>(i, cv::CC_STAT_HEIGHT));
+  };
+  cv::Rect page({0, 0}, frame.size());
+  std::vector<int> enclosed;
+  for (int i = 1; i < count; ++i) {
+    cv::Rect box = box_of(i);
+    bool outside = box.x == 0 || box.y == 0 || box.br().x == page.width || box.br().y == page.height;
+    if (!outside && box.width >= text_px && box.height >= text_px / 2) enclosed.push_back(i);
+  }
+  if (enclosed.size() < 2) return std::nullopt;
+  auto drawing = std::max_element(enclosed.begin(), enclosed.end(), [&](int a, int b) {
+    return stats.at<int>(a, cv::CC_STAT_AREA) < stats.at<int>(b, cv::CC_STAT_AREA);
+  });
+  std::vector<cv::Rect> boxes;
+  for (int i : enclosed)
+    if (i != *drawing) boxes.push_back(box_of(i));
+  auto corner = std::max_element(boxes.begin(), boxes.end(), [](const cv::Rect& a, const cv::Rect& b) {
+    return a.br().x + a.br().y < b.br().x + b.br().y;
+  });
+  cv::Rect cells = *corner;
+  std::vector<cv::Rect> cells_found{*corner};
+  boxes.erase(corner);
+  // Neighbouring cells are apart by one rule.
+  constexpr int kRuleGapPx = 4;
+  for (bool grew = true; grew;) {
+    grew = false;
+    for (auto it = boxes.begin(); it != boxes.end();) {
+      cv::Rect near(it->x - kRuleGapPx, it->y - kRuleGapPx, it->width + 2 * kRuleGapPx, it->height + 2 * kRuleGapPx);
+      bool beside = std::any_of(cells_found.begin(), cells_found.end(), [&](const cv::Rect& c) { return (c & near).area() > 0; });
+      if (!beside) {
+        ++it;
+        continue;
+      }
+      cells |= *it;
+      cells_found.push_back(*it);
+      it = boxes.erase(it);
+      grew = true;
+    }
+  }
+  return cells;
+}
+
 // The sheet frame and the title block drawn on it: a mark spanning nearly the whole page.
-void drop_frame(cv::Mat& lines) {
+void drop_frame(PlanGeometry& plan) {
   cv::Mat labels, stats, centroids;
-  int count = cv::connectedComponentsWithStats(lines, labels, stats, centroids, 8, CV_32S);
+  int count = cv::connectedComponentsWithStats(plan.lines, labels, stats, centroids, 8, CV_32S);
   for (int i = 1; i < count; ++i)
-    if (stats.at<int>(i, cv::CC_STAT_WIDTH) >= lines.cols * 0.9 && stats.at<int>(i, cv::CC_STAT_HEIGHT) >= lines.rows * 0.9)
-      lines.setTo(0, labels == i);
+    if (stats.at<int>(i, cv::CC_STAT_WIDTH) >= plan.lines.cols * 0.9 && stats.at<int>(i, cv::CC_STAT_HEIGHT) >= plan.lines.rows * 0.9) {
+      cv::Mat frame = labels == i;
+      if (!plan.title_block) plan.title_block = ruled_title_block(frame, plan.text_px);
+      plan.lines.setTo(0, frame);
+    }
 }
 
 std::vector<cv::Point> simplified_contour(const cv::Mat& mask, cv::Point offset, double epsilon) {
@@ -286,7 +341,7 @@ PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part) {
   plan.text_px = std::clamp(static_cast<int>(std::lround(std::min(page.width, page.height) * 0.04)), 6, 80);
   plan.lines = plan.ink.clone();
   plan.text = take_text(plan.lines, plan.text_px);
-  if (!part) drop_frame(plan.lines);
+  if (!part) drop_frame(plan);
   plan.wall_px = wall_thickness(plan.lines);
 
   // Door openings are a few wall thicknesses wide; closing along each axis bridges them

@@ -27,6 +27,7 @@ struct PlanGeometry {
   cv::Mat room_stats;
   std::vector<bool> enclosed;  // per label: not the outside
   std::vector<DimensionSpan> dimension_lines;
+  std::optional<cv::Rect> title_block;  // the ruled cells on the sheet frame, where there are any
 };
 
 struct Enclosure {

@@ -80,6 +80,30 @@ TEST(AxVision, TheRectangleIsFilledByTheBestRoomAndTheFrameIsNoWall) {
   ASSERT_TRUE(best);
   EXPECT_NEAR(best->box.x, 308, 3);
   EXPECT_FALSE(enclosure_filling(plan, {600, 400, 100, 100}, 0.3));
+  EXPECT_FALSE(plan.title_block);
+}
+
+TEST(AxVision, TheTitleBlockIsTheRuledCellsOnTheFrame) {
+  auto page = blank();
+  cv::rectangle(page, {5, 5}, {794, 594}, cv::Scalar(0), 2);
+  // A strip down the right side, three rows, text in one cell; a sliver where two rules nearly
+  // meet.
+  cv::line(page, {640, 5}, {640, 594}, cv::Scalar(0), 2);
+  for (int y : {200, 400}) cv::line(page, {640, y}, {794, y}, cv::Scalar(0), 1);
+  cv::line(page, {5, 589}, {300, 589}, cv::Scalar(0), 1);
+  cv::line(page, {300, 589}, {300, 594}, cv::Scalar(0), 1);
+  // A revision table in the top-left corner is another table.
+  cv::rectangle(page, {5, 5}, {120, 60}, cv::Scalar(0), 1);
+  cv::line(page, {5, 32}, {120, 32}, cv::Scalar(0), 1);
+  cv::putText(page, "1:100", {660, 300}, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(0), 1);
+  room(page, {100, 100, 200, 150});
+  auto plan = read_plan(page);
+  ASSERT_TRUE(plan.title_block);
+  EXPECT_NEAR(plan.title_block->x, 642, 2);
+  EXPECT_NEAR(plan.title_block->y, 7, 2);
+  EXPECT_NEAR(plan.title_block->br().x, 793, 2);
+  EXPECT_NEAR(plan.title_block->br().y, 593, 2);
+  EXPECT_EQ(find_enclosures(plan, 0.002, 0.6).size(), 1u);
 }
 
 TEST(AxVision, DimensionLinesRunBetweenTicksOnExtensionLines) {
