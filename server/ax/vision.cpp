@@ -9,6 +9,9 @@ namespace norvane::server::ax {
 
 namespace {
 
+// A line drawn at most this many pixels thick may be a lone reference line.
+constexpr int kLoneLineMaxPx = 2;
+
 // The thickness that most wall pixels are crossed at: perpendicular runs of ink weighted by
 // their length, so thin dimension lines and hatching do not outvote the walls.
 int wall_thickness(const cv::Mat& lines) {
@@ -138,7 +141,7 @@ Enclosure enclosure_of(const PlanGeometry& plan, int label) {
   cv::Rect box(plan.room_stats.at<int>(label, cv::CC_STAT_LEFT), plan.room_stats.at<int>(label, cv::CC_STAT_TOP),
                plan.room_stats.at<int>(label, cv::CC_STAT_WIDTH), plan.room_stats.at<int>(label, cv::CC_STAT_HEIGHT));
   // Half a wall out from the room's inner faces is the centre of its walls.
-  int half = static_cast<int>(std::lround(plan.wall_px / 2.0));
+  int half = static_cast<int>(std::lround(plan.wall_body_px / 2.0));
   cv::Rect around = cv::Rect(box.x - half, box.y - half, box.width + 2 * half, box.height + 2 * half) & cv::Rect({0, 0}, plan.size);
   cv::Mat mask = plan.rooms(around) == label;
   if (half > 0) cv::dilate(mask, mask, cv::getStructuringElement(cv::MORPH_RECT, {2 * half + 1, 2 * half + 1}));
@@ -309,6 +312,72 @@ void erase_dimensions(cv::Mat& mask, const PlanGeometry& plan, const std::vector
   }
 }
 
+// A thin line with no line running beside it, and both of whose ends hang free, bounds no room:
+// walls are drawn as two faces or filled and meet other walls at their ends, while grid lines
+// cross the plan alone and stop short of their bubbles. Rows here; columns through the transpose.
+void erase_lone_rows(cv::Mat& mask, const cv::Mat& lines, int reach, int min_length) {
+  cv::Mat along, lone = cv::Mat::zeros(lines.size(), CV_8UC1);
+  cv::morphologyEx(lines, along, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {5, 1}));
+  auto beside = [&](int x, int from, int to) {
+    for (int y = std::max(0, from); y <= std::min(along.rows - 1, to); ++y)
+      if (along.at<std::uint8_t>(y, x)) return true;
+    return false;
+  };
+  for (int x = 0; x < along.cols; ++x)
+    for (int y = 0; y < along.rows;) {
+      if (!along.at<std::uint8_t>(y, x)) {
+        ++y;
+        continue;
+      }
+      int end = y;
+      while (end + 1 < along.rows && along.at<std::uint8_t>(end + 1, x)) ++end;
+      if (end - y < kLoneLineMaxPx && !beside(x, y - reach, y - 2) && !beside(x, end + 2, end + reach))
+        for (int r = y; r <= end; ++r) lone.at<std::uint8_t>(r, x) = 255;
+      y = end + 1;
+    }
+  cv::morphologyEx(lone, lone, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {min_length, 1}));
+  // An end joins something when ink lies across the line there; the image's edge is free.
+  auto free_end = [&](int x, int y) {
+    if (x <= 0 || x >= lines.cols - 1) return true;
+    for (int dy : {-3, -2, 2, 3})
+      for (int dx = -2; dx <= 2; ++dx) {
+        int yy = y + dy, xx = x + dx;
+        if (yy >= 0 && yy < lines.rows && xx >= 0 && xx < lines.cols && lines.at<std::uint8_t>(yy, xx)) return false;
+      }
+    return true;
+  };
+  cv::Mat erase = cv::Mat::zeros(lines.size(), CV_8UC1);
+  for (int y = 0; y < lone.rows; ++y) {
+    const auto* row = lone.ptr<std::uint8_t>(y);
+    const auto* line = along.ptr<std::uint8_t>(y);
+    for (int x = 0; x < lone.cols;) {
+      if (!row[x]) {
+        ++x;
+        continue;
+      }
+      int piece_end = x;
+      while (piece_end + 1 < lone.cols && row[piece_end + 1]) ++piece_end;
+      int first = x, last = piece_end;
+      while (first > 0 && line[first - 1]) --first;
+      while (last + 1 < lone.cols && line[last + 1]) ++last;
+      if (free_end(first, y) && free_end(last, y)) erase.row(y).colRange(x, piece_end + 1).setTo(255);
+      x = piece_end + 1;
+    }
+  }
+  cv::dilate(erase, erase, cv::getStructuringElement(cv::MORPH_RECT, {1, 3}));
+  mask.setTo(0, erase);
+}
+
+void erase_lone_lines(cv::Mat& mask, const PlanGeometry& plan) {
+  int reach = plan.text_px, min_length = plan.text_px;
+  erase_lone_rows(mask, plan.lines, reach, min_length);
+  cv::Mat mask_t, lines_t;
+  cv::transpose(mask, mask_t);
+  cv::transpose(plan.lines, lines_t);
+  erase_lone_rows(mask_t, lines_t, reach, min_length);
+  cv::transpose(mask_t, mask);
+}
+
 }  // namespace
 
 cv::Mat working_image(const cv::Mat& gray) {
@@ -353,6 +422,7 @@ PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part) {
   plan.dimension_lines = find_dimension_lines(plan, marks);
   cv::Mat bounding = plan.lines.clone();
   erase_dimensions(bounding, plan, marks);
+  erase_lone_lines(bounding, plan);
   if (plan.wall_px >= 3) {
     int k = std::max(2, plan.wall_px / 2);
     cv::morphologyEx(bounding, bounding, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
@@ -361,6 +431,7 @@ PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part) {
   cv::morphologyEx(bounding, along_rows, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {gap, 1}));
   cv::morphologyEx(bounding, along_columns, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {1, gap}));
   cv::bitwise_or(along_rows, along_columns, plan.walls);
+  plan.wall_body_px = std::max(plan.wall_px, wall_thickness(plan.walls));
 
   cv::Mat background, centroids;
   cv::bitwise_not(plan.walls, background);

@@ -22,6 +22,7 @@ struct PlanGeometry {
   cv::Mat lines;  // ink without text and without the sheet frame
   cv::Mat walls;  // lines with door gaps closed
   int wall_px = 1;
+  int wall_body_px = 1;  // across a wall as closed, its faces and what lies between
   int text_px = 8;  // the largest side a mark may have to count as text
   cv::Mat rooms;    // CV_32S labels of the enclosed background
   cv::Mat room_stats;
