@@ -110,21 +110,21 @@ describe.each(AX_CASES)("$name", (c) => {
 // The product's own sample plan: a grid line and two door leaves run across 거실 (4.2 × 7.8 m
 // on its wall centres); the client sends it at 1,024 px with the page set to 1:50.
 describe("the sample plan", () => {
-  it("measures 거실 whole, not split by the grid line across it", async () => {
+  const pagePt = { width: 1190.55, height: 841.89 };
+  const at = (mm: number) => (mm / 50) * (72 / 25.4);
+  const [x0, x1] = [170 + at(4200), 170 + at(8400)].map((x) => x / pagePt.width);
+  const [y0, y1] = [190 + at(7800), 190].map((y) => 1 - y / pagePt.height);
+  const livingRoom = [{ x: x0, y: y0 }, { x: x1, y: y0 }, { x: x1, y: y1 }, { x: x0, y: y1 }];
+
+  it.each([
+    ["with the page set to 1:50", { pdfPointsPerMm: at(1) }],
+    ["at the scale its title block gives", {}],
+  ])("measures 거실 whole, not split by the grid line across it, %s", async (_, scale) => {
     const pdf = await samplePlan();
     const image = (await renderAsClient(pdf, 1024)).toString("base64");
-    const pagePt = { width: 1190.55, height: 841.89 };
-    const at = (mm: number) => (mm / 50) * (72 / 25.4);
-    const [x0, x1] = [170 + at(4200), 170 + at(8400)].map((x) => x / pagePt.width);
-    const [y0, y1] = [190 + at(7800), 190].map((y) => 1 - y / pagePt.height);
     const { suggestion } = await ok<{ suggestion: { result: { valueInSqm: number } } }>(
       "measure",
-      {
-        pageImageBase64: image,
-        regionPolygon: [{ x: x0, y: y0 }, { x: x1, y: y0 }, { x: x1, y: y1 }, { x: x0, y: y1 }],
-        pageSizePt: pagePt,
-        pdfPointsPerMm: at(1),
-      },
+      { pageImageBase64: image, regionPolygon: livingRoom, pageSizePt: pagePt, ...scale },
       pdf,
     );
     expect(off(suggestion.result.valueInSqm, 4.2 * 7.8)).toBeLessThan(0.02);
