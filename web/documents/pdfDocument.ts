@@ -56,6 +56,17 @@ export function pdfiumDataToImageData(bytes: Uint8Array, width: number, height: 
   return new ImageData(new Uint8ClampedArray(bytes.buffer as ArrayBuffer, bytes.byteOffset, width * height * 4), width, height);
 }
 
+function bitmapToJpegBase64(bitmap: PdfBitmap, caller: string): Promise<string> {
+  return encodeSurface({
+    width: bitmap.width,
+    height: bitmap.height,
+    type: "image/jpeg",
+    quality: 0.85,
+    draw: (context) => context.putImageData(pdfiumDataToImageData(bitmap.data, bitmap.width, bitmap.height), 0, 0),
+    noSurfaceMessage: `${caller}: no canvas surface available`,
+  });
+}
+
 export class PDFiumEngine {
   lib: PDFiumLibrary | null = null;
 
@@ -207,26 +218,12 @@ export class NorvaneDocument implements DrawingDocument {
 
   async pageToBase64(pageIndex: number, longestSide = DEFAULT_IMAGE_LONGEST_SIDE): Promise<string> {
     const bitmap = await this.renderBitmap(pageIndex, pageImageScale(this.getPageSize(pageIndex), longestSide));
-    return encodeSurface({
-      width: bitmap.width,
-      height: bitmap.height,
-      type: "image/jpeg",
-      quality: 0.85,
-      draw: (context) => context.putImageData(pdfiumDataToImageData(bitmap.data, bitmap.width, bitmap.height), 0, 0),
-      noSurfaceMessage: "NorvaneDocument.pageToBase64: no canvas surface available",
-    });
+    return bitmapToJpegBase64(bitmap, "NorvaneDocument.pageToBase64");
   }
 
   async regionToBase64(pageIndex: number, region: PageRegion, dpi: number): Promise<string> {
     const bitmap = this.renderRegion(pageIndex, dpi / 72, region);
-    return encodeSurface({
-      width: bitmap.width,
-      height: bitmap.height,
-      type: "image/jpeg",
-      quality: 0.85,
-      draw: (context) => context.putImageData(pdfiumDataToImageData(bitmap.data, bitmap.width, bitmap.height), 0, 0),
-      noSurfaceMessage: "NorvaneDocument.regionToBase64: no canvas surface available",
-    });
+    return bitmapToJpegBase64(bitmap, "NorvaneDocument.regionToBase64");
   }
 
   close(): void {
