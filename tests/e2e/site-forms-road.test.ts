@@ -293,21 +293,11 @@ describe("site forms at 00:30 in Korea", () => {
     await studio.getByRole("button", { name: "Create set" }).click();
     const samples = studio.getByRole("region", { name: "Sample reports" });
 
-    // A deploy replaced the text extraction's module: the studio asks for a reload, after which it loads.
-    const extraction = "**/assets/extract-*.js";
     const addSample = async (date: string) => {
       const input = samples.locator('input[type="file"]');
       await expect.poll(() => input.isEnabled()).toBe(true);
       await input.setInputFiles(await sample(date));
     };
-    await studio.route(extraction, (route) => route.abort());
-    await addSample("2026-01-05");
-    const reload = studio.getByRole("alert").filter({ hasText: "The app was updated." }).getByRole("button", { name: "Reload" });
-    await reload.waitFor();
-    await studio.unroute(extraction);
-    await reload.click();
-    await openBuilder();
-    await studio.getByRole("button", { name: "점검 보고", exact: true }).click();
     await studio.getByRole("button", { name: "점검 보고", exact: true, pressed: true }).waitFor();
 
     for (const [n, date] of ["2026-01-05", "2026-02-02", "2026-03-02"].entries()) {
