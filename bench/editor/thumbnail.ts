@@ -2,25 +2,13 @@
 // the thumbnail's width at most) against rendering the page at scale 2 (target: at least 10x
 // faster), in real Chromium.
 import { resolve } from "node:path";
-import { PDFDocument, rgb } from "pdf-lib";
 import { openDocumentPage } from "../../tests/support/document-page";
 import { finish, report } from "../support/measure";
+import { busyDrawingBase64 } from "../support/drawings";
 
 const A0 = { width: 2384, height: 3370 };
 const ROUNDS = 5;
 const TARGET = 10;
-
-async function a0Drawing(): Promise<string> {
-  const pdf = await PDFDocument.create();
-  const page = pdf.addPage([A0.width, A0.height]);
-  for (let i = 0; i < 400; i++) {
-    const x = (i * 97) % (A0.width - 200);
-    const y = (i * 53) % (A0.height - 200);
-    page.drawRectangle({ x, y, width: 150, height: 90, borderColor: rgb(0, 0, 0), borderWidth: 1 });
-    page.drawLine({ start: { x, y }, end: { x: x + 150, y: y + 90 }, thickness: 0.5 });
-  }
-  return Buffer.from(await pdf.save()).toString("base64");
-}
 
 const opened = await openDocumentPage(resolve(import.meta.dirname, "thumbnail-page"));
 try {
@@ -30,7 +18,7 @@ try {
         pdf as string,
         rounds as number,
       ),
-    [await a0Drawing(), ROUNDS] as const,
+    [await busyDrawingBase64(A0, 400), ROUNDS] as const,
   );
   const ratio = result.fixedMs / result.chosenMs;
   report(

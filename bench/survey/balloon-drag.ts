@@ -3,27 +3,15 @@
 // canvas, in real Chromium: the main thread's work from the pointer event to the view's
 // commit plus the frame's own rendering. Target: the drag frame's p95 at most 16 ms.
 import { resolve } from "node:path";
-import { PDFDocument, rgb } from "pdf-lib";
 import { openDocumentPage } from "../../tests/support/document-page";
 import { MAX_CANVAS_PIXELS } from "../../web/survey/PlanView";
 import { finish, percentile, report } from "../support/measure";
+import { busyDrawingBase64 } from "../support/drawings";
 
 const A1 = { width: 1684, height: 2384 };
 const PINS = 500;
 const FRAMES = 120;
 const TARGET_MS = 16;
-
-async function a1Drawing(): Promise<string> {
-  const pdf = await PDFDocument.create();
-  const page = pdf.addPage([A1.width, A1.height]);
-  for (let i = 0; i < 300; i++) {
-    const x = (i * 97) % (A1.width - 200);
-    const y = (i * 53) % (A1.height - 200);
-    page.drawRectangle({ x, y, width: 150, height: 90, borderColor: rgb(0, 0, 0), borderWidth: 1 });
-    page.drawLine({ start: { x, y }, end: { x: x + 150, y: y + 90 }, thickness: 0.5 });
-  }
-  return Buffer.from(await pdf.save()).toString("base64");
-}
 
 type BenchWindow = {
   mount(pdf: string, pins: number): Promise<{ canvasPixels: number }>;
@@ -37,7 +25,7 @@ const sorted = (values: number[]) => [...values].sort((a, b) => a - b);
 const opened = await openDocumentPage(resolve(import.meta.dirname, "drag-page"), { chromium: { deviceScaleFactor: 2 } });
 try {
   const { page } = opened;
-  let pixels = (await page.evaluate(([pdf, pins]) => (window as unknown as BenchWindow).mount(pdf as string, pins as number), [await a1Drawing(), PINS] as const)).canvasPixels;
+  let pixels = (await page.evaluate(([pdf, pins]) => (window as unknown as BenchWindow).mount(pdf as string, pins as number), [await busyDrawingBase64(A1, 300), PINS] as const)).canvasPixels;
   let css = { width: 0, height: 0 };
   // Zoom in until the canvas no longer grows with the page: it is at its cap.
   while (pixels < MAX_CANVAS_PIXELS * 0.98) {
