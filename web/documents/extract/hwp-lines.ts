@@ -39,11 +39,12 @@ export function hwpLines(doc: HwpDocument): string[] {
   }
   const lines: string[] = [];
   for (let section = 0; section < doc.sectionCount && lines.length < HWP_MAX_LINES; section++) {
-    for (let para = 0; lines.length < HWP_MAX_LINES; para++) {
-      const text = doc.paraText(section, para, HWP_PARAGRAPH_CHARS);
-      if (text === null) break;
+    let para = 0;
+    for (const text of doc.sectionParaTexts(section, HWP_PARAGRAPH_CHARS)) {
+      if (lines.length >= HWP_MAX_LINES) break;
       lines.push(text);
       for (const table of anchored.get(`${section}:${para}`) ?? []) lines.push(...hwpTableLines(doc, table));
+      para++;
     }
   }
   return lines;

@@ -1,7 +1,7 @@
 // The bridge's fallbacks and limits over a stand-in engine.
 import { describe, expect, it, vi } from "vitest";
 import type { HwpEngine } from "./engine";
-import { createHwpBridge, type HwpPageTable } from "./hwpBridge";
+import { createHwpBridge, PARA_RUN, type HwpPageTable } from "./hwpBridge";
 
 function fakeEngine(overrides: Partial<HwpEngine> = {}): HwpEngine {
   return {
@@ -41,9 +41,10 @@ describe("HWP bridge", () => {
 
   it("turns engine failures into each operation's fallback", async () => {
     const doc = await open(fakeEngine({
-      paraText: failing, pageOfPara: failing, pageLayout: failing, listParaCount: failing, assignPicture: failing,
+      paraText: failing, paraTexts: failing, pageOfPara: failing, pageLayout: failing, listParaCount: failing, assignPicture: failing,
     }));
     expect(doc.paraText(0, 0)).toBeNull();
+    expect([...doc.sectionParaTexts(0)]).toEqual([]);
     expect(doc.pageOfPara(0, 0)).toBeNull();
     expect(doc.pageTextRuns(0)).toEqual([]);
     expect(doc.pageImageSlots(0)).toEqual([]);
@@ -117,18 +118,27 @@ describe("HWP bridge", () => {
     expect(tables[1]!.stableIndex).toBe(-1);
   });
 
-  it("reads at most 32 cell paragraphs of 2000 characters, stopping at the first missing one", async () => {
-    const paraText = vi.fn((_doc: number, path: readonly number[], limit: number) => {
-      const paragraph = path[4]!;
-      expect(limit).toBe(2000);
-      if (paragraph === 3) return null;
-      return ["  첫째 ", "", "셋째"][paragraph] ?? null;
-    });
-    const doc = await open(fakeEngine({ paraText }));
+  it("reads a cell's paragraphs in one run of at most 32 of 2000 characters, blank ones left out", async () => {
+    const paraTexts = vi.fn(() => ["  첫째 ", "", "셋째"]);
+    const doc = await open(fakeEngine({ paraTexts }));
     expect(doc.cellText(table, 5)).toBe("첫째 셋째");
-    expect(paraText.mock.calls.map((c) => c[1])).toEqual([0, 1, 2, 3].map((p) => [0, 4, 1, 5, p]));
-    const many = await open(fakeEngine({ paraText: () => "x" }));
-    expect(many.cellText(table, 0)).toBe(Array(32).fill("x").join(" "));
+    expect(paraTexts.mock.calls).toEqual([[7, [0, 4, 1, 5, 0], 32, 2000]]);
+  });
+
+  it("reads a section in runs until one comes back short, and only as far as the reader takes", async () => {
+    const paragraphs = (count: number) => Array.from({ length: count }, (_, i) => (i % 7 === 3 ? "" : `문단 ${i}`));
+    for (const count of [0, 5, PARA_RUN, 2 * PARA_RUN + 1]) {
+      const all = paragraphs(count);
+      const paraTexts = vi.fn((_doc: number, path: readonly number[], run: number, limit: number) =>
+        all.slice(path[1], path[1]! + run).map((text) => text.slice(0, limit)));
+      const doc = await open(fakeEngine({ paraTexts }));
+      expect([...doc.sectionParaTexts(2, 4)], `${count}`).toEqual(all.map((text) => text.slice(0, 4)));
+      expect(paraTexts.mock.calls.map((c) => c[1]), `${count}`).toEqual(
+        Array.from({ length: Math.floor(count / PARA_RUN) + 1 }, (_, i) => [2, i * PARA_RUN]));
+      paraTexts.mockClear();
+      for (const _text of doc.sectionParaTexts(2)) break;
+      expect(paraTexts).toHaveBeenCalledTimes(1);
+    }
   });
 
   it("rewrites a cell only when it has exactly one paragraph: the new text at the start, then the old one out", async () => {

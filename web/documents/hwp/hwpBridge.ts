@@ -48,6 +48,8 @@ export interface HwpDocument {
   readonly sectionCount: number;
   renderPageSvg(page: number): string;
   paraText(section: number, paragraph: number, limit?: number): string | null;
+  /** A section's paragraphs in order, read from the engine in runs as they are taken; a failed read ends them. */
+  sectionParaTexts(section: number, limit?: number): Iterable<string>;
   pageOfPara(section: number, paragraph: number): number | null;
   pageTextRuns(page: number): HwpTextRun[];
   pageImageSlots(page: number): HwpImageSlot[];
@@ -62,6 +64,9 @@ export interface HwpDocument {
 }
 
 export const PARA_TEXT_LIMIT = 4000;
+// Paragraphs per engine read: one call and one decode for the run, and a caller that stops
+// early reads at most one run more than it takes.
+export const PARA_RUN = 256;
 const CELL_PARAGRAPHS = 32;
 const CELL_PARAGRAPH_CHARS = 2000;
 // What a replacement deletes before it inserts.
@@ -127,6 +132,13 @@ export function createHwpBridge(loadEngine: () => Promise<HwpEngine>): (bytes: U
       renderPageSvg: (page) => engine.renderPageSvg(doc, page),
       paraText: (section, paragraph, limit = PARA_TEXT_LIMIT) =>
         guarded(null, () => engine.paraText(doc, [section, paragraph], limit)),
+      *sectionParaTexts(section, limit = PARA_TEXT_LIMIT) {
+        for (let first = 0; ; first += PARA_RUN) {
+          const texts = guarded<string[]>([], () => engine.paraTexts(doc, [section, first], PARA_RUN, limit));
+          yield* texts;
+          if (texts.length < PARA_RUN) return;
+        }
+      },
       pageOfPara: (section, paragraph) =>
         guarded(null, () => {
           const answer = JSON.parse(engine.pageOfPara(doc, section, paragraph)) as { ok?: unknown; page?: unknown };
@@ -169,17 +181,11 @@ export function createHwpBridge(loadEngine: () => Promise<HwpEngine>): (bytes: U
                 : [],
             })),
         ),
-      cellText(table, cellIndex) {
-        const texts: string[] = [];
-        for (let paragraph = 0; paragraph < CELL_PARAGRAPHS; paragraph++) {
-          const text = guarded(null, () =>
-            engine.paraText(doc, cellPathOf(table, cellIndex, paragraph), CELL_PARAGRAPH_CHARS));
-          if (text === null) break;
-          const trimmed = text.trim();
-          if (trimmed) texts.push(trimmed);
-        }
-        return texts.join(" ");
-      },
+      cellText: (table, cellIndex) =>
+        guarded<string[]>([], () => engine.paraTexts(doc, cellPathOf(table, cellIndex, 0), CELL_PARAGRAPHS, CELL_PARAGRAPH_CHARS))
+          .map((text) => text.trim())
+          .filter(Boolean)
+          .join(" "),
       replaceCellText: (table, cellIndex, text) =>
         guarded(false, () => {
           const path = cellPathOf(table, cellIndex, 0);

@@ -17,6 +17,7 @@ function fakeDoc(texts: string[], pages: number[] = []): HwpDocument & { texts: 
     sectionCount: 1,
     pageCount: 1,
     paraText: (sec: number, para: number, limit?: number) => (sec === 0 && para < doc.texts.length ? doc.texts[para]!.slice(0, limit) : null),
+    sectionParaTexts: (sec: number, limit?: number) => (sec === 0 ? doc.texts : []).map((text) => text.slice(0, limit)),
     replaceParaText: (sec: number, para: number, text: string) => {
       if (sec !== 0 || para >= doc.texts.length) return false;
       doc.texts[para] = text;

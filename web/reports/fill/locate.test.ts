@@ -3,10 +3,7 @@ import { listParagraphs, locatePassage, PARAGRAPH_LIMIT, type DocParagraph } fro
 
 const fakeDoc = (sections: string[][]) => ({
   sectionCount: sections.length,
-  paraText: (sec: number, para: number, limit?: number) => {
-    const text = sections[sec]?.[para];
-    return text === undefined ? null : text.slice(0, limit);
-  },
+  sectionParaTexts: (sec: number, limit?: number) => (sections[sec] ?? []).map((text) => text.slice(0, limit)),
 });
 
 describe("listParagraphs", () => {

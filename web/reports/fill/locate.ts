@@ -27,14 +27,15 @@ const LOOSE_SHARE = 0.6;
 const LABEL_MIN = 4;
 
 /** The document's paragraphs, section by section, blank ones left out. */
-export function listParagraphs(doc: Pick<HwpDocument, "sectionCount" | "paraText">): DocParagraph[] {
+export function listParagraphs(doc: Pick<HwpDocument, "sectionCount" | "sectionParaTexts">): DocParagraph[] {
   const out: DocParagraph[] = [];
   for (let sec = 0; sec < doc.sectionCount && out.length < PARAGRAPH_LIMIT; sec++) {
-    for (let para = 0; out.length < PARAGRAPH_LIMIT; para++) {
-      const text = doc.paraText(sec, para, PARAGRAPH_CHARS);
-      if (text === null) break;
+    let para = 0;
+    for (const text of doc.sectionParaTexts(sec, PARAGRAPH_CHARS)) {
+      if (out.length >= PARAGRAPH_LIMIT) break;
       const collapsed = collapse(text);
       if (collapsed) out.push({ sec, para, text: collapsed });
+      para++;
     }
   }
   return out;
