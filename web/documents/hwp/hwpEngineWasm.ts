@@ -122,6 +122,8 @@ const wasmHwpEngine: HwpEngine = {
     if (found <= 0) return [];
     // One decode for all of them: per call, the decoder costs more than short texts do.
     const at = exports.nv_output_ptr();
+    // A table cell's single paragraph, the usual read, needs no split.
+    if (found === 1) return [decoder.decode(heap().subarray(at + 4, at + exports.nv_output_len()))];
     const lengths = new DataView(exports.memory.buffer, at, found * 4);
     const text = decoder.decode(heap().subarray(at + found * 4, at + exports.nv_output_len()));
     const texts: string[] = [];
