@@ -134,7 +134,44 @@ export class ViewLayer {
  */
 export type MarkupPainting = "workers" | "tiles" | "single";
 
-export const markupPainting = (): MarkupPainting => (workersAvailable() ? "workers" : typeof OffscreenCanvas !== "undefined" ? "tiles" : "single");
+// An engine may offer OffscreenCanvas on the page but not in its workers, or leave web fonts
+// out of them; a tile worker there would fail every tile, or paint text in the wrong font. A
+// tiny worker asks once a page; until it answers, or where it cannot start, the page's own
+// globals decide.
+const WORKER_PROBE = `let ok = false;
+try {
+  const canvas = new OffscreenCanvas(1, 1);
+  ok = !!canvas.getContext("2d") && typeof canvas.transferToImageBitmap === "function" && typeof createImageBitmap === "function" && typeof FontFace === "function" && !!self.fonts;
+} catch {}
+postMessage(ok);`;
+
+let workersPaint: boolean | undefined;
+
+function probeWorkers(): void {
+  if (!workersAvailable() || typeof URL.createObjectURL !== "function") return;
+  try {
+    const url = URL.createObjectURL(new Blob([WORKER_PROBE], { type: "text/javascript" }));
+    const worker = new Worker(url);
+    const end = () => {
+      worker.terminate();
+      URL.revokeObjectURL(url);
+    };
+    worker.onmessage = (event: MessageEvent<boolean>) => {
+      workersPaint = event.data === true;
+      end();
+    };
+    worker.onerror = (event) => {
+      event.preventDefault();
+      end();
+    };
+  } catch {
+    // Blob workers refused: the tile workers' own script may still run.
+  }
+}
+probeWorkers();
+
+export const markupPainting = (): MarkupPainting =>
+  workersAvailable() && workersPaint !== false ? "workers" : typeof OffscreenCanvas !== "undefined" ? "tiles" : "single";
 
 /** The page and markup layers of one canvas, with the markers' and labels' bitmaps. */
 export class FrameLayers {
