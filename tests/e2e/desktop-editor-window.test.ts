@@ -56,15 +56,21 @@ const OPEN_SHEET = `
   const warn = console.warn.bind(console);
   console.warn = (...parts) => (warnings.push(parts.map(String).join(" ")), warn(...parts));
   const tileWorkers = [];
+  // What each tile worker is asked to paint and says back, by kind of message.
   window.Worker = class extends Worker {
     constructor(url, options) {
       super(url, options);
       if (!String(url).includes("tileWorker")) return;
-      const said = {};
+      const said = (this.said = { asked: 0 });
       tileWorkers.push(said);
       this.addEventListener("message", (event) => (said[event.data.type] = (said[event.data.type] ?? 0) + 1));
     }
+    postMessage(message, transfer) {
+      if (this.said && message.type === "tile") this.said.asked++;
+      return transfer === undefined ? super.postMessage(message) : super.postMessage(message, transfer);
+    }
   };
+  const answered = (said) => said.asked === (said.tile ?? 0) + (said.failed ?? 0);
   const status = () => document.querySelector("footer[role=status]")?.textContent ?? "";
   const open = await until(() => [...document.querySelectorAll("button")].find((b) => b.textContent.includes("내 PC에서 열기")));
   open.click();
@@ -98,10 +104,11 @@ const OPEN_SHEET = `
   // Every tile worker has started and the web font has reached one, so tiles are repainted in
   // it; the test says what is missing when not.
   await until(() => tileWorkers.every((said) => said.ready) && (tileWorkers.length === 0 || tileWorkers.some((said) => said.fonts))).catch(() => {});
+  // The picture is whole once no tile is out with a worker and it holds still.
   let last = "";
   const squares = await until(async () => {
     const now = colouredSquares();
-    const still = now && now === last;
+    const still = now && now === last && tileWorkers.every(answered);
     last = now;
     await pause();
     return still && now;
