@@ -2,10 +2,11 @@
 // 1400 × 900 at device ratio 1 and 2, a frame a display refresh, each ended by a 1-pixel
 // read-back. "fit" and "zoom4" drop every cached layer first, as a theme change does; "edit"
 // moves one markup a change; "zoomstep" steps the zoom by 1.2 and back; these four go on
-// framing until every markup tile of the view is painted. Pan and cursor frames may copy the
+// framing until every markup tile of the view and the page layer are painted. Pan and cursor frames may copy the
 // layers. Prints the p50 and p95 of main-thread frame time against 16 ms with the tile
 // workers, with the tiles painted on the page and with the single layer, the ratio to a plain
-// painter, the time until all tiles of the view are ready, the tasks over 50 ms after the
+// painter, the time until all tiles of the view are ready (and the page layer too, which a
+// change paints a part a frame while its last painting stands in), the tasks over 50 ms after the
 // first paint, the hit test's p95, and first whether frames composed from the layers match
 // frames painted straight; then what the page and each kind of markup add to a whole repaint.
 import { mkdtempSync, rmSync } from "node:fs";
@@ -17,7 +18,7 @@ import { serveDist } from "../../tests/support/serve-dist";
 
 type Quantiles = { p50: number; p95: number };
 type Painting = "workers" | "tiles" | "single";
-type Run = Quantiles & { readyP50: number; readyP95: number; longTasks: number; longestTask: number };
+type Run = Quantiles & { readyP50: number; readyP95: number; paintedP95: number; longTasks: number; longestTask: number };
 interface Bench {
   run(ratio: number, scenario: string, plain: boolean, count: number, frames: number, painting: Painting): Promise<Run>;
   hitTest(): Quantiles & { hits: number };
@@ -63,7 +64,7 @@ try {
             `tiles on the page p50 ${fmt(onPage.p50)} p95 ${fmt(onPage.p95)}`,
             `single layer p50 ${fmt(single.p50)} p95 ${fmt(single.p95)}`,
             ...(plain ? [`${ratioToPlain.toFixed(2)}× plain (target 4×)`] : []),
-            ...(needsRatio ? [] : [`all tiles ready p50 ${fmt(ours.readyP50)} p95 ${fmt(ours.readyP95)}${readyTarget ? " (target 250 ms)" : ""} (on the page p95 ${fmt(onPage.readyP95)})`]),
+            ...(needsRatio ? [] : [`all tiles ready p50 ${fmt(ours.readyP50)} p95 ${fmt(ours.readyP95)}${readyTarget ? " (target 250 ms)" : ""} (on the page p95 ${fmt(onPage.readyP95)}) · page layer too p95 ${fmt(ours.paintedP95)}`]),
             `tasks over 50 ms after the first paint: ${ours.longTasks}, longest ${fmt(ours.longestTask)} (on the page ${onPage.longTasks}, ${fmt(onPage.longestTask)})`,
           ].join(" · ") + ` ${ok ? "ok" : "MISSED"}`,
         );

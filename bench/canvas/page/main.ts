@@ -97,10 +97,10 @@ function longTasks() {
 
 /**
  * Main-thread frame times (a frame a display refresh), and for the settling scenarios the
- * time from the changing frame until every tile of the view was painted; with the tasks over
- * 50 ms after the first paint.
+ * time from the changing frame until every tile of the view was painted, and until the page
+ * layer was too; with the tasks over 50 ms after the first paint.
  */
-async function run(ratio: number, scenario: Scenario, plain: boolean, count = 5000, frames = FRAMES, painting: MarkupPainting = "workers", markups = createRoomMarkups(A1, count)) {
+async function run(ratio: number, scenario: Scenario, plain: boolean, count = 5000, frames = FRAMES, painting: MarkupPainting = "workers", markups = createRoomMarkups(A1, count), pageStandIn = true) {
   const canvas = document.getElementById("view") as HTMLCanvasElement;
   canvas.width = SIZE.width * ratio;
   canvas.height = SIZE.height * ratio;
@@ -124,6 +124,7 @@ async function run(ratio: number, scenario: Scenario, plain: boolean, count = 50
       ratio,
       pageSize: A1,
       pageImage: levels.imageFor(view.zoom * ratio),
+      pageSource: pageStandIn ? levels : null,
       markups: shown,
       selectedIds: selected,
       participants: scenario === "cursor" ? [{ userId: "b", name: "김현장", color: "#e11d48", cursor }] : [],
@@ -143,6 +144,7 @@ async function run(ratio: number, scenario: Scenario, plain: boolean, count = 50
   const tasks = longTasks();
   const times: number[] = [];
   const ready: number[] = [];
+  const whole: number[] = [];
   for (let i = 0; i < frames + 5; i++) {
     const view = scenario === "pan" ? { ...start, panX: start.panX + 7 * i, panY: start.panY + 3 * i } : scenario === "zoomstep" ? centred(fit.zoom * (i % 2 ? 1.2 : 1)) : start;
     const cursor = { x: 300 + 9 * i, y: 400 + 4 * i };
@@ -158,17 +160,28 @@ async function run(ratio: number, scenario: Scenario, plain: boolean, count = 50
       await nextFrame();
       tasks.start();
     }
-    if (SETTLING.has(scenario) && !plain) while (layers.pending) frameTimes.push(await timed(view, cursor));
+    // The markup tiles may be ready before the page layer, which paints a part a frame.
+    let tilesAt = 0;
+    if (SETTLING.has(scenario) && !plain)
+      while (layers.pending) {
+        if (!tilesAt && !layers.markups.pending) tilesAt = performance.now();
+        frameTimes.push(await timed(view, cursor));
+      }
     if (i < 5) continue;
     times.push(...frameTimes);
-    if (SETTLING.has(scenario)) ready.push(performance.now() - changed);
+    if (SETTLING.has(scenario)) {
+      const end = performance.now();
+      ready.push((tilesAt || end) - changed);
+      whole.push(end - changed);
+    }
   }
   const long = tasks.stop();
   layers.close();
   levels.close();
   image.close();
   const settle = ready.length ? quantiles(ready) : { p50: 0, p95: 0 };
-  return { ...quantiles(times), readyP50: settle.p50, readyP95: settle.p95, longTasks: long.count, longestTask: long.longest };
+  const painted = whole.length ? quantiles(whole) : { p50: 0, p95: 0 };
+  return { ...quantiles(times), readyP50: settle.p50, readyP95: settle.p95, paintedP95: painted.p95, longTasks: long.count, longestTask: long.longest };
 }
 
 /**
@@ -178,17 +191,19 @@ async function run(ratio: number, scenario: Scenario, plain: boolean, count = 50
 async function kindCosts(ratio: number, scenario: Scenario) {
   const all = createRoomMarkups(A1, 5000);
   // Through the single layer: what a kind adds to a whole repaint, not to one tile.
-  const bare = (await run(ratio, scenario, false, 0, 30, "single")).p50;
+  // The page painted whole each frame, with no earlier painting standing in.
+  const bare = (await run(ratio, scenario, false, 0, 30, "single", undefined, false)).p50;
   const costs: Record<string, number> = { page: bare };
   for (const [k, kind] of MARKUP_KINDS.entries()) {
-    costs[kind] = (await run(ratio, scenario, false, 0, 30, "single", all.filter((_, i) => i % MARKUP_KINDS.length === k))).p50 - bare;
+    costs[kind] = (await run(ratio, scenario, false, 0, 30, "single", all.filter((_, i) => i % MARKUP_KINDS.length === k), false)).p50 - bare;
   }
   return costs;
 }
 
 /**
- * Frames copied from the cached page layer and the markup tiles, after a pan inside the
- * margin and after pans past it, against the same frames painted straight.
+ * Frames copied from the cached page layer and the markup tiles, after a zoom step (the page
+ * layer painted a part a frame), a pan inside the margin and pans past it, against the same
+ * frames painted straight.
  */
 async function layersMatch(ratio: number) {
   const canvas = document.getElementById("view") as HTMLCanvasElement;
@@ -201,10 +216,10 @@ async function layersMatch(ratio: number) {
   const levels = new PageLevels(image, renderScale(A1, ratio));
   const fit = fitView(SIZE, A1);
   const zoom = fit.zoom * 4;
-  let view: ViewportState = { zoom, panX: -900.3, panY: -700.6 };
+  let view: ViewportState = { zoom: zoom / 1.2, panX: -900.3, panY: -700.6 };
   const symbols = createSymbolImageCache();
   const frame = (layers: FrameLayers) =>
-    paintFrame(ctx, { theme: DEFAULT_THEME, view, size: SIZE, ratio, pageSize: A1, pageImage: levels.imageFor(zoom * ratio), markups, selectedIds: new Set(), participants: [], localUserId: "a", layers, symbols, repaint: () => {} });
+    paintFrame(ctx, { theme: DEFAULT_THEME, view, size: SIZE, ratio, pageSize: A1, pageImage: levels.imageFor(view.zoom * ratio), pageSource: levels, markups, selectedIds: new Set(), participants: [], localUserId: "a", layers, symbols, repaint: () => {} });
   const cached = new FrameLayers("workers");
   const settle = async () => {
     frame(cached);
@@ -214,8 +229,11 @@ async function layersMatch(ratio: number) {
     }
   };
   await settle();
+  // A second frame of the same view puts the page into its layer, which then stands in for the zoom step.
+  await nextFrame();
+  frame(cached);
   let differing = 0;
-  for (const [dx, dy] of [[40, -25], [300, 170], [-610, -20], [5, 400]]) {
+  for (const [dx, dy] of [[0, 0], [40, -25], [300, 170], [-610, -20], [5, 400]]) {
     view = { zoom, panX: view.panX + dx!, panY: view.panY + dy! };
     await settle();
     const copied = ctx.getImageData(0, 0, canvas.width, canvas.height).data;

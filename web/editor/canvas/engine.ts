@@ -356,6 +356,7 @@ export class CanvasEngine {
       ratio: this.backing.ratio,
       pageSize: this.pageSize(),
       pageImage: this.rasterIsCurrent() ? this.raster!.imageFor(this.view.zoom * this.backing.ratio) : null,
+      pageSource: this.rasterIsCurrent() ? this.raster : null,
       markups: this.visible(),
       selectedIds: inputs.selectedIds,
       participants: inputs.participants,

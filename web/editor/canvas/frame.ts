@@ -21,6 +21,8 @@ export interface FrameInput {
   pageSize: PageSize;
   /** The current page's raster, or nothing while it renders. */
   pageImage: CanvasImageSource | null;
+  /** What the page image is drawn from (its raster): a page layer painted from it may stand in while the next one paints. */
+  pageSource?: object | null;
   /** The current page's visible markups. */
   markups: readonly Markup[];
   selectedIds: ReadonlySet<string>;
@@ -69,7 +71,7 @@ export function paintFrame(ctx: CanvasRenderingContext2D, f: FrameInput): void {
   if (tiled) markups.update(view, size, layer);
   // Tiles still to come mean frames of this same view follow: the page goes into its layer at once.
   const keep = framesRepeat(f.participants, f.localUserId, f.ai) || (tiled && markups.pending);
-  page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, area) => paintPage(c, f, view, area), keep);
+  page.draw(ctx, view, size, ratio, [f.pageImage, f.pageSize.width, f.pageSize.height, theme], (c, area) => paintPage(c, f, view, area), keep, f.pageSource ? { of: f.pageSource, backdrop: theme.canvasBg } : undefined);
   if (tiled) markups.compose(ctx);
   else markups.draw(ctx, view, size, ratio, [f.markups, theme, f.layerColorOf], (c, area) => paintMarkupLayer(c, layer, view, area), keep);
   const pan = { x: view.panX, y: view.panY };

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { recordingContext } from "../painter/recordingContext";
-import { LAYER_MARGIN_PX, ViewLayer, type LayerPaint } from "./layers";
+import { LAYER_MARGIN_PX, ViewLayer, type LayerPaint, type StandIn } from "./layers";
 import type { ScreenRect } from "./view";
 
 const SIZE = { width: 400, height: 300 };
@@ -65,5 +65,33 @@ describe("ViewLayer", () => {
     draw(0, "b", true);
     draw(0, "b", true);
     expect(painted.map((p) => p.onSurface)).toEqual([false, true, false, true, true]);
+  });
+
+  it("paints changed content of the same source a band a frame while the last painting stands in, scaled", () => {
+    const { layer, painted } = harness();
+    const screen = recordingContext();
+    const standIn: StandIn = { of: "page 1", backdrop: "#eee" };
+    const draw = (zoom: number, content: unknown, source = standIn) => {
+      const paint: LayerPaint = (ctx, area) => painted.push({ onSurface: ctx === surface.ctx, area });
+      layer.draw(screen.ctx, { zoom, panX: 0, panY: 0 }, SIZE, 1, [content], paint, false, source);
+    };
+    draw(1, "a");
+    draw(1, "a");
+    const width = SIZE.width + 2 * LAYER_MARGIN_PX;
+    const band = (top: number, height: number) => ({ onSurface: true, area: { left: -LAYER_MARGIN_PX, top: top - LAYER_MARGIN_PX, width, height } });
+    // Zoomed out: the last painting, halved, does not cover the view, so the backdrop goes under it.
+    draw(0.5, "a");
+    expect(layer.pending).toBe(true);
+    expect(screen.named("fillRect").map((c) => c.fillStyle)).toEqual(["#eee"]);
+    expect(screen.named("drawImage").at(-1)!.args.slice(1)).toEqual([-LAYER_MARGIN_PX / 2, -LAYER_MARGIN_PX / 2, width / 2, (SIZE.height + 2 * LAYER_MARGIN_PX) / 2]);
+    draw(0.5, "a");
+    expect(layer.pending).toBe(false);
+    // The bands cover the whole layer, row after row, and the finished painting shows in its place.
+    expect(painted.slice(2)).toEqual([band(0, 256), band(256, 256), band(512, 256), band(768, SIZE.height + 2 * LAYER_MARGIN_PX - 768)]);
+    expect(screen.named("drawImage").slice(-4).map((c) => c.args.slice(1))).toEqual([0, 256, 512, 768].map((top) => [-LAYER_MARGIN_PX, top - LAYER_MARGIN_PX]));
+    // Another page's painting never stands in: the new one is painted straight.
+    draw(1, "b", { of: "page 2", backdrop: "#eee" });
+    expect(layer.pending).toBe(false);
+    expect(painted.at(-1)).toEqual({ onSurface: false, area: { left: 0, top: 0, ...SIZE } });
   });
 });

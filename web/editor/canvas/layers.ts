@@ -3,7 +3,8 @@
 // pans or moves a remote cursor copies them, one to one on whole device pixels; a frame
 // whose content changed paints straight onto the screen, and the bitmap is made only when
 // the next frame shows the same content again; a pan past the margin paints only the strip
-// it uncovers.
+// it uncovers. Changed page content (a zoom step, a theme) is painted in bands, a share a
+// frame, while the last painting of the same page stands in, scaled to the view.
 import { SpriteCache } from "../painter/sprites";
 import { TileLayer } from "./tiles";
 import { TilePool, workersAvailable } from "./tilePool";
@@ -23,21 +24,46 @@ function newSurface(width: number, height: number): Surface {
   return typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(width, height) : Object.assign(document.createElement("canvas"), { width, height });
 }
 
+/** Device rows of one band of a layer painted a part at a time. */
+const BAND_ROWS = 256;
+/**
+ * Device pixels of a changed layer painted a frame while its last painting stands in:
+ * resampling the page image costs a few ns a pixel in a software rasteriser, so a whole
+ * layer at device ratio 2 would not fit in a frame.
+ */
+export const GRADUAL_PIXELS_PER_FRAME = 600_000;
+
+type Painted = { key: readonly unknown[]; panX: number; panY: number; zoom: number; ratio: number; width: number; height: number; of?: unknown };
+/** A changed painting may be painted a part a frame while one of the same `of` stands in, over `backdrop` where it does not reach. */
+export type StandIn = { of: unknown; backdrop: string };
+/** A layer painting in bands of BAND_ROWS device rows, the first `bands.length` done. */
+type Bands = { at: Painted; bands: ImageBitmap[]; width: number; height: number };
+
 export class ViewLayer {
   private surface: Surface | null = null;
-  private painted: { key: readonly unknown[]; panX: number; panY: number } | null = null;
+  /** The painting in bands, when it was painted a part at a time; else it is on `surface`. */
+  private bands: ImageBitmap[] | null = null;
+  private painted: Painted | null = null;
+  /** A changed painting under way while the last one stands in. */
+  private next: Bands | null = null;
   private lastKey: readonly unknown[] | null = null;
   private revision = 0;
 
   constructor(private readonly opaque: boolean) {}
 
+  /** A changed painting is still being painted: frames go on until it is done. */
+  get pending(): boolean {
+    return this.next !== null;
+  }
+
   invalidate(): void {
     this.revision++;
-    this.painted = null;
   }
 
   dispose(): void {
     this.painted = this.lastKey = null;
+    this.dropNext();
+    this.dropBands();
     if (this.surface) this.surface.width = this.surface.height = 0;
     this.surface = null;
   }
@@ -46,24 +72,119 @@ export class ViewLayer {
    * Draws the content named by `content` (everything it depends on but the view) onto ctx,
    * whose transform maps CSS px at `ratio`; the pan is on whole device pixels. With `keep`
    * the next frame is known to show it again, so new content goes into the layer at once.
+   * With `standIn`, changed content is painted a part a frame while the last painting of
+   * the same source stands in, scaled to the view.
    */
-  draw(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, content: readonly unknown[], paint: LayerPaint, keep = false): void {
+  draw(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, content: readonly unknown[], paint: LayerPaint, keep = false, standIn?: StandIn): void {
     const key = [this.revision, view.zoom, ratio, size.width, size.height, ...content];
+    const last = this.lastKey;
+    this.lastKey = key;
+    if (standIn && this.gradually(ctx, view, size, ratio, key, paint, standIn)) return;
     const p = this.painted;
     const same = !!p && sameKey(p.key, key);
     const within = same && Math.abs(view.panX - p.panX) <= LAYER_MARGIN_PX && Math.abs(view.panY - p.panY) <= LAYER_MARGIN_PX;
-    const repeated = keep || sameKey(this.lastKey, key);
-    this.lastKey = key;
     if (!within) {
       if (same) this.scroll(view, size, ratio, paint);
-      else if (repeated) this.paint(view, size, ratio, key, paint);
+      else if (keep || sameKey(last, key)) this.paint(view, size, ratio, key, paint, standIn?.of);
       else return paint(ctx, { left: 0, top: 0, width: size.width, height: size.height });
     }
     const at = this.painted!;
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
-    ctx.drawImage(this.surface!, Math.round((view.panX - at.panX - LAYER_MARGIN_PX) * ratio), Math.round((view.panY - at.panY - LAYER_MARGIN_PX) * ratio));
+    this.drawPainting(ctx, Math.round((view.panX - at.panX - LAYER_MARGIN_PX) * ratio), Math.round((view.panY - at.panY - LAYER_MARGIN_PX) * ratio), 1);
     ctx.restore();
+  }
+
+  /**
+   * Goes on with a changed painting when the last one can stand in for it; true while the
+   * stand-in is what this frame shows. The finished painting replaces the last one.
+   */
+  private gradually(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, key: readonly unknown[], paint: LayerPaint, standIn: StandIn): boolean {
+    const p = this.painted;
+    const fits = (at: Painted) => at.of === standIn.of && at.ratio === ratio && at.width === size.width && at.height === size.height;
+    if (!p || sameKey(p.key, key) || !fits(p)) {
+      this.dropNext();
+      return false;
+    }
+    const n = this.next;
+    const reaches = !!n && Math.abs(view.panX - n.at.panX) <= LAYER_MARGIN_PX && Math.abs(view.panY - n.at.panY) <= LAYER_MARGIN_PX;
+    if (!n || !sameKey(n.at.key, key) || !reaches) {
+      this.dropNext();
+      const width = Math.max(1, Math.round((size.width + 2 * LAYER_MARGIN_PX) * ratio));
+      const height = Math.max(1, Math.round((size.height + 2 * LAYER_MARGIN_PX) * ratio));
+      this.next = { at: { key, panX: view.panX, panY: view.panY, zoom: view.zoom, ratio, width: size.width, height: size.height, of: standIn.of }, bands: [], width, height };
+    }
+    const next = this.next!;
+    let budget = GRADUAL_PIXELS_PER_FRAME;
+    do {
+      const top = next.bands.length * BAND_ROWS;
+      const rows = Math.min(BAND_ROWS, next.height - top);
+      next.bands.push(this.paintBand(next.width, rows, top, size, ratio, paint));
+      budget -= next.width * rows;
+    } while (next.bands.length * BAND_ROWS < next.height && budget >= next.width * BAND_ROWS);
+    if (next.bands.length * BAND_ROWS >= next.height) {
+      this.dropBands();
+      this.bands = next.bands;
+      this.painted = next.at;
+      this.next = null;
+      return false;
+    }
+    this.drawStandIn(ctx, view, size, ratio, standIn.backdrop);
+    return true;
+  }
+
+  /** `rows` device rows of the layer from `top`, painted (and rasterised) now. */
+  private paintBand(width: number, rows: number, top: number, size: Size, ratio: number, paint: LayerPaint): ImageBitmap {
+    const surface = new OffscreenCanvas(width, rows);
+    const ctx = surface.getContext("2d", { alpha: !this.opaque }) as unknown as CanvasRenderingContext2D;
+    const offset = Math.round(LAYER_MARGIN_PX * ratio);
+    ctx.setTransform(ratio, 0, 0, ratio, offset, offset - top);
+    paint(ctx, { left: -LAYER_MARGIN_PX, top: top / ratio - LAYER_MARGIN_PX, width: size.width + 2 * LAYER_MARGIN_PX, height: rows / ratio });
+    return surface.transferToImageBitmap();
+  }
+
+  /** The last painting scaled to the view, unfiltered: it shows for a few frames only. */
+  private drawStandIn(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, backdrop: string): void {
+    const p = this.painted!;
+    const scale = view.zoom / p.zoom;
+    const x = ratio * (view.panX - (p.panX + LAYER_MARGIN_PX) * scale);
+    const y = ratio * (view.panY - (p.panY + LAYER_MARGIN_PX) * scale);
+    const width = Math.round((p.width + 2 * LAYER_MARGIN_PX) * ratio) * scale;
+    const height = Math.round((p.height + 2 * LAYER_MARGIN_PX) * ratio) * scale;
+    ctx.save();
+    ctx.setTransform(1, 0, 0, 1, 0, 0);
+    if (x > 0 || y > 0 || x + width < size.width * ratio || y + height < size.height * ratio) {
+      ctx.fillStyle = backdrop;
+      ctx.fillRect(0, 0, Math.round(size.width * ratio), Math.round(size.height * ratio));
+    }
+    ctx.imageSmoothingEnabled = false;
+    this.drawPainting(ctx, scale === 1 ? Math.round(x) : x, scale === 1 ? Math.round(y) : y, scale);
+    ctx.restore();
+  }
+
+  /** The painting with its top left corner at device (x, y), scaled by `scale`. */
+  private drawPainting(ctx: CanvasRenderingContext2D, x: number, y: number, scale: number): void {
+    if (!this.bands) {
+      const s = this.surface!;
+      if (scale === 1) ctx.drawImage(s, x, y);
+      else ctx.drawImage(s, x, y, s.width * scale, s.height * scale);
+      return;
+    }
+    this.bands.forEach((band, k) => {
+      const top = y + k * BAND_ROWS * scale;
+      if (scale === 1) ctx.drawImage(band, x, top);
+      else ctx.drawImage(band, x, top, band.width * scale, band.height * scale);
+    });
+  }
+
+  private dropNext(): void {
+    for (const band of this.next?.bands ?? []) band.close();
+    this.next = null;
+  }
+
+  private dropBands(): void {
+    for (const band of this.bands ?? []) band.close();
+    this.bands = null;
   }
 
   /** A context on `surface` mapping screen CSS px of the painted view. */
@@ -74,7 +195,8 @@ export class ViewLayer {
     return ctx;
   }
 
-  private paint(view: ViewportState, size: Size, ratio: number, key: readonly unknown[], paint: LayerPaint): void {
+  /** The surface, sized for the view and the margin. */
+  private sized(size: Size, ratio: number): Surface {
     const width = Math.max(1, Math.round((size.width + 2 * LAYER_MARGIN_PX) * ratio));
     const height = Math.max(1, Math.round((size.height + 2 * LAYER_MARGIN_PX) * ratio));
     if (!this.surface) this.surface = newSurface(width, height);
@@ -82,32 +204,41 @@ export class ViewLayer {
       this.surface.width = width;
       this.surface.height = height;
     }
+    return this.surface;
+  }
+
+  private paint(view: ViewportState, size: Size, ratio: number, key: readonly unknown[], paint: LayerPaint, of?: unknown): void {
+    this.dropBands();
     const area = { left: -LAYER_MARGIN_PX, top: -LAYER_MARGIN_PX, width: size.width + 2 * LAYER_MARGIN_PX, height: size.height + 2 * LAYER_MARGIN_PX };
-    const ctx = this.context(this.surface, ratio);
+    const ctx = this.context(this.sized(size, ratio), ratio);
     if (!this.opaque) ctx.clearRect(area.left, area.top, area.width, area.height);
     paint(ctx, area);
-    this.painted = { key, panX: view.panX, panY: view.panY };
+    this.painted = { key, panX: view.panX, panY: view.panY, zoom: view.zoom, ratio, width: size.width, height: size.height, of };
   }
 
   /** Panned past the margin: the painted part moves over and only the strips it uncovers are painted. */
   private scroll(view: ViewportState, size: Size, ratio: number, paint: LayerPaint): void {
     const p = this.painted!;
-    const surface = this.surface!;
     const sx = view.panX - p.panX;
     const sy = view.panY - p.panY;
     const fullWidth = size.width + 2 * LAYER_MARGIN_PX;
     const fullHeight = size.height + 2 * LAYER_MARGIN_PX;
-    const movable = "transferToImageBitmap" in surface && Math.abs(sx) < fullWidth && Math.abs(sy) < fullHeight;
-    if (!movable) return this.paint(view, size, ratio, p.key, paint);
+    const movable = (this.bands || (this.surface && "transferToImageBitmap" in this.surface)) && Math.abs(sx) < fullWidth && Math.abs(sy) < fullHeight;
+    if (!movable) return this.paint(view, size, ratio, p.key, paint, p.of);
     // Taking the bitmap out leaves the surface blank; it comes back moved over.
-    const held = surface.transferToImageBitmap();
+    const held = this.bands ? null : (this.surface as OffscreenCanvas).transferToImageBitmap();
+    const surface = this.sized(size, ratio);
     const ctx = this.context(surface, ratio);
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     if (!this.opaque) ctx.clearRect(0, 0, surface.width, surface.height);
-    ctx.drawImage(held, Math.round(sx * ratio), Math.round(sy * ratio));
+    const dx = Math.round(sx * ratio);
+    const dy = Math.round(sy * ratio);
+    if (held) ctx.drawImage(held, dx, dy);
+    else this.drawPainting(ctx, dx, dy, 1);
     ctx.restore();
-    held.close();
+    held?.close();
+    this.dropBands();
     const left = -LAYER_MARGIN_PX;
     const top = -LAYER_MARGIN_PX;
     const strips: ScreenRect[] = [];
@@ -124,7 +255,7 @@ export class ViewLayer {
       paint(ctx, strip);
       ctx.restore();
     }
-    this.painted = { key: p.key, panX: view.panX, panY: view.panY };
+    this.painted = { ...p, panX: view.panX, panY: view.panY };
   }
 }
 
@@ -187,12 +318,12 @@ export class FrameLayers {
 
   /** Some markup tiles are still to be painted: frames go on until they are. */
   get pending(): boolean {
-    return this.markups instanceof TileLayer && this.markups.pending;
+    return this.page.pending || this.markups.pending;
   }
 
   /** Nothing is left to paint, the tiles around the view included. */
   get idle(): boolean {
-    return !(this.markups instanceof TileLayer) || this.markups.idle;
+    return !this.page.pending && (!(this.markups instanceof TileLayer) || this.markups.idle);
   }
 
   /** Everything is painted again, the page too. */
