@@ -102,7 +102,8 @@ export class ViewLayer {
   private gradually(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, key: readonly unknown[], paint: LayerPaint, standIn: StandIn): boolean {
     const p = this.painted;
     const fits = (at: Painted) => at.of === standIn.of && at.ratio === ratio && at.width === size.width && at.height === size.height;
-    if (!p || sameKey(p.key, key) || !fits(p)) {
+    // Bands are bitmaps of OffscreenCanvas; without it a change is painted whole.
+    if (!p || sameKey(p.key, key) || !fits(p) || typeof OffscreenCanvas === "undefined") {
       this.dropNext();
       return false;
     }
