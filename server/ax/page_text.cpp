@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
+#include "ax/components.hpp"
+
 namespace norvane::server::ax {
 
 namespace {
@@ -12,8 +14,8 @@ constexpr double kLinePx = 32;
 constexpr double kMaxUpscale = 3;
 
 double upscale_for(const cv::Mat& text_marks) {
-  cv::Mat labels, stats, centroids;
-  int count = cv::connectedComponentsWithStats(text_marks, labels, stats, centroids, 8, CV_32S);
+  cv::Mat labels, stats;
+  int count = connected_components(text_marks, labels, stats, 8);
   std::vector<int> heights;
   for (int i = 1; i < count; ++i)
     if (stats.at<int>(i, cv::CC_STAT_HEIGHT) >= 3) heights.push_back(stats.at<int>(i, cv::CC_STAT_HEIGHT));
@@ -57,17 +59,17 @@ std::vector<Group> text_groups(const PlanGeometry& plan, const cv::Rect& area) {
   cv::Mat text = plan.text(area);
   int reach = std::max(3, plan.text_px / 2);
   std::vector<Group> groups;
-  cv::Mat labels, stats, centroids, used = cv::Mat::zeros(text.size(), CV_8UC1);
+  cv::Mat labels, stats, used = cv::Mat::zeros(text.size(), CV_8UC1);
   cv::Mat columns;
   cv::dilate(text, columns, cv::getStructuringElement(cv::MORPH_RECT, {1, reach}));
-  int count = cv::connectedComponentsWithStats(columns, labels, stats, centroids, 8, CV_32S);
+  int count = connected_components(columns, labels, stats, 8);
   for (int i = 1; i < count; ++i) {
     cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
                  stats.at<int>(i, cv::CC_STAT_HEIGHT));
     if (box.height * 2 < 5 * box.width || box.height < 2 * reach) continue;
     // One tall glyph ("0" at print resolution) is no upward line.
-    cv::Mat marks, mark_stats, mark_centres;
-    if (cv::connectedComponentsWithStats(text(box), marks, mark_stats, mark_centres, 8, CV_32S) - 1 < 3) continue;
+    cv::Mat marks;
+    if (cv::connectedComponents(text(box), marks, 8, CV_32S) - 1 < 3) continue;
     used(box).setTo(255);
     groups.push_back({box + area.tl(), true});
   }
@@ -75,7 +77,7 @@ std::vector<Group> text_groups(const PlanGeometry& plan, const cv::Rect& area) {
   text.copyTo(rest);
   rest.setTo(0, used);
   cv::dilate(rest, rows, cv::getStructuringElement(cv::MORPH_RECT, {reach * 2, 1}));
-  count = cv::connectedComponentsWithStats(rows, labels, stats, centroids, 8, CV_32S);
+  count = connected_components(rows, labels, stats, 8);
   for (int i = 1; i < count; ++i) {
     cv::Rect box(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
                  stats.at<int>(i, cv::CC_STAT_HEIGHT));
@@ -145,9 +147,9 @@ cv::Rect around_lines(const std::vector<Group>& lines, const cv::Rect& area) {
 
 // The median height of the crop's small marks (letters and their parts; rules run long).
 int mark_height(const cv::Mat& gray) {
-  cv::Mat ink, labels, stats, centroids;
+  cv::Mat ink, labels, stats;
   cv::threshold(gray, ink, 0, 255, cv::THRESH_BINARY_INV | cv::THRESH_OTSU);
-  int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  int count = connected_components(ink, labels, stats, 8);
   int longest = std::min(gray.cols, gray.rows) / 4;
   std::vector<int> heights;
   for (int i = 1; i < count; ++i) {

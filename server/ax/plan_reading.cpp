@@ -5,6 +5,8 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
+#include "ax/components.hpp"
+
 namespace norvane::server::ax {
 
 namespace {
@@ -32,7 +34,7 @@ bool centre_inside(const Word& word, const Enclosure& region) {
 // characters than it covers lost some ("4,000" read as "400") and gives no dimension.
 std::vector<Word> whole_words(const std::vector<Word>& words, const cv::Mat& text_marks) {
   cv::Mat labels, stats, centroids;
-  int count = cv::connectedComponentsWithStats(text_marks, labels, stats, centroids, 8, CV_32S);
+  int count = connected_components(text_marks, labels, stats, 8, &centroids);
   std::vector<Word> whole;
   for (const auto& word : words) {
     cv::Rect box(word.box.x - 1, word.box.y - 1, word.box.width + 2, word.box.height + 2);

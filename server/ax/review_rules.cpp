@@ -5,6 +5,7 @@
 #include <map>
 #include <opencv2/imgproc.hpp>
 
+#include "ax/components.hpp"
 #include "ax/format.hpp"
 #include "ax/text_keys.hpp"
 
@@ -94,7 +95,7 @@ constexpr float kReadConfidence = 60;
 
 double title_read_share(const PlanReading& page, const cv::Rect& area) {
   cv::Mat labels, stats, centroids;
-  int count = cv::connectedComponentsWithStats(page.plan.text(area), labels, stats, centroids, 8, CV_32S);
+  int count = connected_components(page.plan.text(area), labels, stats, 8, &centroids);
   if (count <= 1) return 1;
   int covered = 0;
   for (int i = 1; i < count; ++i) {

@@ -2,8 +2,12 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
 #include <map>
 #include <opencv2/imgproc.hpp>
+
+#include "ax/components.hpp"
 
 namespace norvane::server::ax {
 
@@ -12,24 +16,37 @@ namespace {
 // A line drawn at most this many pixels thick may be a lone reference line.
 constexpr int kLoneLineMaxPx = 2;
 
+bool eight_clear(const std::uint8_t* at) {
+  std::uint64_t eight;
+  std::memcpy(&eight, at, sizeof eight);
+  return eight == 0;
+}
+
+// Calls visit(from, to) for each run of set pixels in a row, to exclusive. Most of a plan is
+// paper: it is passed over eight pixels at a time.
+template <class Visit>
+void for_each_run(const std::uint8_t* row, int cols, Visit&& visit) {
+  for (int x = 0; x < cols;) {
+    while (x + 8 <= cols && eight_clear(row + x)) x += 8;
+    while (x < cols && !row[x]) ++x;
+    if (x == cols) return;
+    int from = x;
+    while (x < cols && row[x]) ++x;
+    visit(from, x);
+  }
+}
+
 // The thickness that most wall pixels are crossed at: perpendicular runs of ink weighted by
 // their length, so thin dimension lines and hatching do not outvote the walls.
 int wall_thickness(const cv::Mat& lines) {
   int limit = std::max(3, std::min(lines.cols, lines.rows) / 30);
   std::vector<double> weight(static_cast<std::size_t>(limit) + 1, 0);
   auto count_runs = [&](const cv::Mat& mask) {
-    for (int y = 0; y < mask.rows; ++y) {
-      const auto* row = mask.ptr<std::uint8_t>(y);
-      int run = 0;
-      for (int x = 0; x <= mask.cols; ++x) {
-        if (x < mask.cols && row[x]) {
-          ++run;
-          continue;
-        }
+    for (int y = 0; y < mask.rows; ++y)
+      for_each_run(mask.ptr<std::uint8_t>(y), mask.cols, [&](int from, int to) {
+        int run = to - from;
         if (run >= 2 && run <= limit) weight[static_cast<std::size_t>(run)] += run;
-        run = 0;
-      }
-    }
+      });
   };
   count_runs(lines);
   cv::Mat transposed;
@@ -41,8 +58,8 @@ int wall_thickness(const cv::Mat& lines) {
 
 // Removes marks no larger than text_px a side and returns them; keeps everything else.
 cv::Mat take_text(cv::Mat& ink, int text_px) {
-  cv::Mat labels, stats, centroids;
-  int count = cv::connectedComponentsWithStats(ink, labels, stats, centroids, 8, CV_32S);
+  cv::Mat labels, stats;
+  int count = connected_components(ink, labels, stats, 8);
   std::vector<std::uint8_t> small(static_cast<std::size_t>(count), 0);
   for (int i = 1; i < count; ++i)
     small[static_cast<std::size_t>(i)] =
@@ -66,9 +83,9 @@ cv::Mat take_text(cv::Mat& ink, int text_px) {
 // Slivers where two rules nearly meet are no cells; a revision table elsewhere on the frame is
 // no part of the title block.
 std::optional<cv::Rect> ruled_title_block(const cv::Mat& frame, int text_px) {
-  cv::Mat open, labels, stats, centroids;
+  cv::Mat open, labels, stats;
   cv::bitwise_not(frame, open);
-  int count = cv::connectedComponentsWithStats(open, labels, stats, centroids, 4, CV_32S);
+  int count = connected_components(open, labels, stats, 4);
   auto box_of = [&](int i) {
     return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
                     stats.at<int>(i, cv::CC_STAT_HEIGHT));
@@ -115,8 +132,8 @@ std::optional<cv::Rect> ruled_title_block(const cv::Mat& frame, int text_px) {
 
 // The sheet frame and the title block drawn on it: a mark spanning nearly the whole page.
 void drop_frame(PlanGeometry& plan) {
-  cv::Mat labels, stats, centroids;
-  int count = cv::connectedComponentsWithStats(plan.lines, labels, stats, centroids, 8, CV_32S);
+  cv::Mat labels, stats;
+  int count = connected_components(plan.lines, labels, stats, 8);
   for (int i = 1; i < count; ++i)
     if (stats.at<int>(i, cv::CC_STAT_WIDTH) >= plan.lines.cols * 0.9 && stats.at<int>(i, cv::CC_STAT_HEIGHT) >= plan.lines.rows * 0.9) {
       cv::Mat frame = labels == i;
@@ -433,9 +450,9 @@ PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part) {
   cv::bitwise_or(along_rows, along_columns, plan.walls);
   plan.wall_body_px = std::max(plan.wall_px, wall_thickness(plan.walls));
 
-  cv::Mat background, centroids;
+  cv::Mat background;
   cv::bitwise_not(plan.walls, background);
-  int count = cv::connectedComponentsWithStats(background, plan.rooms, plan.room_stats, centroids, 4, CV_32S);
+  int count = connected_components(background, plan.rooms, plan.room_stats, 4);
   plan.enclosed.assign(static_cast<std::size_t>(count), true);
   plan.enclosed[0] = false;  // the walls themselves
   auto outside = [&](int label) { plan.enclosed[static_cast<std::size_t>(label)] = false; };
@@ -494,8 +511,8 @@ std::optional<Enclosure> building_outline(const PlanGeometry& plan) {
   // Thin appendages (dimension and extension lines) are not part of the building.
   int k = 2 * plan.wall_px + 1;
   cv::morphologyEx(inside, inside, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
-  cv::Mat labels, stats, centroids;
-  int count = cv::connectedComponentsWithStats(inside, labels, stats, centroids, 8, CV_32S);
+  cv::Mat labels, stats;
+  int count = connected_components(inside, labels, stats, 8);
   int best = 0;
   for (int i = 1; i < count; ++i)
     if (best == 0 || stats.at<int>(i, cv::CC_STAT_AREA) > stats.at<int>(best, cv::CC_STAT_AREA)) best = i;

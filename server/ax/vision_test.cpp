@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
+#include <cmath>
 #include <map>
 
 #include <opencv2/imgproc.hpp>
 
+#include "ax/components.hpp"
 #include "ax/vision.hpp"
 
 using namespace norvane::server::ax;
@@ -162,4 +164,37 @@ TEST(AxVision, DegeneratePagesGiveNothingAndDoNotFail) {
     building_outline(plan);
     dimension_spans(plan);
   }
+}
+
+TEST(AxVision, ComponentsCarryOpenCVsLabelsBoxesAndCentres) {
+  auto same = [](const cv::Mat& a, const cv::Mat& b) {
+    return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
+  };
+  cv::RNG random(7);
+  cv::Mat speckle(97, 131, CV_8UC1);
+  random.fill(speckle, cv::RNG::UNIFORM, 0, 256);
+  cv::threshold(speckle, speckle, 160, 255, cv::THRESH_BINARY);
+  auto page = blank();
+  room(page, {100, 100, 200, 150}, 20);
+  cv::putText(page, "1:100", {400, 300}, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(0), 1);
+  struct Case {
+    const char* name;
+    cv::Mat mask;
+  } cases[] = {{"speckle", speckle},
+               {"part of a page", page(cv::Rect(90, 90, 400, 260))},
+               {"set everywhere (an empty background)", cv::Mat(20, 30, CV_8UC1, cv::Scalar(255))},
+               {"clear everywhere", cv::Mat(20, 30, CV_8UC1, cv::Scalar(0))}};
+  for (const auto& c : cases)
+    for (int connectivity : {4, 8}) {
+      cv::Mat labels, stats, centroids, own_labels, own_stats, own_centroids;
+      int count = cv::connectedComponentsWithStats(c.mask, labels, stats, centroids, connectivity, CV_32S);
+      ASSERT_EQ(connected_components(c.mask, own_labels, own_stats, connectivity, &own_centroids), count) << c.name;
+      EXPECT_TRUE(same(own_labels, labels)) << c.name << " " << connectivity;
+      EXPECT_TRUE(same(own_stats, stats)) << c.name << " " << connectivity;
+      for (int i = 0; i < count; ++i)
+        for (int axis : {0, 1}) {
+          double opencv = centroids.at<double>(i, axis), own = own_centroids.at<double>(i, axis);
+          EXPECT_TRUE(own == opencv || (std::isnan(own) && std::isnan(opencv))) << c.name << " label " << i;
+        }
+    }
 }
