@@ -167,7 +167,7 @@ nlohmann::json streamed(const std::string& text, std::size_t chunk) {
 TEST(AxBodyStream, DecodesImageFieldsWhileReadingAndLeavesEverythingElseAsSent) {
   const std::string png = png_bytes(9, 7, 200);
   const std::string text = R"({"pageImageBase64" : ")" + base64(png) +
-                           R"(", "userPrompt": "QUJD", "pages": [{"imageBase64":"QUI="}, {"imageBase64":"QUJD"}],)"
+                           R"(", "userPrompt": "QUJD", "pages": [{"imageBase64":"QUI="}, {"imageBase64":"QUJD"}, {"imageBase64":"QUJDQUJD QUJD"}],)"
                            R"( "\u0041Base64": "QUJD", "note": "a \"Base64\": \"QUJD\"", "beforeImageBase64": null})";
   for (std::size_t chunk : {1u, 2u, 3u, 5u, 4096u}) {
     const auto body = streamed(text, chunk);
@@ -179,6 +179,7 @@ TEST(AxBodyStream, DecodesImageFieldsWhileReadingAndLeavesEverythingElseAsSent) 
     };
     EXPECT_EQ(bytes_at(0), "AB") << chunk;
     EXPECT_EQ(bytes_at(1), "ABC") << chunk;
+    EXPECT_EQ(bytes_at(2), "ABCABCABC") << chunk;
     EXPECT_EQ(body["userPrompt"], "QUJD");
     EXPECT_EQ(body["ABase64"], "QUJD");  // an escaped key names no image field
     EXPECT_EQ(body["note"], "a \"Base64\": \"QUJD\"");
@@ -195,13 +196,15 @@ TEST(AxBodyStream, GivesBackTextThatIsNoBase64ForTheFieldsOwnCheck) {
       {"QUJD\\/A", "QUJD\\/A"},
       {"QUJDR", "QUJDR"},
       {"QQ==QQ", "QQ==QQ"},
+      {"QUJDQUJD QU*", "QUJDQUJD QU*"},
   };
-  for (const auto& c : cases) {
-    const auto body = streamed(std::string(R"({"pageImageBase64":")") + c.value + "\"}", 3);
-    ASSERT_FALSE(body.is_discarded()) << c.value;
-    EXPECT_EQ(body["pageImageBase64"], nlohmann::json::parse(std::string("\"") + c.text + "\"")) << c.value;
-    EXPECT_THROW(page_image(body, "pageImageBase64"), AxError) << c.value;
-  }
+  for (const auto& c : cases)
+    for (std::size_t chunk : {3u, 4096u}) {
+      const auto body = streamed(std::string(R"({"pageImageBase64":")") + c.value + "\"}", chunk);
+      ASSERT_FALSE(body.is_discarded()) << c.value;
+      EXPECT_EQ(body["pageImageBase64"], nlohmann::json::parse(std::string("\"") + c.text + "\"")) << c.value << " " << chunk;
+      EXPECT_THROW(page_image(body, "pageImageBase64"), AxError) << c.value;
+    }
   EXPECT_TRUE(streamed(R"({"pageImageBase64":"QUJD)", 2).is_discarded());
 }
 

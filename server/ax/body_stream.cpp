@@ -22,13 +22,37 @@ void encode_quads(std::string& out, const std::vector<std::uint8_t>& bytes) {
 }  // namespace
 
 void Base64FieldStream::feed(std::string_view chunk) {
-  for (const char c : chunk) {
+  for (std::size_t at = 0; at < chunk.size();) {
+    if (state_ == State::image && digits_ == 0 && padding_ == 0) {
+      at = whole_quads(chunk, at);
+      if (at == chunk.size()) return;
+    }
+    const char c = chunk[at++];
     switch (state_) {
       case State::outside: outside(c); break;
       case State::string: in_string(c); break;
       case State::image: in_image(c); break;
     }
   }
+}
+
+// An image's body is unbroken quads of digits: taken four at a time, as in_image would take
+// them one by one. Stops before anything else (a space, padding, the closing quote).
+std::size_t Base64FieldStream::whole_quads(std::string_view chunk, std::size_t at) {
+  const std::size_t start = at, room = bytes_.size();
+  bytes_.resize(room + (chunk.size() - at) / 4 * 3);
+  auto* out = bytes_.data() + room;
+  for (; at + 4 <= chunk.size(); at += 4) {
+    const int a = base64_value(static_cast<unsigned char>(chunk[at])), b = base64_value(static_cast<unsigned char>(chunk[at + 1]));
+    const int c = base64_value(static_cast<unsigned char>(chunk[at + 2])), d = base64_value(static_cast<unsigned char>(chunk[at + 3]));
+    if ((a | b | c | d) < 0) break;  // every other value is negative
+    *out++ = static_cast<std::uint8_t>((a << 2) | (b >> 4));
+    *out++ = static_cast<std::uint8_t>(((b & 15) << 4) | (c >> 2));
+    *out++ = static_cast<std::uint8_t>(((c & 3) << 6) | d);
+  }
+  bytes_.resize(static_cast<std::size_t>(out - bytes_.data()));
+  if (at != start) tail_.clear();
+  return at;
 }
 
 void Base64FieldStream::outside(char c) {

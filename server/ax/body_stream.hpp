@@ -23,6 +23,7 @@ class Base64FieldStream {
   void outside(char c);
   void in_string(char c);
   void in_image(char c);
+  std::size_t whole_quads(std::string_view chunk, std::size_t at);
   void give_up_image(char c);
 
   enum class State { outside, string, image } state_ = State::outside;
