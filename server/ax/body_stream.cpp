@@ -42,9 +42,9 @@ std::size_t Base64FieldStream::whole_quads(std::string_view chunk, std::size_t a
   const std::size_t start = at, room = bytes_.size();
   bytes_.resize(room + (chunk.size() - at) / 4 * 3);
   auto* out = bytes_.data() + room;
+  auto digit = [&](std::size_t i) { return base64_value(static_cast<unsigned char>(chunk[i])); };
   for (; at + 4 <= chunk.size(); at += 4) {
-    const int a = base64_value(static_cast<unsigned char>(chunk[at])), b = base64_value(static_cast<unsigned char>(chunk[at + 1]));
-    const int c = base64_value(static_cast<unsigned char>(chunk[at + 2])), d = base64_value(static_cast<unsigned char>(chunk[at + 3]));
+    const int a = digit(at), b = digit(at + 1), c = digit(at + 2), d = digit(at + 3);
     if ((a | b | c | d) < 0) break;  // every other value is negative
     *out++ = static_cast<std::uint8_t>((a << 2) | (b >> 4));
     *out++ = static_cast<std::uint8_t>(((b & 15) << 4) | (c >> 2));
