@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <opencv2/imgproc.hpp>
 
 #include "ax/body_stream.hpp"
 #include "ax/errors.hpp"
@@ -37,7 +38,8 @@ std::string png_bytes(int width, int height, std::uint8_t grey) {
   return out;
 }
 
-std::string jpeg_bytes(int width, int height, std::uint8_t grey) {
+// Grey or RGB pixels as a JPEG (colour as libjpeg stores it by default: chroma at half size).
+std::string jpeg_of(const cv::Mat& pixels, bool progressive = false) {
   jpeg_compress_struct info;
   jpeg_error_mgr error;
   info.err = jpeg_std_error(&error);
@@ -45,15 +47,15 @@ std::string jpeg_bytes(int width, int height, std::uint8_t grey) {
   unsigned char* buffer = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&info, &buffer, &size);
-  info.image_width = static_cast<JDIMENSION>(width);
-  info.image_height = static_cast<JDIMENSION>(height);
-  info.input_components = 1;
-  info.in_color_space = JCS_GRAYSCALE;
+  info.image_width = static_cast<JDIMENSION>(pixels.cols);
+  info.image_height = static_cast<JDIMENSION>(pixels.rows);
+  info.input_components = pixels.channels();
+  info.in_color_space = pixels.channels() == 1 ? JCS_GRAYSCALE : JCS_RGB;
   jpeg_set_defaults(&info);
+  if (progressive) jpeg_simple_progression(&info);
   jpeg_start_compress(&info, TRUE);
-  std::vector<std::uint8_t> row(static_cast<std::size_t>(width), grey);
   while (info.next_scanline < info.image_height) {
-    JSAMPROW line = row.data();
+    JSAMPROW line = const_cast<JSAMPROW>(pixels.ptr(static_cast<int>(info.next_scanline)));
     jpeg_write_scanlines(&info, &line, 1);
   }
   jpeg_finish_compress(&info);
@@ -62,6 +64,8 @@ std::string jpeg_bytes(int width, int height, std::uint8_t grey) {
   free(buffer);
   return out;
 }
+
+std::string jpeg_bytes(int width, int height, std::uint8_t grey) { return jpeg_of(cv::Mat(height, width, CV_8UC1, cv::Scalar(grey))); }
 
 std::string webp_bytes(int width, int height) {
   std::vector<std::uint8_t> rgb(static_cast<std::size_t>(width * height * 3), 40);
@@ -127,6 +131,30 @@ TEST(AxImages, SniffsTheFormatAndSizeFromTheHeaderAndDecodesToGrey) {
   for (std::string other : {std::string("GIF89a\x01\x00\x01\x00", 10), std::string("RIFF\0\0\0\0WAVEfmt ", 16),
                             std::string("%PDF-1.7"), std::string()})
     EXPECT_FALSE(read_image_header(other)) << other;
+}
+
+TEST(AxImages, APartDecodesToTheWholesPixelsAndDamageBeyondItIsStillFound) {
+  cv::Mat colour(75, 100, CV_8UC3);
+  cv::RNG(3).fill(colour, cv::RNG::UNIFORM, 0, 256);
+  cv::line(colour, {0, 10}, {99, 60}, cv::Scalar(0, 0, 0), 3);
+  cv::Mat grey;
+  cv::cvtColor(colour, grey, cv::COLOR_RGB2GRAY);
+  struct Case {
+    const char* name;
+    std::string bytes;
+  } cases[] = {{"grey", jpeg_of(grey)}, {"colour", jpeg_of(colour)}, {"progressive, decoded whole", jpeg_of(colour, true)}};
+  for (const auto& c : cases) {
+    auto header = read_image_header(c.bytes);
+    ASSERT_TRUE(header) << c.name;
+    auto whole = decode_gray(c.bytes, *header);
+    ASSERT_EQ(whole.size(), cv::Size(100, 75)) << c.name;
+    for (cv::Rect part : {cv::Rect(17, 9, 40, 30), cv::Rect(64, 48, 36, 27), cv::Rect(99, 74, 1, 1), cv::Rect(0, 0, 100, 75)}) {
+      auto pixels = decode_gray(c.bytes, *header, part);
+      ASSERT_EQ(pixels.size(), part.size()) << c.name;
+      EXPECT_EQ(cv::norm(pixels, whole(part), cv::NORM_INF), 0) << c.name << " " << part;
+    }
+    EXPECT_TRUE(decode_gray(c.bytes.substr(0, c.bytes.size() * 4 / 5), *header, {0, 0, 20, 10}).empty()) << c.name;
+  }
 }
 
 TEST(AxImages, LimitsComeFromTheDeclaredSize) {

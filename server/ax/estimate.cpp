@@ -42,29 +42,32 @@ Enclosure shifted(Enclosure region, cv::Point by) {
 nlohmann::json measure(const PageImage& image, const std::optional<TitleCropFields>& crop_fields, const std::vector<cv::Point2d>& region,
                        cv::Size2d page, std::optional<double> calibrated, const std::optional<std::string>& prompt,
                        OcrEngine& engine, const Deadline& deadline) {
-  auto gray = working_image(decode_page(image));
-  auto crop = decode_title_crop(crop_fields);
-  cv::Size size = gray.size();
+  // Calibrated, nothing is read but the rooms around the rectangle: of a page within the working
+  // size, only that part is decoded.
+  const bool whole_page = !calibrated || std::max(image.header.width, image.header.height) > kMaxWorkingSide;
+  cv::Mat gray = whole_page ? working_image(decode_page(image)) : cv::Mat();
+  cv::Size size = whole_page ? gray.size() : cv::Size(image.header.width, image.header.height);
   double x0 = 1, y0 = 1, x1 = 0, y1 = 0;
   for (const auto& p : region) x0 = std::min(x0, p.x), y0 = std::min(y0, p.y), x1 = std::max(x1, p.x), y1 = std::max(y1, p.y);
   cv::Rect rect(cv::Point(static_cast<int>(x0 * size.width), static_cast<int>(y0 * size.height)),
                 cv::Point(static_cast<int>(std::ceil(x1 * size.width)), static_cast<int>(std::ceil(y1 * size.height))));
   rect &= cv::Rect({0, 0}, size);
+  // Rooms are looked for around the dragged rectangle only, half its size on each side.
+  cv::Rect around(rect.x - rect.width / 2 - 8, rect.y - rect.height / 2 - 8, rect.width * 2 + 16, rect.height * 2 + 16);
+  around &= cv::Rect({0, 0}, size);
+  cv::Mat surroundings = whole_page ? gray(around) : decode_page(image, around);
+  auto crop = decode_title_crop(crop_fields);
   if (rect.area() == 0) throw AxError(400, "regionPolygon 영역이 비어 있습니다.");
 
   // The scale, when no calibration came, is read from the whole page (title block first).
   PlanReading reading;
   if (calibrated) {
-    reading.gray = gray;
     reading.points_per_px = page.width / size.width;
   } else {
     reading = read_plan_page(engine, gray, page.width, TextDepth::title_block, deadline, crop ? &*crop : nullptr);
     if (!reading.scale) reading = read_plan_page(engine, gray, page.width, TextDepth::horizontal, deadline, crop ? &*crop : nullptr);
   }
-  // Rooms are looked for around the dragged rectangle only, half its size on each side.
-  cv::Rect around(rect.x - rect.width / 2 - 8, rect.y - rect.height / 2 - 8, rect.width * 2 + 16, rect.height * 2 + 16);
-  around &= cv::Rect({0, 0}, size);
-  auto local = read_plan(gray(around), PlanPart{size});
+  auto local = read_plan(surroundings, PlanPart{size});
   if (calibrated) reading.plan = local;
   auto found = enclosure_filling(local, rect - around.tl(), 0.3);
   Enclosure target = found ? shifted(*found, around.tl()) : rectangle_region(rect);

@@ -87,8 +87,19 @@ struct JpegFailure {
 void jpeg_failed(j_common_ptr info) { std::longjmp(reinterpret_cast<JpegFailure*>(info->err)->jump, 1); }
 void jpeg_quiet(j_common_ptr) {}
 
+// The grey of a file whose first component is stored at full size and in one scan is the same
+// whether decoded whole or in part: no upsampling or smoothing reaches across blocks.
+bool decodes_in_part(const jpeg_decompress_struct& info) {
+  const auto& grey = info.comp_info[0];
+  return !info.progressive_mode && grey.h_samp_factor == info.max_h_samp_factor && grey.v_samp_factor == info.max_v_samp_factor;
+}
+
+// Decodes the pixels of part (the whole image when it is empty) into out, which then starts at
+// part's corner. Rows and columns outside part are not worked out where the file allows, but
+// every row is still read through, so damage anywhere is found as in a whole decode. whole is
+// the size the file decodes to.
 // No C++ object with a destructor may be created between setjmp and the last libjpeg call.
-bool decode_jpeg(std::string_view bytes, cv::Mat& out) {
+bool decode_jpeg(std::string_view bytes, cv::Rect part, cv::Mat& out, cv::Size& whole) {
   jpeg_decompress_struct info;
   JpegFailure failure;
   info.err = jpeg_std_error(&failure.manager);
@@ -103,15 +114,30 @@ bool decode_jpeg(std::string_view bytes, cv::Mat& out) {
   jpeg_read_header(&info, TRUE);
   info.out_color_space = JCS_GRAYSCALE;
   jpeg_start_decompress(&info);
-  out.create(static_cast<int>(info.output_height), static_cast<int>(info.output_width), CV_8UC1);
-  while (info.output_scanline < info.output_height) {
-    JSAMPROW row = out.ptr(static_cast<int>(info.output_scanline));
+  whole = {static_cast<int>(info.output_width), static_cast<int>(info.output_height)};
+  part &= cv::Rect({0, 0}, whole);
+  if (part.empty() || !decodes_in_part(info)) part = cv::Rect({0, 0}, whole);
+  // Columns are cut at block edges: left is where the decoded row starts.
+  JDIMENSION left = static_cast<JDIMENSION>(part.x), width = static_cast<JDIMENSION>(part.width);
+  if (part.width < whole.width) jpeg_crop_scanline(&info, &left, &width);
+  // One row more, to read the file's last row into: skipping to the end would stop reading the
+  // file and miss a truncation past the part.
+  out.create(part.height + 1, static_cast<int>(width), CV_8UC1);
+  if (part.y > 0) jpeg_skip_scanlines(&info, static_cast<JDIMENSION>(part.y));
+  while (static_cast<int>(info.output_scanline) < part.y + part.height) {
+    JSAMPROW row = out.ptr(static_cast<int>(info.output_scanline) - part.y);
+    jpeg_read_scanlines(&info, &row, 1);
+  }
+  if (info.output_scanline + 1 < info.output_height) jpeg_skip_scanlines(&info, info.output_height - info.output_scanline - 1);
+  if (info.output_scanline < info.output_height) {
+    JSAMPROW row = out.ptr(part.height);
     jpeg_read_scanlines(&info, &row, 1);
   }
   jpeg_finish_decompress(&info);
   // A truncated file decodes with a warning and grey rows: it is refused, not half read.
   bool clean = failure.manager.num_warnings == 0;
   jpeg_destroy_decompress(&info);
+  out = out(cv::Rect(part.x - static_cast<int>(left), 0, part.width, part.height));
   return clean;
 }
 
@@ -188,17 +214,21 @@ bool within_image_limits(const ImageHeader& header) {
          static_cast<long long>(header.width) * header.height <= kMaxImagePixels;
 }
 
-cv::Mat decode_gray(std::string_view bytes, const ImageHeader& header) {
+cv::Mat decode_gray(std::string_view bytes, const ImageHeader& header, const cv::Rect& part) {
   cv::Mat out;
+  cv::Size whole;
   bool ok = false;
   switch (header.format) {
-    case ImageFormat::jpeg: ok = decode_jpeg(bytes, out); break;
+    case ImageFormat::jpeg: ok = decode_jpeg(bytes, part, out, whole); break;
     case ImageFormat::png: ok = decode_png(bytes, out); break;
     case ImageFormat::webp: ok = decode_webp(bytes, out); break;
   }
+  if (header.format != ImageFormat::jpeg) whole = out.size();
   // A decoder that disagrees with the header it was admitted by is not trusted either.
-  if (!ok || out.cols != header.width || out.rows != header.height) return {};
-  return out;
+  if (!ok || whole != cv::Size(header.width, header.height)) return {};
+  cv::Rect wanted = part & cv::Rect({0, 0}, whole);
+  if (wanted.empty()) return out;
+  return out.size() == wanted.size() ? out : out(wanted);
 }
 
 }  // namespace norvane::server::ax

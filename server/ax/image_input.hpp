@@ -31,7 +31,9 @@ std::optional<ImageHeader> read_image_header(std::string_view bytes);
 
 bool within_image_limits(const ImageHeader& header);
 
-// 8-bit grey, transparent pixels on white; an empty matrix when the data is corrupt.
-cv::Mat decode_gray(std::string_view bytes, const ImageHeader& header);
+// 8-bit grey, transparent pixels on white; an empty matrix when the data is corrupt. Given a
+// part, only its pixels (within the image): a JPEG's others are not worked out, but the whole
+// file is still checked.
+cv::Mat decode_gray(std::string_view bytes, const ImageHeader& header, const cv::Rect& part = {});
 
 }  // namespace norvane::server::ax

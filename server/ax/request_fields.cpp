@@ -47,8 +47,8 @@ PageImage page_image(const nlohmann::json& body, const std::string& field) {
   return std::move(*image);
 }
 
-cv::Mat decode_page(const PageImage& image) {
-  auto gray = decode_gray(image.bytes, image.header);
+cv::Mat decode_page(const PageImage& image, const cv::Rect& part) {
+  auto gray = decode_gray(image.bytes, image.header, part);
   if (gray.empty()) throw AxError(400, "이미지를 읽을 수 없습니다 — 파일이 손상되었습니다.");
   return gray;
 }

@@ -23,8 +23,8 @@ struct PageImage {
 PageImage page_image(const nlohmann::json& body, const std::string& field);
 std::optional<PageImage> optional_page_image(const nlohmann::json& body, const std::string& field);
 
-// The decoded image in grey; 400 when its data is corrupt.
-cv::Mat decode_page(const PageImage& image);
+// The decoded image in grey, or the part of it given; 400 when its data is corrupt.
+cv::Mat decode_page(const PageImage& image, const cv::Rect& part = {});
 
 // titleBlockImageBase64 with titleBlockRegion {x, y, width, height}: the title block as the
 // client rendered it and the part of the page it shows (fractions 0..1). Neither is required;
