@@ -329,29 +329,38 @@ void erase_dimensions(cv::Mat& mask, const PlanGeometry& plan, const std::vector
   }
 }
 
+// The runs across each row's lines (a line's thickness) that are at most kLoneLineMaxPx and have
+// no other run within reach above or below: read down each column, as rows of the transpose.
+cv::Mat thin_lone_runs(const cv::Mat& along, int reach) {
+  cv::Mat columns, lone_columns = cv::Mat::zeros(along.cols, along.rows, CV_8UC1);
+  cv::transpose(along, columns);
+  std::vector<std::pair<int, int>> runs;
+  for (int x = 0; x < columns.rows; ++x) {
+    runs.clear();
+    for_each_run(columns.ptr<std::uint8_t>(x), columns.cols, [&](int from, int to) { runs.emplace_back(from, to); });
+    auto* lone = lone_columns.ptr<std::uint8_t>(x);
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+      const auto [from, to] = runs[i];
+      bool clear_before = i == 0 || runs[i - 1].second - 1 < from - reach;
+      bool clear_after = i + 1 == runs.size() || runs[i + 1].first > to - 1 + reach;
+      if (to - from <= kLoneLineMaxPx && clear_before && clear_after)
+        std::memset(lone + from, 255, static_cast<std::size_t>(to - from));
+    }
+  }
+  cv::Mat lone;
+  cv::transpose(lone_columns, lone);
+  return lone;
+}
+
 // A thin line with no line running beside it, and both of whose ends hang free, bounds no room:
 // walls are drawn as two faces or filled and meet other walls at their ends, while grid lines
-// cross the plan alone and stop short of their bubbles. Rows here; columns through the transpose.
-void erase_lone_rows(cv::Mat& mask, const cv::Mat& lines, int reach, int min_length) {
-  cv::Mat along, lone = cv::Mat::zeros(lines.size(), CV_8UC1);
+// cross the plan alone and stop short of their bubbles. Rows here (columns through the
+// transpose); empty where there is none, as on most plans.
+cv::Mat lone_row_lines(const cv::Mat& lines, int reach, int min_length) {
+  cv::Mat along;
   cv::morphologyEx(lines, along, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {5, 1}));
-  auto beside = [&](int x, int from, int to) {
-    for (int y = std::max(0, from); y <= std::min(along.rows - 1, to); ++y)
-      if (along.at<std::uint8_t>(y, x)) return true;
-    return false;
-  };
-  for (int x = 0; x < along.cols; ++x)
-    for (int y = 0; y < along.rows;) {
-      if (!along.at<std::uint8_t>(y, x)) {
-        ++y;
-        continue;
-      }
-      int end = y;
-      while (end + 1 < along.rows && along.at<std::uint8_t>(end + 1, x)) ++end;
-      if (end - y < kLoneLineMaxPx && !beside(x, y - reach, y - 2) && !beside(x, end + 2, end + reach))
-        for (int r = y; r <= end; ++r) lone.at<std::uint8_t>(r, x) = 255;
-      y = end + 1;
-    }
+  cv::Mat lone = thin_lone_runs(along, reach);
+  if (cv::countNonZero(lone) == 0) return {};
   cv::morphologyEx(lone, lone, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {min_length, 1}));
   // An end joins something when ink lies across the line there; the image's edge is free.
   auto free_end = [&](int x, int y) {
@@ -364,35 +373,32 @@ void erase_lone_rows(cv::Mat& mask, const cv::Mat& lines, int reach, int min_len
     return true;
   };
   cv::Mat erase = cv::Mat::zeros(lines.size(), CV_8UC1);
+  bool found = false;
   for (int y = 0; y < lone.rows; ++y) {
-    const auto* row = lone.ptr<std::uint8_t>(y);
     const auto* line = along.ptr<std::uint8_t>(y);
-    for (int x = 0; x < lone.cols;) {
-      if (!row[x]) {
-        ++x;
-        continue;
-      }
-      int piece_end = x;
-      while (piece_end + 1 < lone.cols && row[piece_end + 1]) ++piece_end;
-      int first = x, last = piece_end;
+    for_each_run(lone.ptr<std::uint8_t>(y), lone.cols, [&](int from, int to) {
+      int first = from, last = to - 1;
       while (first > 0 && line[first - 1]) --first;
       while (last + 1 < lone.cols && line[last + 1]) ++last;
-      if (free_end(first, y) && free_end(last, y)) erase.row(y).colRange(x, piece_end + 1).setTo(255);
-      x = piece_end + 1;
-    }
+      if (!free_end(first, y) || !free_end(last, y)) return;
+      erase.row(y).colRange(from, to).setTo(255);
+      found = true;
+    });
   }
+  if (!found) return {};
   cv::dilate(erase, erase, cv::getStructuringElement(cv::MORPH_RECT, {1, 3}));
-  mask.setTo(0, erase);
+  return erase;
 }
 
 void erase_lone_lines(cv::Mat& mask, const PlanGeometry& plan) {
   int reach = plan.text_px, min_length = plan.text_px;
-  erase_lone_rows(mask, plan.lines, reach, min_length);
-  cv::Mat mask_t, lines_t;
-  cv::transpose(mask, mask_t);
+  if (cv::Mat rows = lone_row_lines(plan.lines, reach, min_length); !rows.empty()) mask.setTo(0, rows);
+  cv::Mat lines_t, erase;
   cv::transpose(plan.lines, lines_t);
-  erase_lone_rows(mask_t, lines_t, reach, min_length);
-  cv::transpose(mask_t, mask);
+  if (cv::Mat columns = lone_row_lines(lines_t, reach, min_length); !columns.empty()) {
+    cv::transpose(columns, erase);
+    mask.setTo(0, erase);
+  }
 }
 
 }  // namespace
