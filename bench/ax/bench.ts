@@ -42,7 +42,9 @@ const BASE: AxPlan = { scale: 50, title: "1층 평면도", number: "A-101", room
 try {
   // Speed: measure the living room, calibrated at 1:1 so no text is read, against the baseline.
   const pdf = await axPlanPdf(BASE);
-  for (const longest of [1024, A1.width]) {
+  // The target at 1,024 px (the size the client sends a measure at); the large page keeps the
+  // earlier 3×.
+  for (const [longest, target] of [[1024, 2], [A1.width, 3]]) {
     const jpeg = await renderJpeg(pdf, longest);
     const file = join(work, `plan-${longest}.jpg`);
     writeFileSync(file, jpeg);
@@ -60,7 +62,7 @@ try {
     const base = JSON.parse(execFileSync(baseline, [file, String(ROUNDS)], { encoding: "utf8" })) as { p50: number; p95: number };
     const p50 = percentile(samples, 0.5), p95 = percentile(samples, 0.95);
     const ratio = p50 / base.p50;
-    report(`measure at ${longest} px (p50)`, ratio, "≤ 3×", ratio <= 3,
+    report(`measure at ${longest} px (p50)`, ratio, `≤ ${target}×`, ratio <= target,
       `proxy p50 ${p50.toFixed(1)} ms, p95 ${p95.toFixed(1)} ms; baseline p50 ${base.p50.toFixed(1)} ms, p95 ${base.p95.toFixed(1)} ms`);
   }
 
