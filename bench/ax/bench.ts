@@ -44,7 +44,8 @@ try {
   const pdf = await axPlanPdf(BASE);
   // The target at 1,024 px (the size the client sends a measure at); the large page keeps the
   // earlier 3×.
-  for (const [longest, target] of [[1024, 2], [A1.width, 3]]) {
+  const targets: [longest: number, ratio: number][] = [[1024, 2], [A1.width, 3]];
+  for (const [longest, target] of targets) {
     const jpeg = await renderJpeg(pdf, longest);
     const file = join(work, `plan-${longest}.jpg`);
     writeFileSync(file, jpeg);
