@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <opencv2/imgproc.hpp>
 
-#include "ax/components.hpp"
+#include "ax/masks.hpp"
 
 namespace norvane::server::ax {
 

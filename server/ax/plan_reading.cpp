@@ -5,7 +5,7 @@
 #include <cmath>
 #include <opencv2/imgproc.hpp>
 
-#include "ax/components.hpp"
+#include "ax/masks.hpp"
 
 namespace norvane::server::ax {
 

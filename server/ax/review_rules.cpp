@@ -5,8 +5,8 @@
 #include <map>
 #include <opencv2/imgproc.hpp>
 
-#include "ax/components.hpp"
 #include "ax/format.hpp"
+#include "ax/masks.hpp"
 #include "ax/text_keys.hpp"
 
 namespace norvane::server::ax {

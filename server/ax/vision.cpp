@@ -7,7 +7,7 @@
 #include <map>
 #include <opencv2/imgproc.hpp>
 
-#include "ax/components.hpp"
+#include "ax/masks.hpp"
 
 namespace norvane::server::ax {
 
@@ -15,26 +15,6 @@ namespace {
 
 // A line drawn at most this many pixels thick may be a lone reference line.
 constexpr int kLoneLineMaxPx = 2;
-
-bool eight_clear(const std::uint8_t* at) {
-  std::uint64_t eight;
-  std::memcpy(&eight, at, sizeof eight);
-  return eight == 0;
-}
-
-// Calls visit(from, to) for each run of set pixels in a row, to exclusive. Most of a plan is
-// paper: it is passed over eight pixels at a time.
-template <class Visit>
-void for_each_run(const std::uint8_t* row, int cols, Visit&& visit) {
-  for (int x = 0; x < cols;) {
-    while (x + 8 <= cols && eight_clear(row + x)) x += 8;
-    while (x < cols && !row[x]) ++x;
-    if (x == cols) return;
-    int from = x;
-    while (x < cols && row[x]) ++x;
-    visit(from, x);
-  }
-}
 
 // The thickness that most wall pixels are crossed at: perpendicular runs of ink weighted by
 // their length, so thin dimension lines and hatching do not outvote the walls.
@@ -450,10 +430,7 @@ PlanGeometry read_plan(const cv::Mat& gray, std::optional<PlanPart> part) {
     int k = std::max(2, plan.wall_px / 2);
     cv::morphologyEx(bounding, bounding, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
   }
-  cv::Mat along_rows, along_columns;
-  cv::morphologyEx(bounding, along_rows, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {gap, 1}));
-  cv::morphologyEx(bounding, along_columns, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {1, gap}));
-  cv::bitwise_or(along_rows, along_columns, plan.walls);
+  cv::bitwise_or(close_rows(bounding, gap), close_columns(bounding, gap), plan.walls);
   plan.wall_body_px = std::max(plan.wall_px, wall_thickness(plan.walls));
 
   cv::Mat background;

@@ -4,7 +4,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "ax/components.hpp"
+#include "ax/masks.hpp"
 #include "ax/vision.hpp"
 
 using namespace norvane::server::ax;
@@ -166,7 +166,7 @@ TEST(AxVision, DegeneratePagesGiveNothingAndDoNotFail) {
   }
 }
 
-TEST(AxVision, ComponentsCarryOpenCVsLabelsBoxesAndCentres) {
+TEST(AxMasks, ComponentsCarryOpenCVsLabelsBoxesAndCentres) {
   auto same = [](const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
   };
@@ -197,4 +197,21 @@ TEST(AxVision, ComponentsCarryOpenCVsLabelsBoxesAndCentres) {
           EXPECT_TRUE(own == opencv || (std::isnan(own) && std::isnan(opencv))) << c.name << " label " << i;
         }
     }
+}
+
+TEST(AxMasks, ClosingAlongRowsOrColumnsIsOpenCVs) {
+  cv::RNG random(11);
+  for (int round = 0; round < 60; ++round) {
+    cv::Mat mask(1 + random.uniform(0, 90), 1 + random.uniform(0, 90), CV_8UC1);
+    random.fill(mask, cv::RNG::UNIFORM, 0, 256);
+    // From speckle to long runs with few gaps, against the edges too.
+    cv::threshold(mask, mask, random.uniform(40, 250), 255, cv::THRESH_BINARY);
+    for (int gap : {1, 2, 6, 7, 30, 31, 120}) {
+      cv::Mat rows, columns;
+      cv::morphologyEx(mask, rows, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {gap, 1}));
+      cv::morphologyEx(mask, columns, cv::MORPH_CLOSE, cv::getStructuringElement(cv::MORPH_RECT, {1, gap}));
+      EXPECT_EQ(cv::norm(close_rows(mask, gap), rows, cv::NORM_INF), 0) << mask.size() << " gap " << gap;
+      EXPECT_EQ(cv::norm(close_columns(mask, gap), columns, cv::NORM_INF), 0) << mask.size() << " gap " << gap;
+    }
+  }
 }

@@ -1,5 +1,6 @@
-#include "ax/components.hpp"
+#include "ax/masks.hpp"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <opencv2/imgproc.hpp>
@@ -51,6 +52,41 @@ int connected_components(const cv::Mat& mask, cv::Mat& labels, cv::Mat& stats, i
     }
   }
   return count;
+}
+
+// Dilation spreads each run by the window [x - anchor, x - anchor + gap - 1] (nothing comes in
+// from beyond the edges); erosion then keeps x where that whole window, cut at the edges, is
+// set. Gathered per dilated run, as the runs come.
+cv::Mat close_rows(const cv::Mat& mask, int gap) {
+  const int anchor = gap / 2, cols = mask.cols;
+  cv::Mat out = cv::Mat::zeros(mask.size(), CV_8UC1);
+  for (int y = 0; y < mask.rows; ++y) {
+    auto* row = out.ptr<std::uint8_t>(y);
+    int from = -1, to = -1;  // the dilated run being gathered, both ends in
+    auto keep_eroded = [&] {
+      int first = from == 0 ? 0 : from + anchor;
+      int last = to == cols - 1 ? cols - 1 : to - gap + 1 + anchor;
+      if (first <= last) std::memset(row + first, 255, static_cast<std::size_t>(last - first + 1));
+    };
+    for_each_run(mask.ptr<std::uint8_t>(y), cols, [&](int start, int end) {
+      int grown_from = std::max(0, start + anchor - gap + 1), grown_to = std::min(cols - 1, end - 1 + anchor);
+      if (from >= 0 && grown_from <= to + 1) {
+        to = std::max(to, grown_to);
+        return;
+      }
+      if (from >= 0) keep_eroded();
+      from = grown_from, to = grown_to;
+    });
+    if (from >= 0) keep_eroded();
+  }
+  return out;
+}
+
+cv::Mat close_columns(const cv::Mat& mask, int gap) {
+  cv::Mat across, out;
+  cv::transpose(mask, across);
+  cv::transpose(close_rows(across, gap), out);
+  return out;
 }
 
 }  // namespace norvane::server::ax
