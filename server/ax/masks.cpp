@@ -3,13 +3,63 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <numeric>
 #include <opencv2/imgproc.hpp>
 #include <vector>
 
 namespace norvane::server::ax {
 
+namespace {
+
+// Four-connected labels from each row's runs: a run joins the runs above it that share a column,
+// and components are numbered by their first pixel, as OpenCV numbers them.
+int label_four_connected(const cv::Mat& mask, cv::Mat& labels) {
+  struct Run {
+    int from, to;
+  };
+  std::vector<Run> runs;
+  std::vector<std::size_t> row_starts;  // a row's runs, and one past the last row's
+  for (int y = 0; y < mask.rows; ++y) {
+    row_starts.push_back(runs.size());
+    for_each_run(mask.ptr<std::uint8_t>(y), mask.cols, [&](int from, int to) { runs.push_back({from, to}); });
+  }
+  row_starts.push_back(runs.size());
+  // Each set's root is its first run.
+  std::vector<std::size_t> parent(runs.size());
+  std::iota(parent.begin(), parent.end(), std::size_t{0});
+  auto root = [&](std::size_t i) {
+    while (parent[i] != i) i = parent[i] = parent[parent[i]];
+    return i;
+  };
+  for (std::size_t y = 1; y + 1 < row_starts.size(); ++y) {
+    std::size_t above = row_starts[y - 1];
+    for (std::size_t i = row_starts[y]; i < row_starts[y + 1]; ++i) {
+      while (above < row_starts[y] && runs[above].to <= runs[i].from) ++above;
+      for (std::size_t j = above; j < row_starts[y] && runs[j].from < runs[i].to; ++j) {
+        const std::size_t a = root(i), b = root(j);
+        if (a != b) parent[std::max(a, b)] = std::min(a, b);
+      }
+    }
+  }
+  labels = cv::Mat::zeros(mask.size(), CV_32S);
+  std::vector<int> number(runs.size(), 0);
+  int count = 1;
+  for (std::size_t y = 0; y + 1 < row_starts.size(); ++y) {
+    int* row = labels.ptr<int>(static_cast<int>(y));
+    for (std::size_t i = row_starts[y]; i < row_starts[y + 1]; ++i) {
+      int& label = number[root(i)];
+      if (label == 0) label = count++;
+      std::fill(row + runs[i].from, row + runs[i].to, label);
+    }
+  }
+  return count;
+}
+
+}  // namespace
+
 int connected_components(const cv::Mat& mask, cv::Mat& labels, cv::Mat& stats, int connectivity, cv::Mat* centroids) {
-  const int count = cv::connectedComponents(mask, labels, connectivity, CV_32S);
+  const int count =
+      connectivity == 4 ? label_four_connected(mask, labels) : cv::connectedComponents(mask, labels, connectivity, CV_32S);
   struct Extent {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     std::uint32_t area = 0;

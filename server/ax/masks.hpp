@@ -9,7 +9,9 @@
 
 namespace norvane::server::ax {
 
-// Labels as OpenCV's; stats a CC_STAT_MAX-column CV_32S row per label, centroids x, y doubles.
+// Labels as OpenCV's (four-connected ones labelled here from the runs, eight-connected ones by
+// OpenCV, whose blocks of four pixels number them otherwise); stats a CC_STAT_MAX-column CV_32S
+// row per label, centroids x, y doubles.
 int connected_components(const cv::Mat& mask, cv::Mat& labels, cv::Mat& stats, int connectivity,
                          cv::Mat* centroids = nullptr);
 

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
+#include <string>
+#include <vector>
 
 #include <opencv2/imgproc.hpp>
 
@@ -170,20 +172,24 @@ TEST(AxMasks, ComponentsCarryOpenCVsLabelsBoxesAndCentres) {
   auto same = [](const cv::Mat& a, const cv::Mat& b) {
     return a.size() == b.size() && a.type() == b.type() && cv::norm(a, b, cv::NORM_INF) == 0;
   };
-  cv::RNG random(7);
-  cv::Mat speckle(97, 131, CV_8UC1);
-  random.fill(speckle, cv::RNG::UNIFORM, 0, 256);
-  cv::threshold(speckle, speckle, 160, 255, cv::THRESH_BINARY);
   auto page = blank();
   room(page, {100, 100, 200, 150}, 20);
   cv::putText(page, "1:100", {400, 300}, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(0), 1);
   struct Case {
-    const char* name;
+    std::string name;
     cv::Mat mask;
-  } cases[] = {{"speckle", speckle},
-               {"part of a page", page(cv::Rect(90, 90, 400, 260))},
-               {"set everywhere (an empty background)", cv::Mat(20, 30, CV_8UC1, cv::Scalar(255))},
-               {"clear everywhere", cv::Mat(20, 30, CV_8UC1, cv::Scalar(0))}};
+  };
+  std::vector<Case> cases = {{"part of a page", page(cv::Rect(90, 90, 400, 260))},
+                             {"set everywhere (an empty background)", cv::Mat(20, 30, CV_8UC1, cv::Scalar(255))},
+                             {"clear everywhere", cv::Mat(20, 30, CV_8UC1, cv::Scalar(0))}};
+  // Speckle from sparse to nearly full, down to a single row or column: shapes that merge late.
+  cv::RNG random(7);
+  for (int round = 0; round < 40; ++round) {
+    cv::Mat speckle(1 + random.uniform(0, 120), 1 + random.uniform(0, 120), CV_8UC1);
+    random.fill(speckle, cv::RNG::UNIFORM, 0, 256);
+    cv::threshold(speckle, speckle, random.uniform(30, 240), 255, cv::THRESH_BINARY);
+    cases.push_back({"speckle " + std::to_string(round), speckle});
+  }
   for (const auto& c : cases)
     for (int connectivity : {4, 8}) {
       cv::Mat labels, stats, centroids, own_labels, own_stats, own_centroids;
