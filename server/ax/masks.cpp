@@ -9,22 +9,18 @@
 
 namespace norvane::server::ax {
 
-namespace {
-
-// Four-connected labels from each row's runs: a run joins the runs above it that share a column,
-// and components are numbered by their first pixel, as OpenCV numbers them.
-int label_four_connected(const cv::Mat& mask, cv::Mat& labels) {
-  struct Run {
-    int from, to;
-  };
-  std::vector<Run> runs;
+MaskRuns components_of(const cv::Mat& mask, int connectivity) {
+  MaskRuns found;
+  auto& runs = found.runs;
   std::vector<std::size_t> row_starts;  // a row's runs, and one past the last row's
   for (int y = 0; y < mask.rows; ++y) {
     row_starts.push_back(runs.size());
-    for_each_run(mask.ptr<std::uint8_t>(y), mask.cols, [&](int from, int to) { runs.push_back({from, to}); });
+    for_each_run(mask.ptr<std::uint8_t>(y), mask.cols, [&](int from, int to) { runs.push_back({y, from, to, 0}); });
   }
   row_starts.push_back(runs.size());
-  // Each set's root is its first run.
+  // A run joins the runs above it that share a column (or touch one at a corner, with eight
+  // neighbours); each set's root is its first run.
+  const int corner = connectivity == 8 ? 1 : 0;
   std::vector<std::size_t> parent(runs.size());
   std::iota(parent.begin(), parent.end(), std::size_t{0});
   auto root = [&](std::size_t i) {
@@ -34,32 +30,41 @@ int label_four_connected(const cv::Mat& mask, cv::Mat& labels) {
   for (std::size_t y = 1; y + 1 < row_starts.size(); ++y) {
     std::size_t above = row_starts[y - 1];
     for (std::size_t i = row_starts[y]; i < row_starts[y + 1]; ++i) {
-      while (above < row_starts[y] && runs[above].to <= runs[i].from) ++above;
-      for (std::size_t j = above; j < row_starts[y] && runs[j].from < runs[i].to; ++j) {
+      while (above < row_starts[y] && runs[above].to + corner <= runs[i].from) ++above;
+      for (std::size_t j = above; j < row_starts[y] && runs[j].from < runs[i].to + corner; ++j) {
         const std::size_t a = root(i), b = root(j);
         if (a != b) parent[std::max(a, b)] = std::min(a, b);
       }
     }
   }
-  labels = cv::Mat::zeros(mask.size(), CV_32S);
-  std::vector<int> number(runs.size(), 0);
-  int count = 1;
-  for (std::size_t y = 0; y + 1 < row_starts.size(); ++y) {
-    int* row = labels.ptr<int>(static_cast<int>(y));
-    for (std::size_t i = row_starts[y]; i < row_starts[y + 1]; ++i) {
-      int& label = number[root(i)];
-      if (label == 0) label = count++;
-      std::fill(row + runs[i].from, row + runs[i].to, label);
+  std::vector<int> number(runs.size(), -1);
+  for (std::size_t i = 0; i < runs.size(); ++i) {
+    int& component = number[root(i)];
+    auto& run = runs[i];
+    if (component < 0) {
+      component = static_cast<int>(found.boxes.size());
+      found.boxes.emplace_back(run.from, run.y, run.to - run.from, 1);
     }
+    run.component = component;
+    cv::Rect& box = found.boxes[static_cast<std::size_t>(component)];
+    box |= cv::Rect(run.from, run.y, run.to - run.from, 1);
   }
-  return count;
+  return found;
 }
 
-}  // namespace
-
 int connected_components(const cv::Mat& mask, cv::Mat& labels, cv::Mat& stats, int connectivity, cv::Mat* centroids) {
-  const int count =
-      connectivity == 4 ? label_four_connected(mask, labels) : cv::connectedComponents(mask, labels, connectivity, CV_32S);
+  int count;
+  if (connectivity == 4) {
+    const auto found = components_of(mask, 4);
+    labels = cv::Mat::zeros(mask.size(), CV_32S);
+    for (const auto& run : found.runs) {
+      int* row = labels.ptr<int>(run.y);
+      std::fill(row + run.from, row + run.to, run.component + 1);
+    }
+    count = static_cast<int>(found.boxes.size()) + 1;
+  } else {
+    count = cv::connectedComponents(mask, labels, connectivity, CV_32S);
+  }
   struct Extent {
     int left = INT_MAX, top = INT_MAX, right = INT_MIN, bottom = INT_MIN;
     std::uint32_t area = 0;

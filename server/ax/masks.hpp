@@ -6,12 +6,24 @@
 #include <cstdint>
 #include <cstring>
 #include <opencv2/core.hpp>
+#include <vector>
 
 namespace norvane::server::ax {
 
-// Labels as OpenCV's (four-connected ones labelled here from the runs, eight-connected ones by
-// OpenCV, whose blocks of four pixels number them otherwise); stats a CC_STAT_MAX-column CV_32S
-// row per label, centroids x, y doubles.
+// A mask's runs (to exclusive), each with the component it belongs to, and each component's
+// box. Components are numbered by their first run: with four neighbours, OpenCV's labels less one.
+struct MaskRuns {
+  struct Run {
+    int y, from, to, component;
+  };
+  std::vector<Run> runs;
+  std::vector<cv::Rect> boxes;
+};
+MaskRuns components_of(const cv::Mat& mask, int connectivity);
+
+// Labels as OpenCV's (four-connected ones from components_of, eight-connected ones by OpenCV,
+// whose blocks of four pixels number them otherwise); stats a CC_STAT_MAX-column CV_32S row per
+// label, centroids x, y doubles.
 int connected_components(const cv::Mat& mask, cv::Mat& labels, cv::Mat& stats, int connectivity,
                          cv::Mat* centroids = nullptr);
 

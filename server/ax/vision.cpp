@@ -38,22 +38,14 @@ int wall_thickness(const cv::Mat& lines) {
 
 // Removes marks no larger than text_px a side and returns them; keeps everything else.
 cv::Mat take_text(cv::Mat& ink, int text_px) {
-  cv::Mat labels, stats;
-  int count = connected_components(ink, labels, stats, 8);
-  std::vector<std::uint8_t> small(static_cast<std::size_t>(count), 0);
-  for (int i = 1; i < count; ++i)
-    small[static_cast<std::size_t>(i)] =
-        stats.at<int>(i, cv::CC_STAT_WIDTH) <= text_px && stats.at<int>(i, cv::CC_STAT_HEIGHT) <= text_px;
+  const auto marks = components_of(ink, 8);
   cv::Mat text = cv::Mat::zeros(ink.size(), CV_8UC1);
-  for (int y = 0; y < ink.rows; ++y) {
-    const int* label = labels.ptr<int>(y);
-    auto* out = text.ptr<std::uint8_t>(y);
-    auto* in = ink.ptr<std::uint8_t>(y);
-    for (int x = 0; x < ink.cols; ++x)
-      if (small[static_cast<std::size_t>(label[x])]) {
-        out[x] = 255;
-        in[x] = 0;
-      }
+  for (const auto& run : marks.runs) {
+    const cv::Rect& box = marks.boxes[static_cast<std::size_t>(run.component)];
+    if (box.width > text_px || box.height > text_px) continue;
+    const auto length = static_cast<std::size_t>(run.to - run.from);
+    std::memset(text.ptr(run.y) + run.from, 255, length);
+    std::memset(ink.ptr(run.y) + run.from, 0, length);
   }
   return text;
 }

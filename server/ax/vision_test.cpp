@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <cmath>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -202,6 +203,24 @@ TEST(AxMasks, ComponentsCarryOpenCVsLabelsBoxesAndCentres) {
           double opencv = centroids.at<double>(i, axis), own = own_centroids.at<double>(i, axis);
           EXPECT_TRUE(own == opencv || (std::isnan(own) && std::isnan(opencv))) << c.name << " label " << i;
         }
+      // The runs' components are OpenCV's, whatever their numbers, with OpenCV's boxes.
+      const auto found = components_of(c.mask, connectivity);
+      ASSERT_EQ(static_cast<int>(found.boxes.size()) + 1, count) << c.name;
+      std::map<int, int> label_of;
+      for (const auto& run : found.runs) {
+        const int label = labels.at<int>(run.y, run.from);
+        EXPECT_EQ(label_of.emplace(run.component, label).first->second, label) << c.name;
+        for (int x = run.from; x < run.to; ++x) EXPECT_EQ(labels.at<int>(run.y, x), label) << c.name;
+      }
+      std::set<int> distinct;
+      for (const auto& [component, label] : label_of) {
+        distinct.insert(label);
+        const auto& box = found.boxes[static_cast<std::size_t>(component)];
+        EXPECT_EQ(box, cv::Rect(stats.at<int>(label, cv::CC_STAT_LEFT), stats.at<int>(label, cv::CC_STAT_TOP),
+                                stats.at<int>(label, cv::CC_STAT_WIDTH), stats.at<int>(label, cv::CC_STAT_HEIGHT)))
+            << c.name;
+      }
+      EXPECT_EQ(distinct.size(), found.boxes.size()) << c.name;
     }
 }
 
