@@ -9,6 +9,10 @@ import { DEFAULT_THEME } from "../../../web/editor/painter/theme";
 import { hitTestMarkups } from "../../../web/editor/tools/hitTest";
 import type { Markup } from "../../../web/markups/markup";
 
+// Inputs that do not change stay the same objects from frame to frame, as in the editor.
+const NOBODY: never[] = [];
+const NONE_SELECTED = new Set<string>();
+
 const A1 = { width: 2384, height: 1684 };
 const SIZE = { width: 1400, height: 900 };
 const FRAMES = 100;
@@ -127,7 +131,7 @@ async function run(ratio: number, scenario: Scenario, plain: boolean, count = 50
       pageSource: pageStandIn ? levels : null,
       markups: shown,
       selectedIds: selected,
-      participants: scenario === "cursor" ? [{ userId: "b", name: "김현장", color: "#e11d48", cursor }] : [],
+      participants: scenario === "cursor" ? [{ userId: "b", name: "김현장", color: "#e11d48", cursor }] : NOBODY,
       localUserId: "a",
       layers,
       symbols,
@@ -202,8 +206,9 @@ async function kindCosts(ratio: number, scenario: Scenario) {
 
 /**
  * Frames copied from the cached page layer and the markup tiles, after a zoom step (the page
- * layer painted a part a frame), a pan inside the margin and pans past it, against the same
- * frames painted straight.
+ * layer painted a part a frame), a pan inside the margin and pans past it, and a zoom step with
+ * the page painted at once (the frames while its tiles come in draw only those), against the
+ * same frames painted straight.
  */
 async function layersMatch(ratio: number) {
   const canvas = document.getElementById("view") as HTMLCanvasElement;
@@ -218,8 +223,9 @@ async function layersMatch(ratio: number) {
   const zoom = fit.zoom * 4;
   let view: ViewportState = { zoom: zoom / 1.2, panX: -900.3, panY: -700.6 };
   const symbols = createSymbolImageCache();
+  let standIn = true;
   const frame = (layers: FrameLayers) =>
-    paintFrame(ctx, { theme: DEFAULT_THEME, view, size: SIZE, ratio, pageSize: A1, pageImage: levels.imageFor(view.zoom * ratio), pageSource: levels, markups, selectedIds: new Set(), participants: [], localUserId: "a", layers, symbols, repaint: () => {} });
+    paintFrame(ctx, { theme: DEFAULT_THEME, view, size: SIZE, ratio, pageSize: A1, pageImage: levels.imageFor(view.zoom * ratio), pageSource: standIn ? levels : null, markups, selectedIds: NONE_SELECTED, participants: NOBODY, localUserId: "a", layers, symbols, repaint: () => {} });
   const cached = new FrameLayers("workers");
   const settle = async () => {
     frame(cached);
@@ -233,8 +239,9 @@ async function layersMatch(ratio: number) {
   await nextFrame();
   frame(cached);
   let differing = 0;
-  for (const [dx, dy] of [[0, 0], [40, -25], [300, 170], [-610, -20], [5, 400]]) {
-    view = { zoom, panX: view.panX + dx!, panY: view.panY + dy! };
+  for (const [dx, dy, scale, pageStandIn] of [[0, 0, 1, true], [40, -25, 1, true], [300, 170, 1, true], [-610, -20, 1, true], [5, 400, 1, true], [0, 0, 1 / 1.2, false]] as const) {
+    view = { zoom: zoom * scale, panX: view.panX + dx, panY: view.panY + dy };
+    standIn = pageStandIn;
     await settle();
     const copied = ctx.getImageData(0, 0, canvas.width, canvas.height).data;
     // Painted straight, with no layer kept: the single-layer painter's first frame.

@@ -333,13 +333,14 @@ export class CanvasEngine {
     }
     if (!this.dirty && !this.layers.pending && !framesRepeat(this.inputs.participants, this.inputs.localUserId, this.inputs.ai)) return;
     if (aiLayersAnimate(this.inputs.ai)) this.animationFrame++;
+    const redraw = this.dirty;
     this.dirty = false;
     this.panCursor();
     const ctx = canvas.getContext("2d");
     if (!ctx) return;
     this.view = snapPan(clampPan(this.view, size, this.pageSize()), ratio);
     ctx.setTransform(ratio, 0, 0, ratio, 0, 0);
-    this.paint(ctx, size);
+    this.paint(ctx, size, redraw);
     const key = `${this.view.zoom}|${this.view.panX}|${this.view.panY}|${this.fitZoom}`;
     if (key !== this.lastView) {
       this.lastView = key;
@@ -347,7 +348,7 @@ export class CanvasEngine {
     }
   }
 
-  private paint(ctx: CanvasRenderingContext2D, size: { width: number; height: number }): void {
+  private paint(ctx: CanvasRenderingContext2D, size: { width: number; height: number }, redraw: boolean): void {
     const inputs = this.inputs;
     paintFrame(ctx, {
       theme: this.theme,
@@ -367,8 +368,9 @@ export class CanvasEngine {
       repaint: this.repaintSymbols,
       ai: inputs.ai,
       frame: this.animationFrame,
+      overlay: (c) => inputs.tool.onDrawOverlay?.(c, { ...this.view }, this.toolContext()),
+      redraw,
     });
-    inputs.tool.onDrawOverlay?.(ctx, { ...this.view }, this.toolContext());
   }
 
   private screenPoint(event: { clientX: number; clientY: number }): Point {

@@ -38,6 +38,11 @@ type Painted = { key: readonly unknown[]; panX: number; panY: number; zoom: numb
 export type StandIn = { of: unknown; backdrop: string };
 /** A layer painting in bands of BAND_ROWS device rows, the first `bands.length` done. */
 type Bands = { at: Painted; bands: ImageBitmap[]; width: number; height: number };
+/**
+ * What a layer shows in a frame: `draw` puts it on the screen; two frames whose `as` are equal
+ * draw the same pixels, and `as` is null when the content is painted straight onto the screen.
+ */
+export type LayerShown = { as: readonly unknown[] | null; draw: (ctx: CanvasRenderingContext2D) => void };
 
 export class ViewLayer {
   private surface: Surface | null = null;
@@ -48,6 +53,8 @@ export class ViewLayer {
   private next: Bands | null = null;
   private lastKey: readonly unknown[] | null = null;
   private revision = 0;
+  /** Counts the paintings: a frame that shows the same one at the same place shows the same pixels. */
+  private paintings = 0;
 
   constructor(private readonly opaque: boolean) {}
 
@@ -76,36 +83,49 @@ export class ViewLayer {
    * the same source stands in, scaled to the view.
    */
   draw(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, content: readonly unknown[], paint: LayerPaint, keep = false, standIn?: StandIn): void {
+    this.prepare(view, size, ratio, content, paint, keep, standIn).draw(ctx);
+  }
+
+  /** Brings the layer up to the frame as `draw` does, and tells what it will show. */
+  prepare(view: ViewportState, size: Size, ratio: number, content: readonly unknown[], paint: LayerPaint, keep = false, standIn?: StandIn): LayerShown {
     const key = [this.revision, view.zoom, ratio, size.width, size.height, ...content];
     const last = this.lastKey;
     this.lastKey = key;
-    if (standIn && this.gradually(ctx, view, size, ratio, key, paint, standIn)) return;
+    const standing = standIn && this.gradually(view, size, ratio, key, paint, standIn);
+    if (standing) return standing;
     const p = this.painted;
     const same = !!p && sameKey(p.key, key);
     const within = same && Math.abs(view.panX - p.panX) <= LAYER_MARGIN_PX && Math.abs(view.panY - p.panY) <= LAYER_MARGIN_PX;
     if (!within) {
       if (same) this.scroll(view, size, ratio, paint);
       else if (keep || sameKey(last, key)) this.paint(view, size, ratio, key, paint, standIn?.of);
-      else return paint(ctx, { left: 0, top: 0, width: size.width, height: size.height });
+      else return { as: null, draw: (ctx) => paint(ctx, { left: 0, top: 0, width: size.width, height: size.height }) };
     }
     const at = this.painted!;
-    ctx.save();
-    ctx.setTransform(1, 0, 0, 1, 0, 0);
-    this.drawPainting(ctx, Math.round((view.panX - at.panX - LAYER_MARGIN_PX) * ratio), Math.round((view.panY - at.panY - LAYER_MARGIN_PX) * ratio), 1);
-    ctx.restore();
+    const x = Math.round((view.panX - at.panX - LAYER_MARGIN_PX) * ratio);
+    const y = Math.round((view.panY - at.panY - LAYER_MARGIN_PX) * ratio);
+    return {
+      as: [this.paintings, x, y],
+      draw: (ctx) => {
+        ctx.save();
+        ctx.setTransform(1, 0, 0, 1, 0, 0);
+        this.drawPainting(ctx, x, y, 1);
+        ctx.restore();
+      },
+    };
   }
 
   /**
-   * Goes on with a changed painting when the last one can stand in for it; true while the
-   * stand-in is what this frame shows. The finished painting replaces the last one.
+   * Goes on with a changed painting when the last one can stand in for it; the stand-in while
+   * it is what this frame shows, else null. The finished painting replaces the last one.
    */
-  private gradually(ctx: CanvasRenderingContext2D, view: ViewportState, size: Size, ratio: number, key: readonly unknown[], paint: LayerPaint, standIn: StandIn): boolean {
+  private gradually(view: ViewportState, size: Size, ratio: number, key: readonly unknown[], paint: LayerPaint, standIn: StandIn): LayerShown | null {
     const p = this.painted;
     const fits = (at: Painted) => at.of === standIn.of && at.ratio === ratio && at.width === size.width && at.height === size.height;
     // Bands are bitmaps of OffscreenCanvas; without it a change is painted whole.
     if (!p || sameKey(p.key, key) || !fits(p) || typeof OffscreenCanvas === "undefined") {
       this.dropNext();
-      return false;
+      return null;
     }
     const n = this.next;
     const reaches = !!n && Math.abs(view.panX - n.at.panX) <= LAYER_MARGIN_PX && Math.abs(view.panY - n.at.panY) <= LAYER_MARGIN_PX;
@@ -127,11 +147,11 @@ export class ViewLayer {
       this.dropBands();
       this.bands = next.bands;
       this.painted = next.at;
+      this.paintings++;
       this.next = null;
-      return false;
+      return null;
     }
-    this.drawStandIn(ctx, view, size, ratio, standIn.backdrop);
-    return true;
+    return { as: [this.paintings, view.zoom, view.panX, view.panY, standIn.backdrop], draw: (ctx) => this.drawStandIn(ctx, view, size, ratio, standIn.backdrop) };
   }
 
   /** `rows` device rows of the layer from `top`, painted (and rasterised) now. */
@@ -215,6 +235,7 @@ export class ViewLayer {
     if (!this.opaque) ctx.clearRect(area.left, area.top, area.width, area.height);
     paint(ctx, area);
     this.painted = { key, panX: view.panX, panY: view.panY, zoom: view.zoom, ratio, width: size.width, height: size.height, of };
+    this.paintings++;
   }
 
   /** Panned past the margin: the painted part moves over and only the strips it uncovers are painted. */
@@ -257,6 +278,7 @@ export class ViewLayer {
       ctx.restore();
     }
     this.painted = { ...p, panX: view.panX, panY: view.panY };
+    this.paintings++;
   }
 }
 
@@ -311,6 +333,8 @@ export class FrameLayers {
   /** Chosen once, for the canvas's life. */
   readonly markups: TileLayer | ViewLayer;
   readonly sprites = new SpriteCache();
+  /** What the last frame drew, when every part of it can tell: the same again draws the same pixels. */
+  lastFrame: readonly unknown[] | null = null;
 
   constructor(painting = markupPainting(), newWorker?: () => Worker) {
     const surface = (width: number, height: number) => new OffscreenCanvas(width, height);
@@ -346,6 +370,7 @@ export class FrameLayers {
 
   /** Layers are painted again from nothing; the workers stay. */
   dispose(): void {
+    this.lastFrame = null;
     this.page.dispose();
     this.markups.dispose();
     this.sprites.clear();

@@ -98,6 +98,8 @@ export class TileLayer {
   pending = false;
   /** What the last `update` readied for `compose`. */
   private shown: { view: ViewportState; level: Level; range: Range; standIn: Level | null; missing: [number, number][] } | null = null;
+  /** What the last `compose` drew: the view, the levels and the tiles of each place. */
+  private composed: { view: ViewportState; level: Level; range: Range; standIn: Level | null; tiles: Map<string, ImageBitmap> } | null = null;
 
   constructor(
     private readonly newSurface: (width: number, height: number) => OffscreenCanvas,
@@ -111,7 +113,7 @@ export class TileLayer {
   dispose(): void {
     this.drop(this.current);
     this.drop(this.settled);
-    this.current = this.settled = this.shown = null;
+    this.current = this.settled = this.shown = this.composed = null;
     this.key = this.markups = null;
     this.ratio = 0;
     for (const s of this.spare.splice(0)) s.width = s.height = 0;
@@ -172,6 +174,26 @@ export class TileLayer {
     this.shown = { view, level, range, standIn, missing };
   }
 
+  /**
+   * The device px squares where what `update` readied differs from what the last `compose`
+   * drew (tiles that came in); null when all of it may differ (another view or level).
+   */
+  damage(): ScreenRect[] | null {
+    const s = this.shown;
+    const c = this.composed;
+    if (!s || !c || s.level !== c.level || s.standIn !== c.standIn || s.view.zoom !== c.view.zoom || s.view.panX !== c.view.panX || s.view.panY !== c.view.panY) return null;
+    if (s.range.i0 !== c.range.i0 || s.range.i1 !== c.range.i1 || s.range.j0 !== c.range.j0 || s.range.j1 !== c.range.j1) return null;
+    const side = tileSide(this.ratio);
+    const originX = Math.round(s.view.panX * this.ratio);
+    const originY = Math.round(s.view.panY * this.ratio);
+    const squares: ScreenRect[] = [];
+    for (const [i, j] of tilesOf(s.range)) {
+      const k = tileKey(i, j);
+      if (s.level.tiles.get(k) !== c.tiles.get(k)) squares.push({ left: originX + i * side, top: originY + j * side, width: side, height: side });
+    }
+    return squares;
+  }
+
   /** Draws the tiles `update` readied onto ctx (transform: CSS px at the ratio; the pan on whole device pixels). */
   compose(ctx: CanvasRenderingContext2D): void {
     if (!this.shown) return;
@@ -186,11 +208,16 @@ export class TileLayer {
     // A stand-in shows for a few frames only: the cheaper unfiltered scaling will do.
     ctx.imageSmoothingEnabled = false;
     if (standIn) for (const [i, j] of missing) this.drawStandIn(ctx, standIn, i, j, view.zoom, side, originX, originY);
+    const drawn = new Map<string, ImageBitmap>();
     for (const [i, j] of tilesOf(range)) {
-      const tile = level.tiles.get(tileKey(i, j));
-      if (tile) ctx.drawImage(tile, originX + i * side, originY + j * side);
+      const k = tileKey(i, j);
+      const tile = level.tiles.get(k);
+      if (!tile) continue;
+      ctx.drawImage(tile, originX + i * side, originY + j * side);
+      drawn.set(k, tile);
     }
     ctx.restore();
+    this.composed = { view, level, range, standIn, tiles: drawn };
     this.evict(level, range);
     if (!this.pending && this.settled !== level) {
       this.drop(this.settled);
