@@ -84,6 +84,10 @@ describe("ViewLayer", () => {
     expect(layer.pending).toBe(true);
     expect(screen.named("fillRect").map((c) => c.fillStyle)).toEqual(["#eee"]);
     expect(screen.named("drawImage").at(-1)!.args.slice(1)).toEqual([-LAYER_MARGIN_PX / 2, -LAYER_MARGIN_PX / 2, width / 2, (SIZE.height + 2 * LAYER_MARGIN_PX) / 2]);
+    // The frame that starts the painting draws the stand-in only; the bands follow.
+    expect(painted).toHaveLength(2);
+    draw(0.5, "a");
+    expect(layer.pending).toBe(true);
     draw(0.5, "a");
     expect(layer.pending).toBe(false);
     // The bands cover the whole layer, row after row, and the finished painting shows in its place.

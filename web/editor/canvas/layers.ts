@@ -129,7 +129,9 @@ export class ViewLayer {
     }
     const n = this.next;
     const reaches = !!n && Math.abs(view.panX - n.at.panX) <= LAYER_MARGIN_PX && Math.abs(view.panY - n.at.panY) <= LAYER_MARGIN_PX;
-    if (!n || !sameKey(n.at.key, key) || !reaches) {
+    // The frame that starts a painting draws the whole stand-in: its bands begin with the next frame.
+    const starting = !n || !sameKey(n.at.key, key) || !reaches;
+    if (starting) {
       this.dropNext();
       const width = Math.max(1, Math.round((size.width + 2 * LAYER_MARGIN_PX) * ratio));
       const height = Math.max(1, Math.round((size.height + 2 * LAYER_MARGIN_PX) * ratio));
@@ -137,12 +139,13 @@ export class ViewLayer {
     }
     const next = this.next!;
     let budget = GRADUAL_PIXELS_PER_FRAME;
-    do {
-      const top = next.bands.length * BAND_ROWS;
-      const rows = Math.min(BAND_ROWS, next.height - top);
-      next.bands.push(this.paintBand(next.width, rows, top, size, ratio, paint));
-      budget -= next.width * rows;
-    } while (next.bands.length * BAND_ROWS < next.height && budget >= next.width * BAND_ROWS);
+    if (!starting)
+      do {
+        const top = next.bands.length * BAND_ROWS;
+        const rows = Math.min(BAND_ROWS, next.height - top);
+        next.bands.push(this.paintBand(next.width, rows, top, size, ratio, paint));
+        budget -= next.width * rows;
+      } while (next.bands.length * BAND_ROWS < next.height && budget >= next.width * BAND_ROWS);
     if (next.bands.length * BAND_ROWS >= next.height) {
       this.dropBands();
       this.bands = next.bands;
