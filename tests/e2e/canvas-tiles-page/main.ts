@@ -69,6 +69,9 @@ async function loadedSymbols(): Promise<SymbolImageCache> {
 }
 
 let symbols: SymbolImageCache;
+// The same objects every frame, as in the editor: frames while tiles come in then draw only those tiles.
+const NOBODY: never[] = [];
+const NONE_SELECTED = new Set<string>();
 
 function frameOf(ctx: CanvasRenderingContext2D, layers: FrameLayers, step: Step, ratio: number): void {
   paintFrame(ctx, {
@@ -79,8 +82,8 @@ function frameOf(ctx: CanvasRenderingContext2D, layers: FrameLayers, step: Step,
     pageSize: A1,
     pageImage: null,
     markups: step.markups,
-    selectedIds: new Set(),
-    participants: [],
+    selectedIds: NONE_SELECTED,
+    participants: NOBODY,
     layers,
     symbols,
     // A symbol bitmap reaching the workers repaints the tiles, as the canvas does.
