@@ -24,6 +24,11 @@ function newSurface(width: number, height: number): Surface {
   return typeof OffscreenCanvas !== "undefined" ? new OffscreenCanvas(width, height) : Object.assign(document.createElement("canvas"), { width, height });
 }
 
+/** Device pixels of a layer painted for a view of `size` with its margin. */
+function layerPixels(size: Size, ratio: number): Size {
+  return { width: Math.max(1, Math.round((size.width + 2 * LAYER_MARGIN_PX) * ratio)), height: Math.max(1, Math.round((size.height + 2 * LAYER_MARGIN_PX) * ratio)) };
+}
+
 /** Device rows of one band of a layer painted a part at a time. */
 const BAND_ROWS = 256;
 /**
@@ -133,8 +138,7 @@ export class ViewLayer {
     const starting = !n || !sameKey(n.at.key, key) || !reaches;
     if (starting) {
       this.dropNext();
-      const width = Math.max(1, Math.round((size.width + 2 * LAYER_MARGIN_PX) * ratio));
-      const height = Math.max(1, Math.round((size.height + 2 * LAYER_MARGIN_PX) * ratio));
+      const { width, height } = layerPixels(size, ratio);
       this.next = { at: { key, panX: view.panX, panY: view.panY, zoom: view.zoom, ratio, width: size.width, height: size.height, of: standIn.of }, bands: [], width, height };
     }
     const next = this.next!;
@@ -173,8 +177,9 @@ export class ViewLayer {
     const scale = view.zoom / p.zoom;
     const x = ratio * (view.panX - (p.panX + LAYER_MARGIN_PX) * scale);
     const y = ratio * (view.panY - (p.panY + LAYER_MARGIN_PX) * scale);
-    const width = Math.round((p.width + 2 * LAYER_MARGIN_PX) * ratio) * scale;
-    const height = Math.round((p.height + 2 * LAYER_MARGIN_PX) * ratio) * scale;
+    const painted = layerPixels(p, ratio);
+    const width = painted.width * scale;
+    const height = painted.height * scale;
     ctx.save();
     ctx.setTransform(1, 0, 0, 1, 0, 0);
     if (x > 0 || y > 0 || x + width < size.width * ratio || y + height < size.height * ratio) {
@@ -221,8 +226,7 @@ export class ViewLayer {
 
   /** The surface, sized for the view and the margin. */
   private sized(size: Size, ratio: number): Surface {
-    const width = Math.max(1, Math.round((size.width + 2 * LAYER_MARGIN_PX) * ratio));
-    const height = Math.max(1, Math.round((size.height + 2 * LAYER_MARGIN_PX) * ratio));
+    const { width, height } = layerPixels(size, ratio);
     if (!this.surface) this.surface = newSurface(width, height);
     else if (this.surface.width !== width || this.surface.height !== height) {
       this.surface.width = width;
