@@ -4,7 +4,7 @@
 // commit plus the frame's own rendering. Target: the drag frame's p95 at most 16 ms.
 import { resolve } from "node:path";
 import { openDocumentPage } from "../../tests/support/document-page";
-import { MAX_CANVAS_PIXELS } from "../../web/survey/PlanView";
+import { MAX_CANVAS_PIXELS } from "../../web/survey/plan/PlanView";
 import { finish, percentile, report } from "../support/measure";
 import { busyDrawingBase64 } from "../support/drawings";
 

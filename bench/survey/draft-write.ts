@@ -4,9 +4,9 @@
 // at most 2x).
 import { IDBFactory } from "fake-indexeddb";
 import { createStorageAdapter } from "../../web/core/offline/storage-adapter";
-import { writeDraftMerged } from "../../web/survey/drafts";
+import { writeDraftMerged } from "../../web/survey/store/drafts";
 import { BUILT_IN_CRACK_SET, newSurveyEntry, type SurveyEntry } from "../../web/survey/model";
-import { draftKey, surveyStoreOn, type SurveyDraft } from "../../web/survey/store";
+import { draftKey, surveyStoreOn, type SurveyDraft } from "../../web/survey/store/offlineStore";
 import { finish, report } from "../support/measure";
 
 const AREA_ENTRIES = 500;

@@ -3,9 +3,9 @@
 // swap on the log's time, and survey photos are images under the project's survey prefix.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import { BUILT_IN_CRACK_SET, newSurveyEntry, type SurveyEntry } from "../../web/survey/model";
-import { pushSurveyArea, type PushTarget } from "../../web/survey/push";
-import { surveyStoreOn, type SurveyDraft } from "../../web/survey/store";
-import { pushStoredArea, uploadSurveyPhoto } from "../../web/survey/sync";
+import { pushSurveyArea, type PushTarget } from "../../web/survey/store/push";
+import { surveyStoreOn, type SurveyDraft } from "../../web/survey/store/offlineStore";
+import { pushStoredArea, uploadSurveyPhoto } from "../../web/survey/store/sync";
 import type { TransactionalStorageAdapter } from "../../web/core/offline/storage-adapter";
 import {
   copySurveyRound,

@@ -13,7 +13,7 @@ import { changeOrderTab } from "../workflows/changeOrders/changeOrderTab";
 import { submittalTab } from "../workflows/submittals/submittalTab";
 import { rfqTab } from "../procurement/rfq/rfqTab";
 import { dailylogTab, inspectionTab } from "../reports/forms/tabs";
-import { FieldSurveyTab } from "../survey/FieldSurveyTab";
+import { FieldSurveyTab } from "../survey/screens/FieldSurveyTab";
 import { meetingTab } from "../communication/meetings/meetingTab";
 import { reportTab } from "../reports/tab/reportTab";
 

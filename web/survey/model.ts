@@ -1,7 +1,7 @@
 // The survey's records and the small rules every survey screen shares: field definitions,
 // entries and pins, their stored form, values in input units, the derived entry id.
 import { CRACK_SURVEY_SET_KEY, FULL_AREA_VALUE } from "../reports/forms/surveyAreas";
-import { placeBalloon } from "./pins";
+import { placeBalloon } from "./plan/pins";
 
 export const FULL_AREA = FULL_AREA_VALUE;
 export type FieldInput = "select" | "number" | "bool" | "text";

@@ -1,6 +1,6 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
 import type { TransactionalStorageAdapter } from "../core/offline/storage-adapter";
-import { DraftWriter, mergeDrafts, replaySurveyJournals, writeDraftMerged, writeSurveyJournal } from "./drafts";
+import { DraftWriter, mergeDrafts, replaySurveyJournals, writeDraftMerged, writeSurveyJournal } from "./store/drafts";
 import {
   BUILT_IN_CRACK_SET,
   carriedValues,
@@ -15,12 +15,12 @@ import {
   fieldDef,
   type SurveyEntry,
 } from "./model";
-import { areaSlug, numberSlug, photoExtension, textHash } from "./photoPath";
-import { placeBalloon } from "./pins";
-import { planSurveyPush, type PushLog, type PushTarget } from "./push";
+import { areaSlug, numberSlug, photoExtension, textHash } from "./store/photoPath";
+import { placeBalloon } from "./plan/pins";
+import { planSurveyPush, type PushLog, type PushTarget } from "./store/push";
 import { pickSurveyRound, surveyRoundOptions, defaultRoundName } from "./rounds";
-import { draftKey, hintKey, surveyStoreOn, type SurveyDraft } from "./store";
-import { mergeServerEntries, surveySyncStatus } from "./sync";
+import { draftKey, hintKey, surveyStoreOn, type SurveyDraft } from "./store/offlineStore";
+import { mergeServerEntries, surveySyncStatus } from "./store/sync";
 
 const defs = BUILT_IN_CRACK_SET.defs;
 const entry = (no: string, uid = `u${no}`, values: Record<string, unknown> = {}): SurveyEntry => ({ ...newSurveyEntry(no, uid, defs), ...{ values: { ...newSurveyEntry(no, uid, defs).values, ...values } } }) as SurveyEntry;

@@ -2,8 +2,8 @@
 // frame: from the input event to the view's commit, and from the frame's start to its end
 // (the wait for the display in between is not work).
 import { createRoot } from "react-dom/client";
-import "../../../web/survey/survey.css";
-import { PlanView, type PlanPin } from "../../../web/survey/PlanView";
+import "../../../web/survey/screens/survey.css";
+import { PlanView, type PlanPin } from "../../../web/survey/plan/PlanView";
 import { DEFAULT_PIN_STYLE } from "../../../web/survey/prefs";
 
 const samples: number[] = [];

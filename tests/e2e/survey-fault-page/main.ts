@@ -2,11 +2,11 @@
 // them (merged under the key's lock, photos as local blobs), the bulk push and the sync state;
 // driven by the browser test through window.__nvSurvey.
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
-import { readDraftEntries, writeDraftMerged } from "../../../web/survey/drafts";
+import { readDraftEntries, writeDraftMerged } from "../../../web/survey/store/drafts";
 import { BUILT_IN_CRACK_SET, derivedEntryId, newSurveyEntry, type SurveyEntry } from "../../../web/survey/model";
-import { readAreaLogs, type PushTarget } from "../../../web/survey/push";
-import { draftKey, openSurveyStore, type SurveyDraft, type SurveyStore } from "../../../web/survey/store";
-import { localPhotoId, mergeServerEntries, pushAllSurveyAreas, surveySyncStatus, LOCAL_PHOTO, type BulkPushResult } from "../../../web/survey/sync";
+import { readAreaLogs, type PushTarget } from "../../../web/survey/store/push";
+import { draftKey, openSurveyStore, type SurveyDraft, type SurveyStore } from "../../../web/survey/store/offlineStore";
+import { localPhotoId, mergeServerEntries, pushAllSurveyAreas, surveySyncStatus, LOCAL_PHOTO, type BulkPushResult } from "../../../web/survey/store/sync";
 
 export interface OpenOptions {
   apiUrl: string;

@@ -10,7 +10,7 @@ import type { SessionUser } from "../../core/identity/session-user";
 import { Icon, type IconName } from "../../core/ui/icon";
 import { ShellIconButton } from "../../core/ui/shell/ShellIconButton";
 import { projectHasFeature } from "../../core/features";
-import { SurveySheetViewer } from "../../survey/SurveySheetViewer";
+import { SurveySheetViewer } from "../../survey/screens/SurveySheetViewer";
 import type { ProjectView, SheetView } from "../../projects/service";
 import { useDictionary, useLang } from "../../text/lang";
 import { listIssues } from "../../workflows/issues/service";

@@ -7,7 +7,7 @@ import { loadEngineModule, onDemand } from "../../documents/loadEngine";
 import { blobToDataUrl, encodeSurface } from "../../documents/surface";
 import { isImageFileType, mimeForFileType } from "../../projects/service/file-types";
 import { downloadSheetFile } from "../../projects/service/sheet-files";
-import { SURVEY_MAP_PAGE } from "../../survey/geometry";
+import { SURVEY_MAP_PAGE } from "../../survey/plan/geometry";
 import type { FillPhoto } from "../fill/types";
 import type { NetMapRenderer } from "../fill/photos";
 import { sniffImage } from "../imageSniff";

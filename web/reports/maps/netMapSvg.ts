@@ -1,7 +1,7 @@
 // A survey net map as SVG: the drawing centred on the A4 map page (turned when it lies
 // landscape), its numbered pins with leader lines or hatching at a fixed page size, and the
 // map's title along the left edge.
-import { hatchLines, leaderLineGeometry, rayBoxIntersection, SURVEY_MAP_PAGE, type Segment } from "../../survey/geometry";
+import { hatchLines, leaderLineGeometry, rayBoxIntersection, SURVEY_MAP_PAGE, type Segment } from "../../survey/plan/geometry";
 import type { NetMap, NetMapPin, Point } from "../sections/types";
 
 export interface NetMapDrawing {

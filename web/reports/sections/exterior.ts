@@ -5,7 +5,7 @@ import { fail } from "../../core/backend/answers";
 import { readAllPages } from "../../core/backend/pages";
 import { normalizePhotoFocus, type PhotoFocus } from "../../markups/photoFocus";
 import { floorLabelKo, parseFloorCodes } from "../../projects/floors";
-import { normalizeHatchRect } from "../../survey/geometry";
+import { normalizeHatchRect } from "../../survey/plan/geometry";
 import { isExteriorSurveyLog, loadSurveySheetLinks, scopeToSurveyRound, sheetsOfSurveyRound, type RoundKey } from "../../survey/rounds";
 import { orderSurveyAreas } from "../forms/surveyAreas";
 import { isUnitPoint } from "./inspections";

@@ -1,6 +1,6 @@
 // The exterior damage survey's report products: the damage status table, one survey net map
 // per area and the photo album, built from the survey's areas and their damage records.
-import { SURVEY_MAP_PAGE } from "../../survey/geometry";
+import { SURVEY_MAP_PAGE } from "../../survey/plan/geometry";
 import type { DamageRecord, NetMap, PhotoAlbum, SectionPhoto, SectionTable, SurveyZone } from "./types";
 
 export const DAMAGE_TABLE_TITLE = "[표 3.2.1] 손상현황표";

@@ -3,10 +3,10 @@
 // only the store holds stay (and appear in this tab). Nothing is ever dropped. Page hide
 // cannot wait for a lock, so it also leaves the pending draft in local storage, one entry
 // per page load, merged by the next open.
-import { localStore } from "../core/prefs/local-store";
-import { namedLock } from "../markups/flushLock";
-import { mergeRecent, parseEntry, sortByNumber, type SurveyEntry, type SurveyFieldDef } from "./model";
-import type { SurveyDraft, SurveyStore } from "./store";
+import { localStore } from "../../core/prefs/local-store";
+import { namedLock } from "../../markups/flushLock";
+import { mergeRecent, parseEntry, sortByNumber, type SurveyEntry, type SurveyFieldDef } from "../model";
+import type { SurveyDraft, SurveyStore } from "./offlineStore";
 
 export const DRAFT_WRITE_DELAY_MS = 250;
 export const surveyLockName = (key: string) => `nv-survey:${key}`;

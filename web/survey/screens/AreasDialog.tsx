@@ -1,9 +1,9 @@
 // Creating survey areas on a sheet: floors from a count of basements and floors above
 // ground, with roof and penthouse, and per floor its vertical and floor members.
 import { useState } from "react";
-import { surveyAreaName, type SurveyAreaKind } from "../reports/forms/surveyAreas";
-import { useDictionary } from "../text";
-import type { SurveyAreasRecord } from "./store";
+import { surveyAreaName, type SurveyAreaKind } from "../../reports/forms/surveyAreas";
+import { useDictionary } from "../../text";
+import type { SurveyAreasRecord } from "../store/offlineStore";
 
 export type AreaSpec = SurveyAreasRecord["spec"];
 export const DEFAULT_AREA_SPEC: AreaSpec = { basements: 1, aboveGround: 1, roof: false, penthouse: false };

@@ -1,16 +1,16 @@
 // The project's field survey tab: round cards, a new round (optionally carrying the last one
 // over), and a round's five steps from floor drawings to the saved report.
 import { useCallback, useEffect, useState } from "react";
-import { supabase } from "../core/backend/client";
-import { hasProjectPermission } from "../core/identity/project-roles";
-import { FloorSplitDialog, type FloorSplitSubmission } from "../projects/floor-split/FloorSplitDialog";
-import { floorLabelEn, floorLabelKo, parseFloorCodes } from "../projects/floors";
-import type { ProjectTabContext } from "../projects/page/tab-context";
-import type { SheetView } from "../projects/service/types";
-import { listProjectReports, type ProjectReport } from "../reports/service";
-import { readyTemplatesByOrg, usesExteriorSurvey } from "../reports/tab/templateOptions";
-import { fillPlaceholders } from "../text";
-import { cardNextStep, floorSheetsOf, reportRound, roundCards, roundSteps, sheetDamages, STEP_KEYS, storeReportIntent, type RoundCard } from "./roundsHome";
+import { supabase } from "../../core/backend/client";
+import { hasProjectPermission } from "../../core/identity/project-roles";
+import { FloorSplitDialog, type FloorSplitSubmission } from "../../projects/floor-split/FloorSplitDialog";
+import { floorLabelEn, floorLabelKo, parseFloorCodes } from "../../projects/floors";
+import type { ProjectTabContext } from "../../projects/page/tab-context";
+import type { SheetView } from "../../projects/service/types";
+import { listProjectReports, type ProjectReport } from "../../reports/service";
+import { readyTemplatesByOrg, usesExteriorSurvey } from "../../reports/tab/templateOptions";
+import { fillPlaceholders } from "../../text";
+import { cardNextStep, floorSheetsOf, reportRound, roundCards, roundSteps, sheetDamages, STEP_KEYS, storeReportIntent, type RoundCard } from "../roundsHome";
 import {
   copySurveyRound,
   countSurveyEntriesByRound,
@@ -26,7 +26,7 @@ import {
   type SurveyEntryCounts,
   type SurveyRound,
   type SurveySheetLinks,
-} from "./rounds";
+} from "../rounds";
 import { SurveySheetViewer } from "./SurveySheetViewer";
 
 interface HomeData {

@@ -1,7 +1,7 @@
 // Marking the damage on a photo: a focus ring set by tapping or dragging and sized in steps.
 import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { normalizePhotoFocus, PHOTO_FOCUS_RADIUS, type PhotoFocus } from "../markups/photoFocus";
-import { useDictionary } from "../text";
+import { normalizePhotoFocus, PHOTO_FOCUS_RADIUS, type PhotoFocus } from "../../markups/photoFocus";
+import { useDictionary } from "../../text";
 
 const SIZE_STEP = 0.02;
 

@@ -2,8 +2,8 @@
 // balloon, the balloon in the chosen shape with its halo, and the selection ring.
 import { memo } from "react";
 import { hatchLines } from "./geometry";
-import type { PinShape } from "./prefs";
-import type { NormPoint, SurveyPin } from "./model";
+import type { PinShape } from "../prefs";
+import type { NormPoint, SurveyPin } from "../model";
 
 export interface DrawnPin {
   no: string;

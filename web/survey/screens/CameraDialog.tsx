@@ -1,6 +1,6 @@
 // The in-app camera: the rear camera's live picture, shots kept as JPEG files until used.
 import { useEffect, useRef, useState } from "react";
-import { useDictionary } from "../text";
+import { useDictionary } from "../../text";
 
 const SHOT_QUALITY = 0.92;
 

@@ -1,18 +1,18 @@
 // The way into the survey screen for one sheet: the round (given, or chosen from memory and
 // the server), the sheet's file (the offline pin copy first), the field set in the background.
 import { useEffect, useState } from "react";
-import { supabase } from "../core/backend/client";
-import { diagWarn } from "../core/diag/log";
-import { getOfflinePinStore } from "../markups/offline/pinStore";
-import { mimeForFileType } from "../projects/service/file-types";
-import { downloadSheetFile } from "../projects/service/sheet-files";
-import type { ProjectView, SheetView } from "../projects/service/types";
-import { useDictionary } from "../text";
-import { readDraftEntries } from "./drafts";
-import { loadSurveyFieldSet, type LoadedFieldSet } from "./fieldSet";
-import { derivedEntryId } from "./model";
-import { listSurveyRounds, loadRememberedSurveyRound, pickSurveyRound, surveyRoundOptions, type RoundKey, type SurveyRound } from "./rounds";
-import { draftPrefixOf, openSurveyStore } from "./store";
+import { supabase } from "../../core/backend/client";
+import { diagWarn } from "../../core/diag/log";
+import { getOfflinePinStore } from "../../markups/offline/pinStore";
+import { mimeForFileType } from "../../projects/service/file-types";
+import { downloadSheetFile } from "../../projects/service/sheet-files";
+import type { ProjectView, SheetView } from "../../projects/service/types";
+import { useDictionary } from "../../text";
+import { readDraftEntries } from "../store/drafts";
+import { loadSurveyFieldSet, type LoadedFieldSet } from "../fieldSet";
+import { derivedEntryId } from "../model";
+import { listSurveyRounds, loadRememberedSurveyRound, pickSurveyRound, surveyRoundOptions, type RoundKey, type SurveyRound } from "../rounds";
+import { draftPrefixOf, openSurveyStore } from "../store/offlineStore";
 import { SurveyScreen } from "./SurveyScreen";
 
 export interface SurveySheetViewerProps {

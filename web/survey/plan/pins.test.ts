@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { newSurveyEntry, type SurveyEntry, type SurveyPin } from "./model";
+import { newSurveyEntry, type SurveyEntry, type SurveyPin } from "../model";
 import { alignBalloons, BALLOON_PX, balloonsOverlapOnScreen, hitBalloons, placeBalloon, REF_H, REF_W, selectBalloonsInRect } from "./pins";
 import { mergeNumbers, renumberSurveyEntries, type RenumberOptions } from "./renumber";
 import { resolveTap, type TapContext } from "./tap";

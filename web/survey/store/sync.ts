@@ -1,12 +1,12 @@
 // Bringing server entries in and sending local ones out: the merge, the photo upload, the
 // push of one area from its stored draft under the key's lock, the bulk push and the status.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { diagWarn } from "../core/diag/log";
-import { namedLock } from "../markups/flushLock";
-import { preparePhoto } from "../workflows/issues/photo-prepare";
-import { draftKey, draftPrefixOf, type SurveyDraft, type SurveyStore } from "./store";
+import { diagWarn } from "../../core/diag/log";
+import { namedLock } from "../../markups/flushLock";
+import { preparePhoto } from "../../workflows/issues/photo-prepare";
+import { draftKey, draftPrefixOf, type SurveyDraft, type SurveyStore } from "./offlineStore";
 import { readDraftEntries, surveyLockName, writeDraftMerged } from "./drafts";
-import { derivedEntryId, newSurveyEntry, parseEntry, sortByNumber, type SurveyEntry, type SurveyFieldDef } from "./model";
+import { derivedEntryId, newSurveyEntry, parseEntry, sortByNumber, type SurveyEntry, type SurveyFieldDef } from "../model";
 import { photoExtension, surveyPhotoPath } from "./photoPath";
 import { pushSurveyArea, readAreaLogs, serverEntryId, type PushResult, type PushTarget } from "./push";
 

@@ -1,6 +1,6 @@
 // Pins on a survey map: leader lines with their heads, hatch rectangles and their hatching,
 // shared by the survey's plan and the reports' net maps. Points are in any one unit.
-import { defaultHatch, normaliseHatch, type Hatch, type NormPoint } from "./model";
+import { defaultHatch, normaliseHatch, type Hatch, type NormPoint } from "../model";
 import { REF_H, REF_W } from "./pins";
 
 export const PIN_MARKS = ["arrow", "reverse", "hatch"] as const;

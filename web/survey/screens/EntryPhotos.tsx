@@ -1,13 +1,13 @@
 // The photos of the entry in progress: thumbnails from the device's blobs, the camera or the
 // file picker, and the focus dialog that opens on the first new photo.
 import { useEffect, useRef, useState } from "react";
-import { useDictionary } from "../text";
-import { preparePhoto } from "../workflows/issues/photo-prepare";
+import { useDictionary } from "../../text";
+import { preparePhoto } from "../../workflows/issues/photo-prepare";
 import { CameraDialog, cameraAvailable } from "./CameraDialog";
 import { FocusDialog } from "./FocusDialog";
-import type { SurveyPhoto } from "./model";
-import type { SurveyStore } from "./store";
-import { LOCAL_PHOTO, localPhotoId } from "./sync";
+import type { SurveyPhoto } from "../model";
+import type { SurveyStore } from "../store/offlineStore";
+import { LOCAL_PHOTO, localPhotoId } from "../store/sync";
 
 interface Props {
   store: SurveyStore | null;

@@ -1,10 +1,10 @@
 // Every entry of the sheet and round, grouped by area, with filters for what is missing.
 import { useEffect, useState } from "react";
-import { useDictionary } from "../text";
-import { compareNumbers, loadSheetEntryList, matchesFilters, type ListFilter, type ListScope, type SheetEntryList } from "./entryList";
-import { sizeSummary, splitMulti, type SurveyEntry } from "./model";
+import { useDictionary } from "../../text";
+import { compareNumbers, loadSheetEntryList, matchesFilters, type ListFilter, type ListScope, type SheetEntryList } from "../store/entryList";
+import { sizeSummary, splitMulti, type SurveyEntry } from "../model";
 import type { SupabaseClient } from "@supabase/supabase-js";
-import type { SurveyStore } from "./store";
+import type { SurveyStore } from "../store/offlineStore";
 
 interface Props {
   client: SupabaseClient | null;

@@ -1,8 +1,8 @@
 // Renumbering an area in a reading order, previewed on the plan before it is applied.
 import { useEffect, useMemo, useState } from "react";
-import { useDictionary } from "../text";
-import type { SurveyEntry } from "./model";
-import { BAND_PX_RANGE, renumberSurveyEntries, ROW_BAND_PX, type RenumberOptions, type RenumberPattern, type RenumberedEntry } from "./renumber";
+import { useDictionary } from "../../text";
+import type { SurveyEntry } from "../model";
+import { BAND_PX_RANGE, renumberSurveyEntries, ROW_BAND_PX, type RenumberOptions, type RenumberPattern, type RenumberedEntry } from "../plan/renumber";
 
 const PATTERNS: RenumberPattern[] = ["row-major", "col-major", "cw", "ccw"];
 

@@ -1,10 +1,10 @@
 // The entry in progress: its number, the pin choice where balloons overlap, renumbering's
 // notes, mark and tone, the fields, the photos and the size summary.
-import { useDictionary } from "../text";
+import { useDictionary } from "../../text";
 import { EntryPhotos } from "./EntryPhotos";
-import { PIN_MARKS } from "./geometry";
-import { sizeSummary, type FieldValue, type PinMark, type SurveyEntry, type SurveyFieldDef } from "./model";
-import type { SurveyStore } from "./store";
+import { PIN_MARKS } from "../plan/geometry";
+import { sizeSummary, type FieldValue, type PinMark, type SurveyEntry, type SurveyFieldDef } from "../model";
+import type { SurveyStore } from "../store/offlineStore";
 import { SurveyFields } from "./SurveyFields";
 
 export interface EntryPanelProps {

@@ -1,11 +1,11 @@
 // The offline survey store: one draft per area of a sheet (and round), created areas, hint
 // memory and local photo blobs, on the page's offline store. Without a store everything
 // does nothing and photos live in memory for the page's lifetime.
-import { diagWarn } from "../core/diag/log";
-import { storageOpener } from "../core/offline/open-once";
-import type { TransactionalStorageAdapter } from "../core/offline/storage-adapter";
-import type { SurveyEntry } from "./model";
-import type { RoundKey } from "./rounds";
+import { diagWarn } from "../../core/diag/log";
+import { storageOpener } from "../../core/offline/open-once";
+import type { TransactionalStorageAdapter } from "../../core/offline/storage-adapter";
+import type { SurveyEntry } from "../model";
+import type { RoundKey } from "../rounds";
 
 export const SCHEMA = 1;
 export const DRAFT_PREFIX = "survey-draft:";

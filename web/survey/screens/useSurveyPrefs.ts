@@ -10,7 +10,7 @@ import {
   saveSurveyPinStyle,
   saveSurveyUiPct,
   type SurveyPinStyle,
-} from "./prefs";
+} from "../prefs";
 
 export function useSurveyPrefs(projectId: string | null) {
   const [pinStyle, setPinStyle] = useState(() => loadSurveyPinStyle(projectId));

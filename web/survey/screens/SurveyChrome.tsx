@@ -1,8 +1,8 @@
 // The survey screen's frame: the bar with the area tabs and sync state, the rail of the
 // area's entries and the action bar.
-import { useDictionary } from "../text";
-import { sizeSummary, type SurveyEntry, type SurveyFieldDef } from "./model";
-import type { SyncKind } from "./sync";
+import { useDictionary } from "../../text";
+import { sizeSummary, type SurveyEntry, type SurveyFieldDef } from "../model";
+import type { SyncKind } from "../store/sync";
 
 export function SurveyHeader(props: {
   title: string;

@@ -1,9 +1,9 @@
 // The plan view's controls beside the zoom: add mode, the pin-style popover and, in select
 // mode, the alignment toolbar.
 import { useState, type KeyboardEvent } from "react";
-import { useDictionary } from "../text";
+import { useDictionary } from "../../text";
 import type { AlignOperation } from "./pins";
-import { clampPinPct, clampUiPct, pinScaleOf, type PinShape, type PinSize, type SurveyPinStyle } from "./prefs";
+import { clampPinPct, clampUiPct, pinScaleOf, type PinShape, type PinSize, type SurveyPinStyle } from "../prefs";
 
 const OPERATIONS: AlignOperation[][] = [
   ["left", "hcenter", "right"],

@@ -1,5 +1,5 @@
 // What a tap on the drawing does: open a balloon's entry, offer a choice, refuse, or pin.
-import type { NormPoint, SurveyEntry, SurveyPin } from "./model";
+import type { NormPoint, SurveyEntry, SurveyPin } from "../model";
 import { hitBalloons, newSurveyPin, type Away } from "./pins";
 
 export type TapOutcome =

@@ -1,5 +1,5 @@
 // Which way a wall line runs under a tap, so the new balloon can point away from it.
-import type { NormPoint } from "./model";
+import type { NormPoint } from "../model";
 
 export type WallAxis = "horizontal" | "vertical" | "unknown";
 export interface WallDirection {

@@ -1,10 +1,10 @@
 import { cleanup, configure, fireEvent, render, screen, waitFor, within } from "@testing-library/react";
 import { IDBFactory } from "fake-indexeddb";
 import { afterEach, describe, expect, it, vi } from "vitest";
-import { LangContext } from "../text/lang";
-import { BUILT_IN_CRACK_SET, newSurveyEntry, type SurveyEntry } from "./model";
+import { LangContext } from "../../text/lang";
+import { BUILT_IN_CRACK_SET, newSurveyEntry, type SurveyEntry } from "../model";
 import { areaFloors } from "./AreasDialog";
-import { loadSurveyAreas, openSurveyStore, draftKey } from "./store";
+import { loadSurveyAreas, openSurveyStore, draftKey } from "../store/offlineStore";
 import { SurveyScreen, seedAreas } from "./SurveyScreen";
 
 // The page's survey store opens once, on the first screen: give it a database.

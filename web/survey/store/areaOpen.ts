@@ -2,10 +2,10 @@
 // when online, the server's log of the area merged in and the areas other logs name.
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { readDraftEntries, replaySurveyJournals } from "./drafts";
-import type { SurveyEntry, SurveyFieldDef } from "./model";
+import type { SurveyEntry, SurveyFieldDef } from "../model";
 import { readAreaLogs, type PushTarget } from "./push";
-import { isExteriorSurveyLog } from "./rounds";
-import { draftKey, type SurveyDraft, type SurveyStore } from "./store";
+import { isExteriorSurveyLog } from "../rounds";
+import { draftKey, type SurveyDraft, type SurveyStore } from "./offlineStore";
 import { mergeServerEntries } from "./sync";
 
 export interface OpenedArea {

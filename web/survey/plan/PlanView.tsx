@@ -1,15 +1,15 @@
 // The sheet under the survey: its own document engine (closed with the view), one canvas at
 // a capped resolution, numbered pins drawn over it, taps reported in page fractions.
 import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
-import { diagWarn } from "../core/diag/log";
-import type { DrawingDocument } from "../documents/drawingDocument";
-import { loadEngineModule } from "../documents/loadEngine";
-import { useDictionary } from "../text";
-import { normaliseHatch, type Hatch, type NormPoint, type SurveyPin } from "./model";
+import { diagWarn } from "../../core/diag/log";
+import type { DrawingDocument } from "../../documents/drawingDocument";
+import { loadEngineModule } from "../../documents/loadEngine";
+import { useDictionary } from "../../text";
+import { normaliseHatch, type Hatch, type NormPoint, type SurveyPin } from "../model";
 import { PlanPins, type DrawnPin } from "./PlanPins";
 import { AddModeSwitch, AlignToolbar, PinStylePopover } from "./PlanTools";
 import { alignBalloons, balloonRadius, balloonsOverlapOnScreen, hitBalloons, selectBalloonsInRect, type AlignOperation, type BalloonItem } from "./pins";
-import { pinScaleOf, type SurveyPinStyle } from "./prefs";
+import { pinScaleOf, type SurveyPinStyle } from "../prefs";
 import { probeWallDirection, type WallDirection } from "./wallProbe";
 
 export const MAX_PIXEL_RATIO = 2;

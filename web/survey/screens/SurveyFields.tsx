@@ -1,8 +1,8 @@
 // The fields of the entry in progress, in the survey's order; the less used ones folded away.
 import { useState } from "react";
-import { useDictionary } from "../text";
-import { customValue, directKey, FULL_AREA, fromInputUnit, splitMulti, toInputUnit, toggleMulti, type FieldValue, type SurveyEntry, type SurveyFieldDef } from "./model";
-import { gaugePresets, gridOptions, gridView, keypadPress, keypadStart, keypadValue, stepperText, stepsOf, stepValue, widgetOf, type GridFold, type KeypadKey } from "./widgets";
+import { useDictionary } from "../../text";
+import { customValue, directKey, FULL_AREA, fromInputUnit, splitMulti, toInputUnit, toggleMulti, type FieldValue, type SurveyEntry, type SurveyFieldDef } from "../model";
+import { gaugePresets, gridOptions, gridView, keypadPress, keypadStart, keypadValue, stepperText, stepsOf, stepValue, widgetOf, type GridFold, type KeypadKey } from "../widgets";
 
 const FIRST = ["location", "member", "defect_type", "width_mm", "length_mm", "qty_ea", "cause", "structural"];
 const FOLDED = ["depth_mm", "progressing", "leaking", "note"];

@@ -3,12 +3,12 @@
 // `updated_at` (kept as the server's text, never through Date), and a miss re-reads and
 // re-plans. A write that changed no row is an error, never a success.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { backendFailure } from "../core/diag/api-error";
-import { formatLocalDate } from "../core/local-date";
-import { EXTERIOR_SURVEY_TYPE } from "../reports/forms/surveyAreas";
-import type { InspectionLog } from "../reports/forms/types";
-import { derivedEntryId, storedEntry, type StoredEntry, type SurveyEntry } from "./model";
-import { isExteriorSurveyLog, scopeToSurveyRound, type RoundKey } from "./rounds";
+import { backendFailure } from "../../core/diag/api-error";
+import { formatLocalDate } from "../../core/local-date";
+import { EXTERIOR_SURVEY_TYPE } from "../../reports/forms/surveyAreas";
+import type { InspectionLog } from "../../reports/forms/types";
+import { derivedEntryId, storedEntry, type StoredEntry, type SurveyEntry } from "../model";
+import { isExteriorSurveyLog, scopeToSurveyRound, type RoundKey } from "../rounds";
 
 export const PUSH_ATTEMPTS = 3;
 export const REQUEST_TIME_LIMIT_MS = 20_000;

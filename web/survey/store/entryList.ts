@@ -2,10 +2,10 @@
 // drafts, and when online the round's logs, each entry once with whether it is on the server.
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { readDraftEntries } from "./drafts";
-import { derivedEntryId, parseEntry, splitMulti, type SurveyEntry, type SurveyFieldDef } from "./model";
+import { derivedEntryId, parseEntry, splitMulti, type SurveyEntry, type SurveyFieldDef } from "../model";
 import { serverEntryId } from "./push";
-import { entriesOf, surveyLogs, type RoundKey } from "./rounds";
-import type { SurveyStore } from "./store";
+import { entriesOf, surveyLogs, type RoundKey } from "../rounds";
+import type { SurveyStore } from "./offlineStore";
 
 export interface ListedArea {
   area: string;

@@ -1,6 +1,6 @@
 // Renumbering the entries of an area: merging selected numbers, and numbering in a reading
 // order over the pins (rows, columns, or round a centre).
-import type { NormPoint, SurveyPin } from "./model";
+import type { NormPoint, SurveyPin } from "../model";
 import { REF_H, REF_W } from "./pins";
 
 const integerOf = (no: string): number | null => {

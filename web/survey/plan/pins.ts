@@ -1,6 +1,6 @@
 // Where a new pin's balloon goes and how balloons are sized and hit on screen. Distances
 // that must look alike on every sheet are measured on an A4 reference page at 200 dpi.
-import type { NormPoint, SurveyPin } from "./model";
+import type { NormPoint, SurveyPin } from "../model";
 
 export const REF_W = 1654;
 export const REF_H = 2339;
