@@ -26,7 +26,7 @@ select id::text, owner_id::text, agent_id::text, scopes, kind, rate_limit_per_mi
 
 // Counted in the database, so every server sharing it counts one window per agent.
 static constexpr const char* kRecordCall = R"sql(
-select status, retry_after_seconds from public.record_agent_call($1::uuid, $2::uuid, $3::uuid, $4, $5::boolean, $6::integer))sql";
+select status, retry_after_seconds, activity_id::text from public.record_agent_call($1::uuid, $2::uuid, $3::uuid, $4, $5::boolean, $6::integer))sql";
 
 CallerResult resolve_api_token_caller(const http::Request& request, const ApiKeys& keys, db::Pool& pool) {
   auto apikey = request.headers.get("apikey");
@@ -57,6 +57,7 @@ CallerResult resolve_api_token_caller(const http::Request& request, const ApiKey
                                      {"sub", owner},
                                      {"token_id", token_id},
                                      {"agent_id", agent},
+                                     {"activity_id", call.text(0, 2)},
                                      {"scopes", nlohmann::json::parse(found.text(0, 3))}}};
     });
   if (refused.status != 200) return refused;

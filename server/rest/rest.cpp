@@ -70,6 +70,10 @@ Response answer(const Request& request, PGconn* in_transaction, SchemaCache& sch
     if (request.api_token) require_token_scopes(plan, in_transaction);
     Outcome outcome = execute(in_transaction, render(plan), request.role);
     return respond(plan, std::move(outcome));
+  } catch (const TokenScopeDenied& e) {
+    Response refused = respond_error(e.error());
+    refused.token_scope_refused = true;
+    return refused;
   } catch (const RestError& e) {
     return respond_error(e.error());
   } catch (const std::exception&) {

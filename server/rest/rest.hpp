@@ -40,6 +40,8 @@ struct Response {
   int status = 200;
   std::vector<std::pair<std::string, std::string>> headers;
   std::string body;
+  // The caller's API token was refused this statement by its scopes.
+  bool token_scope_refused = false;
 };
 
 class SchemaCache;

@@ -30,6 +30,20 @@ Request to_rest(const http::Request& request, const auth::Caller& caller) {
   return r;
 }
 
+// The agent's ledger row was written as admitted before the statement was known; the
+// request's own transaction is rolled back, so the refusal is written apart from it.
+void record_scope_refusal(db::Pool& pool, const auth::Caller& caller) {
+  const auto activity = caller.claims.find("activity_id");
+  if (activity == caller.claims.end() || !activity->is_string()) return;
+  try {
+    pool.with_connection([&](PGconn* connection) {
+      db::exec(connection, "select public.record_agent_scope_refusal($1::uuid)", {activity->get<std::string>()});
+    });
+  } catch (const std::exception&) {
+    // The refusal is the answer either way; a ledger that could not be updated keeps "accepted".
+  }
+}
+
 http::Response to_http(Response response) {
   http::Response out;
   out.status = response.status;
@@ -84,6 +98,7 @@ void register_routes(Services& services) {
                          e.hint.empty() ? std::nullopt : std::optional(e.hint)};
           response = Response{error.status, {{"Content-Type", "application/json; charset=utf-8"}}, error.to_json()};
         }
+        if (response.token_scope_refused) record_scope_refusal(pool, caller);
         if (guest && response.status >= 400 && response.status != 503)
           guests->record_failure(request.remote_address);
         auto answer = to_http(std::move(response));

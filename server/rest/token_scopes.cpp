@@ -46,8 +46,8 @@ void require_token_scopes(const Plan& plan, PGconn* in_transaction) {
   const bool allowed = PQresultStatus(result.get()) == PGRES_TUPLES_OK && PQntuples(result.get()) == 1 &&
                        std::string_view(PQgetvalue(result.get(), 0, 0)) == "t";
   if (!allowed)
-    fail(403, "token_scope_denied", "The API token's scopes do not allow this request",
-         std::optional<std::string>(steps));
+    throw TokenScopeDenied(ApiError{403, "token_scope_denied", "The API token's scopes do not allow this request",
+                                    std::optional<std::string>(steps), std::nullopt});
 }
 
 }  // namespace norvane::server::rest

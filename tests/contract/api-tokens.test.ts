@@ -160,6 +160,28 @@ describe("API tokens", () => {
     expect(await server.sql(`select count(*) from public.issues where id = '${issueId}'`)).toBe("1");
   });
 
+  it("lets the draft and memory scopes do what they promise and nothing more", async () => {
+    const agentId = await newAgent(owner);
+    await owner.client.from("agent_project_grants").insert({ agent_id: agentId, project_id: projectId });
+    const { token } = await issue(agentId, { p_scopes: ["rfi:draft", "chat:draft", "memory:read"] });
+    const agent = server.client({ global: { headers: { Authorization: `Bearer ${token}` } } });
+    const rfi = (await owner.client.rpc("create_rfi_v2", { p_project: projectId, p_subject: "배근 간격", p_question: "몇 mm?" })).data as { id: string };
+
+    expect((await agent.from("rfis").select("id").eq("id", rfi.id)).data).toEqual([{ id: rfi.id }]);
+    expect((await agent.from("rfi_comments").insert({ rfi_id: rfi.id, body: "초안: 200 mm" })).error).toBeNull();
+    expect((await agent.from("chat_pin_drafts").select("draft_id")).error).toBeNull();
+    expect((await agent.rpc("discard_chat_pin_draft", { p_draft_id: crypto.randomUUID() })).error?.message).toMatch(/draft not found/);
+    expect((await agent.rpc("get_context_bundle", { p_subject_type: "project", p_subject_id: projectId, p_as_of: null })).error).toBeNull();
+    expect((await agent.rpc("query_project_timeline", { p_project_id: projectId, p_limit: 5 })).error).toBeNull();
+
+    const refused: [string, PromiseLike<{ error: { code: string } | null }>][] = [
+      ["an answer without rfi:write", agent.rpc("answer_rfi", { p_id: rfi.id, p_answer: "200" })],
+      ["a message without chat:write", agent.from("messages").insert({ channel_id: crypto.randomUUID(), body: "x" })],
+      ["a meeting read without meeting:read", agent.from("meetings").select("id")],
+    ];
+    for (const [label, call] of refused) expect((await call).error?.code, label).toBe("token_scope_denied");
+  });
+
   it("maps only scopes, tables and procedures that exist", async () => {
     const strays = await server.sql(`select target from public.api_token_scope_map m
       where (m.verb = 'execute' and not exists (select 1 from pg_proc p join pg_namespace n on n.oid = p.pronamespace
@@ -237,6 +259,17 @@ describe("organisation agents", () => {
     expect(rows.map((r) => r.status).sort()).toEqual(["accepted", "accepted", "address_refused", "rate_limited"]);
     expect(rows[0]).toMatchObject({ agent_name: "야간 동기화", action: "GET /rest/v1/projects" });
     expect((await stranger.client.rpc("list_agent_activity", { p_limit: 200 })).data).toEqual([]);
+  });
+
+  it("records a call the token's scopes refuse as refused", async () => {
+    const agentId = await orgAgent({ p_name: "범위 밖 쓰기" });
+    await owner.client.from("agent_project_grants").insert({ agent_id: agentId, project_id: projectId });
+    const { token } = await issue(agentId);
+    expect(await status("/rest/v1/projects?select=id", token)).toBe(200);
+    expect(await status(`/rest/v1/projects?id=eq.${projectId}`, token, { method: "PATCH", body: JSON.stringify({ name: "x" }) })).toBe(403);
+    const { data } = await owner.client.rpc("list_agent_activity", { p_limit: 200 });
+    const rows = (data as { agent_name: string; action: string; status: string }[]).filter((r) => r.agent_name === "범위 밖 쓰기");
+    expect(rows.map((r) => `${r.action} ${r.status}`).sort()).toEqual(["GET /rest/v1/projects accepted", "PATCH /rest/v1/projects scope_refused"]);
   });
 
   it("counts an agent's rate across every server sharing the database", async () => {

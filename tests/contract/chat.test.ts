@@ -75,6 +75,12 @@ describe("messages", () => {
     expect(data).toEqual([{ chain_id: sheetId, sheet_id: v2 }]);
   });
 
+  it("a location alone is a message", async () => {
+    const located = await postMessageWithDrawingRef(general.id, projectId, "", ref(), editor.client);
+    expect(located).toMatchObject({ body: "", author: editor.id });
+    expect((await listMessages(general.id, 200, viewer.client)).map((m) => m.id)).toContain(located.id);
+  });
+
   it("a refused location leaves no message behind", async () => {
     const before = (await listMessages(general.id, 200, editor.client)).length;
     await expect(postMessageWithDrawingRef(general.id, projectId, "남의 도면", ref({ sheet_id: otherSheetId }), editor.client))
@@ -130,7 +136,7 @@ describe("refusals", () => {
     ["a post into a private channel", () => viewer.client.from("messages").insert({ channel_id: secret.id, project_id: projectId, body: "x" }), /row-level security/],
     ["a forged author", () => viewer.client.from("messages").insert({ channel_id: general.id, body: "x", author: owner.id }), /permission denied/],
     ["a stranger posts", () => stranger.client.from("messages").insert({ channel_id: general.id, body: "x" }), /row-level security/],
-    ["an empty body", () => viewer.client.from("messages").insert({ channel_id: general.id, body: "" }), /check constraint/],
+    ["an empty body without a location", () => viewer.client.from("messages").insert({ channel_id: general.id, body: "" }), /a message needs a text or a drawing location/],
     ["a message edited", () => viewer.client.from("messages").update({ body: "y" }).eq("channel_id", general.id), /permission denied/],
     ["a message deleted", () => viewer.client.from("messages").delete().eq("channel_id", general.id), /permission denied/],
     ["a ref on another's message", async () => {

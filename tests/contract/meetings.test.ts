@@ -7,7 +7,7 @@ import { startServer, type TestServer } from "./harness";
 import { castOfRoles, type MarkupPerson } from "./markups-fixture";
 import { queryProjectTimeline } from "../../web/communication/inbox/service";
 import {
-  acceptProposalAsDecision, acceptProposalAsIssue, extractMeetingProposals, acceptProposalAsRfi, acceptProposalAsTask, createMeeting as createMeetingBy, listMeetingProposals, listMeetingTasks, setMeetingTaskStatus,
+  acceptProposalAsDecision, acceptProposalAsIssue, extractMeetingProposals, acceptProposalAsRfi, acceptProposalAsTask, createMeeting as createMeetingBy, deleteMeeting, listMeetingProposals, listMeetingTasks, setMeetingTaskStatus,
 } from "../../web/communication/meetings/service";
 
 let server: TestServer;
@@ -205,6 +205,19 @@ describe("the meetings service", () => {
     expect((await listMeetingProposals(meeting.id, reviewer.client)).map((p) => p.status)).toEqual(["accepted", "accepted"]);
     expect(decisionId).toBeTruthy();
     await expect(setMeetingTaskStatus(taskId, "done", viewer.client)).rejects.toThrow("실행항목을 갱신하지 못했습니다");
+  });
+
+  it("takes the author columns a client sends from the caller, and reports a delete that removed nothing", async () => {
+    const meeting = await createMeeting(editor.client, { created_by: owner.id, visibility: "restricted" });
+    expect(meeting.created_by).toBe(editor.id);
+    const access = await editor.client.from("meeting_access").insert({ meeting_id: meeting.id, user_id: reviewer.id, added_by: owner.id }).select("added_by").single();
+    expect(access).toMatchObject({ error: null, data: { added_by: editor.id } });
+    const task = await editor.client.from("meeting_tasks").insert({ meeting_id: meeting.id, title: "t", created_by: owner.id }).select("created_by").single();
+    expect(task).toMatchObject({ error: null, data: { created_by: editor.id } });
+
+    await expect(deleteMeeting(meeting.id, reviewer.client)).rejects.toThrow("회의를 삭제하지 못했습니다");
+    await deleteMeeting(meeting.id, editor.client);
+    await expect(deleteMeeting(meeting.id, editor.client)).rejects.toThrow("회의를 삭제하지 못했습니다");
   });
 
   it("accepts an issue on the chosen sheet and an RFI, each carrying the quote and the meeting", async () => {

@@ -65,6 +65,19 @@ describe("producers", () => {
     });
   });
 
+  it("tell the assignee named in the create form, as after a reassignment, and nobody else", async () => {
+    const { data, error } = await editor.client.rpc("create_issue", {
+      p_sheet: sheetId, p_page: 0, p_x: 1, p_y: 2, p_title: "누수", p_desc: null, p_priority: "normal", p_assignee: reviewer.id, p_due: null,
+    });
+    expect(error).toBeNull();
+    const issue = (data as { id: string }).id;
+    expect(await kindsFor("issue_id", issue)).toEqual({ owner: [], editor: [], reviewer: ["assignee"], viewer: [], stranger: [] });
+    const { data: self } = await editor.client.rpc("create_issue", {
+      p_sheet: sheetId, p_page: 0, p_x: 1, p_y: 2, p_title: "자기 배정", p_desc: null, p_priority: "normal", p_assignee: editor.id, p_due: null,
+    });
+    expect(Object.values(await kindsFor("issue_id", (self as { id: string }).id)).flat()).toEqual([]);
+  });
+
   it("tell the members a comment mentions, and nobody outside the project", async () => {
     const issue = await newIssue();
     const body = `@[뷰어](${viewer.id.toUpperCase()}) @[남](${stranger.id}) @[나](${reviewer.id}) 확인 부탁`;

@@ -86,6 +86,7 @@ export async function createMeeting(input: NewMeeting, client: SupabaseClient | 
         meeting_type: trimmedOrNull(input.meetingType),
         attendees: trimmedOrNull(input.attendees),
         body: input.body,
+        created_by: me,
         ...(input.visibility === "restricted" ? { visibility: "restricted" } : {}),
       })
       .select()
@@ -93,14 +94,15 @@ export async function createMeeting(input: NewMeeting, client: SupabaseClient | 
   );
   const readers = (input.accessUserIds ?? []).filter((id) => id !== me);
   if (input.visibility === "restricted" && readers.length > 0) {
-    const { error } = await c.from("meeting_access").insert(readers.map((user_id) => ({ meeting_id: meeting.id, user_id })));
+    const { error } = await c.from("meeting_access").insert(readers.map((user_id) => ({ meeting_id: meeting.id, user_id, added_by: me })));
     if (error) throw new Error(`회의는 저장됐지만 열람 지정에 실패했습니다: ${error.message}`);
   }
   return meeting;
 }
 
 export async function deleteMeeting(id: string, client: SupabaseClient | null = supabase): Promise<void> {
-  rowsOrThrow(await requireClient(client).from("meetings").delete().eq("id", id));
+  const rows = rowsOrThrow<{ id: string }[]>(await requireClient(client).from("meetings").delete().eq("id", id).select("id"));
+  if (rows.length === 0) throw new Error("회의를 삭제하지 못했습니다 — 권한이 없거나 이미 삭제되었습니다.");
 }
 
 export async function listMeetingProposals(meetingId: string, client: SupabaseClient | null = supabase): Promise<MeetingProposal[]> {
@@ -156,7 +158,7 @@ export async function acceptProposalAsDecision(
 
 export async function acceptProposalAsTask(proposal: MeetingProposal, client: SupabaseClient | null = supabase): Promise<string> {
   const c = requireClient(client);
-  await signedInId(c);
+  const me = await signedInId(c);
   const task = rowsOrThrow<{ id: string }>(
     await c
       .from("meeting_tasks")
@@ -168,6 +170,7 @@ export async function acceptProposalAsTask(proposal: MeetingProposal, client: Su
         source_quote: proposal.source_quote,
         assignee_hint: proposal.assignee_hint,
         due_date: isoDueHint(proposal.due_hint),
+        created_by: me,
       })
       .select("id")
       .single(),

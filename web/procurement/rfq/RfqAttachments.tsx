@@ -1,5 +1,5 @@
 // The drawings a request carries, each with its comment thread.
-import { useState } from "react";
+import { useEffect, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { useConfirm } from "../../core/feedback/confirm";
 import { useToast } from "../../core/feedback/toast";
@@ -8,7 +8,7 @@ import type { ProjectView } from "../../projects/service/types";
 import { useDictionary } from "../../text/lang";
 import { memberNameOf } from "../../workflows/records/records";
 import { RfqComments } from "./RfqComments";
-import { attachSheet, deleteRfqRow } from "./service";
+import { attachSheet, countMarkupComments, deleteRfqRow } from "./service";
 import type { Rfq, RfqAttachment } from "./types";
 
 export function RfqAttachments({ rfq, project, attachments, canWrite, reload }: { rfq: Rfq; project: ProjectView; attachments: RfqAttachment[]; canWrite: boolean; reload: () => Promise<void> }) {
@@ -21,6 +21,16 @@ export function RfqAttachments({ rfq, project, attachments, canWrite, reload }: 
   const [adding, setAdding] = useState(false);
   const [openThread, setOpenThread] = useState<string | null>(null);
   const [counts, setCounts] = useState<Record<string, number>>({});
+  useEffect(() => {
+    let live = true;
+    countMarkupComments(supabase, rfq.id).then(
+      (found) => live && setCounts((shown) => ({ ...Object.fromEntries(found), ...shown })),
+      () => undefined,
+    );
+    return () => {
+      live = false;
+    };
+  }, [rfq.id]);
   const editable = canWrite && (rfq.status === "draft" || rfq.status === "sent");
   const attached = new Set(attachments.map((a) => a.sheet_id));
   const free = project.sheets.filter((s) => !attached.has(s.id));

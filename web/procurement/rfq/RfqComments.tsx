@@ -1,5 +1,5 @@
 // The members' side of one attached drawing's thread, live through table changes.
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { useToast } from "../../core/feedback/toast";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
@@ -17,16 +17,20 @@ export function RfqComments({ rfqId, sheetId, canWrite, nameOf, onCount }: { rfq
   const [body, setBody] = useState("");
   const [sending, setSending] = useState(false);
 
+  // The parent hands a fresh callback every render; the thread loads only when its drawing changes.
+  const reportCount = useRef(onCount);
+  reportCount.current = onCount;
+
   const load = useCallback(async () => {
     try {
       const rows = await listMarkupComments(supabase, rfqId, sheetId);
       setComments(rows);
       setFailed(false);
-      onCount(rows.length);
+      reportCount.current(rows.length);
     } catch {
       setFailed(true);
     }
-  }, [rfqId, sheetId, onCount]);
+  }, [rfqId, sheetId]);
   useEffect(() => {
     void load();
     return subscribeRfqComments(supabase, rfqId, sheetId, () => void load());

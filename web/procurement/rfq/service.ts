@@ -174,6 +174,17 @@ export const listMarkupComments = async (client: Client, rfqId: string, sheetId:
         client.from("markup_comments").select("*").eq("rfq_id", rfqId).eq("sheet_id", sheetId).order("created_at").order("id").range(from, to),
       );
 
+/** How many comments each attached drawing of a request holds, by sheet id. */
+export async function countMarkupComments(client: Client, rfqId: string): Promise<Map<string, number>> {
+  const counts = new Map<string, number>();
+  if (!client) return counts;
+  const rows = await readAllPages<{ sheet_id: string }>((from, to) =>
+    client.from("markup_comments").select("sheet_id").eq("rfq_id", rfqId).order("id").range(from, to),
+  );
+  for (const row of rows) counts.set(row.sheet_id, (counts.get(row.sheet_id) ?? 0) + 1);
+  return counts;
+}
+
 export async function addMarkupComment(client: Client, rfqId: string, sheetId: string, body: string): Promise<unknown> {
   const { data, error } = await requireClient(client).rpc("add_markup_comment", { p_rfq_id: rfqId, p_sheet_id: sheetId, p_body: body });
   fail(error);
