@@ -141,6 +141,24 @@ describe("SaveScheduler", () => {
     expect(h.calls).toHaveLength(2);
   });
 
+  it.each([
+    ["sends the edit", true, "saved"],
+    ["leaves the edit to the next autosave", false, "saving"],
+  ] as const)("an explicit save within the autosave delay settles the chip when it %s", async (_name, sendsOwn, status) => {
+    const h = harness();
+    h.edit([m("a")]);
+    await vi.advanceTimersByTimeAsync(300);
+    const explicit = h.scheduler.explicit(async (s) => {
+      if (sendsOwn) await s.persistOwn(async () => undefined, [m("a")]);
+    });
+    await explicit;
+    await vi.advanceTimersByTimeAsync(0);
+    expect(h.statuses.at(-1)).toBe(status);
+    // What the explicit save left unsent goes with the next autosave.
+    await vi.advanceTimersByTimeAsync(700);
+    expect(h.calls).toHaveLength(sendsOwn ? 0 : 1);
+  });
+
   it("the leave flush starts at once and finishes after dispose", async () => {
     const h = harness();
     h.edit([m("a")]);

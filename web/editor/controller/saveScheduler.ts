@@ -133,11 +133,17 @@ export class SaveScheduler {
 
   /** Runs an explicit save in the queue; a pending autosave is folded into it. */
   explicit<T>(job: (scheduler: SaveScheduler) => Promise<T>): Promise<T> {
-    if (this.timer !== undefined) {
+    const folded = this.timer !== undefined;
+    if (folded) {
       this.cancelTimer();
       this.changedWhileBusy = true;
     }
-    return this.enqueue(() => job(this));
+    return this.enqueue(async () => {
+      const result = await job(this);
+      // The folded autosave had put the chip on "saving"; it settles with the explicit save.
+      if (folded) this.settleFoldedStatus();
+      return result;
+    });
   }
 
   /** Sends own markups with the last saved ids; on success they become the baseline. Throws on failure. */
@@ -160,6 +166,13 @@ export class SaveScheduler {
       return;
     }
     void this.enqueue(() => this.persist("autosave", next));
+  }
+
+  /** After an explicit save that took over a pending autosave: saved when nothing is left to send. */
+  private settleFoldedStatus(): void {
+    const next = this.deps.current();
+    if (!next) this.setStatus(this.statusBeforeTimer);
+    else if (!markupsDifferFromBaseline(next.own, this.baseline)) this.setStatus("saved");
   }
 
   private async persist(kind: SaveKind, { target, own }: PendingSave): Promise<void> {
