@@ -44,7 +44,7 @@ import { ShellButton } from "../core/ui/shell/ShellButton";
 import { EmptyState } from "../core/ui/shell/ShellForm";
 import { EditorPage } from "./EditorPage";
 import { openHelpPage } from "../core/help/open-help";
-import { openHomepage } from "../core/router/homepage";
+import { homepageOffersDownload, openHomepage } from "../core/router/homepage";
 import { projectRouteStatus } from "../core/router/initial-route";
 import { readTokenPage, type TokenPage } from "../core/router/invite-link";
 import { CLOSED_EDITOR, createSheetOpener, type EditorState } from "./open-sheet";
@@ -319,7 +319,7 @@ export default function AppRouter() {
       onCatalog: ROUTE_PAGES.catalog ? () => nav.setRoute("catalog") : undefined,
       onHelp: openHelpPage,
       onHomepage: () => openHomepage("/"),
-      onDownload: () => openHomepage("/download"),
+      onDownload: homepageOffersDownload() ? () => openHomepage("/download") : undefined,
     }),
     [handleSignOut, nav],
   );
