@@ -62,7 +62,7 @@ import { AiPanelHost } from "../integrations/AiPanelHost";
 import { AiBars, AiBarsProbe } from "../integrations/AiBars";
 import { useAiBarPlace } from "../integrations/aiBarPlace";
 import { useEditorAi } from "../integrations/useEditorAi";
-import { MarkupListDock } from "../integrations/MarkupListDock";
+import { MarkupListDock, type MarkupListDockSide } from "../integrations/MarkupListDock";
 import { editorRoleFlags } from "../../markups/roleFlags";
 
 export interface DrawingEditorCoreProps extends DrawingEditorProps {
@@ -110,6 +110,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const [helpOpen, setHelpOpen] = useState(false);
   const [fillThreshold, setFillThreshold] = useState(() => tools["dynamic-fill"].getThreshold());
   const [areaUnit, setAreaUnit] = useState<AreaUnit>("sqm");
+  const [markupListDock, setMarkupListDock] = useState<MarkupListDockSide>("bottom");
   const count = useCountSubjects(tools["measure-count"]);
   const [calibrations, setCalibrations] = useState<CalibrationMap>({});
   const [message, setMessage] = useState("");
@@ -446,6 +447,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           ai: d.aiPanel.title,
           search: d.pdfSearch.tooltip,
           "markups-list": d.markupsList.tooltip,
+          annotationsList: d.annotationsList.tooltip,
           ...(hasIssues && { issues: d.issues.tooltip }),
           ...(hasRfis && { rfi: d.rfi.editor.tooltip }),
           ...(hasChangeReview && { compare: d.compare.tooltip }),
@@ -453,7 +455,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
       }),
     [d, localMode, hasIssues, hasRfis, hasChangeReview],
   );
-  const toolbarView = { activeTool: toolId, openPanels, markupListDockedRight: false };
+  const markupListDockedRight = openPanels.has("markups-list") && markupListDock === "right";
+  const toolbarView = { activeTool: toolId, openPanels, markupListDockedRight };
   const togglePanel = (panel: ToolbarPanel) =>
     setOpenPanels((current) => {
       const next = new Set(current);
@@ -464,6 +467,14 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const onToolbarSelect = (id: string) => {
     const [kind, name] = id.split(":");
     if (kind === "tool" && isToolId(name)) commands.switchTool(name);
+    else if (id === "panel:annotationsList") {
+      // The annotations list is the markup list docked on the right.
+      if (markupListDockedRight) togglePanel("markups-list");
+      else {
+        setMarkupListDock("right");
+        openPanel("markups-list");
+      }
+    }
     else if (kind === "panel" && (BUILT_PANELS as readonly string[]).includes(name ?? "")) togglePanel(name as ToolbarPanel);
   };
   const openPanel = useCallback((panel: ToolbarPanel) => setOpenPanels((current) => (current.has(panel) ? current : new Set([...current, panel]))), []);
@@ -665,6 +676,8 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
               onPublish={props.onPublishMarkups && ((ids, publish) => void commands.publish(ids, publish))}
               onDelete={props.onDeleteMarkups && ((ids) => void commands.delete(ids))}
               onClose={() => togglePanel("markups-list")}
+              dock={markupListDock}
+              onDockChange={setMarkupListDock}
             />
           )}
           <footer className={styles.statusLine} role="status">

@@ -11,6 +11,8 @@ import type { EditorCommands } from "../commands";
 import { clampDockedListHeight, MARKUP_LIST_RIGHT_WIDTH, PANEL_SLOTS } from "./panelLayout";
 import { SlotPanel } from "./SlotPanel";
 
+export type MarkupListDockSide = "bottom" | "right";
+
 export interface MarkupListDockProps {
   dictionary: Dictionary;
   shown: readonly Markup[];
@@ -26,13 +28,16 @@ export interface MarkupListDockProps {
   onPublish?: (ids: string[], publish: boolean) => void;
   onDelete?: (ids: string[]) => void;
   onClose(): void;
+  /** Where the list sits; the toolbar's annotations item docks it on the right. */
+  dock: MarkupListDockSide;
+  onDockChange(dock: MarkupListDockSide): void;
   /** The editor's area unit, which its area panel and legend follow too. */
   areaUnit: AreaUnit;
   onAreaUnitChange(unit: AreaUnit): void;
 }
 
 export function MarkupListDock(p: MarkupListDockProps) {
-  const [dock, setDock] = useState<"bottom" | "right">("bottom");
+  const { dock, onDockChange: setDock } = p;
   const [mode, setMode] = useState<"takeoff" | "review">("review");
   const [height, setHeight] = useState(280);
   const [scope, setScope] = useState<TakeoffScope>("all");

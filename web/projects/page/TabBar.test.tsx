@@ -8,33 +8,39 @@ import { TabBar } from "./TabBar";
 const project = { sheets: [{}, {}], members: [] } as unknown as ProjectView;
 
 describe("project tab bar", () => {
-  it("opens a group with Enter or Space above the scrolling bar, closes it with Escape, a second press, outside or on scroll, and picks a child", async () => {
+  it("opens a group with a click (a pointer, Enter or Space) above the scrolling bar, closes it with Escape, a second press, outside or on scroll, and picks a child", async () => {
     vi.useFakeTimers();
     const setTab = vi.fn();
     render(<TabBar t={translatorFor("en")} project={project} tab="sheets" setTab={setTab} features={{}} />);
     expect(screen.getByRole("tab", { name: /Drawings/ }).textContent).toContain("2");
     const admin = screen.getByRole("button", { name: /Admin/ });
-    fireEvent.keyDown(admin, { key: "Enter" });
+    // Enter and Space reach a button as a click with no pointer press before it.
+    fireEvent.click(admin);
     // The bar scrolls sideways and clips what it holds: the menu lives outside it.
     expect(screen.getByRole("menu").closest(".pj-tabs")).toBeNull();
     fireEvent.keyDown(document.activeElement!, { key: "Escape" });
     expect(screen.queryByRole("menu")).toBeNull();
-    fireEvent.keyDown(admin, { key: " " });
+    fireEvent.click(admin);
     expect(screen.getByRole("menu")).toBeTruthy();
     act(() => void vi.runAllTimers());
-    fireEvent.pointerDown(admin, { button: 0 });
+    const press = () => {
+      fireEvent.pointerDown(admin, { button: 0 });
+      fireEvent.click(admin);
+    };
+    press();
     expect(screen.queryByRole("menu")).toBeNull();
 
-    fireEvent.pointerDown(admin, { button: 0 });
+    press();
+    expect(screen.getByRole("menu")).toBeTruthy();
     act(() => void vi.runAllTimers());
     fireEvent.pointerDown(document.body);
     expect(screen.queryByRole("menu")).toBeNull();
 
-    fireEvent.keyDown(admin, { key: "Enter" });
+    fireEvent.click(admin);
     fireEvent.scroll(window);
     expect(screen.queryByRole("menu")).toBeNull();
 
-    fireEvent.keyDown(admin, { key: "Enter" });
+    fireEvent.click(admin);
     fireEvent.click(screen.getByRole("menuitem", { name: "Members" }));
     expect(setTab).toHaveBeenCalledWith("members");
     vi.useRealTimers();

@@ -1,5 +1,5 @@
 // The project page's tab bar: plain tabs, and groups that open a menu of their visible tabs.
-import { useCallback, useEffect, useRef, useState, type KeyboardEvent } from "react";
+import { useCallback, useEffect, useRef, useState } from "react";
 import { PROJECT_TAB_GROUPS, PROJECT_TAB_ORDER, type ProjectTab } from "../../core/router/paths";
 import { Icon } from "../../core/ui/icon";
 import type { Point } from "../../core/ui/overlay/placement";
@@ -47,18 +47,17 @@ function TabGroup({ item, props }: { item: Extract<BarItem, { kind: "group" }>; 
     window.addEventListener("scroll", close, true);
     return () => window.removeEventListener("scroll", close, true);
   }, [open, close]);
-  // Decided from the state this render saw: a press on the button while open closes the menu,
-  // even though the menu's own outside-press has closed it a moment before.
+  // A press on the button while the menu is open closes it, although the menu's own
+  // outside-press has closed it before the click arrives; a click with no press before it
+  // (the keyboard, assistive tools) toggles from the state shown.
+  const openAtPress = useRef<boolean | null>(null);
   const toggle = () => {
+    const wasOpen = openAtPress.current ?? open;
+    openAtPress.current = null;
     const box = button.current?.getBoundingClientRect();
-    setAt(open || !box ? null : { x: box.left, y: box.bottom });
+    setAt(wasOpen || !box ? null : { x: box.left, y: box.bottom });
   };
   const selected = item.tabs.includes(tab) ? visibleTab(tab, features) : null;
-  const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key !== "Enter" && event.key !== " ") return;
-    event.preventDefault();
-    toggle();
-  };
   const items = item.tabs.map((child): ContextMenuItem => {
     const d = visibleTab(child, features)!;
     // A tab's count sits where a menu item's shortcut would.
@@ -74,9 +73,9 @@ function TabGroup({ item, props }: { item: Extract<BarItem, { kind: "group" }>; 
         aria-expanded={open}
         aria-selected={selected !== null}
         onPointerDown={(event) => {
-          if (event.button === 0) toggle();
+          if (event.button === 0) openAtPress.current = open;
         }}
-        onKeyDown={onKeyDown}
+        onClick={toggle}
       >
         <Icon name={selected?.icon ?? item.icon} size={16} />
         {t(selected?.labelKey ?? item.labelKey)}
