@@ -110,7 +110,7 @@ describe("editor integrations in Chromium", () => {
       .toBe("Beam depth at grid 4\t0\tt");
     await owner.getByRole("button", { name: /Beam depth at grid 4/ }).click();
     await waitForStatus(owner, "RFI #1");
-    await owner.locator("button[title='R1'][class*=pinMarkerFocus]").waitFor();
+    await owner.locator("button[title='RFI #1'][class*=pinMarkerFocus]").waitFor();
   });
 
   it("keeps a manual material of 1,200 won across a reload", async () => {
@@ -183,6 +183,18 @@ describe("editor integrations in Chromium", () => {
     await panel.getByLabel("Stated cover (mm)").fill("15");
     await panel.getByText("Below minimum").waitFor();
     await panel.getByText(/차 5 mm/).waitFor();
+
+    // Escape closes the AI panel, also from one of its fields.
+    await owner.keyboard.press("Escape");
+    await expect.poll(() => owner.getByRole("tab", { name: "Calculations" }).count()).toBe(0);
+
+    // The toolbar's annotations item docks the markup list on the right, and closes it again.
+    const annotations = owner.getByRole("button", { name: "Annotations", exact: true }).first();
+    await annotations.click();
+    await owner.getByRole("dialog", { name: "Markups (review)" }).waitFor();
+    await expect.poll(() => annotations.getAttribute("aria-pressed")).toBe("true");
+    await annotations.click();
+    await expect.poll(() => owner.getByRole("dialog", { name: "Markups (review)" }).count()).toBe(0);
   });
 });
 

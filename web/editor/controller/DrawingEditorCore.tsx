@@ -342,6 +342,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
       { open: !!textInput, close: () => setTextInput(null) },
       { open: !!calloutInput, close: () => setCalloutInput(null) },
       { open: ai.editingOutline, close: ai.finishEditing },
+      { open: openPanels.has("ai"), close: () => togglePanel("ai") },
     ]);
   // While an AI outline is edited, undo steps back its own gestures first.
   const undo = () => {

@@ -35,7 +35,7 @@ export function useEditorIntegrations(host: IntegrationHost) {
   const statusText = d.status;
   const openFor = useCallback((target: "issue" | "rfi") => openPanel(target === "rfi" ? "rfi" : "issues"), [openPanel]);
   const placement = usePinPlacement({ armDrawingPinNonce: props.armDrawingPinNonce, onDrawingPinCaptured: props.onDrawingPinCaptured, openPanelFor: openFor });
-  const records = useWorkflowRecords(props.issuesCtx, props.rfiCtx, host.openPanels.has("issues"));
+  const records = useWorkflowRecords(props.issuesCtx, props.rfiCtx, host.openPanels.has("issues"), statusText.rfiFocus);
   const [panelFocusIssueId, setPanelFocusIssueId] = useState<string | null>(null);
 
   const goTo = (pageIndex: number, point: Point) => {

@@ -11,7 +11,18 @@ import type { Issue, IssueStamp } from "../../workflows/issues/types";
 import type { CanvasPin } from "../canvas/pins";
 import type { IssuesContext, RfiContext } from "../contract";
 
-export function useWorkflowRecords(issuesCtx: IssuesContext | undefined, rfiCtx: RfiContext | undefined, issuesOpen: boolean) {
+/** The hover title of an issue pin: its stamp code before the number when a stamp is set. */
+export function issuePinTitle(number: number, stampCode: string | undefined): string {
+  return stampCode ? `${stampCode} · #${number}` : `#${number}`;
+}
+
+export function useWorkflowRecords(
+  issuesCtx: IssuesContext | undefined,
+  rfiCtx: RfiContext | undefined,
+  issuesOpen: boolean,
+  /** The hover title of an RFI pin from its number. */
+  rfiPinTitle: (number: string) => string,
+) {
   const [issues, setIssues] = useState<readonly Issue[]>([]);
   const [stamps, setStamps] = useState<readonly IssueStamp[]>([]);
   const [rfis, setRfis] = useState<readonly Rfi[]>([]);
@@ -48,13 +59,13 @@ export function useWorkflowRecords(issuesCtx: IssuesContext | undefined, rfiCtx:
       y: pin.y,
       color: issueStatusColor(pin.status),
       label: pin.stampCode ?? String(pin.number),
-      title: `#${pin.number}`,
+      title: issuePinTitle(pin.number, pin.stampCode),
     }));
   }, [issues, stamps, chainId, sheetId]);
 
   const rfiPins = useMemo<CanvasPin[]>(
-    () => rfiPinsOfChain(rfis, rfiCtx?.chainId).map((pin) => ({ ...pin, color: rfiPinColor(pin.status), label: rfiPinLabel(pin), title: rfiPinLabel(pin) })),
-    [rfis, rfiCtx?.chainId],
+    () => rfiPinsOfChain(rfis, rfiCtx?.chainId).map((pin) => ({ ...pin, color: rfiPinColor(pin.status), label: rfiPinLabel(pin), title: rfiPinTitle(String(pin.number)) })),
+    [rfis, rfiCtx?.chainId, rfiPinTitle],
   );
 
   return {
