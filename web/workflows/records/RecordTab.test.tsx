@@ -27,8 +27,13 @@ function tab(load: () => Promise<Row[]>, props: Partial<RecordTabProps<Row, { q:
 }
 
 describe("record tab", () => {
-  it("counts, filters with a clear button, and tells an empty list from an empty filter", async () => {
-    tab(async () => [{ id: "a", number: 1, title: "alpha" }, { id: "b", number: 2, title: "beta" }]);
+  it("counts once loaded, filters with a clear button, and tells an empty list from an empty filter", async () => {
+    let loaded: (rows: Row[]) => void = () => {};
+    tab(() => new Promise((resolve) => (loaded = resolve)));
+    // No count is known while the list loads.
+    expect(screen.getByRole("heading").getAttribute("aria-busy")).toBe("true");
+    expect(screen.getByRole("heading").textContent).toBe("");
+    loaded([{ id: "a", number: 1, title: "alpha" }, { id: "b", number: 2, title: "beta" }]);
     await screen.findByRole("heading", { name: "2 rows" });
     fireEvent.change(screen.getByRole("searchbox", { name: "Search" }), { target: { value: "zeta" } });
     expect(screen.getByRole("heading").textContent).toBe("0 / 2");

@@ -78,7 +78,7 @@ export function RecordTab<T extends { id: string }, F, C extends string, K exten
   return (
     <div className="rec-tab">
       <RecordTabHead
-        heading={active ? text.filter.resultCount(shown.length, all.length) : text.count(all.length)}
+        heading={rows === null ? null : active ? text.filter.resultCount(shown.length, all.length) : text.count(all.length)}
         exportText={text.exportCsv}
         emptyHint={text.exportEmptyHint}
         canExport={shown.length > 0}

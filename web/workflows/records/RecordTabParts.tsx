@@ -2,6 +2,7 @@
 // filter controls, the sortable column heads, and the number badge and chips in a colour.
 import type { CSSProperties, ReactNode } from "react";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
+import { Spinner } from "../../core/ui/shell/Spinner";
 
 export const statusColorVar = (color: string) => ({ "--status-color": color }) as CSSProperties;
 
@@ -53,7 +54,8 @@ export function CheckFilter(props: { label: string; checked: boolean; onChange: 
 }
 
 export function RecordTabHead(props: {
-  heading: string;
+  /** Null while the list loads: no count is known yet. */
+  heading: string | null;
   exportText: string;
   emptyHint: string;
   canExport: boolean;
@@ -63,7 +65,13 @@ export function RecordTabHead(props: {
 }) {
   return (
     <div className="rec-head">
-      <h2>{props.heading}</h2>
+      {props.heading === null ? (
+        <h2 aria-busy="true">
+          <Spinner />
+        </h2>
+      ) : (
+        <h2>{props.heading}</h2>
+      )}
       <span className="rec-actions">
         <ShellButton size="sm" disabled={!props.canExport} title={props.canExport ? undefined : props.emptyHint} onClick={props.onExport}>
           {props.exportText}
