@@ -39,6 +39,26 @@ describe("saveMarkupsNow", () => {
     expect(h.serialize.mock.calls[0]![1]).toEqual([mine, theirs]);
   });
 
+  it.each(["Scan.gif", "Scan.BMP"])("saves %s as an image wrapped into a page, not as PDF bytes", async (fileName) => {
+    // Chromium re-encodes the image through a canvas; here the canvas hands back the PNG.
+    vi.stubGlobal("createImageBitmap", vi.fn(async () => ({ width: 2, height: 2, close: () => {} })));
+    vi.stubGlobal(
+      "OffscreenCanvas",
+      class {
+        getContext = () => ({ drawImage: () => {} });
+        convertToBlob = async () => new Blob([PNG], { type: "image/png" });
+      },
+    );
+    try {
+      const h = input({ file: { fileName, bytes: new Uint8Array([0x47, 0x49, 0x46, 0x38]) } });
+      await expect(saveMarkupsNow(h.value)).resolves.toBe("저장 완료 — 웹 (2개 마크업)");
+      const [, bytes] = h.saveFile.mock.calls[0] as unknown as [string, Uint8Array];
+      expect((await PDFDocument.load(bytes)).getPageCount()).toBe(1);
+    } finally {
+      vi.unstubAllGlobals();
+    }
+  });
+
   it("clears the status when the save dialog is cancelled, and reports failures", async () => {
     const cancelled = input();
     cancelled.saveFile.mockResolvedValueOnce(false);

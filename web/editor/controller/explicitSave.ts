@@ -7,10 +7,11 @@ import type { DrawingEditorProps } from "../contract";
 import { autosaveTarget, explicitSaveRoute, type SaveScheduler } from "./saveScheduler";
 import type { PlatformKind } from "../../core/platform/detect";
 
-const IMAGE_DRAWING = /\.(jpe?g|png|webp)$/i;
+const extensionOf = (name: string): string => name.split(".").pop()!.toLowerCase();
 
+/** Drawings the editor opened as images: their save wraps the image into a page first. */
 export function isImageDrawing(name: string): boolean {
-  return IMAGE_DRAWING.test(name);
+  return imageMimeForFileType(extensionOf(name)) !== undefined;
 }
 
 export interface SaveFileSource {
@@ -36,8 +37,7 @@ export interface ExplicitSaveInput {
 
 async function bakedPdf(input: ExplicitSaveInput): Promise<Uint8Array> {
   const { fileName, bytes } = input.file;
-  const extension = fileName.split(".").pop()!.toLowerCase();
-  const mime = isImageDrawing(fileName) ? imageMimeForFileType(extension === "jpeg" ? "jpg" : extension) : undefined;
+  const mime = imageMimeForFileType(extensionOf(fileName));
   const pdf = mime ? await imageToPdf(bytes, mime) : bytes.slice();
   return input.serialize(pdf, input.all);
 }
