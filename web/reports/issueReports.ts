@@ -52,7 +52,7 @@ export async function downloadIssueListPdf(
       color: issueStatusColor(status(issue)),
     })),
     sheets,
-    labels: { ...text.report, columns: text.columns },
+    labels: { ...text.report, pinPageHeading: text.report.pinPage, columns: text.columns },
     fontUrl: REPORT_FONT_URL,
   });
   downloadPdf(bytes, issueRegisterFileName().replace(/\.csv$/, ".pdf"));

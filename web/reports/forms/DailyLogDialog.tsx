@@ -8,7 +8,7 @@ import { useDictionary } from "../../text/lang";
 import { FormDialog, readOnlyBarText } from "./FormDialog";
 import { downloadDailyLogPdf } from "./formPdf";
 import { RowsEditor } from "./RowsEditor";
-import { authorName, newFormDate, readOnlyReason } from "./rules";
+import { authorName, newFormDate, printedAuthorName, readOnlyReason } from "./rules";
 import { createDailyLog, deleteDailyLog, submitDailyLog, updateDailyLog } from "./service";
 import type { DailyLog, DailyLogBody, EquipmentRow, MaterialRow, WorkforceRow } from "./types";
 import { fetchSiteWeather } from "./weather";
@@ -79,7 +79,7 @@ export function DailyLogDialog({ log, project, meId, canWrite, onDone }: DailyLo
       save={save}
       submit={(id) => submitDailyLog(supabase, id)}
       remove={() => deleteDailyLog(supabase, log!.id)}
-      pdf={() => downloadDailyLogPdf(dictionary, { date, weather, temperature, authorName: author, statusLabel: status, body })}
+      pdf={() => downloadDailyLogPdf(dictionary, { date, weather, temperature, authorName: printedAuthorName(log?.author ?? null, project.members), statusLabel: status, body })}
       saveError={(failure) => (isDuplicate(failure) ? d.dupDate : null)}
       onDone={onDone}
     >
@@ -109,7 +109,7 @@ export function DailyLogDialog({ log, project, meId, canWrite, onDone }: DailyLo
       <RowsEditor<EquipmentRow>
         legend={d.equipment}
         rows={body.equipment ?? []}
-        fields={[{ key: "name", label: d.equipName }, { key: "count", label: d.count_, kind: "number" }]}
+        fields={[{ key: "name", label: d.equipName }, { key: "count", label: d.equipCount, kind: "number" }]}
         blank={() => ({ name: "", count: 0 })}
         addLabel={d.addRow}
         removeLabel={d.delete}

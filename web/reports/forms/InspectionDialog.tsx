@@ -8,7 +8,7 @@ import { useDictionary } from "../../text/lang";
 import { FormDialog, readOnlyBarText } from "./FormDialog";
 import { downloadInspectionPdf } from "./formPdf";
 import { RowsEditor } from "./RowsEditor";
-import { authorName, newFormDate, readOnlyReason } from "./rules";
+import { authorName, newFormDate, printedAuthorName, readOnlyReason } from "./rules";
 import { createInspectionLog, deleteInspectionLog, submitInspectionLog, updateInspectionLog } from "./service";
 import { isSurveyBody, type CheckItem, type CheckResult, type DefectRow, type InspectionBody, type InspectionLog } from "./types";
 
@@ -91,7 +91,7 @@ export function InspectionDialog({ log, project, meId, canWrite, onDone }: Inspe
           date,
           inspectionType: type,
           area,
-          authorName: author,
+          authorName: printedAuthorName(log?.author ?? null, project.members),
           statusLabel: log?.status === "submitted" ? i.statusSubmitted : i.statusDraft,
           items: body.items ?? [],
           defects: body.defects ?? [],

@@ -27,6 +27,7 @@ export async function downloadDailyLogPdf(dictionary: Dictionary, form: Omit<Dai
     count: d.count_,
     equipment: d.equipment,
     equipName: d.equipName,
+    equipCount: d.equipCount,
     materials: d.materials,
     matName: d.matName,
     qty: d.qty,

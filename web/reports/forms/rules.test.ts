@@ -2,7 +2,7 @@ import { afterEach, beforeEach, describe, expect, it } from "vitest";
 import { dictionaryFor } from "../../text/dictionary";
 import { initialInspectionBody, inspectionTypeChoices } from "./InspectionDialog";
 import { inspectionSummary } from "./InspectionTab";
-import { authorName, isStaleDate, newFormDate, readOnlyReason, sortDraftForms, type DraftFormItem } from "./rules";
+import { authorName, isStaleDate, printedAuthorName, newFormDate, readOnlyReason, sortDraftForms, type DraftFormItem } from "./rules";
 import { workforceTotal } from "./types";
 
 const originalTz = process.env.TZ;
@@ -59,6 +59,11 @@ describe("readOnlyReason and authorName", () => {
       "박기사",
       "12345678",
     ]);
+  });
+
+  it("prints the author's own name, never the list's 나", () => {
+    const members = [{ id: "me", name: "김현장" }];
+    expect([printedAuthorName("me", members), printedAuthorName("1234567890ab", members), printedAuthorName(null, members)]).toEqual(["김현장", "12345678", ""]);
   });
 });
 

@@ -15,16 +15,17 @@ export function readOnlyReason(form: { status: FormStatus; author: string | null
   return canWrite ? null : "noWrite";
 }
 
-/** "나" for the current user, else the member's name, else the id's first 8 characters. */
-export function authorName(
-  author: string | null,
-  meId: string,
-  members: readonly { readonly id: string; readonly name: string }[],
-  me: string,
-): string {
+type Members = readonly { readonly id: string; readonly name: string }[];
+
+/** The author as printed on a form: the member's name, else the id's first 8 characters. */
+export function printedAuthorName(author: string | null, members: Members): string {
   if (!author) return "";
-  if (author === meId) return me;
   return members.find((m) => m.id === author)?.name || author.slice(0, 8);
+}
+
+/** The author in lists and bars: "나" for the current user, else as printed. */
+export function authorName(author: string | null, meId: string, members: Members, me: string): string {
+  return author !== null && author === meId ? me : printedAuthorName(author, members);
 }
 
 export interface DraftFormItem {

@@ -4,6 +4,8 @@ import { readFileSync } from "node:fs";
 import { PDFDocument, rgb } from "pdf-lib";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { encryptPdf, inkIn, makePdf, NANUM_SQUARE, pdfText, qpdfProblems, renderGray } from "../../documents/testPdf";
+import { subsetFontkit } from "../../documents/subsetFontkit";
+import { textWidth } from "./text";
 import { recording } from "./recording";
 import { buildDailyLogPdf, type DailyLogPdfInput } from "./dailyLog";
 import { buildIssueListPdf, type IssueListItem, type IssueListPdfLabels } from "./issueList";
@@ -18,7 +20,7 @@ const issueLabels: IssueListPdfLabels = {
   title: "검측 목록",
   generatedAt: "생성",
   total: (n) => `총 ${n}건`,
-  pinPage: (label) => `도면 ${label}`,
+  pinPageHeading: (label) => `도면 ${label}`,
   empty: "검측 항목이 없습니다.",
   columns: { number: "#", sheet: "도면", title: "제목", status: "상태", priority: "우선순위", assignee: "담당", due: "기한", created: "생성일" },
 };
@@ -87,6 +89,22 @@ describe("buildIssueListPdf", { timeout: 60_000 }, () => {
     expect(inkIn(page, { x: 120, y: 40, w: 60, h: 60 })).toBe(0);
   });
 
+  it("prints due and registration dates whole in their 45-point columns", async () => {
+    const { bytes, texts } = await recording(() =>
+      buildIssueListPdf({ issues: [issue({ due: "2026-12-31", created: "2026-11-28" })], labels: issueLabels, koreanFontBytes: font }),
+    );
+    const doc = await PDFDocument.create();
+    doc.registerFontkit(subsetFontkit);
+    const embedded = await doc.embedFont(font);
+    for (const date of ["2026-12-31", "2026-11-28"]) {
+      const drawn = texts.find((t) => t.text === date)!;
+      expect(drawn.size).toBeLessThan(9);
+      expect(textWidth(embedded, date, drawn.size)).toBeLessThanOrEqual(39);
+    }
+    expect(texts.some((t) => t.text.endsWith("…"))).toBe(false);
+    expect(pdfText(bytes)).toMatch(/2026-12-31\s+2026-11-28/);
+  });
+
   it("still writes a readable list when the font cannot be fetched", async () => {
     vi.stubGlobal("fetch", vi.fn(async () => new Response("", { status: 404 })));
     const bytes = await buildIssueListPdf({ issues: [issue({ title: "Rebar ✓" })], labels: issueLabels, fontUrl: "/fonts/missing.ttf" });
@@ -108,6 +126,7 @@ const dailyLabels: DailyLogPdfInput["labels"] = {
   count: "인원",
   equipment: "장비",
   equipName: "장비명",
+  equipCount: "대수",
   materials: "자재",
   matName: "자재명",
   qty: "수량",
@@ -136,6 +155,30 @@ describe("buildDailyLogPdf", { timeout: 60_000 }, () => {
     const text = pdfText(bytes).replace(/ +/g, " ");
     expect(text).toMatch(/투입 인원\s+\(없음\)/);
     for (const expected of ["날씨 —", "기온 12.3°C", "굴착기", "레미콘", "기초 타설", "양생", "명일 계획", "작성자 김현장"]) expect(text).toContain(expected);
+    expect(text).toMatch(/장비명\s+대수/);
+  });
+
+  it("embeds only the glyphs it draws: a daily log in the served NanumGothic stays far under 200 kB and reads back whole", async () => {
+    const nanumGothic = new Uint8Array(readFileSync("/usr/share/fonts/truetype/nanum/NanumGothic.ttf"));
+    const body = {
+      workforce: [{ trade: "철근", count: 8 }, { trade: "형틀 목공", count: 5 }],
+      equipment: [{ name: "타워크레인", count: 1 }],
+      materials: [{ name: "철근 HD13", qty: 12, unit: "톤" }],
+      workToday: "지하 2층 기초 매트 타설 및 양생",
+      workTomorrow: "지하 1층 벽체 거푸집 설치",
+      notes: "우천 대비 자재 덮개 설치",
+      safety: "TBM 실시, 개구부 덮개 점검",
+    };
+    const bytes = await buildDailyLogPdf({
+      date: "2026-12-18", weather: "맑음", temperature: "-3°C", authorName: "김현장", statusLabel: "제출됨",
+      body, labels: dailyLabels, koreanFontBytes: nanumGothic, generatedDate: "2026-12-18",
+    });
+    expect(qpdfProblems(bytes)).toBeNull();
+    expect(bytes.length).toBeLessThan(200_000);
+    const text = pdfText(bytes).replace(/ +/g, " ");
+    for (const expected of [...Object.values(body).filter((v) => typeof v === "string"), "형틀 목공", "타워크레인", "철근 HD13", "작성자 김현장", "날씨 맑음"]) {
+      expect(text).toContain(expected);
+    }
   });
 });
 

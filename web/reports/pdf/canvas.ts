@@ -35,6 +35,8 @@ export class ReportCanvas {
   page: PDFPage;
   /** The current baseline position, from the page's bottom. */
   y: number;
+  /** The lowest ink of the texts drawn on this page: a fill drawn later stops below it. */
+  private inkBottom = Infinity;
 
   constructor(
     readonly doc: PDFDocument,
@@ -59,6 +61,7 @@ export class ReportCanvas {
   newPage(): void {
     this.page = this.doc.addPage(this.pageSize);
     this.y = this.top;
+    this.inkBottom = Infinity;
   }
 
   /** A new page when a block of height `h` would pass the bottom margin. */
@@ -86,6 +89,11 @@ export class ReportCanvas {
     const value = this.line(text, style.size, maxWidth);
     if (value === "") return;
     this.page.drawText(value, { x, y, size: style.size, font: this.font, color: style.color ?? COLOR.body });
+    this.inkBottom = Math.min(this.inkBottom, y - this.descent(style.size));
+  }
+
+  private descent(size: number): number {
+    return this.font.heightAtSize(size) - this.font.heightAtSize(size, { descender: false });
   }
 
   /** Right-aligned so that the text ends at `right`. */
@@ -94,8 +102,13 @@ export class ReportCanvas {
     this.text(value, right - textWidth(this.font, value, style.size), y, style);
   }
 
+  /**
+   * Pages flow downwards and every fill is drawn before its own texts, so a fill reaching above
+   * the lowest text drawn so far (a band right under its caption) is cut there, never over it.
+   */
   fill(x: number, y: number, width: number, height: number, color: RGB): void {
-    this.page.drawRectangle({ x, y, width, height, color });
+    const top = Math.min(y + height, this.inkBottom);
+    if (top > y) this.page.drawRectangle({ x, y, width, height: top - y, color });
   }
 
   rule(y: number, from: number, to: number, thickness: number, color: RGB): void {

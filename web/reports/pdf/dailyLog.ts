@@ -19,6 +19,7 @@ export interface DailyLogPdfLabels {
   count: string;
   equipment: string;
   equipName: string;
+  equipCount: string;
   materials: string;
   matName: string;
   qty: string;
@@ -51,7 +52,7 @@ export async function buildDailyLogPdf(input: DailyLogPdfInput): Promise<Uint8Ar
   ]);
   const blocks: Block[] = [
     { kind: "table", title: l.workforce, head: [l.trade, l.count], rows: (body.workforce ?? []).map((r) => [r.trade ?? "", num(r.count)]) },
-    { kind: "table", title: l.equipment, head: [l.equipName, l.count], rows: (body.equipment ?? []).map((r) => [r.name ?? "", num(r.count)]) },
+    { kind: "table", title: l.equipment, head: [l.equipName, l.equipCount], rows: (body.equipment ?? []).map((r) => [r.name ?? "", num(r.count)]) },
     {
       kind: "table",
       title: l.materials,

@@ -30,6 +30,9 @@ export interface FinalReportLabels {
   dcStats: (count: number) => string;
   dcLedgerHead: Cells;
   chConclusion: string;
+  /** The words of the stored status and priority codes. */
+  statusLabel: (code: string) => string;
+  priorityLabel: (code: string) => string;
 }
 
 export interface FinalReportPdfInput extends PeriodReportPdfInput<FinalSnapshot> {
@@ -90,10 +93,10 @@ function finalBlocks(input: FinalReportPdfInput): Block[] {
   }
   if (has("dailyLogs")) blocks.push(...dailyLogBlocks(data, l));
   if (has("issues")) {
-    const rows = (data.issues?.all ?? []).map((i) => [`#${i.number}`, i.title, i.status, i.priority ?? "", orDash(i.due)]);
+    const rows = (data.issues?.all ?? []).map((i) => [`#${i.number}`, i.title, f.statusLabel(i.status), f.priorityLabel(i.priority ?? ""), orDash(i.due)]);
     blocks.push(issueStatsBlock(data, l), tableBlock("", f.issuesAllHead, rows));
   }
-  if (has("rfis")) blocks.push(tableBlock(l.rfis, f.rfisAllHead, (data.rfis?.all ?? []).map((r) => [`#${r.number}`, r.subject, r.status, orDash(r.due)])));
+  if (has("rfis")) blocks.push(tableBlock(l.rfis, f.rfisAllHead, (data.rfis?.all ?? []).map((r) => [`#${r.number}`, r.subject, f.statusLabel(r.status), orDash(r.due)])));
   if (has("meetings")) blocks.push(...meetingBlocks(data, l));
   if (has("decisions")) {
     const ledger = data.decisionsLedger ?? { count: 0, list: [] };

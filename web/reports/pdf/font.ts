@@ -1,9 +1,9 @@
-// The reports' Korean font: fetched once per URL for the life of the page and embedded whole
-// (subsetting loses Hangul glyphs); any failure falls back to Helvetica so the report still
-// comes out.
-import fontkit from "@pdf-lib/fontkit";
+// The reports' Korean font: fetched once per URL for the life of the page and embedded as a
+// subset of the glyphs drawn (the whole face is 2.5 MB per file); any failure falls back to
+// Helvetica so the report still comes out.
 import { StandardFonts, type PDFDocument, type PDFFont } from "pdf-lib";
 import { loadFontBytesFrom, type FontCache, type FontFetchFailure } from "../../documents/fonts";
+import { subsetFontkit } from "../../documents/subsetFontkit";
 
 export const REPORT_FONT_URL = "/fonts/NanumGothic-Regular.ttf";
 
@@ -23,8 +23,8 @@ const reportFontCache: FontCache = new Map();
 export async function embedReportFont(doc: PDFDocument, options: ReportFontOptions, failure = FONT_FAILURE.form): Promise<PDFFont> {
   try {
     const bytes = await loadFontBytesFrom(options.fontUrl ?? REPORT_FONT_URL, options.koreanFontBytes, reportFontCache, failure);
-    doc.registerFontkit(fontkit);
-    return await doc.embedFont(bytes, { subset: false });
+    doc.registerFontkit(subsetFontkit);
+    return await doc.embedFont(bytes, { subset: true });
   } catch {
     return doc.embedFont(StandardFonts.Helvetica);
   }

@@ -11,7 +11,7 @@ export interface IssueListPdfLabels {
   title: string;
   generatedAt: string;
   total: (n: number) => string;
-  pinPage: (sheetLabel: string) => string;
+  pinPageHeading: (sheetLabel: string) => string;
   empty: string;
   columns: { number: string; sheet: string; title: string; status: string; priority: string; assignee: string; due: string; created: string };
 }
@@ -44,15 +44,16 @@ export interface IssueListPdfInput extends ReportCommon {
   labels: IssueListPdfLabels;
 }
 
-const COLUMNS: readonly { key: keyof IssueListPdfLabels["columns"]; width: number; right?: boolean }[] = [
+// Dates are never cut: "YYYY-MM-DD" does not fit 45 points at size 9, so they shrink to fit whole.
+const COLUMNS: readonly { key: keyof IssueListPdfLabels["columns"]; width: number; right?: boolean; shrink?: boolean }[] = [
   { key: "number", width: 28, right: true },
   { key: "sheet", width: 70 },
   { key: "title", width: 150 },
   { key: "status", width: 62 },
   { key: "priority", width: 50 },
   { key: "assignee", width: 65 },
-  { key: "due", width: 45 },
-  { key: "created", width: 45 },
+  { key: "due", width: 45, shrink: true },
+  { key: "created", width: 45, shrink: true },
 ];
 const BAND = 26;
 const ROW = 22;
@@ -67,12 +68,20 @@ export function pinColor(text: string | null | undefined): RGB {
   return rgb(((value >> 16) & 255) / 255, ((value >> 8) & 255) / 255, (value & 255) / 255);
 }
 
+/** The size, at most `size`, at which the text fits `room` whole (rounded down to a tenth). */
+function sizeToFit(canvas: ReportCanvas, text: string, size: number, room: number): number {
+  const width = canvas.width(text, size);
+  return width <= room ? size : Math.floor((size * room * 10) / width) / 10;
+}
+
 function drawCells(canvas: ReportCanvas, cells: readonly string[], lift: number, color: RGB): void {
   let x = canvas.left;
   COLUMNS.forEach((column, i) => {
-    const style = { size: CELL, color };
-    if (column.right) canvas.textRight(cells[i] ?? "", x + column.width - 3, canvas.y + lift, style, column.width - 6);
-    else canvas.text(cells[i] ?? "", x + 3, canvas.y + lift, style, column.width - 6);
+    const text = cells[i] ?? "";
+    const room = column.width - 6;
+    const style = { size: column.shrink ? sizeToFit(canvas, text, CELL, room) : CELL, color };
+    if (column.right) canvas.textRight(text, x + column.width - 3, canvas.y + lift, style, room);
+    else canvas.text(text, x + 3, canvas.y + lift, style, room);
     x += column.width;
   });
 }
@@ -138,7 +147,7 @@ async function appendSheets(canvas: ReportCanvas, input: IssueListPdfInput): Pro
     pages.forEach((page, index) => {
       canvas.doc.addPage(page);
       drawInDisplaySpace(page, (frame) => {
-        frame.page.drawText(canvas.line(input.labels.pinPage(sheet.label), 10, frame.width - 24), {
+        frame.page.drawText(canvas.line(input.labels.pinPageHeading(sheet.label), 10, frame.width - 24), {
           x: 12,
           y: frame.height - 18,
           size: 10,

@@ -9,8 +9,15 @@ export interface Drawn {
   y: number;
 }
 
-/** Every text drawn while `run` builds, with its size and position. */
-export async function recording(run: () => Promise<Uint8Array>): Promise<{ bytes: Uint8Array; texts: Drawn[]; fills: string[] }> {
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+
+/** Every text drawn while `run` builds, with its size and position; the fills' colours and boxes. */
+export async function recording(run: () => Promise<Uint8Array>): Promise<{ bytes: Uint8Array; texts: Drawn[]; fills: string[]; rects: Rect[] }> {
   const texts: Drawn[] = [];
   const draw = PDFPage.prototype.drawText;
   const spy = vi.spyOn(PDFPage.prototype, "drawText").mockImplementation(function (this: PDFPage, text, options) {
@@ -18,13 +25,15 @@ export async function recording(run: () => Promise<Uint8Array>): Promise<{ bytes
     return draw.call(this, text, options);
   });
   const fills: string[] = [];
+  const rects: Rect[] = [];
   const rect = PDFPage.prototype.drawRectangle;
   vi.spyOn(PDFPage.prototype, "drawRectangle").mockImplementation(function (this: PDFPage, options) {
     fills.push(JSON.stringify(options?.color));
+    rects.push({ x: options?.x ?? 0, y: options?.y ?? 0, width: options?.width ?? 0, height: options?.height ?? 0 });
     return rect.call(this, options);
   });
   try {
-    return { bytes: await run(), texts, fills };
+    return { bytes: await run(), texts, fills, rects };
   } finally {
     spy.mockRestore();
     vi.restoreAllMocks();

@@ -50,6 +50,8 @@ const finalLabels: FinalReportLabels = {
   dcStats: (n) => `결정 ${n}건`,
   dcLedgerHead: ["결정일", "결정"],
   chConclusion: "결론",
+  statusLabel: (code) => ({ open: "열림" })[code] ?? code,
+  priorityLabel: (code) => ({ urgent: "긴급" })[code] ?? code,
 };
 
 const period: PeriodSnapshot = {
@@ -91,6 +93,16 @@ describe("buildPeriodReportPdf", { timeout: 60_000 }, () => {
     expect(pdfText(bytes)).toContain("기둥 피복 부족");
   });
 
+  it("never lets a table's header band cover the descenders of its caption", async () => {
+    const data = { ...period, rfis: { ...period.rfis!, overdue: [{ number: 4, subject: "기초 배근", due: "2026-03-01" }] } };
+    const { texts, rects } = await recording(() => buildPeriodReportPdf({ ...common, title: "3월", summary: null, data, labels }));
+    const caption = texts.find((t) => t.text === "기한 초과 RFI")!;
+    const band = rects.find((r) => r.y < caption.y && r.y > caption.y - 30)!;
+    // The band stops under the caption's descenders (a fifth of the size below its baseline).
+    expect(band.height).toBeGreaterThan(12);
+    expect(band.y + band.height).toBeLessThanOrEqual(caption.y - caption.size * 0.2);
+  });
+
   it("prints only the chapters the snapshot names", async () => {
     const { texts } = await recording(() => buildPeriodReportPdf({ ...common, title: "3월", summary: null, data: { ...period, sections: ["rfis"] }, labels }));
     const drawn = texts.map((t) => t.text);
@@ -105,7 +117,7 @@ describe("buildFinalReportPdf", { timeout: 60_000 }, () => {
     sections: ["sheets", "issues", "rfis", "decisions"],
     project: { name: "판교 현장", site: "성남시", client: null, code: "PG-01" },
     sheets: { count: 1, list: [{ code: null, name: "1층 평면도", scale: "1/100", set: "건축" }], evidence: [] },
-    issues: { ...period.issues!, all: [{ number: 7, title: "기둥 피복 부족", status: "열림", priority: "긴급", due: "2026-04-01" }] },
+    issues: { ...period.issues!, all: [{ number: 7, title: "기둥 피복 부족", status: "open", priority: "urgent", due: "2026-04-01" }] },
     rfis: { ...period.rfis!, all: [] },
     decisionsLedger: { count: 1, list: [{ title: "타설 일정 확정", decided: "2026-03-03", sourceMeeting: null, sourceHeldAt: null, sourceQuote: null }], evidence: [] },
   };
@@ -123,9 +135,10 @@ describe("buildFinalReportPdf", { timeout: 60_000 }, () => {
     // An RFI chapter without RFIs still shows its table's empty mark; unchosen chapters stay out.
     expect(drawn).toContain("(없음)");
     expect(drawn).not.toContain("작업일보");
+    // Stored codes are printed as their words.
     const text = pdfText(bytes);
-    expect(text).toContain("준공 보고서");
-    expect(text).toContain("기둥 피복 부족");
+    for (const word of ["준공 보고서", "기둥 피복 부족", "열림", "긴급"]) expect(text).toContain(word);
+    for (const code of ["open", "urgent"]) expect(text).not.toContain(code);
   });
 });
 

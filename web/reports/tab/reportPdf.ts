@@ -55,6 +55,8 @@ export function finalLabels(l: ReportLabels): FinalReportLabels {
     dcStats: l.statsDecisions,
     dcLedgerHead: [...l.pdfDcLedgerHead],
     chConclusion: l.pdfConclusion,
+    statusLabel: l.codeStatus,
+    priorityLabel: l.codePriority,
   };
 }
 
