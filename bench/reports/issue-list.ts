@@ -35,7 +35,7 @@ async function main(): Promise<void> {
     title: "검측 목록",
     generatedAt: "생성",
     total: (n: number) => `총 ${n}건`,
-    pinPage: (label: string) => `도면 ${label}`,
+    pinPageHeading: (label: string) => `도면 ${label}`,
     empty: "(없음)",
     columns: { number: "#", sheet: "도면", title: "제목", status: "상태", priority: "우선순위", assignee: "담당", due: "기한", created: "생성일" },
   };
