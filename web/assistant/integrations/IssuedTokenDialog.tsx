@@ -1,8 +1,7 @@
 // The plain token, shown once, with the two client configurations built around it.
-import { useId } from "react";
 import { useCopied } from "../../markups/collab/useCopied";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { ShellModal } from "../../core/ui/shell/ShellModal";
+import { ShellDialog } from "../../core/ui/shell/ShellModal";
 import type { Translator } from "../../text/translator";
 import { buildMcpEnvLine, buildMcpJson, buildMcpYaml } from "./mcp-config";
 
@@ -16,7 +15,6 @@ export interface IssuedTokenDialogProps {
 }
 
 export function IssuedTokenDialog({ t, token, onDone }: IssuedTokenDialogProps) {
-  const titleId = useId();
   const { copiedKey, copy } = useCopied(TOKEN_COPIED_MS);
   if (!token) return null;
   const json = buildMcpJson(token);
@@ -28,11 +26,17 @@ export function IssuedTokenDialog({ t, token, onDone }: IssuedTokenDialogProps) 
     </ShellButton>
   );
   return (
-    <ShellModal open onClose={onDone} wide labelledBy={titleId}>
+    <ShellDialog
+      wide
+      title={t("apitoken_issued_title")}
+      onClose={onDone}
+      footer={
+        <ShellButton variant="primary" onClick={onDone}>
+          {t("apitoken_done")}
+        </ShellButton>
+      }
+    >
       <div className="ig-dialog">
-        <h2 id={titleId} className="ig-dialog__title">
-          {t("apitoken_issued_title")}
-        </h2>
         <p className="ig-alert" role="alert">
           {t("apitoken_token_once")}
         </p>
@@ -77,12 +81,7 @@ export function IssuedTokenDialog({ t, token, onDone }: IssuedTokenDialogProps) 
           </div>
         </section>
 
-        <div className="ig-dialog__actions">
-          <ShellButton variant="primary" onClick={onDone}>
-            {t("apitoken_done")}
-          </ShellButton>
-        </div>
       </div>
-    </ShellModal>
+    </ShellDialog>
   );
 }

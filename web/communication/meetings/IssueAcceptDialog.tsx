@@ -2,7 +2,7 @@
 // be) and its page; the pin starts at the page's origin.
 import { useId, useState } from "react";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { ShellModal } from "../../core/ui/shell/ShellModal";
+import { ShellDialog } from "../../core/ui/shell/ShellModal";
 import type { SheetView } from "../../projects/service";
 import { DICTIONARIES } from "../../text/dictionary";
 import type { Lang } from "../../text/language";
@@ -22,7 +22,7 @@ interface IssueAcceptDialogProps {
 
 export function IssueAcceptDialog({ proposal, meeting, sheets, lang, onClose, onAccepted }: IssueAcceptDialogProps) {
   const text = DICTIONARIES[lang].meeting;
-  const titleId = useId();
+  const formId = useId();
   const hinted = sheetForHint(sheets, proposal.sheet_hint);
   const [sheetId, setSheetId] = useState(hinted?.id ?? "");
   const [page, setPage] = useState(0);
@@ -43,9 +43,18 @@ export function IssueAcceptDialog({ proposal, meeting, sheets, lang, onClose, on
     }
   };
   return (
-    <ShellModal open onClose={() => !busy && onClose()} labelledBy={titleId}>
-      <form className="mt-form" onSubmit={(e) => { e.preventDefault(); void save(); }}>
-        <h2 id={titleId}>{text.issueDialogTitle}</h2>
+    <ShellDialog
+      title={text.issueDialogTitle}
+      closeLabel={text.cancel}
+      onClose={() => !busy && onClose()}
+      footer={
+        <>
+          <ShellButton variant="ghost" disabled={busy} onClick={onClose}>{text.cancel}</ShellButton>
+          <ShellButton variant="primary" type="submit" form={formId} disabled={busy || !sheet}>{text.kindIssueAccept}</ShellButton>
+        </>
+      }
+    >
+      <form id={formId} className="mt-form" onSubmit={(e) => { e.preventDefault(); void save(); }}>
         {error && <p className="rec-error" role="alert">{error}</p>}
         {proposal.sheet_hint && !hinted && <p className="rec-note">{text.sheetHintMiss.replace("{hint}", proposal.sheet_hint)}</p>}
         <label>
@@ -67,11 +76,7 @@ export function IssueAcceptDialog({ proposal, meeting, sheets, lang, onClose, on
         )}
         {sheet && revisedAfterMeeting(sheet, meeting.held_at) && <p className="rec-note">{text.sheetRevisedWarn.replace("{date}", meeting.held_at)}</p>}
         <p className="rec-muted">{text.issuePinNote}</p>
-        <div className="mt-form__foot">
-          <ShellButton variant="ghost" disabled={busy} onClick={onClose}>{text.cancel}</ShellButton>
-          <ShellButton variant="primary" type="submit" disabled={busy || !sheet}>{text.kindIssueAccept}</ShellButton>
-        </div>
       </form>
-    </ShellModal>
+    </ShellDialog>
   );
 }

@@ -1,10 +1,10 @@
 // One meeting: its minutes, the AI analysis, deletion and the proposals to accept, link or
 // dismiss, one action at a time.
-import { useCallback, useEffect, useId, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import { useConfirm } from "../../core/feedback/confirm";
 import { useToast } from "../../core/feedback/toast";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { ShellModal } from "../../core/ui/shell/ShellModal";
+import { ShellDialog } from "../../core/ui/shell/ShellModal";
 import type { ProjectView } from "../../projects/service";
 import { DICTIONARIES } from "../../text/dictionary";
 import type { Lang } from "../../text/language";
@@ -29,7 +29,6 @@ interface MeetingDialogProps {
 
 export function MeetingDialog({ meeting, project, meId, lang, canWrite, onClose, onChanged }: MeetingDialogProps) {
   const text = DICTIONARIES[lang].meeting;
-  const titleId = useId();
   const toast = useToast();
   const confirm = useConfirm();
   const [proposals, setProposals] = useState<MeetingProposal[]>([]);
@@ -102,11 +101,20 @@ export function MeetingDialog({ meeting, project, meId, lang, canWrite, onClose,
   };
 
   return (
-    <ShellModal open wide onClose={() => !busy && onClose()} labelledBy={titleId}>
+    <ShellDialog
+      wide
+      title={meeting.title}
+      right={<span className={`mt-badge mt-badge--${meeting.analysis_status}`}>{text[ANALYSIS_BADGE[meeting.analysis_status]]}</span>}
+      closeLabel={text.close}
+      onClose={() => !busy && onClose()}
+      footer={
+        <>
+          {mayDelete && <ShellButton variant="danger" disabled={busy !== null} onClick={() => void remove()}>{text.delete}</ShellButton>}
+          <ShellButton variant="ghost" onClick={onClose}>{text.close}</ShellButton>
+        </>
+      }
+    >
       <div className="mt-dialog">
-        <h2 id={titleId}>
-          {meeting.title} <span className={`mt-badge mt-badge--${meeting.analysis_status}`}>{text[ANALYSIS_BADGE[meeting.analysis_status]]}</span>
-        </h2>
         <p className="rec-muted">{[meeting.held_at, meeting.meeting_type, meeting.attendees].filter(Boolean).join(" · ")}</p>
         {error && <p className="rec-error" role="alert">{error}</p>}
         <details className="mt-body">
@@ -147,10 +155,6 @@ export function MeetingDialog({ meeting, project, meId, lang, canWrite, onClose,
             ))}
           </ul>
         )}
-        <div className="mt-form__foot">
-          {mayDelete && <ShellButton variant="danger" disabled={busy !== null} onClick={() => void remove()}>{text.delete}</ShellButton>}
-          <ShellButton variant="ghost" onClick={onClose}>{text.close}</ShellButton>
-        </div>
       </div>
       {issueFor && (
         <IssueAcceptDialog
@@ -167,6 +171,6 @@ export function MeetingDialog({ meeting, project, meId, lang, canWrite, onClose,
           }}
         />
       )}
-    </ShellModal>
+    </ShellDialog>
   );
 }

@@ -3,7 +3,8 @@
 import { useId, useState } from "react";
 import { useToast } from "../../core/feedback/toast";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { ShellModal } from "../../core/ui/shell/ShellModal";
+import { ShellDialog } from "../../core/ui/shell/ShellModal";
+import { ShellFilePicker } from "../../core/ui/shell/ShellPickers";
 import type { ProjectView } from "../../projects/service";
 import { DICTIONARIES } from "../../text/dictionary";
 import type { Lang } from "../../text/language";
@@ -24,7 +25,7 @@ interface NewMeetingDialogProps {
 
 export function NewMeetingDialog({ project, meId, lang, onClose, onCreated }: NewMeetingDialogProps) {
   const text = DICTIONARIES[lang].meeting;
-  const titleId = useId();
+  const formId = useId();
   const toast = useToast();
   const [title, setTitle] = useState("");
   const [heldAt, setHeldAt] = useState(todayLocal());
@@ -67,9 +68,19 @@ export function NewMeetingDialog({ project, meId, lang, onClose, onCreated }: Ne
   };
 
   return (
-    <ShellModal open wide onClose={() => !busy && onClose()} labelledBy={titleId}>
-      <form className="mt-form" onSubmit={(e) => { e.preventDefault(); void save(); }}>
-        <h2 id={titleId}>{text.formTitle}</h2>
+    <ShellDialog
+      wide
+      title={text.formTitle}
+      closeLabel={text.cancel}
+      onClose={() => !busy && onClose()}
+      footer={
+        <>
+          <ShellButton variant="ghost" disabled={busy} onClick={onClose}>{text.cancel}</ShellButton>
+          <ShellButton variant="primary" type="submit" form={formId} disabled={busy || !title.trim() || !body.trim()}>{text.create}</ShellButton>
+        </>
+      }
+    >
+      <form id={formId} className="mt-form" onSubmit={(e) => { e.preventDefault(); void save(); }}>
         {error && <p className="rec-error" role="alert">{error}</p>}
         <label>{text.fTitle}<input required value={title} placeholder={text.fTitlePh} maxLength={200} onChange={(e) => setTitle(e.target.value)} /></label>
         <div className="mt-form__row">
@@ -97,16 +108,12 @@ export function NewMeetingDialog({ project, meId, lang, onClose, onCreated }: Ne
           {text.fBody}
           <textarea required rows={10} value={body} placeholder={text.fBodyPh} maxLength={MINUTES_LIMIT} onChange={(e) => setBody(e.target.value)} />
         </label>
-        <label className="mt-import">
-          {text.fBodyImport}
-          <input type="file" accept=".txt,.docx,.pdf,.hwp,.hwpx" onChange={(e) => void load(e.target.files?.[0])} />
-        </label>
-        {notice && <p className="rec-note" role="status">{notice}</p>}
-        <div className="mt-form__foot">
-          <ShellButton variant="ghost" disabled={busy} onClick={onClose}>{text.cancel}</ShellButton>
-          <ShellButton variant="primary" type="submit" disabled={busy || !title.trim() || !body.trim()}>{text.create}</ShellButton>
+        <div className="mt-import">
+          <span>{text.fBodyImport}</span>
+          <ShellFilePicker accept=".txt,.docx,.pdf,.hwp,.hwpx" aria-label={text.fBodyImport} disabled={busy} onFiles={([file]) => void load(file)} />
         </div>
+        {notice && <p className="rec-note" role="status">{notice}</p>}
       </form>
-    </ShellModal>
+    </ShellDialog>
   );
 }

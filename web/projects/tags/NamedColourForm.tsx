@@ -2,6 +2,7 @@
 // Enter adds, a success resets the form, and the name keeps the focus either way.
 import { useRef, useState } from "react";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
+import { ShellColourSwatches } from "../../core/ui/shell/ShellPickers";
 import { NAMED_LIST_MAX } from "../service/tags";
 
 export interface NamedColourFormProps {
@@ -27,7 +28,7 @@ export function NamedColourForm({ text, defaultColour, busy = false, onAdd }: Na
   return (
     <form className="pj-toolbar" onSubmit={(e) => (e.preventDefault(), void add())}>
       <input ref={nameRef} aria-label={text.name} placeholder={text.namePlaceholder} maxLength={NAMED_LIST_MAX} value={name} onChange={(e) => setName(e.target.value)} />
-      <input type="color" aria-label={text.color} value={color} onChange={(e) => setColor(e.target.value)} />
+      <ShellColourSwatches label={text.color} value={color} disabled={busy} onChange={setColor} />
       <ShellButton type="submit" variant="primary" disabled={name.trim() === "" || busy}>
         {text.add}
       </ShellButton>

@@ -104,6 +104,7 @@ export function DailyLogDialog({ log, project, meId, canWrite, onDone }: DailyLo
         blank={() => ({ trade: "", count: 0 })}
         addLabel={d.addRow}
         removeLabel={d.delete}
+        readOnly={readOnly}
         onChange={(rows) => set("workforce", rows)}
       />
       <RowsEditor<EquipmentRow>
@@ -113,6 +114,7 @@ export function DailyLogDialog({ log, project, meId, canWrite, onDone }: DailyLo
         blank={() => ({ name: "", count: 0 })}
         addLabel={d.addRow}
         removeLabel={d.delete}
+        readOnly={readOnly}
         onChange={(rows) => set("equipment", rows)}
       />
       <RowsEditor<MaterialRow>
@@ -122,6 +124,7 @@ export function DailyLogDialog({ log, project, meId, canWrite, onDone }: DailyLo
         blank={() => ({ name: "", qty: 0, unit: "" })}
         addLabel={d.addRow}
         removeLabel={d.delete}
+        readOnly={readOnly}
         onChange={(rows) => set("materials", rows)}
       />
       {(["workToday", "workTomorrow", "notes", "safety"] as const).map((key) => (

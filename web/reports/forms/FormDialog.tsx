@@ -6,7 +6,7 @@ import { ApiError, apiErrorMessage } from "../../core/diag/api-error";
 import { useConfirm } from "../../core/feedback/confirm";
 import { useToast } from "../../core/feedback/toast";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { ShellModal } from "../../core/ui/shell/ShellModal";
+import { ShellDialog } from "../../core/ui/shell/ShellModal";
 import { useLang } from "../../text/lang";
 import { translatorFor } from "../../text/translator";
 import { errorText } from "../../workflows/status";
@@ -47,7 +47,6 @@ export interface FormDialogProps {
 
 export function FormDialog(props: FormDialogProps) {
   const { texts } = props;
-  const titleId = useId();
   const confirm = useConfirm();
   const toast = useToast();
   const t = translatorFor(useLang().lang);
@@ -91,20 +90,16 @@ export function FormDialog(props: FormDialogProps) {
     }, false);
   };
 
+  const formId = useId();
   return (
-    <ShellModal open wide onClose={() => props.onDone(false)} labelledBy={titleId}>
-      <form
-        className="nv-form"
-        onSubmit={(e) => {
-          e.preventDefault();
-          if (!readOnly) void save();
-        }}
-      >
-        <h2 id={titleId}>{texts.title}</h2>
-        {props.readOnlyBar && <p className="rec-note" role="status">{props.readOnlyBar}</p>}
-        {error && <p className="rec-error" role="alert">{error}</p>}
-        <fieldset className="nv-form__body" disabled={readOnly || busy}>{props.children}</fieldset>
-        <div className="nv-form__foot">
+    <ShellDialog
+      wide
+      className="nv-form-dialog"
+      title={texts.title}
+      closeLabel={texts.close}
+      onClose={() => props.onDone(false)}
+      footer={
+        <>
           {props.stored && (
             <ShellButton disabled={busy} onClick={() => void run(props.pdf, false)}>{texts.pdf}</ShellButton>
           )}
@@ -114,13 +109,26 @@ export function FormDialog(props: FormDialogProps) {
           {!readOnly && (
             <>
               <ShellButton disabled={busy} onClick={() => void submit()}>{texts.submit}</ShellButton>
-              <ShellButton variant="primary" type="submit" disabled={busy}>{texts.save}</ShellButton>
+              <ShellButton variant="primary" type="submit" form={formId} disabled={busy}>{texts.save}</ShellButton>
             </>
           )}
           <ShellButton variant="ghost" onClick={() => props.onDone(false)}>{texts.close}</ShellButton>
-        </div>
+        </>
+      }
+    >
+      <form
+        id={formId}
+        className="nv-form"
+        onSubmit={(e) => {
+          e.preventDefault();
+          if (!readOnly) void save();
+        }}
+      >
+        {props.readOnlyBar && <p className="rec-note" role="status">{props.readOnlyBar}</p>}
+        {error && <p className="rec-error" role="alert">{error}</p>}
+        <fieldset className="nv-form__body" disabled={readOnly || busy}>{props.children}</fieldset>
       </form>
-    </ShellModal>
+    </ShellDialog>
   );
 }
 

@@ -129,6 +129,7 @@ export function InspectionDialog({ log, project, meId, canWrite, onDone }: Inspe
         blank={() => ({ category: "", item: "", result: "unchecked", note: "" })}
         addLabel={i.addItem}
         removeLabel={i.delete}
+        readOnly={reason !== null}
         onChange={(items) => setBody((b) => ({ ...b, items }))}
       />
       <RowsEditor<DefectRow>
@@ -138,6 +139,7 @@ export function InspectionDialog({ log, project, meId, canWrite, onDone }: Inspe
         blank={() => ({ location: "", detail: "", action: "" })}
         addLabel={i.addRow}
         removeLabel={i.delete}
+        readOnly={reason !== null}
         onChange={(defects) => setBody((b) => ({ ...b, defects }))}
       />
       <label>{i.overall}<textarea rows={3} value={body.overall ?? ""} onChange={(e) => setBody((b) => ({ ...b, overall: e.target.value }))} /></label>

@@ -1,5 +1,5 @@
 // A list of rows typed in the form: one input per field, an add button and a remove button
-// per row. Number fields keep a number (0 for anything else).
+// per row. Number fields keep a number (0 for anything else). A read-only list offers neither.
 import type { ReactNode } from "react";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 
@@ -20,16 +20,17 @@ export interface RowsEditorProps<R> {
   addLabel: string;
   removeLabel: string;
   onChange: (rows: R[]) => void;
+  readOnly?: boolean;
 }
 
-export function RowsEditor<R extends object>({ legend, rows, fields, blank, addLabel, removeLabel, onChange }: RowsEditorProps<R>) {
+export function RowsEditor<R extends object>({ legend, rows, fields, blank, addLabel, removeLabel, onChange, readOnly }: RowsEditorProps<R>) {
   const setCell = (index: number, key: keyof R, value: R[keyof R]) =>
     onChange(rows.map((row, i) => (i === index ? { ...row, [key]: value } : row)));
   return (
     <fieldset>
       <legend>{legend}</legend>
       <table className="nv-form__rows">
-        <thead><tr>{fields.map((f) => <th key={f.key}>{f.label}</th>)}<th /></tr></thead>
+        <thead><tr>{fields.map((f) => <th key={f.key}>{f.label}</th>)}{!readOnly && <th />}</tr></thead>
         <tbody>
           {rows.map((row, index) => (
             <tr key={index}>
@@ -51,14 +52,16 @@ export function RowsEditor<R extends object>({ legend, rows, fields, blank, addL
                   )}
                 </td>
               ))}
-              <td>
-                <ShellButton variant="ghost" aria-label={removeLabel} onClick={() => onChange(rows.filter((_, i) => i !== index))}>×</ShellButton>
-              </td>
+              {!readOnly && (
+                <td>
+                  <ShellButton variant="ghost" size="sm" icon="close" aria-label={removeLabel} onClick={() => onChange(rows.filter((_, i) => i !== index))} />
+                </td>
+              )}
             </tr>
           ))}
         </tbody>
       </table>
-      <ShellButton onClick={() => onChange([...rows, blank()])}>{addLabel}</ShellButton>
+      {!readOnly && <ShellButton size="sm" icon="plus" onClick={() => onChange([...rows, blank()])}>{addLabel}</ShellButton>}
     </fieldset>
   );
 }

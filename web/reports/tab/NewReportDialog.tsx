@@ -5,7 +5,8 @@ import { supabase } from "../../core/backend/client";
 import { CsvTableError, readCsvTable } from "../../core/csv";
 import { formatLocalDate } from "../../core/local-date";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { ShellModal } from "../../core/ui/shell/ShellModal";
+import { ShellDialog } from "../../core/ui/shell/ShellModal";
+import { ShellFilePicker } from "../../core/ui/shell/ShellPickers";
 import type { ProjectView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
 import { requestReportSummary } from "../ai";
@@ -41,7 +42,7 @@ function freshPanel(kind: ReportType): PanelState {
 
 export function NewReportDialog({ project, initialKind = "weekly", onCreated, onClose }: NewReportDialogProps) {
   const l = useDictionary().report;
-  const titleId = useId();
+  const formId = useId();
   const [kind, setKind] = useState<ReportType>(initialKind);
   const [panels, setPanels] = useState<Record<ReportType, PanelState>>(() => ({
     weekly: freshPanel("weekly"), monthly: freshPanel("monthly"), final: freshPanel("final"), template: freshPanel("template"),
@@ -125,9 +126,20 @@ export function NewReportDialog({ project, initialKind = "weekly", onCreated, on
 
   const sections = chosen?.template.sections ?? [];
   return (
-    <ShellModal open wide onClose={() => (busy ? undefined : onClose())} labelledBy={titleId}>
-      <form className="nv-form" onSubmit={(e) => { e.preventDefault(); if (ready && !busy) void create(); }}>
-        <h2 id={titleId}>{l.formTitle}</h2>
+    <ShellDialog
+      wide
+      className="nv-form-dialog"
+      title={l.formTitle}
+      closeLabel={l.cancel}
+      onClose={() => (busy ? undefined : onClose())}
+      footer={
+        <>
+          <ShellButton variant="ghost" disabled={busy} onClick={onClose}>{l.cancel}</ShellButton>
+          <ShellButton variant="primary" type="submit" form={formId} disabled={!ready || busy} busy={busy}>{l.create}</ShellButton>
+        </>
+      }
+    >
+      <form id={formId} className="nv-form" onSubmit={(e) => { e.preventDefault(); if (ready && !busy) void create(); }}>
         {error && <p className="rec-error" role="alert">{error}</p>}
         <div className="nv-report-kinds" role="group">
           {kinds.map((k) => (
@@ -190,10 +202,13 @@ export function NewReportDialog({ project, initialKind = "weekly", onCreated, on
                 const table = panel.calc[s.title];
                 return (
                   <div key={s.title} className="nv-report-calc">
-                    <label>
-                      {`${s.title} — ${l.tplCalcUpload}${table ? ` ${table.fileName}` : ""}`}
-                      <input type="file" accept=".csv,text/csv" onChange={(e) => void readCalc(s.title, e.target.files?.[0])} />
-                    </label>
+                    <span>{`${s.title} — ${l.tplCalcUpload}`}</span>
+                    <ShellFilePicker
+                      accept=".csv,text/csv"
+                      aria-label={`${s.title} — ${l.tplCalcUpload}`}
+                      fileName={table?.fileName ?? null}
+                      onFiles={([file]) => void readCalc(s.title, file)}
+                    />
                     {table && table.totalRows > table.rows.length && <p className="rec-note">{l.tplCalcTruncated(table.rows.length, table.totalRows)}</p>}
                     {table && (
                       <ShellButton size="sm" variant="ghost" onClick={() => { const { [s.title]: _gone, ...rest } = panel.calc; patch({ calc: rest }); }}>{l.tplCalcRemove}</ShellButton>
@@ -209,11 +224,7 @@ export function NewReportDialog({ project, initialKind = "weekly", onCreated, on
           </label>
           <p className="rec-muted">{kind === "final" ? l.formNoteFinal : kind === "template" ? l.tplFormNote : l.formNote}</p>
         </fieldset>
-        <div className="nv-form__foot">
-          <ShellButton variant="ghost" disabled={busy} onClick={onClose}>{l.cancel}</ShellButton>
-          <ShellButton variant="primary" type="submit" disabled={!ready || busy} busy={busy}>{l.create}</ShellButton>
-        </div>
       </form>
-    </ShellModal>
+    </ShellDialog>
   );
 }

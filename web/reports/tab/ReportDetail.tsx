@@ -1,10 +1,10 @@
 // A weekly, monthly or final report in a dialog: its figures, the AI summary draft and the
 // final summary, and the shared actions.
-import { useEffect, useId, useState } from "react";
+import { useEffect, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { useToast } from "../../core/feedback/toast";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { ShellModal } from "../../core/ui/shell/ShellModal";
+import { ShellDialog } from "../../core/ui/shell/ShellModal";
 import type { ProjectTab } from "../../core/router/paths";
 import type { ProjectView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
@@ -36,7 +36,6 @@ interface Card {
 
 export function ReportDetail({ report, project, meId, canWrite, setTab, onChanged, onClose }: ReportDetailProps) {
   const l = useDictionary().report;
-  const titleId = useId();
   const toast = useToast();
   const action = useReportAction();
   const { busy, error, run } = action;
@@ -77,11 +76,31 @@ export function ReportDetail({ report, project, meId, canWrite, setTab, onChange
     });
 
   return (
-    <ShellModal open wide onClose={onClose} labelledBy={titleId}>
+    <ShellDialog
+      wide
+      className="nv-form-dialog"
+      title={report.title}
+      right={<Chip color={STATUS_COLOR[report.status]}>{statusLabel(report.status, l)}</Chip>}
+      closeLabel={l.close}
+      onClose={onClose}
+      footer={
+        <ReportFooter
+          report={report}
+          project={project}
+          meId={meId}
+          canWrite={canWrite}
+          action={action}
+          beforePublish={changed ? () => saveReportSummary(supabase, report.id, summary) : undefined}
+          onChanged={(closed) => {
+            onChanged(closed);
+            if (closed) onClose();
+          }}
+          extra={<ShellButton variant="ghost" onClick={onClose}>{l.close}</ShellButton>}
+        />
+      }
+    >
       <div className="nv-form nv-report-detail">
         <header className="nv-report-detail__head">
-          <h2 id={titleId}>{report.title}</h2>
-          <Chip color={STATUS_COLOR[report.status]}>{statusLabel(report.status, l)}</Chip>
           <p className="rec-muted">
             {`${l.pdfPeriod} ${report.period_start ?? ""} ~ ${report.period_end ?? ""}`}
             {report.published_at ? ` · ${l.publishedAt(report.published_at.slice(0, 10))}` : ""}
@@ -130,20 +149,7 @@ export function ReportDetail({ report, project, meId, canWrite, setTab, onChange
           </label>
           {writable && <ShellButton disabled={busy || !changed} onClick={() => void saveSummary(summary)}>{l.saveFinal}</ShellButton>}
         </section>
-        <ReportFooter
-          report={report}
-          project={project}
-          meId={meId}
-          canWrite={canWrite}
-          action={action}
-          beforePublish={changed ? () => saveReportSummary(supabase, report.id, summary) : undefined}
-          onChanged={(closed) => {
-            onChanged(closed);
-            if (closed) onClose();
-          }}
-          extra={<ShellButton variant="ghost" onClick={onClose}>{l.close}</ShellButton>}
-        />
       </div>
-    </ShellModal>
+    </ShellDialog>
   );
 }

@@ -5,7 +5,7 @@ import { supabase } from "../../core/backend/client";
 import { useConfirm } from "../../core/feedback/confirm";
 import { hasProjectPermission } from "../../core/identity/project-roles";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { ShellModal } from "../../core/ui/shell/ShellModal";
+import { ShellDialog } from "../../core/ui/shell/ShellModal";
 import type { ProjectView } from "../../projects/service";
 import { useDictionary } from "../../text/lang";
 import { changeOrderTone, errorText, parseLooseNumber } from "../status";
@@ -224,9 +224,18 @@ function ChangeOrderCreateDialog({ projectId, preset, onClose, onCreated, onFail
     }
   };
   return (
-    <ShellModal open onClose={onClose} labelledBy="co-create-title">
-      <form className="rec-form" onSubmit={(e) => { e.preventDefault(); void submit(); }}>
-        <h2 id="co-create-title">{text.new}</h2>
+    <ShellDialog
+      title={text.new}
+      closeLabel={text.cancel}
+      onClose={onClose}
+      footer={
+        <>
+          <ShellButton variant="ghost" onClick={onClose}>{text.cancel}</ShellButton>
+          <ShellButton variant="primary" type="submit" form="co-create-form" disabled={busy}>{busy ? text.creating : text.create}</ShellButton>
+        </>
+      }
+    >
+      <form id="co-create-form" className="rec-form" onSubmit={(e) => { e.preventDefault(); void submit(); }}>
         {error && <p className="rec-error" role="alert">{error}</p>}
         <label>{text.field.title}<input autoFocus value={title} onChange={(e) => setTitle(e.target.value)} /></label>
         <label>{text.field.reason}
@@ -236,11 +245,7 @@ function ChangeOrderCreateDialog({ projectId, preset, onClose, onCreated, onFail
         </label>
         <label>{text.field.amount}<input inputMode="decimal" value={amount} onChange={(e) => setAmount(e.target.value)} /></label>
         <label>{text.field.description}<textarea rows={3} value={description} onChange={(e) => setDescription(e.target.value)} /></label>
-        <div className="rec-row">
-          <ShellButton variant="primary" type="submit" disabled={busy}>{busy ? text.creating : text.create}</ShellButton>
-          <ShellButton onClick={onClose}>{text.cancel}</ShellButton>
-        </div>
       </form>
-    </ShellModal>
+    </ShellDialog>
   );
 }

@@ -13,7 +13,7 @@ const sheets = [{ id: "s1", code: "S-201", name: "Footing plan" }] as unknown as
 function Dialog({ create, onCreated }: { create: (pin: RecordPinDraft) => Promise<{ id: string }>; onCreated: () => void }) {
   const [title, setTitle] = useState("");
   return (
-    <RecordCreateDialog texts={texts} titleId="t" sheets={sheets} fields={null} after={null} create={create} onClose={vi.fn()} onCreated={onCreated}
+    <RecordCreateDialog texts={texts} sheets={sheets} fields={null} after={null} create={create} onClose={vi.fn()} onCreated={onCreated}
       required={{ label: "Title", message: "Enter a title.", value: title, onChange: setTitle }} />
   );
 }

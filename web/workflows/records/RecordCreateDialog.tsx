@@ -1,9 +1,9 @@
 // The create dialog of a record family: its required first field (focused; refused blank with
 // the family's text and focus back), the family's fields, the drawing to pin on (page 0 at
 // 0, 0), create and cancel. A failed create keeps the dialog open with the backend's message.
-import { useRef, useState, type ReactNode } from "react";
+import { useId, useRef, useState, type ReactNode } from "react";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { ShellModal } from "../../core/ui/shell/ShellModal";
+import { ShellDialog } from "../../core/ui/shell/ShellModal";
 import type { SheetView } from "../../projects/service";
 import { errorText } from "../status";
 import { sheetLabel } from "./records";
@@ -11,7 +11,6 @@ import type { RecordPinDraft } from "./types";
 import "./records.css";
 
 export interface RecordCreateDialogProps<T> {
-  titleId: string;
   texts: { title: string; pinSheet: string; pinSheetNone: string; submit: string; cancel: string };
   required: { label: string; placeholder?: string; message: string; value: string; onChange: (value: string) => void };
   /** The fields between the required one and the drawing. */
@@ -48,10 +47,20 @@ export function RecordCreateDialog<T>(props: RecordCreateDialogProps<T>) {
     }
   };
 
+  const formId = useId();
   return (
-    <ShellModal open onClose={props.onClose} labelledBy={props.titleId}>
-      <form className="rec-form" onSubmit={(e) => { e.preventDefault(); void submit(); }}>
-        <h2 id={props.titleId}>{texts.title}</h2>
+    <ShellDialog
+      title={texts.title}
+      closeLabel={texts.cancel}
+      onClose={props.onClose}
+      footer={
+        <>
+          <ShellButton variant="ghost" onClick={props.onClose}>{texts.cancel}</ShellButton>
+          <ShellButton variant="primary" type="submit" form={formId} disabled={busy}>{texts.submit}</ShellButton>
+        </>
+      }
+    >
+      <form id={formId} className="rec-form" onSubmit={(e) => { e.preventDefault(); void submit(); }}>
         {error && <p className="rec-error" role="alert">{error}</p>}
         <label>{required.label}<input ref={requiredRef} autoFocus value={required.value} placeholder={required.placeholder} onChange={(e) => required.onChange(e.target.value)} /></label>
         {props.fields}
@@ -62,11 +71,7 @@ export function RecordCreateDialog<T>(props: RecordCreateDialogProps<T>) {
           </select>
         </label>
         {props.after}
-        <div className="rec-row">
-          <ShellButton variant="primary" type="submit" disabled={busy}>{texts.submit}</ShellButton>
-          <ShellButton onClick={props.onClose}>{texts.cancel}</ShellButton>
-        </div>
       </form>
-    </ShellModal>
+    </ShellDialog>
   );
 }

@@ -1,5 +1,6 @@
 // A new RFI from the tab: subject (required), question, discipline, due date, a drawing to
 // pin it to (page 0 at 0, 0), priority and one attachment.
+import { ShellFilePicker } from "../../core/ui/shell/ShellPickers";
 import { useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { useToast } from "../../core/feedback/toast";
@@ -51,7 +52,6 @@ export function RfiCreateDialog({ projectId, sheets, onClose, onCreated }: RfiCr
 
   return (
     <RecordCreateDialog
-      titleId="rfi-create-title"
       texts={form}
       required={{ label: form.subject, placeholder: form.subjectPh, message: form.subjectRequired, value: subject, onChange: setSubject }}
       fields={
@@ -68,7 +68,10 @@ export function RfiCreateDialog({ projectId, sheets, onClose, onCreated }: RfiCr
               {PRIORITIES.map((p) => <option key={p} value={p}>{text.priority[p]}</option>)}
             </select>
           </label>
-          <label>{form.attach}<input type="file" onChange={(e) => setFile(e.target.files?.[0] ?? null)} /></label>
+          <div className="rec-field">
+            <span>{form.attach}</span>
+            <ShellFilePicker aria-label={form.attach} fileName={file?.name ?? null} onFiles={([picked]) => setFile(picked ?? null)} />
+          </div>
         </>
       }
       sheets={sheets}

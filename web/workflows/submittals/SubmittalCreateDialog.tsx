@@ -25,7 +25,6 @@ export function SubmittalCreateDialog({ projectId, sheets, onClose, onCreated }:
 
   return (
     <RecordCreateDialog
-      titleId="submittal-create-title"
       texts={form}
       required={{ label: form.subject, message: form.subjectRequired, value: title, onChange: setTitle }}
       fields={

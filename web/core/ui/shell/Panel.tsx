@@ -1,4 +1,5 @@
 import { useId, type CSSProperties, type ReactNode } from "react";
+import { useDictionary } from "../../../text/lang";
 import { joinClasses } from "../join-classes";
 import { ShellIconButton } from "./ShellIconButton";
 import "./shell-kit.css";
@@ -16,8 +17,9 @@ export interface PanelProps {
   children?: ReactNode;
 }
 
-export function Panel({ title, right, onClose, closeLabel = "닫기", footer, className, style, flush, titleId, children }: PanelProps) {
+export function Panel({ title, right, onClose, closeLabel, footer, className, style, flush, titleId, children }: PanelProps) {
   const fallbackId = useId();
+  const kitTexts = useDictionary().kit;
   const headingId = titleId ?? fallbackId;
   const hasHead = title !== undefined || right !== undefined || onClose !== undefined;
   return (
@@ -28,7 +30,7 @@ export function Panel({ title, right, onClose, closeLabel = "닫기", footer, cl
             {title}
           </h2>
           {right}
-          {onClose && <ShellIconButton name="close" size={18} tip={closeLabel} onClick={onClose} />}
+          {onClose && <ShellIconButton name="close" size={18} tip={closeLabel ?? kitTexts.close} tipSide="bottom" onClick={onClose} />}
         </header>
       )}
       <div className="dv-panel__body">{children}</div>

@@ -1,6 +1,7 @@
-import { useEffect, useRef, type ReactNode } from "react";
+import { useEffect, useId, useRef, type ReactNode } from "react";
 import { createPortal } from "react-dom";
 import { joinClasses } from "../join-classes";
+import { Panel } from "./Panel";
 import "./shell-kit.css";
 
 export interface ShellModalProps {
@@ -55,5 +56,29 @@ export function ShellModal({ open, onClose, wide, labelledBy, className, childre
       </div>
     </div>,
     document.body,
+  );
+}
+
+export interface ShellDialogProps {
+  onClose: () => void;
+  title: ReactNode;
+  /** Beside the title, before the close button. */
+  right?: ReactNode;
+  footer?: ReactNode;
+  closeLabel?: string;
+  wide?: boolean;
+  className?: string;
+  children?: ReactNode;
+}
+
+/** The modal with its panel: a titled head with a close button, a body that scrolls, a footer that stays. */
+export function ShellDialog({ onClose, title, right, footer, closeLabel, wide, className, children }: ShellDialogProps) {
+  const titleId = useId();
+  return (
+    <ShellModal open onClose={onClose} wide={wide} labelledBy={titleId} className={className}>
+      <Panel title={title} titleId={titleId} right={right} onClose={onClose} closeLabel={closeLabel} footer={footer}>
+        {children}
+      </Panel>
+    </ShellModal>
   );
 }
