@@ -129,11 +129,10 @@ describe("site forms at 00:30 in Korea", () => {
     await page.getByRole("row").filter({ hasText: yesterday }).click();
     const dialog = page.getByRole("dialog");
     await dialog.getByText("Submitted safety inspection (read-only)").waitFor();
-    // Only the rows' own remove buttons (disabled with the form) carry the word.
-    const foot = dialog.locator(".nv-form__foot");
-    await foot.getByRole("button", { name: "Close", exact: true }).waitFor();
-    expect(await foot.getByRole("button", { name: "Delete", exact: true }).count()).toBe(0);
-    await foot.getByRole("button", { name: "Close", exact: true }).click();
+    // A read-only form offers no delete, and its lists neither add nor remove rows.
+    await dialog.getByRole("button", { name: "PDF", exact: true }).waitFor();
+    for (const name of ["Delete", "Add item", "Add defect"]) expect(await dialog.getByRole("button", { name, exact: true }).count()).toBe(0);
+    await dialog.getByRole("button", { name: "Close", exact: true }).click();
 
     await page.goto(road.server.webOrigin + projectPath + "/issues");
     const text = await downloadedText(page, () => page.getByRole("button", { name: "Status report" }).click());

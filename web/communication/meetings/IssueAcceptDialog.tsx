@@ -45,7 +45,6 @@ export function IssueAcceptDialog({ proposal, meeting, sheets, lang, onClose, on
   return (
     <ShellDialog
       title={text.issueDialogTitle}
-      closeLabel={text.cancel}
       onClose={() => !busy && onClose()}
       footer={
         <>

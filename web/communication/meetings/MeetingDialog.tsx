@@ -105,14 +105,8 @@ export function MeetingDialog({ meeting, project, meId, lang, canWrite, onClose,
       wide
       title={meeting.title}
       right={<span className={`mt-badge mt-badge--${meeting.analysis_status}`}>{text[ANALYSIS_BADGE[meeting.analysis_status]]}</span>}
-      closeLabel={text.close}
       onClose={() => !busy && onClose()}
-      footer={
-        <>
-          {mayDelete && <ShellButton variant="danger" disabled={busy !== null} onClick={() => void remove()}>{text.delete}</ShellButton>}
-          <ShellButton variant="ghost" onClick={onClose}>{text.close}</ShellButton>
-        </>
-      }
+      footer={mayDelete && <ShellButton variant="danger" disabled={busy !== null} onClick={() => void remove()}>{text.delete}</ShellButton>}
     >
       <div className="mt-dialog">
         <p className="rec-muted">{[meeting.held_at, meeting.meeting_type, meeting.attendees].filter(Boolean).join(" · ")}</p>

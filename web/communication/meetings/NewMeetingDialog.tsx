@@ -71,7 +71,6 @@ export function NewMeetingDialog({ project, meId, lang, onClose, onCreated }: Ne
     <ShellDialog
       wide
       title={text.formTitle}
-      closeLabel={text.cancel}
       onClose={() => !busy && onClose()}
       footer={
         <>

@@ -1,6 +1,6 @@
 // The dialog frame both forms share: the read-only reason bar, the error bar and the footer
 // of save, submit (confirmed, saving first), delete (confirmed) and PDF. A read-only form
-// has no footer but close.
+// offers only its PDF.
 import { useId, useState, type ReactNode } from "react";
 import { ApiError, apiErrorMessage } from "../../core/diag/api-error";
 import { useConfirm } from "../../core/feedback/confirm";
@@ -17,7 +17,6 @@ export interface FormDialogTexts {
   submit: string;
   delete: string;
   pdf: string;
-  close: string;
   submitConfirmTitle: string;
   submitConfirm: string;
   submitConfirmYes: string;
@@ -96,7 +95,6 @@ export function FormDialog(props: FormDialogProps) {
       wide
       className="nv-form-dialog"
       title={texts.title}
-      closeLabel={texts.close}
       onClose={() => props.onDone(false)}
       footer={
         <>
@@ -112,7 +110,6 @@ export function FormDialog(props: FormDialogProps) {
               <ShellButton variant="primary" type="submit" form={formId} disabled={busy}>{texts.save}</ShellButton>
             </>
           )}
-          <ShellButton variant="ghost" onClick={() => props.onDone(false)}>{texts.close}</ShellButton>
         </>
       }
     >

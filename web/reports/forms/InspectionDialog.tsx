@@ -73,7 +73,6 @@ export function InspectionDialog({ log, project, meId, canWrite, onDone }: Inspe
         submit: i.submit,
         delete: i.delete,
         pdf: i.pdf,
-        close: i.close,
         submitConfirmTitle: c.submitTitle,
         submitConfirm: i.submitConfirm,
         submitConfirmYes: c.submitYes,

@@ -130,7 +130,6 @@ export function NewReportDialog({ project, initialKind = "weekly", onCreated, on
       wide
       className="nv-form-dialog"
       title={l.formTitle}
-      closeLabel={l.cancel}
       onClose={() => (busy ? undefined : onClose())}
       footer={
         <>

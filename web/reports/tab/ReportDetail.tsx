@@ -81,7 +81,6 @@ export function ReportDetail({ report, project, meId, canWrite, setTab, onChange
       className="nv-form-dialog"
       title={report.title}
       right={<Chip color={STATUS_COLOR[report.status]}>{statusLabel(report.status, l)}</Chip>}
-      closeLabel={l.close}
       onClose={onClose}
       footer={
         <ReportFooter
@@ -95,7 +94,6 @@ export function ReportDetail({ report, project, meId, canWrite, setTab, onChange
             onChanged(closed);
             if (closed) onClose();
           }}
-          extra={<ShellButton variant="ghost" onClick={onClose}>{l.close}</ShellButton>}
         />
       }
     >

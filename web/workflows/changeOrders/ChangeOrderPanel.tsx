@@ -226,7 +226,6 @@ function ChangeOrderCreateDialog({ projectId, preset, onClose, onCreated, onFail
   return (
     <ShellDialog
       title={text.new}
-      closeLabel={text.cancel}
       onClose={onClose}
       footer={
         <>

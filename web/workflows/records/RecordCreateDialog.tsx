@@ -51,7 +51,6 @@ export function RecordCreateDialog<T>(props: RecordCreateDialogProps<T>) {
   return (
     <ShellDialog
       title={texts.title}
-      closeLabel={texts.cancel}
       onClose={props.onClose}
       footer={
         <>
