@@ -7,13 +7,15 @@ import { dictionaryFor, type Dictionary } from "../../web/text/dictionary";
 import type { Lang } from "../../web/text/language";
 import { translatorFor, type Translator } from "../../web/text/translator";
 import { FIXTURE_PASSWORD, createProject, createSheet, signedUp, type MarkupPerson } from "../contract/markups-fixture";
-import type { AppRoad } from "./app-road";
+import { samplePdf, uploadDrawing, type AppRoad } from "./app-road";
 
 export interface Site {
   owner: MarkupPerson;
   projectId: string;
   projectPath: string;
   sheetId: string;
+  /** A sheet with its drawing file. */
+  drawingId: string;
   /** A submitted daily log's date. */
   submittedLogDate: string;
 }
@@ -49,7 +51,14 @@ export async function seedSite(road: AppRoad): Promise<Site> {
   );
   await must(client.from("meetings").insert({ project_id: projectId, title: "주간 공정회의", held_at: "2026-03-04", body: "1. 기초 타설 일정 확인" }));
   await must(client.from("project_tags").insert({ project_id: projectId, name: "구조", color: "#2563eb" }));
-  return { owner, projectId, projectPath: `/projects/${projectId}`, sheetId, submittedLogDate };
+  const site = { owner, projectId, projectPath: `/projects/${projectId}`, sheetId, drawingId: "", submittedLogDate };
+  // A drawing with its file, uploaded as a user does, for the editor.
+  const page = await ownerPage(road, site, "en");
+  await page.goto(road.server.webOrigin + site.projectPath + "/sheets");
+  await uploadDrawing(page, "A-201 2층 평면도.pdf", await samplePdf());
+  await road.closeVisitors();
+  site.drawingId = (await road.server.sql(`select id from public.sheets where project_id = '${projectId}' and storage_path is not null limit 1`)).trim();
+  return site;
 }
 
 /** A page signed in as the site's owner, in `lang`. */
@@ -159,6 +168,15 @@ export const FINISHED_SCREENS: readonly FinishedScreen[] = [
       await go(page, origin, site.projectPath + "/members");
       await page.getByRole("button", { name: d.groups.manageBtn }).first().click();
       return dialog(page);
+    },
+  },
+  {
+    name: "editor",
+    async open(page, site, _texts, origin) {
+      await go(page, origin, `${site.projectPath}/sheets/${site.drawingId}`);
+      const canvas = page.locator("canvas[data-editor-canvas]");
+      await canvas.waitFor({ timeout: 60_000 });
+      return canvas;
     },
   },
   {

@@ -20,7 +20,7 @@ export interface EditorShellProps {
   lang: Lang;
   onLangChange?: (lang: Lang) => void;
   accountSlot?: ReactNode;
-  labels: { dark: string; light: string; highContrast: string; byline: string };
+  labels: { brand: string; dark: string; light: string; highContrast: string; byline: string };
   bottomDock?: ReactNode;
   bottomDockHeight?: number;
   tablet?: boolean;
@@ -39,7 +39,7 @@ export function EditorShell(p: EditorShellProps) {
         <span className={styles.brand}>
           <BrandMark size={34} />
           <span className={styles.brandText}>
-            <strong>노르베인</strong>
+            <strong>{p.labels.brand}</strong>
             <small className={styles.byline}>{p.labels.byline}</small>
           </span>
         </span>

@@ -14,6 +14,7 @@ import { markupLayerName } from "../../markups/takeoff";
 import { createMarkupSerializer, type PDFSerializer } from "../../markups/pdf/serializer";
 import type { Dictionary } from "../../text/dictionary";
 import { useDictionary, useLang } from "../../text/lang";
+import { translatorFor } from "../../text/translator";
 import { AiSuggestionOverlay } from "../canvas/AiSuggestionOverlay";
 import { DrawingCanvas } from "../canvas/DrawingCanvas";
 import type { CanvasCallbacks, ViewportControls } from "../canvas/engine";
@@ -562,7 +563,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           {props.headerAccessory}
         </>
       }
-      labels={{ dark: d.shell.dark, light: d.shell.light, highContrast: d.shell.highContrast, byline: d.shell.tagline }}
+      labels={{ brand: translatorFor(lang)("brand_name"), dark: d.shell.dark, light: d.shell.light, highContrast: d.shell.highContrast, byline: d.shell.tagline }}
       canvas={
         <CanvasArea
           state={state}

@@ -1,5 +1,6 @@
 // One request: status, lines and suppliers (editable while a draft), drawings, supplier links,
 // the quote comparison with award, activity, and deletion.
+import { activityLine } from "./rfq-activity";
 import { useId, useMemo, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { hasProjectPermission } from "../../core/identity/project-roles";
@@ -191,13 +192,16 @@ export function RfqDrawer({ rfq, project, onClose, onChanged, onDeleted }: RfqDr
                   <p className="cat-sub">{text.detail.noActivity}</p>
                 ) : (
                   <ul className="rfq-list">
-                    {detail.activity.map((a) => (
-                      <li key={a.id} className="rfq-row">
-                        <span>{a.kind}</span>
-                        <span className="rfq-grow">{a.from_val && a.to_val ? `${a.from_val} → ${a.to_val}` : (a.to_val ?? a.from_val ?? "")}</span>
-                        <span className="cat-sub">{a.created_at.slice(0, 10)}</span>
-                      </li>
-                    ))}
+                    {detail.activity.map((a) => {
+                      const line = activityLine(a, text.detail, text.status);
+                      return (
+                        <li key={a.id} className="rfq-row">
+                          <span>{line.what}</span>
+                          <span className="rfq-grow">{line.detail}</span>
+                          <span className="cat-sub">{a.created_at.slice(0, 10)}</span>
+                        </li>
+                      );
+                    })}
                   </ul>
                 )}
               </section>
