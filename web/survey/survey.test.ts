@@ -1,5 +1,5 @@
 import { afterEach, describe, expect, it, vi } from "vitest";
-import type { TransactionalStorageAdapter } from "../core/offline/storage-adapter";
+import { memoryAdapter } from "./store/memoryAdapter";
 import { DraftWriter, mergeDrafts, replaySurveyJournals, writeDraftMerged, writeSurveyJournal } from "./store/drafts";
 import {
   BUILT_IN_CRACK_SET,
@@ -25,27 +25,6 @@ import { mergeServerEntries, surveySyncStatus } from "./store/sync";
 const defs = BUILT_IN_CRACK_SET.defs;
 const entry = (no: string, uid = `u${no}`, values: Record<string, unknown> = {}): SurveyEntry => ({ ...newSurveyEntry(no, uid, defs), ...{ values: { ...newSurveyEntry(no, uid, defs).values, ...values } } }) as SurveyEntry;
 const draft = (entries: SurveyEntry[], recent: Record<string, string[]> = {}): SurveyDraft => ({ sheetId: "s", projectId: "p", area: "A", surveyId: null, setKey: "crack_survey", entries, recent });
-
-function memoryAdapter(): TransactionalStorageAdapter {
-  const kv = new Map<string, unknown>();
-  const blobs = new Map<string, Uint8Array>();
-  return {
-    blobBackend: "idb",
-    kvGet: async <T,>(k: string) => structuredClone(kv.get(k)) as T | undefined,
-    kvSet: async (k, v) => void kv.set(k, structuredClone(v)),
-    kvDelete: async (k) => void kv.delete(k),
-    kvList: async (prefix) => [...kv.keys()].filter((k) => k.startsWith(prefix)),
-    blobPut: async (k, b) => void blobs.set(k, b),
-    blobGet: async (k) => blobs.get(k),
-    blobDelete: async (k) => void blobs.delete(k),
-    requestPersistent: async () => true,
-    estimate: async () => ({ usageBytes: 0, quotaBytes: 0 }),
-    kvWrite: async (puts, deletes = []) => {
-      for (const [k, v] of puts) kv.set(k, v);
-      for (const k of deletes) kv.delete(k);
-    },
-  };
-}
 
 afterEach(() => vi.useRealTimers());
 
@@ -159,19 +138,37 @@ describe("push planner", () => {
     expect(plan.kind === "update" && (plan.body.entries as { uid: string }[]).map((e) => e.uid)).toEqual(["u1", "u9"]);
   });
 
-  it("lends only a missing note to a known entry and counts held entries", () => {
+  it("lends only a missing note to a known entry", () => {
     const merged = mergeServerEntries([entry("1")], [{ no: "1", uid: "u1", values: { note: "서버", member: "기둥" } }], { projectId: "p", sheetId: "s", area: "A", defs });
     expect(merged.entries[0]!.values).toMatchObject({ note: "서버", member: null });
-    const status = (known: string[], extra = {}) => surveySyncStatus({ storeReady: true, configured: true, serverSeen: true, lastPushFailed: false, entries: [entry("1"), entry("2")], known: new Set(known), ...extra });
-    expect(status(["u1", "u2"])).toEqual({ kind: "synced", held: 0 });
-    expect(status(["u1"])).toEqual({ kind: "pending", held: 1 });
-    expect(status(["u1"], { lastPushFailed: true }).kind).toBe("failed");
-    expect(status([], { serverSeen: false }).kind).toBe("unknown");
+    expect(merged.known).toEqual(new Set(["u1"]));
+  });
+
+  it("holds an entry until the server confirmed its every change and photo", () => {
+    const [one, two] = [entry("1"), entry("2")];
+    const server = mergeServerEntries([], [storedEntry(one), storedEntry(two)], { projectId: "p", sheetId: "s", area: "A", defs }).confirmed;
+    const status = (entries: SurveyEntry[], extra = {}) => surveySyncStatus({ storeReady: true, configured: true, serverSeen: true, lastPushFailed: false, entries, confirmed: server, ...extra });
+    expect(status([one, two])).toEqual({ kind: "synced", held: 0 });
+    // An edit after the push, a photo only on the device, an entry the server lacks.
+    expect(status([{ ...one, values: { ...one.values, width_mm: 0.3 } }, two])).toEqual({ kind: "pending", held: 1 });
+    expect(status([one, { ...two, photos: [{ path: "local:abc", caption: "" }] }]).held).toBe(1);
+    expect(status([one, two, entry("3")], { lastPushFailed: true })).toEqual({ kind: "failed", held: 1 });
+    expect(status([entry("3")], { serverSeen: false }).kind).toBe("unknown");
     expect(status([], { storeReady: false }).kind).toBe("noStore");
   });
 });
 
 describe("drafts shared by two tabs", () => {
+  it("never puts a local photo path back over the path an upload stored meanwhile", () => {
+    const id = "0b6c1a52-8d3e-4f0a-9c61-2f1d7a9e4b10";
+    const uploaded = `p/survey_1f-vert__1-1__${id}.jpg`;
+    const edited = { ...entry("1", "u1", { note: "고침" }), photos: [{ path: `local:${id}`, caption: "" }, { path: "local:other", caption: "" }] };
+    const stored = draft([{ ...entry("1", "u1"), photos: [{ path: uploaded, caption: "" }, { path: "local:other", caption: "" }] }]);
+    const merged = mergeDrafts(draft([edited]), stored, new Set(["u1"]));
+    expect(merged.entries[0]!.values.note).toBe("고침");
+    expect(merged.entries[0]!.photos.map((p) => p.path)).toEqual([uploaded, "local:other"]);
+  });
+
   it("merges by uid: this tab's changes win, the store's others stay and appear", () => {
     const stored = draft([entry("1", "u1", { note: "theirs" }), entry("2", "u2", { note: "theirs" }), entry("3", "u3")], { member: ["보"] });
     const mine = draft([entry("1", "u1", { note: "mine" }), entry("2", "u2", { note: "stale" })], { member: ["기둥"] });

@@ -77,12 +77,12 @@ const testHook = {
   /** The area as a reopened screen shows it: stored entries merged with the server's, and the sync state. */
   async area(area: string): Promise<{ entries: { uid: string; no: string; width: unknown; photos: string[] }[]; sync: string; blobs: number }> {
     let entries = await stored(area);
-    let known = new Set<string>();
+    let confirmed = new Map<string, string>();
     const log = (await readAreaLogs(client, target(area))).find((l) => l.status === "draft");
-    if (log && Array.isArray(log.body?.entries)) ({ entries, known } = mergeServerEntries(entries, log.body.entries, { projectId: options.projectId, sheetId: options.sheetId, area, defs }));
+    if (log && Array.isArray(log.body?.entries)) ({ entries, confirmed } = mergeServerEntries(entries, log.body.entries, { projectId: options.projectId, sheetId: options.sheetId, area, defs }));
     let blobs = 0;
     for (const e of entries) for (const p of e.photos) if (localPhotoId(p.path) && (await store.getPhoto(localPhotoId(p.path)!))) blobs++;
-    const sync = surveySyncStatus({ storeReady: store.ready, configured: true, serverSeen: true, lastPushFailed: false, entries, known }).kind;
+    const sync = surveySyncStatus({ storeReady: store.ready, configured: true, serverSeen: true, lastPushFailed: false, entries, confirmed }).kind;
     return { entries: entries.map((e) => ({ uid: e.uid, no: e.no, width: e.values.width_mm, photos: e.photos.map((p) => p.path) })), sync, blobs };
   },
 };

@@ -1,5 +1,6 @@
 // The entry in progress: its number, the pin choice where balloons overlap, renumbering's
 // notes, mark and tone, the fields, the photos and the size summary.
+import type { SupabaseClient } from "@supabase/supabase-js";
 import { useDictionary } from "../../text";
 import { EntryPhotos } from "./EntryPhotos";
 import { PIN_MARKS } from "../plan/geometry";
@@ -21,11 +22,12 @@ export interface EntryPanelProps {
   markable: boolean;
   onTone: (tone: "new" | undefined) => void;
   onMark: (mark: PinMark) => void;
-  recent: Record<string, string[]>;
+  recent: Readonly<Record<string, string[]>>;
   onValue: (fieldKey: string, value: FieldValue) => void;
   onRemember: (recentKey: string, value: string) => void;
   disabled: boolean;
   store: SurveyStore | null;
+  client: SupabaseClient | null;
   onPhotos: (photos: SurveyEntry["photos"]) => void;
   onMessage: (message: string) => void;
 }
@@ -78,7 +80,7 @@ export function EntryPanel(props: EntryPanelProps) {
         ))}
       </div>
       <SurveyFields defs={props.defs} entry={current} onChange={props.onValue} recent={props.recent} onRemember={props.onRemember} disabled={props.disabled} />
-      <EntryPhotos store={props.store} photos={current.photos} disabled={props.disabled} onPhotos={props.onPhotos} onMessage={props.onMessage} />
+      <EntryPhotos store={props.store} client={props.client} photos={current.photos} disabled={props.disabled} onPhotos={props.onPhotos} onMessage={props.onMessage} />
       <p className="survey-summary">
         {t.summaryCap}: {sizeSummary(current, props.defs, t.fullArea)}
       </p>

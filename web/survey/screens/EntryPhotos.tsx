@@ -1,48 +1,33 @@
 // The photos of the entry in progress: thumbnails from the device's blobs, the camera or the
 // file picker, and the focus dialog that opens on the first new photo.
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
+import type { SupabaseClient } from "@supabase/supabase-js";
 import { useDictionary } from "../../text";
 import { preparePhoto } from "../../workflows/issues/photo-prepare";
 import { CameraDialog, cameraAvailable } from "./CameraDialog";
 import { FocusDialog } from "./FocusDialog";
 import type { SurveyPhoto } from "../model";
 import type { SurveyStore } from "../store/offlineStore";
-import { LOCAL_PHOTO, localPhotoId } from "../store/sync";
+import { LOCAL_PHOTO } from "../store/sync";
+import { usePhotoSources } from "./usePhotoSources";
 
 interface Props {
   store: SurveyStore | null;
+  /** Null offline: uploaded photos then show only while their signed URLs last. */
+  client: SupabaseClient | null;
   photos: readonly SurveyPhoto[];
   disabled: boolean;
   onPhotos: (photos: SurveyPhoto[]) => void;
   onMessage: (text: string) => void;
 }
 
-export function EntryPhotos({ store, photos, disabled, onPhotos, onMessage }: Props) {
+export function EntryPhotos({ store, client, photos, disabled, onPhotos, onMessage }: Props) {
   const t = useDictionary().mobile.survey;
-  const [thumbs, setThumbs] = useState<Record<string, string>>({});
+  const thumbs = usePhotoSources(store, client, photos);
   const [camera, setCamera] = useState(false);
   const [focusing, setFocusing] = useState<number | null>(null);
   const picker = useRef<HTMLInputElement>(null);
   const cameraRefused = useRef(false);
-
-  useEffect(() => {
-    if (!store) return;
-    let live = true;
-    const urls: string[] = [];
-    void (async () => {
-      const out: Record<string, string> = {};
-      for (const photo of photos) {
-        const id = localPhotoId(photo.path);
-        const bytes = id ? await store.getPhoto(id) : null;
-        if (bytes) urls.push((out[photo.path] = URL.createObjectURL(new Blob([bytes as BlobPart], { type: "image/jpeg" }))));
-      }
-      if (live) setThumbs(out);
-    })();
-    return () => {
-      live = false;
-      urls.forEach((u) => URL.revokeObjectURL(u));
-    };
-  }, [store, photos]);
 
   const addPhotos = async (files: readonly File[]) => {
     if (!files.length || !store) return;

@@ -2,7 +2,7 @@
 // area's entries and the action bar.
 import { useDictionary } from "../../text";
 import { sizeSummary, type SurveyEntry, type SurveyFieldDef } from "../model";
-import type { SyncKind } from "../store/sync";
+import { isHeld, type SyncKind } from "../store/sync";
 
 export function SurveyHeader(props: {
   title: string;
@@ -45,7 +45,7 @@ export function SurveyHeader(props: {
   );
 }
 
-export function EntryRail(props: { entries: readonly SurveyEntry[]; current: string; known: ReadonlySet<string>; defs: readonly SurveyFieldDef[]; onChoose: (entry: SurveyEntry) => void }) {
+export function EntryRail(props: { entries: readonly SurveyEntry[]; current: string; confirmed: ReadonlyMap<string, string>; defs: readonly SurveyFieldDef[]; onChoose: (entry: SurveyEntry) => void }) {
   const t = useDictionary().mobile.survey;
   return (
     <ol className="survey-rail" aria-label={t.listTitle}>
@@ -55,7 +55,7 @@ export function EntryRail(props: { entries: readonly SurveyEntry[]; current: str
           <button type="button" aria-current={e.uid === props.current} onClick={() => props.onChoose(e)}>
             <b>{e.no}</b> {sizeSummary(e, props.defs, t.fullArea)}
             {!e.pin && <span className="survey-badge"> {t.badgeNoPin}</span>}
-            {!props.known.has(e.uid) && <span className="survey-badge"> {t.notUploaded}</span>}
+            {isHeld(e, props.confirmed) && <span className="survey-badge"> {t.notUploaded}</span>}
           </button>
         </li>
       ))}

@@ -40,9 +40,9 @@ describe("survey screen", () => {
     fireEvent.click(screen.getByRole("button", { name: "다음" }));
     expect(await screen.findByText("2", { selector: "h3 *, h3" , exact: false })).toBeTruthy();
     const store = await openSurveyStore();
-    await waitFor(async () => expect((await store.load(draftKey("p1", "s1", "지상 1층 수직부재", null)))?.entries).toHaveLength(1));
-    const [saved] = (await store.load(draftKey("p1", "s1", "지상 1층 수직부재", null)))!.entries;
-    expect(saved!.values).toMatchObject({ member: "보", defect_type: "수직균열", width_mm: 0.3, length_mm: 12.5 });
+    const stored = async () => (await store.load(draftKey("p1", "s1", "지상 1층 수직부재", null)))?.entries ?? [];
+    await waitFor(async () => expect((await stored()).map((e) => e.surveyedAt !== null)).toEqual([true]));
+    expect((await stored())[0]!.values).toMatchObject({ member: "보", defect_type: "수직균열", width_mm: 0.3, length_mm: 12.5 });
     fireEvent.click(screen.getByRole("button", { name: "닫기" }));
     await waitFor(() => expect(onClose).toHaveBeenCalled());
     cleanup();

@@ -5,18 +5,37 @@
 // per page load, merged by the next open.
 import { localStore } from "../../core/prefs/local-store";
 import { namedLock } from "../../markups/flushLock";
-import { mergeRecent, parseEntry, sortByNumber, type SurveyEntry, type SurveyFieldDef } from "../model";
+import { mergeRecent, nextSurveyNumber, parseEntry, sortByNumber, type SurveyEntry, type SurveyFieldDef } from "../model";
+import { uploadedPhotoId } from "./photoPath";
 import type { SurveyDraft, SurveyStore } from "./offlineStore";
 
 export const DRAFT_WRITE_DELAY_MS = 250;
 export const surveyLockName = (key: string) => `nv-survey:${key}`;
 
+/** A photo uploaded meanwhile keeps its storage path: a local path put back would be lost on the next push. */
+export function keepUploadedPaths(mine: SurveyEntry, theirs: SurveyEntry | undefined): SurveyEntry {
+  const uploaded = new Map<string, string>((theirs?.photos ?? []).flatMap((p) => (uploadedPhotoId(p.path) ? [[`local:${uploadedPhotoId(p.path)}`, p.path] as const] : [])));
+  if (!mine.photos.some((p) => uploaded.has(p.path))) return mine;
+  return { ...mine, photos: mine.photos.map((p) => ({ ...p, path: uploaded.get(p.path) ?? p.path })) };
+}
+
+/**
+ * Per entry: this tab's changed entries win, the stored ones otherwise, entries only the store
+ * holds stay. A new entry of this tab whose number another tab took meanwhile moves to the next
+ * free number, so numbers stay unique.
+ */
 export function mergeDrafts(mine: SurveyDraft, stored: SurveyDraft | null, changed: ReadonlySet<string>): SurveyDraft {
   if (!stored) return mine;
   const theirs = new Map(stored.entries.map((e) => [e.uid, e]));
-  const entries = mine.entries.map((e) => (changed.has(e.uid) ? e : (theirs.get(e.uid) ?? e)));
+  const entries = mine.entries.map((e) => (changed.has(e.uid) ? keepUploadedPaths(e, theirs.get(e.uid)) : (theirs.get(e.uid) ?? e)));
   const listed = new Set(entries.map((e) => e.uid));
   for (const e of stored.entries) if (!listed.has(e.uid)) entries.push(e);
+  const taken = new Set(stored.entries.map((e) => e.no));
+  for (const [i, e] of entries.entries()) {
+    if (theirs.has(e.uid) || !changed.has(e.uid) || !taken.has(e.no)) continue;
+    const others = entries.filter((x) => x.uid !== e.uid);
+    if (others.some((x) => x.no === e.no)) entries[i] = { ...e, no: nextSurveyNumber(entries) };
+  }
   return { ...mine, entries: sortByNumber(entries), recent: mergeRecent(mine.recent, stored.recent ?? {}) };
 }
 
@@ -82,25 +101,27 @@ export async function replaySurveyJournals(surveyStore: SurveyStore, key: string
 }
 
 /**
- * The screen's draft writes: a change is written 250 ms later; a newer change first writes
- * the previous one at once. `flush` writes what is pending now (area switch, close, hide).
+ * The draft writes: a change is written 250 ms later; a newer change first writes the previous
+ * one at once. `flush` writes what is pending now (area switch, close, hide). Each write carries
+ * its caller's tag back with the merged draft.
  */
 export class DraftWriter {
-  private pending: { key: string; draft: SurveyDraft; changed: Set<string> } | null = null;
+  private pending: { key: string; draft: SurveyDraft; changed: Set<string>; tag: number } | null = null;
   private timer: ReturnType<typeof setTimeout> | null = null;
   private chain: Promise<unknown> = Promise.resolve();
 
   constructor(
     private readonly store: SurveyStore,
-    private readonly onMerged: (key: string, draft: SurveyDraft) => void,
+    private readonly onMerged: (key: string, draft: SurveyDraft, tag: number) => void,
     private readonly locks?: unknown,
+    private readonly onWritten: (key: string) => void = () => undefined,
   ) {}
 
-  schedule(key: string, draft: SurveyDraft, changedUids: Iterable<string>): void {
+  schedule(key: string, draft: SurveyDraft, changedUids: Iterable<string>, tag = 0): void {
     const changed = new Set(changedUids);
     if (this.pending && this.pending.key === key) for (const uid of this.pending.changed) changed.add(uid);
     if (this.pending) void this.flush();
-    this.pending = { key, draft, changed };
+    this.pending = { key, draft, changed, tag };
     this.timer = setTimeout(() => void this.flush(), DRAFT_WRITE_DELAY_MS);
   }
 
@@ -113,8 +134,9 @@ export class DraftWriter {
       this.chain = this.chain
         .then(() => writeDraftMerged(this.store, job.key, job.draft, job.changed, this.locks))
         .then((merged) => {
-          this.onMerged(job.key, merged);
           writeSurveyJournal([]);
+          this.onWritten(job.key);
+          this.onMerged(job.key, merged, job.tag);
         })
         .catch(() => undefined);
     }

@@ -22,7 +22,7 @@ export interface ListScope {
   round: RoundKey;
   defs: readonly SurveyFieldDef[];
   /** The area on screen, whose entries may be newer than its stored draft. */
-  shown: ListedArea;
+  shown: { area: string; entries: readonly SurveyEntry[] };
 }
 
 export async function loadSheetEntryList(client: SupabaseClient | null, store: SurveyStore, scope: ListScope): Promise<SheetEntryList> {
@@ -32,7 +32,7 @@ export async function loadSheetEntryList(client: SupabaseClient | null, store: S
     if (draft.projectId !== projectId || draft.sheetId !== sheetId || (draft.surveyId ?? null) !== round) continue;
     byArea.set(draft.area, readDraftEntries(draft, defs, (no) => derivedEntryId(projectId, sheetId, draft.area, no)));
   }
-  byArea.set(scope.shown.area, scope.shown.entries);
+  byArea.set(scope.shown.area, [...scope.shown.entries]);
   const onServer = new Set<string>();
   if (client) {
     for (const log of await surveyLogs(client, projectId)) {

@@ -6,7 +6,7 @@ import { namedLock } from "../../markups/flushLock";
 import { preparePhoto } from "../../workflows/issues/photo-prepare";
 import { draftKey, draftPrefixOf, type SurveyDraft, type SurveyStore } from "./offlineStore";
 import { readDraftEntries, surveyLockName, writeDraftMerged } from "./drafts";
-import { derivedEntryId, newSurveyEntry, parseEntry, sortByNumber, type SurveyEntry, type SurveyFieldDef } from "../model";
+import { derivedEntryId, newSurveyEntry, parseEntry, sortByNumber, storedEntry, type SurveyEntry, type SurveyFieldDef } from "../model";
 import { photoExtension, surveyPhotoPath } from "./photoPath";
 import { pushSurveyArea, readAreaLogs, serverEntryId, type PushResult, type PushTarget } from "./push";
 
@@ -21,10 +21,28 @@ export interface MergeContext {
   defs: readonly SurveyFieldDef[];
 }
 
+const sortedJson = (value: unknown): string =>
+  Array.isArray(value)
+    ? `[${value.map(sortedJson).join(",")}]`
+    : value && typeof value === "object"
+      ? `{${Object.keys(value)
+          .sort()
+          .map((k) => `${JSON.stringify(k)}:${sortedJson((value as Record<string, unknown>)[k])}`)
+          .join(",")}}`
+      : JSON.stringify(value ?? null);
+
+/** What the server holds of an entry, comparable whatever order its keys came in. */
+export const entryFingerprint = (entry: SurveyEntry): string => sortedJson(storedEntry(entry));
+
 /** Server entries into the local list: unknown ones are added, known ones only lend a note. */
-export function mergeServerEntries(local: readonly SurveyEntry[], server: readonly unknown[], ctx: MergeContext): { entries: SurveyEntry[]; known: Set<string> } {
+export function mergeServerEntries(
+  local: readonly SurveyEntry[],
+  server: readonly unknown[],
+  ctx: MergeContext,
+): { entries: SurveyEntry[]; known: Set<string>; confirmed: Map<string, string> } {
   const byUid = new Map(local.map((e) => [e.uid, { ...e }]));
   const known = new Set<string>();
+  const confirmed = new Map<string, string>();
   const added: SurveyEntry[] = [];
   for (const raw of server) {
     const id = serverEntryId({ projectId: ctx.projectId ?? "", sheetId: ctx.sheetId, area: ctx.area }, raw);
@@ -33,6 +51,7 @@ export function mergeServerEntries(local: readonly SurveyEntry[], server: readon
     const parsed = parseEntry(raw, ctx.defs, () => id);
     if (!parsed) continue;
     parsed.uid = id;
+    confirmed.set(id, entryFingerprint(parsed));
     if (mine) {
       const note = parsed.values.note;
       if ((mine.values.note === null || mine.values.note === undefined || mine.values.note === "") && typeof note === "string" && note) mine.values = { ...mine.values, note };
@@ -40,12 +59,26 @@ export function mergeServerEntries(local: readonly SurveyEntry[], server: readon
       added.push({ ...parsed, values: { ...newSurveyEntry(parsed.no, id, ctx.defs).values, ...parsed.values } });
     }
   }
-  return { entries: sortByNumber([...byUid.values(), ...added]), known };
+  return { entries: sortByNumber([...byUid.values(), ...added]), known, confirmed };
 }
 
+/**
+ * Held on the device: an entry whose stored form is not what the server confirmed, or with a
+ * photo still only here. Counting by uid alone called every later edit synced.
+ */
+export const isHeld = (entry: SurveyEntry, confirmed: ReadonlyMap<string, string>): boolean =>
+  entry.photos.some((p) => p.path.startsWith(LOCAL_PHOTO)) || confirmed.get(entry.uid) !== entryFingerprint(entry);
+
 export type SyncKind = "noStore" | "unknown" | "synced" | "failed" | "pending";
-export function surveySyncStatus(s: { storeReady: boolean; configured: boolean; serverSeen: boolean; lastPushFailed: boolean; entries: readonly SurveyEntry[]; known: ReadonlySet<string> }): { kind: SyncKind; held: number } {
-  const held = s.entries.filter((e) => !s.known.has(e.uid)).length;
+export function surveySyncStatus(s: {
+  storeReady: boolean;
+  configured: boolean;
+  serverSeen: boolean;
+  lastPushFailed: boolean;
+  entries: readonly SurveyEntry[];
+  confirmed: ReadonlyMap<string, string>;
+}): { kind: SyncKind; held: number } {
+  const held = s.entries.filter((e) => isHeld(e, s.confirmed)).length;
   if (!s.storeReady) return { kind: "noStore", held };
   if (!s.serverSeen || !s.configured) return { kind: "unknown", held };
   if (held === 0) return { kind: "synced", held };
@@ -84,12 +117,14 @@ export async function uploadSurveyPhoto(
   }
 }
 
+export const SIGNED_PHOTO_SECONDS = 3600;
+
 export async function signSurveyPhotos(client: SupabaseClient | null, paths: readonly string[]): Promise<Map<string, string>> {
   const remote = [...new Set(paths.filter((p) => !p.startsWith(LOCAL_PHOTO)))];
   const out = new Map<string, string>();
   if (!client || remote.length === 0) return out;
   try {
-    const { data, error } = await client.storage.from(BUCKET).createSignedUrls(remote, 3600);
+    const { data, error } = await client.storage.from(BUCKET).createSignedUrls(remote, SIGNED_PHOTO_SECONDS);
     if (error) {
       diagWarn("survey", "사진 주소를 못 받음 — 썸네일이 빈 자리로 보인다", { reason: error.message });
       return out;
