@@ -21,6 +21,8 @@ export default defineConfig({
           sequence: { groupOrder: 0 },
           include: ["web/**/*.test.{ts,tsx}"],
           environment: "happy-dom",
+          // A screen under test finds its namespaces as it would once the composition root loaded them.
+          setupFiles: ["web/app/namespaces.ts"],
           // Some unit tests render PDFs with real tools or drive Chromium; a loaded 2-core
           // machine needs room, closing the browser included.
           testTimeout: 30_000,

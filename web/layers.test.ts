@@ -41,12 +41,6 @@ function rank(file: string): number | null {
   return index < 0 ? ABOVE : index;
 }
 
-// A dictionary namespace lives beside its screen but is text-layer data: the text registry
-// may name it, as long as it imports nothing but the text layer itself.
-function isNamespaceData(file: string): boolean {
-  return importsOf(file).every((target) => rank(target) === 0);
-}
-
 function upwardImports(): string[] {
   const found: string[] = [];
   for (const layer of LOWER_LAYERS) {
@@ -55,7 +49,6 @@ function upwardImports(): string[] {
       for (const target of importsOf(file)) {
         const theirs = rank(target);
         if (theirs === null || theirs <= own) continue;
-        if (own === 0 && isNamespaceData(target)) continue;
         found.push(`${relative(WEB, file)} -> ${relative(WEB, target)}`);
       }
     }

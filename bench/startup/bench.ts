@@ -12,8 +12,8 @@ import { median, timeFirstRenders, type RenderedBuild } from "./first-render";
 
 const LOADS = 15;
 const TARGET = 1.2;
-const registryFile = resolve(repo, "web/text/nested/registry.ts");
 const flatParts = ["core", "catalog", "templates"].map((part) => resolve(repo, `web/text/flat/${part}.ts`));
+const NAMESPACE = /^export const (\w+) = defineNamespace\(/gm;
 
 // A callable stand-in: any member is the stand-in again, a call or a text conversion gives "·".
 const STAND_IN = `const leaf = new Proxy(function () { return "·"; }, {
@@ -21,16 +21,17 @@ const STAND_IN = `const leaf = new Proxy(function () { return "·"; }, {
 });
 const stub = { ko: leaf, en: leaf };`;
 
-/** Loads the nested registry and the flat families as stand-ins with the same export names. */
+/** Loads every namespace module and the flat families as stand-ins with the same export names. */
 function stubDictionaries(): Plugin {
-  const names = [...readFileSync(registryFile, "utf8").matchAll(/export \{([^}]+)\}/g)].flatMap((m) => m[1]!.split(",").map((n) => n.trim()));
   return {
     name: "stub-dictionaries",
     enforce: "pre",
     load(id) {
-      if (id === registryFile) return `${STAND_IN}\n${names.map((n) => `export const ${n} = stub;`).join("\n")}`;
       if (flatParts.includes(id)) return "export {};";
-      return undefined;
+      if (!id.startsWith(resolve(repo, "web")) || !id.endsWith(".ts")) return undefined;
+      const names = [...readFileSync(id, "utf8").matchAll(NAMESPACE)].map((m) => m[1]!);
+      if (names.length === 0) return undefined;
+      return `${STAND_IN}\n${names.map((n) => `export const ${n} = stub;`).join("\n")}`;
     },
   };
 }

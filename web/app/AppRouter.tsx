@@ -43,6 +43,7 @@ import { LoadingView } from "../core/ui/shell/BrandMark";
 import { ShellButton } from "../core/ui/shell/ShellButton";
 import { EmptyState } from "../core/ui/shell/ShellForm";
 import { EditorPage } from "./EditorPage";
+import { useFeatureTexts } from "./feature-texts";
 import { openHelpPage } from "../core/help/open-help";
 import { homepageOffersDownload, openHomepage } from "../core/router/homepage";
 import { projectRouteStatus } from "../core/router/initial-route";
@@ -76,6 +77,7 @@ export default function AppRouter() {
   const { lang, setLang } = useLang();
   const t = useMemo(() => translatorFor(lang), [lang]);
   const { online } = useBackendOnline();
+  const featureTexts = useFeatureTexts();
 
   const [editor, setEditor] = useState<EditorState>(CLOSED_EDITOR);
   const [progress, setProgress] = useState<UploadProgress | null>(null);
@@ -337,6 +339,11 @@ export default function AppRouter() {
     list.setError("");
     void list.reload();
   };
+
+  // The sign-in screen reads only the flat dictionary and the shell's own texts: it shows at
+  // once, every other page once the features' texts are in.
+  const signingIn = !tokenPage && ((requiresSignIn(nav.route) && !user) || nav.route === "auth");
+  if (!featureTexts && !signingIn) return <LoadingView />;
 
   // 1. Token pages (an unregistered one leaves the address to the router).
   if (tokenPage) {

@@ -2,14 +2,15 @@
 import type { ShellModules } from "../core/start/shells";
 import { IFC_VIEWER_MODULE } from "../viewer3d/viewer-slot";
 import { EDITOR_MODULE } from "../editor/contract";
+import { withFeatureTexts } from "./feature-texts";
 
 export const SHELL_MODULES: ShellModules = {
   desktopChrome: () => import("../core/desktop-chrome/DesktopChrome"),
-  localEditor: () => import("../editor/local/LocalEditor"),
-  mobileApp: () => import("./mobile/MobileApp"),
+  localEditor: withFeatureTexts(() => import("../editor/local/LocalEditor")),
+  mobileApp: withFeatureTexts(() => import("./mobile/MobileApp")),
   appRouter: () => import("./AppRouter"),
   offlineSpike: () => import("./offline-spike"),
 };
 
-EDITOR_MODULE.load = () => import("../editor/module");
-IFC_VIEWER_MODULE.load = () => import("../viewer3d/IfcViewer");
+EDITOR_MODULE.load = withFeatureTexts(() => import("../editor/module"));
+IFC_VIEWER_MODULE.load = withFeatureTexts(() => import("../viewer3d/IfcViewer"));

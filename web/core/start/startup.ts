@@ -13,6 +13,7 @@ import { isNativeMobile } from "../platform/detect";
 import { migrateLegacyStorageKeys, migrateShellNavPrefs } from "../prefs/migrations";
 import { storedLang } from "../prefs/preferences";
 import { translatorFor } from "../../text/translator";
+import "../namespaces";
 import { chooseShell } from "./choose-shell";
 import { Root } from "./Root";
 import type { ShellModules } from "./shells";

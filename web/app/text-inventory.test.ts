@@ -1,14 +1,20 @@
 // The dictionaries hold exactly the keys of inventory.json plus additions.json: every
 // namespace, flat family and standalone table, with their kinds, sample calls and quoted texts.
 import { describe, expect, it } from "vitest";
-import { EN_DICTIONARY, KO_DICTIONARY } from "./dictionary";
-import * as catalog from "./flat/catalog";
-import * as core from "./flat/core";
-import * as templates from "./flat/templates";
-import additionsFile from "./additions.json";
-import inventory from "./inventory.json";
-import quotedKorean from "./quoted-korean.json";
-import * as tables from "./tables";
+import { AGENT_ACTIVITY_STRINGS } from "../assistant/agents/agent-activity-text";
+import { INBOX_STRINGS } from "../communication/inbox/inbox-text";
+import { TIME_AGO_STRINGS } from "../communication/time-ago-text";
+import { EN_DICTIONARY, KO_DICTIONARY } from "../text/dictionary";
+import * as catalog from "../text/flat/catalog";
+import * as core from "../text/flat/core";
+import * as templates from "../text/flat/templates";
+import additionsFile from "../text/additions.json";
+import inventory from "../text/inventory.json";
+import quotedKorean from "../text/quoted-korean.json";
+import "./namespaces";
+
+// The standalone text tables, each {ko, en} and read as TABLE[lang].
+const tables = { TIME_AGO_STRINGS, INBOX_STRINGS, AGENT_ACTIVITY_STRINGS };
 
 type Kind =
   | { kind: "text" }

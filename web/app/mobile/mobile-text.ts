@@ -1,7 +1,7 @@
 import { settings } from "../../core/config";
-import { englishCount, formatCount } from "../language";
-import { defineNamespace } from "./define";
-import { surveyEn, surveyKo } from "./mobile-survey";
+import { englishCount, formatCount } from "../../text/language";
+import { defineNamespace } from "../../text/nested/define";
+import { surveyEn, surveyKo } from "../../text/nested/mobile-survey";
 
 // The sign-up and the project set-up happen on the web; the hints name where.
 const WEB = settings.webOrigin.replace(/^[a-z]+:\/\//i, "");
