@@ -13,6 +13,8 @@ export default defineConfig({
     server: { deps: { inline: [/@hyzyla\/pdfium/] } },
     // A poll waits for a condition; the one-second default is a speed on a loaded machine.
     expect: { poll: { timeout: 30_000, interval: 100 } },
+    // Every test finds the dictionary's namespaces as the composition root registers them.
+    setupFiles: ["web/app/namespaces.ts"],
     projects: [
       {
         extends: true,
@@ -21,8 +23,6 @@ export default defineConfig({
           sequence: { groupOrder: 0 },
           include: ["web/**/*.test.{ts,tsx}"],
           environment: "happy-dom",
-          // A screen under test finds its namespaces as it would once the composition root loaded them.
-          setupFiles: ["web/app/namespaces.ts"],
           // Some unit tests render PDFs with real tools or drive Chromium; a loaded 2-core
           // machine needs room, closing the browser included.
           testTimeout: 30_000,

@@ -7,6 +7,7 @@ import { tmpdir } from "node:os";
 import { join, resolve } from "node:path";
 import type { Locator, Page } from "playwright-core";
 import { createProject, repo, signUp, startAppRoad, uploadDrawing, type AppRoad } from "../tests/support/app-road";
+import "../web/app/namespaces";
 import { dictionaryFor } from "../web/text/dictionary";
 import dashboardTexts from "../web/text/flat/core/d.json";
 
