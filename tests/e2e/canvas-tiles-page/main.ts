@@ -2,6 +2,7 @@
 // (painted by the tile workers, by workers that throw or by ones that never start), changes
 // the markups or the view, lets the tiles settle frame by frame and compares the composed
 // frame with the same frame painted straight, pixel for pixel.
+import "../../../web/app/namespaces";
 import { createRoomMarkups } from "../../../bench/canvas/page/markups";
 import { paintFrame } from "../../../web/editor/canvas/frame";
 import { FrameLayers } from "../../../web/editor/canvas/layers";

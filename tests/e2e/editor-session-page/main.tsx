@@ -1,6 +1,7 @@
 // The drawing editor on a page of its own with the live session the router does not hand it
 // yet: the sheet's file, its members and the application's markup callbacks. The session is
 // the application's own (same origin).
+import "../../../web/app/namespaces";
 import { createRoot } from "react-dom/client";
 import { supabase } from "../../../web/core/backend/client";
 import { ConfirmProvider } from "../../../web/core/feedback/confirm";

@@ -1,6 +1,7 @@
 // The estimate panel, its measurement list and the estimate layer on a canvas, with the
 // editor's part (the calibration, the page image and the accepted markups) kept here. Served
 // by the server under test, so the AI proxy is this page's own origin.
+import "../../../web/app/namespaces";
 import { useEffect, useRef, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { ANALYSIS_IMAGE_LONGEST_SIDE, canvasCollector } from "../../../web/assistant/collector";

@@ -1,6 +1,7 @@
 // The editor's issue panel on a page of its own, hosted the way the editor hosts it: the
 // page owns the issue list and the pending pin. The browser test places pins through
 // window.__nvPanel; the session is the application's own (same origin).
+import "../../../web/app/namespaces";
 import { useCallback, useEffect, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { supabase } from "../../../web/core/backend/client";

@@ -1,5 +1,6 @@
 // A bare editor stand-in: one user's own markups, the save callbacks and the live session on
 // one sheet, driven by the browser test through window.__nvTest.
+import "../../../web/app/namespaces";
 import { createClient } from "@supabase/supabase-js";
 import { createMarkupCallbacks } from "../../../web/markups/callbacks";
 import { countSheetMarkups, subscribeMarkupRows } from "../../../web/markups/collab/markupRows";

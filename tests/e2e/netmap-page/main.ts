@@ -1,5 +1,6 @@
 // A bare page with the report renderers, a backend stand-in serving one sheet's file, for the
 // browser test to draw net maps and focused photos through.
+import "../../../web/app/namespaces";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { bytesToBase64 } from "../../../web/markups/pdf/markupData";
 import { renderFocusedPhoto } from "../../../web/reports/maps/focusedPhoto";

@@ -1,6 +1,7 @@
 // One tab of a user on a pinned sheet, saving as the editor does (online through the
 // difference save, offline into the pin), with the shell's reconnection flush; driven by the
 // browser test through window.__nvOffline.
+import "../../../web/app/namespaces";
 import { createClient } from "@supabase/supabase-js";
 import { createMarkupCallbacks, type MarkupSheetContext } from "../../../web/markups/callbacks";
 import { flushNotice, type FlushResult } from "../../../web/markups/offline/flush";

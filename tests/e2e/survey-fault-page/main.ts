@@ -1,6 +1,7 @@
 // One tab of the survey on a sheet and round: entries and photos written as the screen writes
 // them (merged under the key's lock, photos as local blobs), the bulk push and the sync state;
 // driven by the browser test through window.__nvSurvey.
+import "../../../web/app/namespaces";
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import { readDraftEntries, writeDraftMerged } from "../../../web/survey/store/drafts";
 import { BUILT_IN_CRACK_SET, derivedEntryId, newSurveyEntry, type SurveyEntry } from "../../../web/survey/model";

@@ -1,5 +1,6 @@
 // The takeoff list and the quantity difference panel over a few markups, with the editor's
 // part (the markups, their edits and the selection) kept in this page's state.
+import "../../../web/app/namespaces";
 import { useMemo, useState } from "react";
 import { createRoot } from "react-dom/client";
 import { ConfirmProvider } from "../../../web/core/feedback/confirm";

@@ -1,5 +1,6 @@
 // A bare page that builds a template report's PDF from stored photos with the application's
 // loader and builder, fonts fetched from the build, for the browser test.
+import "../../namespaces";
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { bytesToBase64 } from "../../../markups/pdf/markupData";
 import { KO_DICTIONARY } from "../../../text/dictionary";
