@@ -61,11 +61,12 @@ export function DailyLogDialog({ log, project, meId, canWrite, onDone }: DailyLo
     }
   };
 
-  const save = async (): Promise<string> => {
+  const save = async (createdId: string | null): Promise<string> => {
     const fields = { log_date: date, weather: weather.trim() || null, temperature: temperature.trim() || null, body };
-    if (log) {
-      await updateDailyLog(supabase, log.id, fields);
-      return log.id;
+    const id = log?.id ?? createdId;
+    if (id) {
+      await updateDailyLog(supabase, id, fields);
+      return id;
     }
     return (await createDailyLog(supabase, project.id, fields)).id;
   };

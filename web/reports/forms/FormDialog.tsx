@@ -1,7 +1,7 @@
 // The dialog frame both forms share: the read-only reason bar, the error bar and the footer
 // of save, submit (confirmed, saving first), delete (confirmed) and PDF. A read-only form
 // offers only its PDF.
-import { useId, useState, type ReactNode } from "react";
+import { useId, useRef, useState, type ReactNode } from "react";
 import { ApiError, apiErrorMessage } from "../../core/diag/api-error";
 import { useConfirm } from "../../core/feedback/confirm";
 import { useToast } from "../../core/feedback/toast";
@@ -34,7 +34,11 @@ export interface FormDialogProps {
   readOnlyBar: string | null;
   /** Whether the form is stored (delete and PDF need it). */
   stored: boolean;
-  save: () => Promise<string>;
+  /**
+   * Stores the form and gives its id; `createdId` is the row an earlier attempt of this dialog
+   * created, which a retry updates instead of creating the form twice.
+   */
+  save: (createdId: string | null) => Promise<string>;
   submit: (id: string) => Promise<void>;
   remove: () => Promise<void>;
   pdf: () => Promise<void>;
@@ -52,6 +56,14 @@ export function FormDialog(props: FormDialogProps) {
   const [error, setError] = useState("");
   const [busy, setBusy] = useState(false);
   const readOnly = props.readOnlyBar !== null;
+  // A submit whose save created the row can still fail at the submit step.
+  const created = useRef<string | null>(null);
+  const store = async (): Promise<string> => {
+    const id = await props.save(created.current);
+    if (!props.stored) created.current = id;
+    return id;
+  };
+  const close = () => props.onDone(created.current !== null);
 
   const run = async (work: () => Promise<void>, saving: boolean) => {
     setBusy(true);
@@ -69,14 +81,14 @@ export function FormDialog(props: FormDialogProps) {
 
   const save = () =>
     run(async () => {
-      await props.save();
+      await store();
       if (texts.saveOk) toast.success(texts.saveOk);
       props.onDone(true);
     }, true);
   const submit = async () => {
     if (!(await confirm({ title: texts.submitConfirmTitle, message: texts.submitConfirm, confirmLabel: texts.submitConfirmYes }))) return;
     await run(async () => {
-      await props.submit(await props.save());
+      await props.submit(await store());
       if (texts.submitOk) toast.success(texts.submitOk);
       props.onDone(true);
     }, true);
@@ -95,7 +107,7 @@ export function FormDialog(props: FormDialogProps) {
       wide
       className="nv-form-dialog"
       title={texts.title}
-      onClose={() => props.onDone(false)}
+      onClose={close}
       footer={
         <>
           {props.stored && (

@@ -55,11 +55,12 @@ export function InspectionDialog({ log, project, meId, canWrite, onDone }: Inspe
   );
   const resultLabel: Record<CheckResult, string> = { unchecked: i.resultUnchecked, pass: i.resultPass, fail: i.resultFail, na: i.resultNa };
 
-  const save = async (): Promise<string> => {
+  const save = async (createdId: string | null): Promise<string> => {
     const fields = { inspection_date: date, inspection_type: type || null, area: area.trim() || null, body };
-    if (log) {
-      await updateInspectionLog(supabase, log.id, fields);
-      return log.id;
+    const id = log?.id ?? createdId;
+    if (id) {
+      await updateInspectionLog(supabase, id, fields);
+      return id;
     }
     return (await createInspectionLog(supabase, project.id, fields)).id;
   };
