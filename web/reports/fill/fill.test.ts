@@ -42,6 +42,16 @@ async function pdfText(bytes: Uint8Array, name: string): Promise<string> {
   return execFileSync("pdftotext", [`${path}.pdf`, "-"]).toString("utf8").replace(/\s+/g, "");
 }
 
+/** What the HWP engine reads out of an HWPX package's first section (LibreOffice has no HWPX filter). */
+async function hwpxText(bytes: Uint8Array): Promise<string> {
+  const doc = await openHwpDocument(bytes);
+  try {
+    return Array.from({ length: 40 }, (_, i) => doc.paraText(0, i) ?? "").join("").replace(/\s+/g, "");
+  } finally {
+    doc.free();
+  }
+}
+
 const issueRows = (n: number) => Array.from({ length: n }, (_, i) => [String(i + 1), `균열 ${i + 1}`, "진행"]);
 
 describe("a part of the form", () => {
@@ -272,6 +282,24 @@ describe("a whole package", { timeout: 150_000 }, () => {
     expect(result.blob.type).toBe("application/vnd.openxmlformats-officedocument.presentationml.presentation");
     const text = await pdfText(await bytesOf(result.blob), "filled.pptx");
     expect(text).toContain("골조3층완료설비착수다음문단");
+  });
+
+  it.each([
+    ["docx", (lines: string[]) => docxPackage(lines.map(wp).join(""), "")],
+    ["hwpx", (lines: string[]) => hwpxPackage(hsection(lines.map((l) => hp(l)).join("")))],
+    ["pptx", (lines: string[]) => pptxPackage(pshape(2, 400000, lines))],
+  ] as const)("keeps the label of a %s line a section was recognised from and writes the value after it", async (format, make) => {
+    const form = make(["현장명 : 서울 마곡 제3현장", "작성자 : 홍길동 과장", "비고 없음"]);
+    const result = await fillPackage(b64(form), format, [
+      { anchor: "현장명 : 서울 마곡 제3현장", value: "판교 제2테크노밸리 A블록" },
+      // A value that names its label itself replaces the whole line.
+      { anchor: "작성자 : 홍길동 과장", value: "작성자 : 김현장 대리" },
+    ]);
+    expect(result.replaced).toBe(2);
+    const text = format === "hwpx" ? await hwpxText(await bytesOf(result.blob)) : await pdfText(await bytesOf(result.blob), `label.${format}`);
+    for (const want of ["현장명:판교제2테크노밸리A블록", "작성자:김현장대리", "비고없음"]) expect(text).toContain(want);
+    expect(text).not.toContain("서울마곡");
+    expect(text).not.toContain("작성자:작성자");
   });
 
   it("refuses a package that inflates beyond its caps", async () => {

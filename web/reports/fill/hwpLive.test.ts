@@ -56,14 +56,18 @@ describe("live fill on the HWP handle", () => {
   it("matches a passage by its label, writes label lines and refuses values it has no colon to put after", async () => {
     const far = "가나다라마바사아자차카타파하 거너더러머버서어저처커터퍼허 고노도로모보소오조초코토포호 : 끝";
     const form = hwpxPackage(hsection(
-      hp("공사명 : 미정") + hp("소공사명 : 미정") + hp("공정률 : 30%") + hp("현장 위치 안내 문단에는 구분 기호가 없습니다") + hp(far),
+      hp("공사명 : 미정") + hp("소공사명 : 미정") + hp("공정률 : 30%") + hp("현장 위치 안내 문단에는 구분 기호가 없습니다") + hp(far) + hp("현장명 : 서울 마곡 제3현장"),
     ));
     await withDocument(form, (doc) => {
       const result = liveFillHwp(doc, [
         { title: "공정", excerpt: "공정률 : 예시 값 45%", value: "50%" },
         { title: "위치", excerpt: "현장 위치 안내 문단에는 다른 내용", value: "서울" },
         { title: "먼 콜론", excerpt: "가나다라마바사아자차카타파하 거너더러 다른 문장", value: "x" },
+        { title: "현장명", excerpt: "현장명 : 서울 마곡 제3현장", value: "판교 제2테크노밸리 A블록" },
       ], [{ label: "공사명", value: "노르베인 신축공사" }]);
+      // A section recognised from a whole label line keeps the label.
+      expect(result.locations["현장명"]?.kind).toBe("exact");
+      expect(doc.paraText(0, 5)).toBe("현장명 : 판교 제2테크노밸리 A블록");
       expect(result.locations["공정"]?.kind).toBe("label");
       expect(result.skipped).toEqual([{ title: "위치", reason: "noSeparator" }, { title: "먼 콜론", reason: "separatorOutOfRange" }]);
       expect(result.labels).toEqual([{ label: "공사명", status: "ok" }]);

@@ -6,7 +6,7 @@ import type { HwpDocument, HwpImageSlot, HwpPageTable } from "../../documents/hw
 import { imageSlotKey } from "./imageSlots";
 import { listParagraphs, locatePassage, PARAGRAPH_CHARS, type DocParagraph, type ParagraphLocation } from "./locate";
 import type { SlotPhoto } from "./package";
-import { collapse, denumber, labelColon, squeeze } from "./text";
+import { collapse, denumber, keepsLabel, labelColon, squeeze } from "./text";
 import type { FillPhoto } from "./types";
 
 export interface LiveSection {
@@ -140,7 +140,10 @@ export function liveFillHwp(doc: HwpDocument, sections: readonly LiveSection[], 
     if (found) {
       const at = found.paragraph;
       out.locations[section.title] = { ...found, page: doc.pageOfPara(at.sec, at.para) };
-      if (value) status.set(section.title, found.kind === "exact" ? replaceParagraph(doc, at, value) : writeAfterLabel(doc, at, value));
+      if (value) {
+        const whole = found.kind === "exact" && keepsLabel(section.excerpt, value) === null;
+        status.set(section.title, whole ? replaceParagraph(doc, at, value) : writeAfterLabel(doc, at, value));
+      }
       continue;
     }
     let cell: "ok" | LiveFailure = "notFound";

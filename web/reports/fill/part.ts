@@ -4,7 +4,7 @@ import { parseXml } from "../../documents/extract/xml";
 import { all, attached, closest, descendants, nextElement, own, remove } from "./dom";
 import { blockTable, topBlocks, type FillProfile } from "./profile";
 import { cellsOf, fillTable } from "./table";
-import { collapse, denumber, headingMark, labelColon, matchesAnchor } from "./text";
+import { collapse, denumber, headingMark, keepsLabel, labelColon, matchesAnchor } from "./text";
 import type { FillItem, PartContext, PreparedItem } from "./types";
 import { cellText, ownTexts, paragraphText, rawText, writeCell, writeParagraph } from "./write";
 
@@ -97,7 +97,13 @@ function fillParagraphs(ctx: PartContext, out: PartFillResult): void {
       if (fill.filled) skip = isInside(paragraph, fill.table);
       else lines = [...lines, item.table.head.join(" | "), ...item.table.rows.map((row) => row.join(" | "))];
     }
-    if (!skip && attached(paragraph) && writeParagraph(paragraph, lines, ctx.format)) written.add(paragraph);
+    if (!skip && attached(paragraph)) {
+      const label = item.table ? null : keepsLabel(item.anchor, lines[0] ?? "");
+      if (label !== null && typeof labelColon(text, label) === "number") {
+        writeAfterColon(paragraph, lines.join(" / "));
+        written.add(paragraph);
+      } else if (writeParagraph(paragraph, lines, ctx.format)) written.add(paragraph);
+    }
     consume(item, out);
   }
 }

@@ -44,3 +44,19 @@ export function labelColon(text: string, label: string): number | "far" | null {
   if (!before.endsWith(wanted) || isHangulSyllable(before[before.length - wanted.length - 1])) return null;
   return colon < 1 || colon > Math.max(20, text.length / 2) ? "far" : colon;
 }
+
+/** The label of a line "label : value" (the colon after the first character, not too far in), else null. */
+export function lineLabel(text: string): string | null {
+  const colon = text.indexOf(":");
+  if (colon < 1 || colon > Math.max(20, text.length / 2)) return null;
+  return collapse(text.slice(0, colon)) || null;
+}
+
+/**
+ * A section recognised from a line "label : value" takes the place of the value only: the form
+ * keeps its label. A value that already starts with that label replaces the whole line.
+ */
+export function keepsLabel(excerpt: string, value: string): string | null {
+  const label = lineLabel(excerpt);
+  return label !== null && typeof labelColon(value, label) !== "number" ? label : null;
+}
