@@ -1,6 +1,7 @@
 // Changes of new drawing versions on the server: detection on publish, exact-v1 evidence from
 // the upload, reviews with their events, impacts, and notification plans up to delivery.
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
+import { unbakedDrawing } from "../../web/markups/pdf/bakeRecord";
 import { runChangeEnrichment } from "../../web/projects/changes/enrichment";
 import { defaultEnrichmentDeps } from "../../web/projects/changes/enrichment-deps";
 import {
@@ -105,6 +106,34 @@ describe("Changes of new versions", () => {
     await expect.poll(hashes).toBe(recorded);
     await enrich(cast.editor.client, v2.id);
     expect((await loadChange(cast.editor.client, v2.id))!.verification_status).toBe("needs_review");
+  });
+
+  it("describe the drawing's own change: carried markups baked into the stored file are neither a change nor an impact", async () => {
+    const carried = (bytes: Uint8Array, sheetNo: string) =>
+      uploadSheetVersion(cast.editor.client, cast.projectId, fileOf(bytes, `${sheetNo}.pdf`), { sheetNo, carryForward: true }, undefined, {
+        put: fetchPut, ensureThumbnail: () => {}, enrichChange: enrich,
+      });
+    const v1 = await upload(await wallPlanPdf(100), "A-109", async () => {});
+    await server.sql(`insert into public.markups (sheet_id, project_id, ann_id, kind, payload, author, visibility)
+      values ('${v1.id}', '${cast.projectId}', 'ann_note', 'rect',
+      '{"geometry":{"type":"rect","points":[{"x":200,"y":100},{"x":300,"y":100},{"x":300,"y":180},{"x":200,"y":180}]},"style":{"strokeColor":"#ff0000","strokeWidth":4}}',
+      '${cast.editor.id}', 'published')`);
+    const same = await carried(await wallPlanPdf(100), "A-109");
+    const baked = await server.sql(`select count(*) from public.markups where sheet_id = '${same.id}'`);
+    expect(baked.trim()).toBe("1");
+    const unchanged = (await loadChange(cast.editor.client, same.id))!;
+    expect(unchanged).toMatchObject({ verification_status: "needs_review", change_ratio: 0 });
+    expect(unchanged.from_raster_hash).toBe(unchanged.to_raster_hash);
+    // The stored file keeps the carried markup drawn in.
+    const stored = await cast.editor.client.storage.from("drawings").download(same.storagePath!);
+    expect(await unbakedDrawing(new Uint8Array(await stored.data!.arrayBuffer()))).not.toBeNull();
+    await runImpactAnalysis(cast.editor.client, unchanged.change_id as string);
+    expect((await loadImpactReview(cast.editor.client, unchanged.change_id as string)).impacts).toEqual([]);
+
+    const moved = await carried(await wallPlanPdf(260), "A-109");
+    const changed = (await loadChange(cast.editor.client, moved.id))!;
+    expect(changed.change_ratio as number).toBeGreaterThan(0);
+    expect(changed.from_raster_hash).toBe(unchanged.to_raster_hash);
   });
 
   it("is reviewed by owners and editors with an optimistic check and an event read back", async () => {

@@ -6,7 +6,7 @@ import type { Lang } from "../../text/language";
 import { DICTIONARIES } from "../../text/dictionary";
 import { formatTimeAgo } from "../time-ago";
 import { queryProjectTimeline, type TimelineEvent } from "./service";
-import { TIMELINE_CALLS_AT_ONCE, TIMELINE_EVENTS, mapAtMost, mergeTimelines, timelineSubject } from "./timeline-feed";
+import { TIMELINE_CALLS_AT_ONCE, TIMELINE_EVENTS, mapAtMost, mergeTimelines, timelineKind, timelineSubject } from "./timeline-feed";
 
 interface ProjectTimelinePanelProps {
   lang: Lang;
@@ -39,13 +39,13 @@ export function ProjectTimelinePanel({ lang, projects, onOpenProject }: ProjectT
       </h2>
       <ul className="ib-list">
         {events.map((event) => {
-          const sheet = event.verb === "sheet.version_published";
-          const subject = timelineSubject(event);
+          const kind = timelineKind(event.verb);
+          const subject = timelineSubject(event, text.states);
           return (
             <li key={event.event_id} className="ib-row">
               <button type="button" className="ib-row__open" onClick={() => onOpenProject(event.project_id)}>
                 <span className="ib-row__title">
-                  <Icon name={sheet ? "layers" : "check"} size={14} /> {sheet ? text.sheet : text.decision}
+                  <Icon name={kind === "sheet" ? "layers" : "check"} size={14} /> {text.kinds[kind]}
                   {" · "}
                   {verbs[event.verb] ?? event.verb}
                   {subject && ` · ${subject}`}

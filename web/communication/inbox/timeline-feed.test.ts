@@ -1,5 +1,6 @@
 import { describe, expect, it } from "vitest";
-import { mapAtMost, mergeTimelines, timelineSubject } from "./timeline-feed";
+import { DICTIONARIES } from "../../text/dictionary";
+import { mapAtMost, mergeTimelines, timelineKind, timelineSubject } from "./timeline-feed";
 import type { TimelineEvent } from "./service";
 
 const event = (id: string, at: string, data: Record<string, unknown> = {}): TimelineEvent => ({
@@ -30,9 +31,16 @@ describe("the cross-project timeline", () => {
   });
 
   it("names the subject by sheet number, title or new state", () => {
-    expect(timelineSubject(event("x", "", { sheet_no: "A-101", title: "t" }))).toBe("A-101");
-    expect(timelineSubject(event("x", "", { sheet_no: "", title: "결정" }))).toBe("결정");
-    expect(timelineSubject(event("x", "", { to: "verified", title: 3 }))).toBe("verified");
-    expect(timelineSubject(event("x", "", {}))).toBe("");
+    const states = DICTIONARIES.ko.home.memory.states;
+    expect(timelineSubject(event("x", "", { sheet_no: "A-101", title: "t" }), states)).toBe("A-101");
+    expect(timelineSubject(event("x", "", { sheet_no: "", title: "결정" }), states)).toBe("결정");
+    expect(timelineSubject(event("x", "", { to: "needs_review", title: 3 }), states)).toBe("검토 필요");
+    expect(timelineSubject(event("x", "", { to: "some_new_state" }), DICTIONARIES.en.home.memory.states)).toBe("");
+    expect(timelineSubject(event("x", "", {}), states)).toBe("");
+  });
+
+  it("files change, impact and notice events under the change, not under decisions", () => {
+    expect(["sheet.version_published", "change.verified", "impact.proposed", "delivery.sent", "decision.recorded", "action.assigned"].map(timelineKind))
+      .toEqual(["sheet", "change", "change", "change", "decision", "record"]);
   });
 });

@@ -26,11 +26,23 @@ export function mergeTimelines(lists: readonly (readonly TimelineEvent[])[], cou
     .slice(0, count);
 }
 
-/** The event's subject line: its sheet number, title or new state, the first that is a text. */
-export function timelineSubject(event: TimelineEvent): string {
-  for (const field of ["sheet_no", "title", "to"]) {
+export type TimelineKind = "sheet" | "change" | "decision" | "record";
+
+/** What an event is about, by its verb's first part: a drawing, a change with its impacts and notices, a decision. */
+export function timelineKind(verb: string): TimelineKind {
+  const area = verb.split(".")[0];
+  if (area === "sheet") return "sheet";
+  if (area === "change" || area === "impact" || area === "notification" || area === "delivery" || area === "acknowledgement") return "change";
+  if (area === "decision") return "decision";
+  return "record";
+}
+
+/** The event's subject line: its sheet number, title or new state (as its label), the first there is. */
+export function timelineSubject(event: TimelineEvent, states: Readonly<Record<string, string>>): string {
+  for (const field of ["sheet_no", "title"]) {
     const value = event.data[field];
     if (typeof value === "string" && value !== "") return value;
   }
-  return "";
+  const to = event.data.to;
+  return (typeof to === "string" && states[to]) || "";
 }

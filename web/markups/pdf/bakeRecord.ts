@@ -1,4 +1,5 @@
 import { PDFArray, PDFDict, PDFName, PDFRef, PDFStream, type PDFDocument, type PDFObject, type PDFPage } from "pdf-lib";
+import { loadPdf } from "./loadPdf";
 
 // What a bake added to a page (content streams and resource names) is recorded on
 // the page, so the next bake can take it out first and never draws markups twice.
@@ -117,4 +118,20 @@ export function removePreviousBake(doc: PDFDocument): void {
     page.node.delete(BAKE_KEY);
   }
   deleteReachable(doc, garbage);
+}
+
+/**
+ * The drawing as it was uploaded: the PDF without what our bakes drew on it, or null when no
+ * bake is recorded (or the file is no PDF we could have baked), so the caller keeps its bytes.
+ */
+export async function unbakedDrawing(bytes: Uint8Array): Promise<Uint8Array | null> {
+  let doc: PDFDocument;
+  try {
+    doc = await loadPdf(bytes.slice());
+  } catch {
+    return null;
+  }
+  if (!doc.getPages().some((page) => page.node.has(BAKE_KEY))) return null;
+  removePreviousBake(doc);
+  return doc.save();
 }

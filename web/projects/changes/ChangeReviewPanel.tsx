@@ -3,7 +3,8 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AccessNotice } from "../../core/ui/shell/AccessNotice";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
-import { useDictionary } from "../../text/lang";
+import { projectRoleLabel } from "../../core/identity/project-roles";
+import { useDictionary, useLang } from "../../text/lang";
 import { NotificationPlanPanel } from "./NotificationPlanPanel";
 import { mayReviewChanges, shortId, withChangeOps, withPlanOps, type ChangeReviewOps, type PlanOps } from "./panel-ops";
 import { StaleChangeReviewError, StaleImpactReviewError, type ImpactReview } from "./service";
@@ -17,6 +18,9 @@ export interface ChangeReviewPanelProps {
 }
 
 type Notice = { tone: "ok" | "warn" | "error"; text: string } | null;
+/** A code's label, or the fallback for a code the dictionary does not know. */
+const labelOf = (labels: Readonly<Record<string, string>>, code: unknown, fallback = ""): string =>
+  (typeof code === "string" && labels[code]) || fallback;
 const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 const NO_IMPACTS: ImpactReview = { impacts: [], recipients: [], droppedImpactCount: 0 };
 
@@ -32,6 +36,7 @@ export function changedPages(change: Row): number[] {
 }
 
 export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: ChangeReviewPanelProps) {
+  const { lang } = useLang();
   const text = useDictionary().changeReview;
   const access = useDictionary().access;
   const ops = useMemo(() => withChangeOps(replaced), [replaced]);
@@ -43,6 +48,8 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
   const [impactsLoading, setImpactsLoading] = useState(false);
   const [busy, setBusy] = useState(false);
   const [impactBusy, setImpactBusy] = useState(false);
+  const [analysing, setAnalysing] = useState(false);
+  const [detailsOpen, setDetailsOpen] = useState(false);
   const [notice, setNotice] = useState<Notice>(null);
   const loads = useRef(0);
   const manager = mayReviewChanges(role);
@@ -99,7 +106,7 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
         reviewed_at: outcome.reviewedAt,
         updated_at: outcome.updatedAt,
       });
-      setNotice({ tone: "ok", text: text.readBack(outcome.event.verb) });
+      setNotice({ tone: "ok", text: text.readBack(labelOf(text.status, outcome.verificationStatus)) });
     } catch (failure) {
       if (failure instanceof StaleChangeReviewError) {
         setNotice({ tone: "warn", text: text.stale });
@@ -133,7 +140,7 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
         ...current,
         impacts: current.impacts.map((row) => (row.impact_id === impact.impact_id ? { ...row, status: outcome.status, updated_at: outcome.updatedAt } : row)),
       }));
-      setNotice({ tone: "ok", text: text.readBack(outcome.event.verb) });
+      setNotice({ tone: "ok", text: text.readBack(labelOf(text.impactStatus, outcome.status)) });
     } catch (failure) {
       setNotice({ tone: failure instanceof StaleImpactReviewError ? "warn" : "error", text: messageOf(failure) });
       if (failure instanceof StaleImpactReviewError) await reloadImpacts();
@@ -142,19 +149,46 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
     }
   };
 
+  const analyseAgain = async () => {
+    if (!toSheetId || analysing) return;
+    setAnalysing(true);
+    setNotice(null);
+    try {
+      await ops.runEnrichment(toSheetId);
+    } catch (failure) {
+      setNotice({ tone: "error", text: messageOf(failure) });
+    } finally {
+      setAnalysing(false);
+    }
+    await reloadChange();
+  };
+
   if (loading && !change) return <p role="status">{text.loading}</p>;
   if (loadError && !change) return <p role="alert" className="pj-form__error">{loadError}</p>;
   if (!change) return <p className="pj-aside">{text.none}</p>;
 
   const status = String(change.verification_status);
-  const statusLabel = (text.status as Record<string, string>)[status] ?? status;
+  const statusLabel = labelOf(text.status, status, status);
   const reviewable = status === "detected" || status === "needs_review";
   const ratio = typeof change.change_ratio === "number" ? `${(change.change_ratio * 100).toFixed(1)}%` : "—";
   const refs = Array.isArray(change.evidence_refs) ? change.evidence_refs.filter(isRecord) : [];
   const hash = typeof change.summary_hash === "string" ? change.summary_hash : "";
+  const method = change.enrichment_algorithm ?? change.diff_method;
+  const unanalysed = status === "detected" && !change.enrichment_algorithm;
+  const refLabel = (ref: Row) =>
+    labelOf(text.evidenceKinds, ref.kind, text.evidence) + (typeof ref.role === "string" ? ` · ${labelOf(text.evidenceRoles, ref.role, ref.role)}` : "");
+  const hashes = [
+    ...refs.flatMap((ref) => {
+      const role = labelOf(text.evidenceRoles, ref.role);
+      if (typeof ref.content_hash === "string") return [[text.contentHash(role), ref.content_hash] as const];
+      if (typeof ref.raster_hash === "string") return [[text.rasterHash(role), ref.raster_hash] as const];
+      return [];
+    }),
+    ...(hash ? [[text.summaryHash, hash] as const] : []),
+  ];
   const ruleTitle = (impact: Row) => {
     const rule = isRecord(impact.evidence) ? impact.evidence.rule : undefined;
-    return (typeof rule === "string" && (text.impactRules as Record<string, string>)[rule]) || text.impactCandidate(String(impact.target_type));
+    return labelOf(text.impactRules, rule) || text.impactCandidate(labelOf(text.targetTypes, impact.target_type, text.evidence));
   };
 
   return (
@@ -169,7 +203,13 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
         <dt>{text.changed}</dt>
         <dd>{ratio}</dd>
         <dt>{text.method}</dt>
-        <dd>{String(change.enrichment_algorithm ?? change.diff_method ?? "—")}</dd>
+        <dd>{method ? labelOf(text.methods, method, text.methodOther) : "—"}</dd>
+        {typeof change.not_comparable_reason === "string" && (
+          <>
+            <dt>{text.reason}</dt>
+            <dd>{labelOf(text.notComparableReasons, change.not_comparable_reason, text.notComparable)}</dd>
+          </>
+        )}
         <dt>{text.pages}</dt>
         <dd className="pj-chips">
           {changedPages(change).map((n) => (
@@ -184,14 +224,46 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
             ? text.evidenceNone
             : refs.map((ref, i) => (
                 <span key={i} className="pj-tag">
-                  {typeof ref.kind === "string" ? ref.kind : "evidence"}
-                  {typeof ref.role === "string" && ` · ${ref.role}`}
+                  {refLabel(ref)}
                 </span>
               ))}
         </dd>
-        <dt>{text.summary}</dt>
-        <dd title={hash || undefined}>{hash ? ` · ${hash.slice(0, 12)}…` : "—"}</dd>
       </dl>
+      {hashes.length > 0 && (
+        <div className="pj-form">
+          <ShellButton size="sm" variant="ghost" aria-expanded={detailsOpen} onClick={() => setDetailsOpen((open) => !open)}>
+            {detailsOpen ? text.hideDetails : text.showDetails}
+          </ShellButton>
+          {detailsOpen && (
+            <dl className="cr-facts cr-hashes">
+              {hashes.map(([label, value]) => (
+                <div key={label} className="cr-hash">
+                  <dt>{label}</dt>
+                  <dd title={value}>{value}</dd>
+                </div>
+              ))}
+            </dl>
+          )}
+        </div>
+      )}
+      {unanalysed && (
+        <div className={`cr-notice cr-notice--${change.enrichment_failure_reason ? "error" : "warn"}`} role="status">
+          {typeof change.enrichment_failure_reason === "string" ? (
+            <>
+              <strong>{text.failureTitle}</strong> {labelOf(text.failures, change.enrichment_failure_reason, text.failures.render_failed)}
+            </>
+          ) : (
+            text.pendingAnalysis
+          )}
+          {manager && (
+            <div className="pj-toolbar">
+              <ShellButton size="sm" variant="primary" disabled={analysing || busy} onClick={() => void analyseAgain()}>
+                {analysing ? text.runningAnalysis : text.runAnalysis}
+              </ShellButton>
+            </div>
+          )}
+        </div>
+      )}
       {reviewable &&
         (manager ? (
           <div className="pj-toolbar">
@@ -235,7 +307,14 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
             <li key={String(impact.impact_id)} className="pj-row" data-impact-id={String(impact.impact_id)}>
               <div className="pj-row__main">
                 <span className="pj-row__title">{ruleTitle(impact)}</span>
-                <span className="pj-row__sub">{[String(impact.status), String(impact.basis), String(impact.target_type), shortId(impact.target_id)].join(" · ")}</span>
+                <span className="pj-row__sub">
+                  {[
+                    labelOf(text.impactStatus, impact.status, String(impact.status)),
+                    labelOf(text.impactBasis, impact.basis, String(impact.basis)),
+                    labelOf(text.targetTypes, impact.target_type, String(impact.target_type)),
+                    shortId(impact.target_id),
+                  ].join(" · ")}
+                </span>
               </div>
               {manager && impact.status === "proposed" && (
                 <>
@@ -261,7 +340,9 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
           <ul className="pj-rows">
             {impacts.recipients.map((candidate) => (
               <li key={String(candidate.stakeholder_link_id)} className="pj-row">
-                {String(candidate.project_role)} · {shortId(candidate.principal_id)} · {(candidate.reason_codes as string[]).join(", ")} · {String(candidate.obligation)}
+                {projectRoleLabel(String(candidate.project_role), lang)} · {shortId(candidate.principal_id)} ·{" "}
+                {(candidate.reason_codes as string[]).map((code) => labelOf(text.reasonCodes, code, code)).join(", ")} ·{" "}
+                {labelOf(text.obligations, candidate.obligation, String(candidate.obligation))}
               </li>
             ))}
           </ul>

@@ -7,6 +7,7 @@ import type { CompatibilityDescriptor, NotComparableReason, RenderProfile } from
 import type { HashingModule } from "../../documents/loadEngine";
 import type { Raster } from "../../documents/versionDiff";
 import type { PageInfo } from "../../markups/pdf/pages";
+import { unbakedDrawing } from "../../markups/pdf/bakeRecord";
 import { DRAWINGS_BUCKET } from "../service/sheet-files";
 import { recordEnrichmentFailure, sendEnrichment, type EnrichmentEvidence } from "./service";
 
@@ -40,11 +41,17 @@ export interface OpenedVersion {
   close(): void;
 }
 
+/** Opens versions for rendering; closing each version and disposing the opener are the caller's. */
+export interface VersionOpener {
+  open(bytes: Uint8Array, fileType: string): Promise<OpenedVersion>;
+  dispose(): void;
+}
+
 export interface EnrichmentDeps {
   hashing: () => Promise<HashingModule>;
   readPageSizes: (bytes: Uint8Array) => Promise<PageInfo[]>;
-  /** Opens a version for rendering; closing it is the caller's. */
-  open: (bytes: Uint8Array, fileType: string) => Promise<OpenedVersion>;
+  /** A fresh opener for one enrichment: both versions open in it. */
+  opener: () => VersionOpener;
 }
 
 function sourceUnavailable(message: string): Error {
@@ -80,7 +87,10 @@ function shapeOf(fileType: string, sizes: readonly { width: number; height: numb
 interface Side {
   sheet: SheetSource;
   fileType: string;
+  /** The stored file, which the content hash names. */
   bytes: Uint8Array;
+  /** The drawing as uploaded, which is read and rendered: our own markups are no change of it. */
+  drawing: Uint8Array;
   contentHash: string;
   shape: Shape | null;
 }
@@ -121,8 +131,16 @@ async function notComparable(hashing: HashingModule, from: Side, to: Side, reaso
 }
 
 async function compared(hashing: HashingModule, deps: EnrichmentDeps, from: Side, to: Side): Promise<EnrichmentEvidence | NotComparableReason> {
-  const [before, after] = await Promise.all([deps.open(from.bytes, from.fileType), deps.open(to.bytes, to.fileType)]);
+  const opener = deps.opener();
+  const opened: OpenedVersion[] = [];
+  const open = async (side: Side) => {
+    const version = await opener.open(side.drawing, side.fileType);
+    opened.push(version);
+    return version;
+  };
   try {
+    const before = await open(from);
+    const after = await open(to);
     if (from.fileType !== "pdf") {
       const descriptor = (side: Side, doc: OpenedVersion): CompatibilityDescriptor => ({
         fileType: side.fileType, pageCount: doc.pageCount, pageSizes: doc.pageSizes,
@@ -178,8 +196,8 @@ async function compared(hashing: HashingModule, deps: EnrichmentDeps, from: Side
       p_change_ratio: summary.change_ratio,
     };
   } finally {
-    before.close();
-    after.close();
+    for (const version of opened) version.close();
+    opener.dispose();
   }
 }
 
@@ -194,13 +212,15 @@ async function hashed(hashing: HashingModule, bytes: Uint8Array): Promise<string
 async function evidenceFor(client: SupabaseClient, deps: EnrichmentDeps, fromRow: SheetSource, toRow: SheetSource): Promise<EnrichmentEvidence> {
   const hashing = await deps.hashing();
   const [fromBytes, toBytes] = await Promise.all([download(client, fromRow), download(client, toRow)]);
-  const side = async (sheet: SheetSource, bytes: Uint8Array): Promise<Side> => ({
-    sheet, bytes, fileType: normalizeFileType(sheet.file_type), contentHash: await hashed(hashing, bytes), shape: null,
-  });
+  const side = async (sheet: SheetSource, bytes: Uint8Array): Promise<Side> => {
+    const fileType = normalizeFileType(sheet.file_type);
+    const drawing = (fileType === "pdf" ? await unbakedDrawing(bytes) : null) ?? bytes;
+    return { sheet, bytes, drawing, fileType, contentHash: await hashed(hashing, bytes), shape: null };
+  };
   const [from, to] = await Promise.all([side(fromRow, fromBytes), side(toRow, toBytes)]);
   let reason = hashing.classifyExactV1Compatibility({ fileType: from.fileType }, { fileType: to.fileType });
   if (!reason && from.fileType === "pdf") {
-    const [a, b] = await Promise.all([deps.readPageSizes(from.bytes), deps.readPageSizes(to.bytes)]);
+    const [a, b] = await Promise.all([deps.readPageSizes(from.drawing), deps.readPageSizes(to.drawing)]);
     from.shape = shapeOf("pdf", a, a.map((p) => p.rotation));
     to.shape = shapeOf("pdf", b, b.map((p) => p.rotation));
     reason = hashing.classifyExactV1Compatibility(

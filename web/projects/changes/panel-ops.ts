@@ -1,6 +1,7 @@
 // The operations the Change review and notification plan panels call, bound to the page's
 // backend client; previews and tests replace any of them.
 import { supabase } from "../../core/backend/client";
+import { enrichWithEngines } from "./enrich-with-engines";
 import * as service from "./service";
 
 const bound = {
@@ -10,6 +11,8 @@ const bound = {
   loadImpactReview: (changeId: string) => service.loadImpactReview(supabase, changeId),
   runImpactAnalysis: (changeId: string) => service.runImpactAnalysis(supabase, changeId),
   submitImpactReview: (impactId: string, expected: string, status: "confirmed" | "dismissed") => service.submitImpactReview(supabase, impactId, expected, status),
+  /** Runs the enrichment of the sheet's Change again; it records its own failure. */
+  runEnrichment: (sheetId: string) => enrichWithEngines(supabase, sheetId),
 };
 
 const boundPlan = {

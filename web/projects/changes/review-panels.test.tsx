@@ -44,11 +44,16 @@ describe("the Change review panel", () => {
     expect(screen.getByText("2.3%")).toBeTruthy();
     expect(screen.getByText("1페이지")).toBeTruthy();
     expect(screen.getByText("3페이지")).toBeTruthy();
-    expect(screen.getByText("stored_object · from")).toBeTruthy();
-    expect(screen.getByTitle("0123456789abcdef0123").textContent).toBe(" · 0123456789ab…");
+    expect(screen.getByText("저장 파일 · 이전 판")).toBeTruthy();
+    expect(screen.getByText("픽셀 단위 정밀 비교")).toBeTruthy();
+    // The hash is a reviewer's detail, behind its labelled disclosure.
+    expect(screen.queryByText("0123456789abcdef0123")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "세부 정보" }));
+    expect(screen.getByText("요약 해시")).toBeTruthy();
+    expect(screen.getByText("0123456789abcdef0123")).toBeTruthy();
 
     fireEvent.click(screen.getByRole("button", { name: "검증" }));
-    await screen.findByText("이벤트 재조회 일치 · change.verified");
+    await screen.findByText("이벤트 재조회 일치 · 검증됨");
     expect(submitReview).toHaveBeenCalledWith("c1", UPDATED, "verified", null);
     expect(screen.getByText("검증됨")).toBeTruthy();
     expect(screen.queryByRole("button", { name: "검증" })).toBeNull();
@@ -86,8 +91,27 @@ describe("the Change review panel", () => {
     expect(screen.getByRole("status").textContent).toContain("owner 또는 editor만 판정할 수 있습니다.");
     expect(screen.queryByRole("button", { name: "비교 불가" })).toBeNull();
     expect(screen.queryByRole("button", { name: "영향 확정" })).toBeNull();
-    expect(screen.getByText("proposed · rule · issue · abcdef01")).toBeTruthy();
+    expect(screen.getByText("제안됨 · 규칙 · 이슈 · abcdef01")).toBeTruthy();
     expect(screen.getByText("1건은 형태가 안 맞아 표시하지 못했습니다.")).toBeTruthy();
+  });
+
+  it("shows why the analysis failed, or that it never finished, and runs it again for owners and editors", async () => {
+    const runEnrichment = vi.fn(async () => undefined);
+    const loadChange = vi.fn()
+      .mockResolvedValueOnce(change({ verification_status: "detected", enrichment_algorithm: null, summary_hash: null, evidence_refs: [], change_ratio: null, enrichment_failure_reason: "source_unavailable" }))
+      .mockResolvedValue(change());
+    openReview("editor", { loadChange, runEnrichment });
+    await screen.findByText("자동 분석 실패");
+    expect(screen.getByText(/이전 판 또는 새 판의 파일을 읽지 못했습니다/)).toBeTruthy();
+    fireEvent.click(screen.getByRole("button", { name: "분석 다시 실행" }));
+    await screen.findByText("검토 필요");
+    expect(runEnrichment).toHaveBeenCalledWith("s2");
+    expect((screen.getByRole("button", { name: "검증" }) as HTMLButtonElement).disabled).toBe(false);
+    cleanup();
+
+    openReview("viewer", { loadChange: async () => change({ verification_status: "detected", enrichment_algorithm: null }) });
+    await screen.findByText(/자동 분석이 끝나지 않았습니다/);
+    expect(screen.queryByRole("button", { name: "분석 다시 실행" })).toBeNull();
   });
 
   it("says so when the revision has no Change", async () => {

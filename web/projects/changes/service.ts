@@ -37,7 +37,7 @@ function thrown(error: BackendError | null): void {
 const isStale = (error: BackendError, marker: string) => error.code === "40001" || error.message.includes(marker);
 
 const CHANGE_COLUMNS =
-  "change_id, project_id, from_sheet_id, to_sheet_id, verification_status, not_comparable_reason, diff_method, spatial_scope, summary, summary_hash, evidence_refs, change_ratio, enrichment_algorithm, reviewed_by, reviewed_at, updated_at";
+  "change_id, project_id, from_sheet_id, to_sheet_id, verification_status, not_comparable_reason, diff_method, spatial_scope, summary, summary_hash, evidence_refs, change_ratio, enrichment_algorithm, enrichment_failure_reason, enrichment_failed_at, reviewed_by, reviewed_at, updated_at";
 
 export async function loadChange(client: Client, sheetId: string | null | undefined): Promise<Row | null> {
   if (!client || !sheetId) return null;

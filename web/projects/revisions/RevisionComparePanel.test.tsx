@@ -40,7 +40,7 @@ describe("the revision compare panel", () => {
     fireEvent.change(screen.getByRole("combobox", { name: "이전" }), { target: { value: "f0" } });
     fireEvent.click(screen.getByRole("button", { name: "비교" }));
     const marks = await screen.findByRole("button", { name: /^번호 1개 달기$/ });
-    expect(screen.getByText(/^추가 144 · 삭제 0 · 변경률/)).toBeTruthy();
+    expect(screen.getByText(/^추가 144픽셀 · 삭제 0픽셀 · 변경률/)).toBeTruthy();
     expect(pair.comparePair).toHaveBeenCalledWith({ doc, page: 0 }, { doc, page: 0 });
 
     fireEvent.click(marks);

@@ -15,12 +15,11 @@ import { listSheetVersions } from "../service/sheets";
 import type { SheetVersionEntry } from "../service/types";
 import { cloudCandidates, earlierVersions, firstMarkNumber, isAlreadyApplied, markCandidates, type CandidateMarkup, type PageMapping, type RasterBox } from "./compare-model";
 import { comparePair } from "./compare-raster";
+import { asUploadedFiles, openAsUploaded, type EditorFileBytes } from "./as-uploaded";
 import { Timelapse } from "./Timelapse";
 
-export interface CompareFile {
-  id: string;
+export interface CompareFile extends EditorFileBytes {
   fileName: string;
-  doc: DrawingDocument;
   pageCount: number;
 }
 
@@ -83,6 +82,7 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
   const canvas = useRef<HTMLCanvasElement>(null);
   const earlierRef = useRef<CompareFile | null>(null);
   earlierRef.current = earlier;
+  const [editorFiles] = useState(() => asUploadedFiles(earlierOpener));
 
   const context = props.sheetVersionContext;
   useEffect(() => {
@@ -97,7 +97,13 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
     };
   }, [context?.projectId, context?.sheetNo]); // eslint-disable-line react-hooks/exhaustive-deps -- the chain is named by these two
 
-  useEffect(() => () => closeDocument(earlierRef.current), []);
+  useEffect(
+    () => () => {
+      closeDocument(earlierRef.current);
+      editorFiles.close(closeQuietly);
+    },
+    [editorFiles],
+  );
 
   const choice = useMemo(() => (versions && context ? earlierVersions(versions === "unreadable" ? [] : versions, context.currentSheetId) : null), [versions, context]);
   const chosenVersion = choice?.candidates.find((v) => v.id === chosen) ?? choice?.candidates[0] ?? null;
@@ -118,7 +124,7 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
     try {
       const file = await readSheetFile(supabase, { name: `v${chosenVersion.versionNo}`, storagePath: chosenVersion.storagePath, fileType: "pdf" });
       if (!file) throw new Error("no file");
-      const doc = await earlierOpener.open(await file.arrayBuffer(), file.name, "application/pdf");
+      const doc = await openAsUploaded(earlierOpener, await file.arrayBuffer(), file.name);
       closeDocument(earlierRef.current);
       const loaded = { id: `rev:${chosenVersion.id}`, fileName: `v${chosenVersion.versionNo}`, doc, pageCount: doc.pageCount };
       setEarlier(loaded);
@@ -142,7 +148,8 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
     setRunning(true);
     clear();
     try {
-      const pair = await comparePair({ doc: beforeFile.doc, page: b.page }, { doc: afterFile.doc, page: a.page });
+      const [beforeDoc, afterDoc] = await Promise.all([editorFiles.documentOf(beforeFile), editorFiles.documentOf(afterFile)]);
+      const pair = await comparePair({ doc: beforeDoc, page: b.page }, { doc: afterDoc, page: a.page });
       const diff = computeVersionDiff(pair.before, pair.after, { inkThreshold: sensitivity, regions: true });
       paint(diff);
       const size = afterFile.doc.getPageSize(a.page);
@@ -209,9 +216,11 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
     );
   };
 
+  // With the revision's Change below, its recorded rate is the one change rate on screen.
   const readout = (diff: VersionDiffResult) => (
     <p role="status">
-      {c.counts(diff.counts.added, diff.counts.removed)} · {c.changeRate((diff.changeRatio * 100).toFixed(1))}
+      {c.counts(diff.counts.added, diff.counts.removed)}
+      {!props.reviewSheetId && ` · ${c.changeRate((diff.changeRatio * 100).toFixed(1))}`}
     </p>
   );
   const regions = result?.regions.length ?? 0;
@@ -243,7 +252,8 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
         </div>
       )}
       {files.length < 2 ? (
-        <p className="pj-aside">{props.sheetContext ? c.needTwoInProject : c.needTwo}</p>
+        // With a chain the earlier versions are offered above.
+        !choice && <p className="pj-aside">{props.sheetContext ? c.needTwoInProject : c.needTwo}</p>
       ) : (
         <>
           {sideControls(c.before, b, setBefore)}
@@ -306,11 +316,14 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
   );
 }
 
-function closeDocument(file: CompareFile | null): void {
-  if (!file) return;
+function closeQuietly(doc: DrawingDocument): void {
   try {
-    file.doc.close();
+    doc.close();
   } catch (failure) {
     diagLog("warn", "pdf", "이전 판 문서 닫기 실패", { message: failure instanceof Error ? failure.message : String(failure) });
   }
+}
+
+function closeDocument(file: CompareFile | null): void {
+  if (file) closeQuietly(file.doc);
 }

@@ -10,6 +10,7 @@ import { useDictionary } from "../../text/lang";
 import { readSheetFile } from "../service/sheet-files";
 import type { SheetVersionEntry } from "../service/types";
 import { stepsToPlay, TIMELAPSE_PAUSE_MS, timelapseSteps } from "./compare-model";
+import { openAsUploaded } from "./as-uploaded";
 import { comparePair } from "./compare-raster";
 import type { DocumentOpener } from "../../editor/store/documentFiles";
 
@@ -57,7 +58,7 @@ export function Timelapse({ versions, sensitivity, comparing, firstPageOnly, sto
     if (!doc) {
       doc = readSheetFile(supabase, { name: `v${version.versionNo}`, storagePath: version.storagePath, fileType: "pdf" }).then(async (file) => {
         if (!file) throw new Error("no file");
-        return opener.open(await file.arrayBuffer(), file.name, "application/pdf");
+        return openAsUploaded(opener, await file.arrayBuffer(), file.name);
       });
       doc.catch(() => cache.current.delete(version.id));
       cache.current.set(version.id, doc);

@@ -4,6 +4,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { fail } from "../../core/backend/answers";
 import { requireClient } from "../../core/backend/client";
 import { ApiError } from "../../core/diag/api-error";
+import { enrichWithEngines } from "../changes/enrich-with-engines";
 import { sortMarkups } from "../../markups/markup";
 import { createMarkupSerializer, type PDFSerializer } from "../../markups/pdf/serializer";
 import { rowToMarkup, type MarkupRow } from "../../markups/row";
@@ -36,14 +37,6 @@ export interface UploadDeps {
   /** Evidence for the Change a new version makes; never throws. */
   enrichChange?: (client: SupabaseClient, sheetId: string) => Promise<void>;
 }
-
-const enrichWithEngines = async (client: SupabaseClient, sheetId: string): Promise<void> => {
-  const [{ runChangeEnrichment }, { defaultEnrichmentDeps }] = await Promise.all([
-    import("../changes/enrichment"),
-    import("../changes/enrichment-deps"),
-  ]);
-  await runChangeEnrichment(client, sheetId, defaultEnrichmentDeps);
-};
 
 const filled = (value: string | null | undefined): value is string => typeof value === "string" && value !== "";
 

@@ -48,7 +48,7 @@ export function VersionHistoryDialog({ ctx, sheet, versionSets, onClose }: { ctx
                     {entry.versionSetId && ` · ${versionSets.find((s) => s.id === entry.versionSetId)?.name ?? ""}`}
                   </span>
                   <span className="pj-row__sub">
-                    {entry.createdAt ? new Date(entry.createdAt).toLocaleString(ctx.lang === "en" ? "en-GB" : "ko-KR") : ""} · {entry.markupCount}
+                    {[entry.createdAt ? new Date(entry.createdAt).toLocaleString(ctx.lang === "en" ? "en-GB" : "ko-KR") : "", text.markupCount(entry.markupCount)].filter(Boolean).join(" · ")}
                   </span>
                 </div>
               </button>

@@ -1,6 +1,6 @@
 // Drawing-set texts that carry no dictionary key of their own; Korean as the product has
 // always shown them, with their English counterparts.
-import type { Lang } from "../../text/language";
+import { englishCount, formatCount, type Lang } from "../../text/language";
 import type { Translator } from "../../text/translator";
 import { UNSORTED_SET } from "../service/types";
 
@@ -20,6 +20,7 @@ const KO = {
   loading: "불러오는 중…",
   noVersions: "버전이 없습니다.",
   currentVersion: "현재 버전",
+  markupCount: (n: number) => `마크업 ${formatCount(n)}개`,
   scaleUnset: "미설정",
   scaleMore: " 외",
   offline: "오프라인",
@@ -46,6 +47,7 @@ const EN: typeof KO = {
   loading: "Loading…",
   noVersions: "No versions.",
   currentVersion: "Current version",
+  markupCount: (n) => englishCount(n, "markup"),
   scaleUnset: "Not set",
   scaleMore: " +",
   offline: "Offline",

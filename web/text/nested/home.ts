@@ -33,8 +33,12 @@ export const home = defineNamespace(
       title: "프로젝트 기록",
       sub: (n: number) => `최근 기록 ${formatCount(n)}건`,
       loading: "프로젝트 기록을 불러오는 중…",
-      sheet: "도면",
-      decision: "결정",
+      kinds: { sheet: "도면", change: "변경", decision: "결정", record: "기록" },
+      states: {
+        detected: "감지됨", needs_review: "검토 필요", verified: "검증됨", rejected: "기각됨", not_comparable: "비교 불가",
+        proposed: "제안됨", confirmed: "확정됨", dismissed: "기각됨", resolved: "해소됨",
+        draft: "초안", in_review: "검토 중", approved: "승인됨", sending: "전달 중", completed: "완료", cancelled: "취소됨", expired: "만료됨",
+      },
       verbs: {
         "sheet.version_published": "새 판 게시",
         "decision.recorded": "결정 기록",
@@ -113,8 +117,12 @@ export const home = defineNamespace(
       title: "Project timeline",
       sub: (n: number) => `${englishCount(n, "recent event")}`,
       loading: "Loading the project timeline…",
-      sheet: "Drawing",
-      decision: "Decision",
+      kinds: { sheet: "Drawing", change: "Change", decision: "Decision", record: "Record" },
+      states: {
+        detected: "Detected", needs_review: "Needs review", verified: "Verified", rejected: "Rejected", not_comparable: "Not comparable",
+        proposed: "Proposed", confirmed: "Confirmed", dismissed: "Dismissed", resolved: "Resolved",
+        draft: "Draft", in_review: "In review", approved: "Approved", sending: "Sending", completed: "Completed", cancelled: "Cancelled", expired: "Expired",
+      },
       verbs: {
         "sheet.version_published": "New revision published",
         "decision.recorded": "Decision recorded",
