@@ -59,7 +59,8 @@ describe("revisions in Chromium", () => {
     const panel = page.getByRole("dialog", { name: "Version compare" });
     await panel.getByRole("button", { name: "Load and compare" }).click();
     await panel.getByRole("button", { name: "Compare", exact: true }).click();
-    await panel.getByText(/^Added \d[\d,]* · removed \d[\d,]* · Changed \d+\.\d%$/).waitFor({ timeout: 60_000 });
+    // The Change's recorded rate below is the one rate on screen.
+    await panel.getByText(/^Added \d[\d,]* pixels? · removed \d[\d,]* pixels?$/).waitFor({ timeout: 60_000 });
     const clouds = panel.getByRole("button", { name: /^Add \d+ clouds?$/ });
     const count = Number((await clouds.textContent())!.match(/\d+/)![0]);
     expect(count).toBeGreaterThan(0);
@@ -69,7 +70,7 @@ describe("revisions in Chromium", () => {
     await page.getByText("0 markups").first().waitFor();
 
     await panel.getByRole("button", { name: "Verify", exact: true }).click();
-    await panel.getByText("Event read-back matched · change.verified").waitFor();
+    await panel.getByText("Event read-back matched · Verified").waitFor();
     await panel.getByRole("button", { name: "Refresh candidates" }).click();
     await panel.getByText(b.id.slice(0, 8)).first().waitFor();
     await panel.getByRole("button", { name: "Create plan" }).click();
@@ -79,6 +80,38 @@ describe("revisions in Chromium", () => {
 
     const notices = () => road.server.sql(`select count(*) from public.notifications where user_id = '${b.id}' and kind = 'change_notification'`);
     await expect.poll(notices).toBe("1");
+  });
+
+  it("compares a re-upload of the same drawing with its carried markup as unchanged, and runs a failed analysis again to a verified Change", async () => {
+    const a = await person("same-a");
+    const projectId = await projectOf(a, "Same tower");
+    const upload = async (bytes: Uint8Array, enrichChange: (client: typeof a.client, sheetId: string) => Promise<void>) =>
+      uploadSheetVersion(a.client, projectId, fileOf(bytes, "A-301.pdf"), { sheetNo: "A-301", carryForward: true }, undefined, { put: fetchPut, ensureThumbnail: () => {}, enrichChange });
+    const v1 = await upload(await wallPlanPdf(100), async () => {});
+    await road.server.sql(`insert into public.markups (sheet_id, project_id, ann_id, kind, payload, author, visibility)
+      values ('${v1.id}', '${projectId}', 'ann_note', 'rect',
+      '{"geometry":{"type":"rect","points":[{"x":200,"y":100},{"x":300,"y":100},{"x":300,"y":180},{"x":200,"y":180}]},"style":{"strokeColor":"#ff0000","strokeWidth":4}}',
+      '${a.id}', 'published')`);
+    // The uploader's analysis dies: the Change keeps the failure's class.
+    const broken = { ...defaultEnrichmentDeps, opener: () => ({ open: () => Promise.reject(new Error("render failed: engine gone")), dispose: () => {} }) };
+    const v2 = await upload(await wallPlanPdf(100), (client, sheetId) => runChangeEnrichment(client, sheetId, broken));
+    const page = await road.visitor(`/projects/${projectId}/sheets/${v2.id}`, "login");
+    await logIn(page, a.email);
+    await page.locator("canvas[data-editor-canvas]").waitFor({ timeout: 60_000 });
+    await page.getByRole("button", { name: /^Overlay two drawing pages/ }).click();
+    const panel = page.getByRole("dialog", { name: "Version compare" });
+    await panel.getByText("Automatic analysis failed").waitFor();
+    await panel.getByText("The drawing could not be rendered.").waitFor();
+    await panel.getByRole("button", { name: "Run the analysis again" }).click();
+    await panel.getByText("Needs review", { exact: true }).waitFor({ timeout: 60_000 });
+    await panel.getByText("0.0%", { exact: true }).waitFor();
+    await panel.getByRole("button", { name: "Verify", exact: true }).click();
+    await panel.getByText("Event read-back matched · Verified").waitFor();
+
+    await panel.getByRole("button", { name: "Load and compare" }).click();
+    await panel.getByRole("button", { name: "Compare", exact: true }).click();
+    await panel.getByText("Added 0 pixels · removed 0 pixels").waitFor({ timeout: 60_000 });
+    await panel.getByText("Nothing changed").waitFor();
   });
 
   it("splits a twelve-page PDF into twelve floor drawings", async () => {

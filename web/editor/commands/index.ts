@@ -78,7 +78,7 @@ export interface EditorCommands {
   saveAsTool(addMyTool: (markup: Markup) => { name: string }): void;
   undo(): void;
   redo(): void;
-  escape(activeTool: ToolId, targets: readonly EscapeTarget[]): void;
+  escape(activeTool: ToolId, targets: readonly EscapeTarget[]): boolean;
   /** A peer's delta, after the session let it through: an owner's change of this user's own markups. */
   applyOwnerDelta(upserts: readonly Markup[], deletes: readonly string[], target: OwnerDeltaTarget): void;
 }

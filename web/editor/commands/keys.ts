@@ -5,7 +5,8 @@ import type { EditorCommands } from "./index";
 /** What the keys reach outside the commands: the save, Escape's overlays, the viewport and the tool chest. */
 export interface KeyHost {
   save(): void;
-  escape(): void;
+  /** True when Escape closed something of the editor's, so nothing around it closes too. */
+  escape(): boolean;
   zoomIn(): void;
   zoomOut(): void;
   zoomFit(): void;

@@ -65,6 +65,12 @@ describe("toolbar items", () => {
     expect(items.some((item, i) => item.kind === "separator" && items[i + 1]?.kind === "separator")).toBe(false);
   });
 
+  it("a guest's view keeps only moving about, the markup list and the reading panels", () => {
+    const panels = { ai: "AI", collab: true as const, approval: true as const, layers: "레이어", search: "검색", "markups-list": "목록", compare: "비교" };
+    const guest = toolbarItems({ dictionary: KO_DICTIONARY, localOnly: false, viewOnly: true, panels });
+    expect(flat(guest)).toEqual(["tool:select", "tool:pan", "sep-review", "panel:markups-list", "sep-views", "flyout:views", "panel:layers", "panel:search"]);
+  });
+
   it("marks the active tool, open panels, the chest while stamping and the flyout of an active child", () => {
     const items = all(false, { "tool-chest": "도구 모음", legend: "범례" });
     const byId = (id: string): ToolbarItem => items.flatMap((i): ToolbarItem[] => (i.kind === "flyout" ? [i, ...i.items] : [i])).find((i) => i.id === id)!;

@@ -74,13 +74,16 @@ export type ToolbarItem = ToolbarButton | ToolbarFlyout | ToolbarSeparator;
 export interface ToolbarOptions {
   dictionary: Dictionary;
   localOnly: boolean;
+  /** A guest's read-only view: only moving about, searching and reading the published markups. */
+  viewOnly?: boolean;
   /** Every panel this editor has, with its label when the label is not the toolbar's own. */
   panels: Partial<Record<ToolbarPanel, string | true>>;
 }
 
 const LOCAL_ONLY_LEFT_OUT: ReadonlySet<string> = new Set(["tool:material-pin", "sep-ai", "tool:ai-measure", "panel:ai", "panel:collab"]);
+const VIEW_ONLY_KEPT: ReadonlySet<string> = new Set(["tool:select", "tool:pan", "sep-review", "panel:markups-list", "sep-views", "flyout:views", "panel:layers", "panel:legend", "panel:search"]);
 
-export function toolbarItems({ dictionary: d, localOnly, panels }: ToolbarOptions): ToolbarItem[] {
+export function toolbarItems({ dictionary: d, localOnly, viewOnly = false, panels }: ToolbarOptions): ToolbarItem[] {
   const t = d.toolbar.tools;
   const own: Partial<Record<ToolbarPanel, string>> = { approval: t.approval, takeoffDiff: t.takeoffDiffPanel, collab: t.collab, "title-block": t.titleBlock };
   const tool = (id: ToolId, icon: IconName, ai?: boolean): ToolbarButton => ({ kind: "tool", id: `tool:${id}`, icon, label: toolLabel(d, id), tool: id, ...(ai && { ai }) });
@@ -95,7 +98,7 @@ export function toolbarItems({ dictionary: d, localOnly, panels }: ToolbarOption
     id,
     icon,
     label,
-    items: items.filter((i): i is ToolbarButton => i !== null),
+    items: items.filter((i): i is ToolbarButton => i !== null && (!viewOnly || VIEW_ONLY_KEPT.has(i.id))),
   });
   const all: (ToolbarItem | null)[] = [
     tool("select", "cursor"),
@@ -139,7 +142,10 @@ export function toolbarItems({ dictionary: d, localOnly, panels }: ToolbarOption
       panel("search", "search"),
     ]),
   ];
-  const kept = all.filter((item): item is ToolbarItem => !!item && !(localOnly && LOCAL_ONLY_LEFT_OUT.has(item.id)) && !(item.kind === "flyout" && item.items.length === 0));
+  const kept = all.filter(
+    (item): item is ToolbarItem =>
+      !!item && !(localOnly && LOCAL_ONLY_LEFT_OUT.has(item.id)) && !(viewOnly && !VIEW_ONLY_KEPT.has(item.id)) && !(item.kind === "flyout" && item.items.length === 0),
+  );
   // No separator at either end or next to another.
   const items: ToolbarItem[] = [];
   for (const item of kept) {

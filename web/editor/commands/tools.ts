@@ -122,9 +122,15 @@ export interface EscapeTarget {
 }
 
 /** The active tool resets; then the first open target closes, or else the selection clears. */
-export function escape(ctx: CommandContext, activeTool: ToolId, targets: readonly EscapeTarget[]): void {
+/** Closes the innermost open thing, else clears the selection; says whether there was anything to close. */
+export function escape(ctx: CommandContext, activeTool: ToolId, targets: readonly EscapeTarget[]): boolean {
   ctx.tools[activeTool].reset();
   const open = targets.find((t) => t.open);
-  if (open) open.close();
-  else clearSelection(ctx);
+  if (open) {
+    open.close();
+    return true;
+  }
+  const selected = ctx.state().selection.size > 0;
+  clearSelection(ctx);
+  return selected;
 }

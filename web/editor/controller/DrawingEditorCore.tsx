@@ -433,11 +433,15 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
   const hasIssues = !!props.issuesCtx;
   const hasRfis = !!props.rfiCtx;
   const hasChangeReview = !!props.changeReviewSheetId;
+  // A guest reads: no drawing tools, and no AI, which needs an account.
+  const guest = props.readOnlyReason === "share";
+  const withAi = !localMode && !guest;
   const toolbar = useMemo(
     () =>
       toolbarItems({
         dictionary: d,
         localOnly: localMode,
+        viewOnly: guest,
         panels: {
           layers: d.layers.tooltip,
           legend: d.legend.tooltip,
@@ -455,7 +459,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           ...(hasChangeReview && { compare: d.compare.tooltip }),
         },
       }),
-    [d, localMode, hasIssues, hasRfis, hasChangeReview],
+    [d, localMode, guest, hasIssues, hasRfis, hasChangeReview],
   );
   const markupListDockedRight = openPanels.has("markups-list") && markupListDock === "right";
   const toolbarView = { activeTool: toolId, openPanels, markupListDockedRight };
@@ -593,10 +597,10 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
               regionEngine={regionEngine}
               onViewportControls={onViewportControls}
               {...integrations.canvas}
-              ai={localMode ? undefined : ai.layer}
+              ai={withAi ? ai.layer : undefined}
             />
           )}
-          {active && !localMode && (
+          {active && withAi && (
             <>
               <AiSuggestionOverlay
                 suggestions={ai.openSuggestions}
@@ -647,7 +651,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
             openPanels={openPanels}
             closePanel={togglePanel}
             count={count}
-            sidePanelAi={!localMode && aiBarPlace.place === "side" ? aiBars : undefined}
+            sidePanelAi={withAi && aiBarPlace.place === "side" ? aiBars : undefined}
             fill={{
               threshold: fillThreshold,
               set: (value) => {
@@ -706,7 +710,7 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
           <SlotPanel slot={PANEL_SLOTS.search} title={d.pdfSearch.title} open={openPanels.has("search")} onClose={() => togglePanel("search")}>
             <PdfSearchPanel document={active?.doc ?? null} pageIndex={pageIndex} onJump={setPageIndex} text={d.pdfSearch} />
           </SlotPanel>
-          {active && !localMode && (
+          {active && withAi && (
             <AiPanelHost
               ai={ai}
               title={d.aiPanel.title}

@@ -6,7 +6,7 @@ function handlers(overrides: Partial<EditorKeyHandlers> = {}): EditorKeyHandlers
   const fn = () => vi.fn<() => void>();
   return {
     onTool: vi.fn<(id: ToolId) => void>(), onDelete: fn(), onUndo: fn(), onRedo: fn(), onSave: fn(), onSelectAll: fn(),
-    onEscape: fn(), onZoomIn: fn(), onZoomOut: fn(), onZoomReset: fn(),
+    onEscape: vi.fn<() => boolean>(() => false), onZoomIn: fn(), onZoomOut: fn(), onZoomReset: fn(),
     ...overrides,
   };
 }
@@ -26,6 +26,14 @@ describe("handleEditorKey", () => {
     expect(h.onEscape).toHaveBeenCalledOnce();
     expect(h.onTool).not.toHaveBeenCalled();
     expect(h.onUndo).not.toHaveBeenCalled();
+  });
+
+  it("uses Escape up only when it closed something, so an overlay around the editor closes only then", () => {
+    for (const closed of [true, false]) {
+      const event = key({ key: "Escape" });
+      handleEditorKey(handlers({ onEscape: () => closed }), event);
+      expect(event.preventDefault).toHaveBeenCalledTimes(closed ? 1 : 0);
+    }
   });
 
   it.each<[string, Partial<EditorKeyEvent>, keyof EditorKeyHandlers, unknown[], boolean]>([

@@ -26,7 +26,8 @@ export interface EditorKeyHandlers {
   onRedo(): void;
   onSave(): void;
   onSelectAll(): void;
-  onEscape(): void;
+  /** True when it closed something: the key is then used up. */
+  onEscape(): boolean;
   onZoomIn(): void;
   onZoomOut(): void;
   onZoomReset(): void;
@@ -65,7 +66,7 @@ export function handleEditorKey(
   isTyping: (target: EventTarget | null) => boolean = isTypingTarget,
 ): void {
   if (event.key === "Escape") {
-    handlers.onEscape();
+    if (handlers.onEscape()) event.preventDefault();
     return;
   }
   if (isTyping(event.target)) return;

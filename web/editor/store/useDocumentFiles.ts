@@ -4,7 +4,8 @@ import { pdfiumOpener } from "./pdfiumOpener";
 
 export interface DocumentFilesView {
   state: DocumentFilesSnapshot["state"];
-  files: { id: string; fileName: string; pageCount: number; doc: DocumentFilesSnapshot["files"][number]["doc"] }[];
+  /** With the bytes each was opened from, for work that reads the file itself (the version compare). */
+  files: { id: string; fileName: string; pageCount: number; doc: DocumentFilesSnapshot["files"][number]["doc"]; originalBuffer: ArrayBuffer }[];
   activeFileId: string | null;
   loadFile(file: FileToOpen): Promise<void>;
   addFile(file: FileToOpen): Promise<string | null>;
@@ -18,7 +19,7 @@ export function useDocumentFiles(): DocumentFilesView {
   const snapshot = useSyncExternalStore(files.subscribe, files.snapshot);
   return {
     state: snapshot.state,
-    files: snapshot.files.map(({ id, fileName, pageCount, doc }) => ({ id, fileName, pageCount, doc })),
+    files: snapshot.files.map(({ id, fileName, pageCount, doc, originalBuffer }) => ({ id, fileName, pageCount, doc, originalBuffer })),
     activeFileId: snapshot.activeFileId,
     loadFile: (file) => files.loadFile(file),
     addFile: (file) => files.addFile(file),

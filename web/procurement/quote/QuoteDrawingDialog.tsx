@@ -36,12 +36,20 @@ export function QuoteDrawingDialog({ token, lang, sheet, onClose }: QuoteDrawing
     };
   }, [token, sheet.sheet_id]);
 
+  // The viewer is the outermost overlay: it closes only when the editor inside had nothing of
+  // its own to close, which the editor says by using the key up (its listener may run later).
   useEffect(() => {
+    let pending: ReturnType<typeof setTimeout> | undefined;
     const onKey = (event: KeyboardEvent) => {
-      if (event.key === "Escape") onClose();
+      if (event.key !== "Escape") return;
+      clearTimeout(pending);
+      pending = setTimeout(() => event.defaultPrevented || onClose(), 0);
     };
-    document.addEventListener("keydown", onKey);
-    return () => document.removeEventListener("keydown", onKey);
+    window.addEventListener("keydown", onKey);
+    return () => {
+      clearTimeout(pending);
+      window.removeEventListener("keydown", onKey);
+    };
   }, [onClose]);
 
   return (

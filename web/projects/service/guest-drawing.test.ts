@@ -9,7 +9,8 @@ describe("guest drawings", () => {
     ["jpg", "현장", "현장.jpg", "image/jpeg"],
     ["png", "", "drawing.png", "image/png"],
     ["webp", "x", "x.webp", "image/webp"],
-    ["dxf", "배치도", "배치도.pdf", "application/pdf"],
+    ["dxf", "배치도", "배치도.dxf", "application/octet-stream"],
+    ["ifc", "모형", "모형.pdf", "application/pdf"],
     [undefined, "무제", "무제.pdf", "application/pdf"],
   ])("a %s file named %j is %s (%s)", (fileType, sheetName, name, type) => {
     const drawing = guestDrawingFrom({ fileType, sheetName }, bytes);

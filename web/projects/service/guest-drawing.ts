@@ -31,7 +31,8 @@ export interface GuestBackend {
 
 export const builtInBackend = (): GuestBackend => ({ url: settings.backendUrl, key: settings.publishableKey });
 
-const IMAGE_TYPES = new Set(["jpg", "png", "webp"]);
+// The kinds a guest's viewer opens as themselves: images, and DXF through the CAD path; the rest is PDF.
+const OWN_KINDS = new Set(["jpg", "png", "webp", "dxf"]);
 
 function text(value: unknown): string {
   return typeof value === "string" ? value : "";
@@ -50,7 +51,7 @@ async function callGuestFunction(backend: GuestBackend, name: string, body: obje
 
 export function guestDrawingFrom(reply: GuestDrawingReply, bytes: Blob): GuestDrawing {
   const fileType = text(reply.fileType);
-  const { mime, ext } = mimeForFileType(IMAGE_TYPES.has(fileType) ? fileType : "pdf");
+  const { mime, ext } = mimeForFileType(OWN_KINDS.has(fileType) ? fileType : "pdf");
   const sheetName = text(reply.sheetName);
   const rows = Array.isArray(reply.markups) ? (reply.markups as Record<string, unknown>[]) : [];
   return {

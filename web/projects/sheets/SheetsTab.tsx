@@ -219,7 +219,7 @@ export function SheetsTab(ctx: ProjectTabContext) {
         />
       )}
       {dialog?.kind === "tags" && (
-        <TagManagerDialog projectId={project.id} tags={projectTags.tags} canManage={canUpload} onChanged={projectTags.reload} onClose={() => setDialog(null)} />
+        <TagManagerDialog projectId={project.id} tags={projectTags.tags} canManage={canUpload} onChanged={projectTags.reload} loadError={projectTags.loadError} onClose={() => setDialog(null)} />
       )}
       {dialog?.kind === "offline" && <OfflinePinsDialog t={t} lang={lang} onClose={() => setDialog(null)} />}
       {dialog?.kind === "assign" && (
@@ -230,6 +230,7 @@ export function SheetsTab(ctx: ProjectTabContext) {
           attached={projectTags.tagsOf(dialog.sheet.id)}
           canAssign={canUpload}
           onChanged={projectTags.reload}
+          loadError={projectTags.loadError}
           onClose={() => setDialog(null)}
         />
       )}

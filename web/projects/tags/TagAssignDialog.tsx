@@ -8,6 +8,7 @@ import { ProjectDialog } from "../ProjectDialog";
 import { useDictionary } from "../../text/lang";
 import { attachSheetTag, DEFAULT_TAG_COLOR, detachSheetTag, type ProjectTag } from "../service/tags";
 import { swatchColour } from "./swatch";
+import { TagLoadError } from "./TagLoadError";
 
 export interface TagAssignDialogProps {
   projectId: string;
@@ -16,10 +17,12 @@ export interface TagAssignDialogProps {
   attached: readonly string[];
   canAssign: boolean;
   onChanged: () => Promise<void>;
+  /** Why the tag list could not be loaded, or empty. */
+  loadError?: string;
   onClose: () => void;
 }
 
-export function TagAssignDialog({ projectId, sheet, tags, attached, canAssign, onChanged, onClose }: TagAssignDialogProps) {
+export function TagAssignDialog({ projectId, sheet, tags, attached, canAssign, onChanged, loadError = "", onClose }: TagAssignDialogProps) {
   const dict = useDictionary();
   const text = dict.tags;
   /** The state a chip shows while its write is under way. */
@@ -53,8 +56,9 @@ export function TagAssignDialog({ projectId, sheet, tags, attached, canAssign, o
   return (
     <ProjectDialog title={`${text.assignTitle} · ${sheet.name}`} closeLabel={text.close} onClose={onClose} error={error}>
       <div className="pj-form">
+        {loadError && <TagLoadError detail={loadError} onRetry={() => void onChanged()} />}
         {tags.length === 0 ? (
-          <p className="pj-aside">{text.noCatalog}</p>
+          !loadError && <p className="pj-aside">{text.noCatalog}</p>
         ) : (
           <>
             {canAssign ? <p className="pj-aside">{text.assignHint}</p> : <AccessNotice reason={text.readOnlyAssign} remedy={dict.access.askOwner} />}

@@ -9,6 +9,7 @@ import { useDictionary } from "../../text/lang";
 import { createProjectTag, DEFAULT_TAG_COLOR, deleteProjectTag, type ProjectTag } from "../service/tags";
 import { NamedColourForm } from "./NamedColourForm";
 import { swatchColour } from "./swatch";
+import { TagLoadError } from "./TagLoadError";
 
 export interface TagManagerDialogProps {
   projectId: string;
@@ -16,10 +17,12 @@ export interface TagManagerDialogProps {
   canManage: boolean;
   /** Reloads tags and assignments after every change. */
   onChanged: () => Promise<void>;
+  /** Why the tag list could not be loaded, or empty. */
+  loadError?: string;
   onClose: () => void;
 }
 
-export function TagManagerDialog({ projectId, tags, canManage, onChanged, onClose }: TagManagerDialogProps) {
+export function TagManagerDialog({ projectId, tags, canManage, onChanged, loadError = "", onClose }: TagManagerDialogProps) {
   const text = useDictionary().tags;
   const confirm = useConfirm();
   const [busy, setBusy] = useState(false);
@@ -48,8 +51,9 @@ export function TagManagerDialog({ projectId, tags, canManage, onChanged, onClos
   return (
     <ProjectDialog title={text.manageTitle} closeLabel={text.close} onClose={onClose} error={error}>
       <div className="pj-form">
+        {loadError && <TagLoadError detail={loadError} onRetry={() => void onChanged()} />}
         {tags.length === 0 ? (
-          <p className="pj-aside">{text.addedEmpty}</p>
+          !loadError && <p className="pj-aside">{text.addedEmpty}</p>
         ) : (
           <ul className="pj-rows" aria-label={text.manageTitle}>
             {tags.map((tag) => (

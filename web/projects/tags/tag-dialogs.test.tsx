@@ -102,3 +102,18 @@ describe("the tag manager", () => {
     expect(screen.queryByRole("button", { name: "삭제 긴급" })).toBeNull();
   });
 });
+
+describe("a tag list that could not be loaded", () => {
+  it.each([
+    ["manager", (onChanged: () => Promise<void>) => <TagManagerDialog projectId="p" tags={[]} canManage onChanged={onChanged} loadError="network down" onClose={() => undefined} />],
+    ["assignment", (onChanged: () => Promise<void>) => <TagAssignDialog projectId="p" sheet={{ id: "s", name: "평면도" }} tags={[]} attached={[]} canAssign onChanged={onChanged} loadError="network down" onClose={() => undefined} />],
+  ])("says so in the %s dialog instead of an empty list, and tries again", (_dialog, dialog) => {
+    const onChanged = vi.fn(async () => undefined);
+    inKorean(dialog(onChanged));
+    expect(screen.getByRole("alert").textContent).toContain("태그 목록을 불러오지 못했습니다 (network down)");
+    expect(screen.queryByText("아직 태그가 없습니다")).toBeNull();
+    expect(screen.queryByText("프로젝트에 태그가 없습니다")).toBeNull();
+    fireEvent.click(screen.getByRole("button", { name: "다시 시도" }));
+    expect(onChanged).toHaveBeenCalledTimes(1);
+  });
+});

@@ -2,6 +2,7 @@
 // reload both.
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { supabase } from "../../core/backend/client";
+import { apiErrorDetail } from "../../core/diag/api-error";
 import { listProjectTags, listSheetTags, type ProjectTag, type SheetTag } from "../service/tags";
 
 export interface ProjectTags {
@@ -9,6 +10,8 @@ export interface ProjectTags {
   /** Tag ids per sheet id. */
   tagsOf: (sheetId: string) => readonly string[];
   reload: () => Promise<void>;
+  /** Why the last load failed, or empty; the lists keep what they showed. */
+  loadError: string;
 }
 
 const NONE: readonly string[] = [];
@@ -16,6 +19,7 @@ const NONE: readonly string[] = [];
 export function useProjectTags(projectId: string): ProjectTags {
   const [tags, setTags] = useState<ProjectTag[]>([]);
   const [assignments, setAssignments] = useState<SheetTag[]>([]);
+  const [loadError, setLoadError] = useState("");
   const load = useRef(0);
 
   const reload = useCallback(async () => {
@@ -25,8 +29,9 @@ export function useProjectTags(projectId: string): ProjectTags {
       if (mine !== load.current) return;
       setTags(nextTags);
       setAssignments(nextAssignments);
-    } catch {
-      // The lists keep what they showed; the dialogs show their own failures.
+      setLoadError("");
+    } catch (failure) {
+      if (mine === load.current) setLoadError(apiErrorDetail(failure));
     }
   }, [projectId]);
 
@@ -40,5 +45,5 @@ export function useProjectTags(projectId: string): ProjectTags {
     return map;
   }, [assignments]);
   const tagsOf = useCallback((sheetId: string) => bySheet.get(sheetId) ?? NONE, [bySheet]);
-  return { tags, tagsOf, reload };
+  return { tags, tagsOf, reload, loadError };
 }
