@@ -3,6 +3,7 @@
 #include <stdexcept>
 
 #include "app/replace_all.hpp"
+#include "config/semantic_version.hpp"
 
 namespace norvane::shell {
 namespace {
@@ -46,6 +47,8 @@ ConfigRecord parse_config_record(const nlohmann::json& source, const BuildSettin
   ConfigRecord record;
   record.product_name = source.at("productName").get<std::string>();
   record.version = source.at("version").get<std::string>();
+  if (!is_semantic_version(record.version))
+    throw std::runtime_error("the configured version is not a semantic version: " + record.version);
   record.identifier = source.at("identifier").get<std::string>();
   const auto& package = source.at("package");
   record.package = {package.at("name").get<std::string>(), package.at("version").get<std::string>(),

@@ -67,6 +67,20 @@ TEST(ConfigRecord, MalformedRecordsAreRefused) {
                std::runtime_error);
 }
 
+TEST(ConfigRecord, TheVersionMustBeASemanticVersion) {
+  for (const char* good : {"0.0.15", "1.2.3-beta.1", "1.0.0-rc.1+build.7", "10.20.30-0a"}) {
+    auto source = nlohmann::json::parse(compiled_context_sources().config);
+    source["version"] = good;
+    EXPECT_EQ(parse_config_record(source, kSettings, false).version, good);
+  }
+  for (const char* bad : {"", "0.0", "0.0.15.1", "v0.0.15", "01.0.0", "1.0.0-", "1.0.0-01",
+                          "1.0.0+", "1.0.0-a..b", "1.0.x", " 1.0.0"}) {
+    auto source = nlohmann::json::parse(compiled_context_sources().config);
+    source["version"] = bad;
+    EXPECT_THROW(parse_config_record(source, kSettings, false), std::runtime_error) << bad;
+  }
+}
+
 TEST(WindowIcon, RoundedBrandSquareWithBars) {
   const auto icon = window_icon_rgba();
   ASSERT_EQ(icon.size(), 4096u);
