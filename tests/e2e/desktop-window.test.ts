@@ -105,6 +105,7 @@ describe("desktop shell", () => {
         policy: (await fetch("/local")).headers.get("content-security-policy"),
         moduleType: module.headers.get("content-type"),
         moduleText: await module.text(),
+        interfaceFont: [...document.fonts].find((face) => face.family === "Pretendard Variable")?.status,
       };`,
     );
     const [window] = await waitFor("the window", () => (h.shellWindows().length ? h.shellWindows() : undefined));
@@ -129,6 +130,8 @@ describe("desktop shell", () => {
     const inline = [...entryHtml.matchAll(/<script(?![^>]*\ssrc=)[^>]*>([\s\S]*?)<\/script>/g)].map((m) => m[1]!);
     expect(inline).toHaveLength(1);
     for (const library of ["react", "supabase"]) expect(entryHtml).toMatch(new RegExp(`<link rel="modulepreload"[^>]*/assets/${library}-`));
+    expect(entryHtml).toContain('<link rel="preload" href="/fonts/PretendardVariable.woff2" as="font" type="font/woff2" crossorigin');
+    expect(result.interfaceFont).toBe("loaded");
     for (const block of inline) expect(scriptSrc).toContain(`'sha256-${createHash("sha256").update(block).digest("base64")}'`);
     expect(result.policy).toContain("frame-ancestors 'none'");
     // The policy admits only the page's own origin, the backend and the product origin.
