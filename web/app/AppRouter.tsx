@@ -334,6 +334,7 @@ export default function AppRouter() {
     },
     [opener, openProject],
   );
+  const reloadProjects = useCallback(() => void list.reload(), [list.reload]);
   const launcherProjects = useMemo(() => chatProjects(projects), [projects]);
   const retry = () => {
     list.setError("");
@@ -434,6 +435,7 @@ export default function AppRouter() {
         onDrawingPinCaptured={chat.onDrawingPinCaptured}
         onBack={leaveEditor}
         onOpenRfqTab={openRfqTab}
+        onMembersChanged={reloadProjects}
         setError={list.setError}
       />,
     );

@@ -15,7 +15,7 @@ function show(state: Partial<EditorPageProps["state"]>) {
   const onBack = vi.fn();
   const callbacks = { forSheet: () => ({}) } as unknown as MarkupCallbacks;
   render(
-    <EditorPage t={t} state={{ ...CLOSED_EDITOR, ...state }} user={null} online project={null} callbacks={callbacks} account={{} as EditorPageProps["account"]} onBack={onBack} onOpenRfqTab={() => undefined} setError={() => undefined} lang="en" onOpenNotificationTarget={() => undefined} />,
+    <EditorPage t={t} state={{ ...CLOSED_EDITOR, ...state }} user={null} online project={null} callbacks={callbacks} account={{} as EditorPageProps["account"]} onBack={onBack} onOpenRfqTab={() => undefined} onMembersChanged={() => undefined} setError={() => undefined} lang="en" onOpenNotificationTarget={() => undefined} />,
   );
   return onBack;
 }

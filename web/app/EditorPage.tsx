@@ -48,11 +48,18 @@ export interface EditorPageProps {
   onBack: () => void;
   /** Leaves the editor for the project's requests for quotation. */
   onOpenRfqTab: (projectId: string) => void;
+  /** After an invitation sent from the editor: the project's member list is read again. */
+  onMembersChanged: () => void;
   setError: (text: string) => void;
 }
 
+interface ProjectLinks {
+  onOpenRfqTab: (projectId: string) => void;
+  onMembersChanged: () => void;
+}
+
 /** The sheet's project context; with it the editor joins the sheet's live session. */
-function issuesContextOf(project: ProjectView | null, state: EditorState, onOpenRfqTab: (projectId: string) => void): IssuesContext | undefined {
+function issuesContextOf(project: ProjectView | null, state: EditorState, links: ProjectLinks): IssuesContext | undefined {
   if (!supabase || !project || !state.viewedSheetId) return undefined;
   return {
     projectId: project.id,
@@ -64,14 +71,18 @@ function issuesContextOf(project: ProjectView | null, state: EditorState, onOpen
     focusMarkupId: state.focus.markupId,
     ...(state.chainId ? { chainId: state.chainId } : {}),
     onLoadIssues: () => listIssues(supabase, project.id),
-    onInvite: async (email, role) => (await createInvitation(supabase, project.id, email, role)).token,
+    onInvite: async (email, role) => {
+      const { token } = await createInvitation(supabase, project.id, email, role);
+      links.onMembersChanged();
+      return token;
+    },
     onResolveSheetBytes: async (sheetId) => {
       const sheet = project.sheets.find((s) => s.id === sheetId);
       if (!sheet || sheet.fileType !== "pdf") return null;
       const file = await downloadSheetFile(supabase, sheet);
       return file ? new Uint8Array(await file.arrayBuffer()) : null;
     },
-    onOpenRfqTab: () => onOpenRfqTab(project.id),
+    onOpenRfqTab: () => links.onOpenRfqTab(project.id),
   };
 }
 
@@ -104,7 +115,7 @@ function errorMessage(error: unknown): string {
 }
 
 export function EditorPage({
-  t, state, user, online, project, callbacks, account, onBack, onOpenRfqTab, setError, lang, onOpenNotificationTarget, todoCount, onOpenInbox, armDrawingPinNonce, onDrawingPinCaptured,
+  t, state, user, online, project, callbacks, account, onBack, onOpenRfqTab, onMembersChanged, setError, lang, onOpenNotificationTarget, todoCount, onOpenInbox, armDrawingPinNonce, onDrawingPinCaptured,
 }: EditorPageProps) {
   const editor = useEditorModule(!state.opening && !state.ifcSheet);
   const viewer = useLazyModule(IFC_VIEWER_MODULE.load ? loadIfcViewerModule : undefined, state.ifcSheet !== null, "ifc-viewer");
@@ -117,7 +128,7 @@ export function EditorPage({
     [callbacks, currentSheetId, state.viewedSheetId, project?.id, user?.id],
   );
   const props = useMemo((): DrawingEditorProps => {
-    const issuesCtx = issuesContextOf(project, state, onOpenRfqTab);
+    const issuesCtx = issuesContextOf(project, state, { onOpenRfqTab, onMembersChanged });
     const viewed = project?.sheets.find((s) => s.id === state.viewedSheetId);
     const calibrations = (current ?? viewed)?.calibration as Record<string, Calibration> | undefined;
     const fromShell = readShellStore().fromShell === true;
@@ -167,7 +178,7 @@ export function EditorPage({
       onJournalMarkups: sheetCallbacks.onJournalMarkups,
       onOwnerEditMarkup: sheetCallbacks.onOwnerEditMarkup,
     };
-  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, onOpenRfqTab, setError, t, lang, onOpenNotificationTarget, todoCount, onOpenInbox, armDrawingPinNonce, onDrawingPinCaptured]);
+  }, [state, current, editable, user, online, project, sheetCallbacks, account, onBack, onOpenRfqTab, onMembersChanged, setError, t, lang, onOpenNotificationTarget, todoCount, onOpenInbox, armDrawingPinNonce, onDrawingPinCaptured]);
 
   // The viewer saves only the user's own pins, with the ids its last save sent.
   const pins = useMemo(() => {

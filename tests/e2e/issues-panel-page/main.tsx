@@ -49,6 +49,7 @@ function Host({ meId }: { meId: string }) {
       onRefresh={refresh}
       onCenterOnPin={(pin) => centred.push(pin)}
       onTogglePinPlacement={() => setPlacing((on) => !on)}
+      canPin
       onClearPendingPin={() => setPending(null)}
       pinPlacement={placing}
       pendingPin={pending}

@@ -94,6 +94,7 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
             onFocusConsumed={p.onFocusIssueConsumed}
             onClose={() => p.close("issues")}
             pinPlacement={placement.armed && placement.target === "issue"}
+            canPin={!props.readOnly}
             pendingPin={placement.target === "issue" ? placement.pending : null}
             focusIssueId={p.focusIssueId}
             onResolveSheetBytes={issuesCtx.onResolveSheetBytes}
@@ -109,6 +110,7 @@ export function EditorIntegrationPanels(p: EditorIntegrationPanelsProps) {
             role={role}
             rfis={records.rfis}
             placing={placement.armed && placement.target === "rfi"}
+            canPin={!props.readOnly}
             onTogglePlacing={placement.toggleRfi}
             pendingPin={placement.target === "rfi" ? placement.pending : null}
             onFocusRfi={p.onFocusRfi}

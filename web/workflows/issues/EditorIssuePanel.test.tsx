@@ -24,7 +24,7 @@ function renderPanel(overrides: Partial<EditorIssuePanelProps> = {}) {
     members: [{ id: "me", name: "Kim", status: "active" }], role: "editor", meId: "me",
     issues: [issue(1), issue(2, { chain_id: "chain-b", sheet_id: "sheet-b" }), issue(3, { status: "ready", recheck_round: 1 })],
     stamps: [], onStampsChanged: vi.fn(), onRefresh: vi.fn(), onCenterOnPin: vi.fn(), onTogglePinPlacement: vi.fn(),
-    onClearPendingPin: vi.fn(), onFocusConsumed: vi.fn(), pinPlacement: false, pendingPin: null, ...overrides,
+    onClearPendingPin: vi.fn(), onFocusConsumed: vi.fn(), pinPlacement: false, canPin: true, pendingPin: null, ...overrides,
   };
   const wrap = (node: ReactNode) => (
     <LangContext.Provider value={{ lang: "en", setLang: () => {} }}>
@@ -74,8 +74,10 @@ describe("editor issue panel", () => {
     for (const name of disabled) expect((within(section).getByRole("button", { name }) as HTMLButtonElement).disabled).toBe(true);
   });
 
-  it("offers pin placement to editors only, labelled while active", () => {
+  it("offers pin placement to editors of a version they may edit, labelled while active", () => {
     const { rerender } = renderPanel({ role: "reviewer" });
+    expect(screen.queryByRole("button", { name: "Add pin" })).toBeNull();
+    rerender({ role: "editor", canPin: false });
     expect(screen.queryByRole("button", { name: "Add pin" })).toBeNull();
     rerender({ role: "editor", pinPlacement: true });
     expect(screen.getByRole("button", { name: "Choosing the pin position…" })).toBeTruthy();

@@ -37,6 +37,8 @@ export interface EditorIssuePanelProps {
   onFocusConsumed?: () => void;
   onClose?: () => void;
   pinPlacement: boolean;
+  /** False on a version opened read-only: no new pin lands on a superseded version. */
+  canPin: boolean;
   pendingPin: PendingPin | null;
   focusIssueId?: string | null;
   /** The open sheet's PDF, drawn with its pins after the list. */
@@ -101,7 +103,7 @@ export function EditorIssuePanel(props: EditorIssuePanelProps) {
   };
 
   const emptyText = scope === "all" ? (issues.length === 0 ? text.list.emptyAll : text.list.emptyFiltered) : text.list.empty;
-  const addPin = rights.editor && sheetId && (
+  const addPin = rights.editor && props.canPin && sheetId && (
     <ShellButton size="sm" variant={props.pinPlacement ? "primary" : "secondary"} icon="pin" aria-pressed={props.pinPlacement} onClick={props.onTogglePinPlacement}>
       {props.pinPlacement ? text.addPinActive : text.addPin}
     </ShellButton>

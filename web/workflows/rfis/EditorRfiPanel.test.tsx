@@ -15,7 +15,7 @@ function panel(props: Partial<EditorRfiPanelProps> = {}) {
   const all: EditorRfiPanelProps = {
     projectId: "p", sheetId: "s1", chainId: "c1", role: "reviewer",
     rfis: [rfi("a", 1, {}), rfi("b", 2, { chain_id: "c9", sheet_id: "s9" }), rfi("c", 3, { pin_x: null })],
-    placing: false, onTogglePlacing: vi.fn(), pendingPin: null, onFocusRfi: vi.fn(), onCreated: vi.fn(), onClose: vi.fn(),
+    placing: false, canPin: true, onTogglePlacing: vi.fn(), pendingPin: null, onFocusRfi: vi.fn(), onCreated: vi.fn(), onClose: vi.fn(),
     ...props,
   };
   render(<EditorRfiPanel {...all} />);
@@ -32,6 +32,10 @@ describe("editor RFI panel", () => {
 
   it("offers pin placement to collaborators only, and asks for a subject before creating", () => {
     panel({ role: "viewer" });
+    expect(screen.queryByRole("button", { name: "새 RFI(핀)" })).toBeNull();
+    cleanup();
+    // A superseded version opened read-only takes no new pin.
+    panel({ canPin: false });
     expect(screen.queryByRole("button", { name: "새 RFI(핀)" })).toBeNull();
     cleanup();
     const props = panel({ placing: true, pendingPin: { page: 0, x: 5, y: 6 } });

@@ -20,6 +20,8 @@ export interface EditorRfiPanelProps {
   rfis: readonly Rfi[];
   /** Pin placement armed for an RFI. */
   placing: boolean;
+  /** False on a version opened read-only: no new pin lands on a superseded version. */
+  canPin: boolean;
   onTogglePlacing: () => void;
   /** The pin placed on the drawing, in page units, waiting for its RFI. */
   pendingPin: { page: number; x: number; y: number } | null;
@@ -34,7 +36,7 @@ export function EditorRfiPanel(props: EditorRfiPanelProps) {
   const text = useDictionary().rfi;
   const panel = text.editor;
   const form = text.create;
-  const canCreate = hasProjectPermission(props.role, "comment");
+  const canCreate = hasProjectPermission(props.role, "comment") && props.canPin;
   const [subject, setSubject] = useState("");
   const [question, setQuestion] = useState("");
   const [discipline, setDiscipline] = useState("");
