@@ -4,6 +4,7 @@
 import { createClient, type SupabaseClient } from "@supabase/supabase-js";
 import { settings } from "../config";
 import { isLocalMode } from "../local-mode";
+import { answerSessionWhileUnreachable, createBackendReachability } from "./reachability";
 import { createSessionStorageAdapter, type SessionStorageAdapter } from "./session-storage";
 
 // Read from the URL before the client below takes a recovery session out of it.
@@ -23,14 +24,20 @@ export function createBackendClient(
   key: string,
   storage: SessionStorageAdapter,
 ): SupabaseClient {
+  const reachability = createBackendReachability();
+  // The client's own default key, named here so the session can be read as stored.
+  const storageKey = `sb-${new URL(url).hostname.split(".")[0]}-auth-token`;
   const client = createClient(url, key, {
     auth: {
       persistSession: true,
       autoRefreshToken: true,
       detectSessionInUrl: true,
       storage,
+      storageKey,
     },
+    global: { fetch: reachability.fetch },
   });
+  answerSessionWhileUnreachable(client.auth, storage, storageKey, reachability);
   // Table reads would otherwise be retried on a timer after a network failure; here the
   // user retries.
   (client as unknown as { rest: { retry?: boolean } }).rest.retry = false;
