@@ -52,15 +52,15 @@ describe("offline drawings in Chromium", () => {
     await cardOf(page, "A-102").waitFor();
     const sheetId = (await pinned.getAttribute("data-sheet-id"))!;
 
+    // "Offline" is said only once the worker keeps the application's files as well as the sheet,
+    // so nothing below waits for the worker itself.
     await pinned.getByRole("button", { name: "Save offline" }).click();
-    await pinned.getByText("Offline", { exact: true }).waitFor();
+    await pinned.getByText("Offline", { exact: true }).waitFor({ timeout: 60_000 });
     // The editor's code loads once while online.
     await pinned.locator(".pj-sheet-card__thumb").click();
     await page.getByText("0 markups").first().waitFor();
     const sheetUrl = page.url();
     await backToProject(page);
-    // The worker has kept the build's files once it is active.
-    await page.evaluate(async () => void (await navigator.serviceWorker.ready));
 
     await page.context().setOffline(true);
     await page.getByText("Offline — only pinned drawings can be opened.").waitFor();
@@ -104,5 +104,30 @@ describe("offline drawings in Chromium", () => {
     await cardOf(page, "A-101").getByRole("button", { name: "Remove offline copy" }).click();
     await cardOf(page, "A-101").getByRole("button", { name: "Save offline" }).waitFor();
     expect(await page.getByRole("dialog").count()).toBe(0);
+  }, 180_000);
+
+  it("opens a pinned drawing at once when the stored session has expired and the backend refuses connections", async () => {
+    const page = await road.visitor("/", "signup");
+    await signUp(page, `offline-expired-${Date.now()}@example.com`);
+    await createProject(page, "Expired tower");
+    await uploadDrawing(page, "B-201.pdf", await samplePdf());
+    const card = cardOf(page, "B-201");
+    await card.getByRole("button", { name: "Save offline" }).click();
+    await card.getByText("Offline", { exact: true }).waitFor({ timeout: 60_000 });
+    await card.locator(".pj-sheet-card__thumb").click();
+    await page.getByText("0 markups").first().waitFor();
+    const sheetUrl = page.url();
+
+    // An hour on site: the access token has expired, and the network refuses every connection
+    // to the backend while the browser still says it is online.
+    await page.evaluate(() => {
+      const key = Object.keys(localStorage).find((name) => /^sb-.*-auth-token$/.test(name))!;
+      const session = JSON.parse(localStorage.getItem(key)!);
+      localStorage.setItem(key, JSON.stringify({ ...session, expires_at: Math.floor(Date.now() / 1000) - 600 }));
+    });
+    await page.context().route(`${road.server.apiUrl}/**`, (route) => route.abort("connectionrefused"));
+    await page.goto(sheetUrl);
+    // The refresh alone retries for about half a minute; the kept drawing does not wait for it.
+    await page.getByText("0 markups").first().waitFor({ timeout: 15_000 });
   }, 180_000);
 });

@@ -22,6 +22,17 @@ export function registerOfflineWorker(win: Window = window): void {
   else win.addEventListener("load", () => void register(), { once: true });
 }
 
+/**
+ * Resolves once the application's own files are kept for offline use: at once where the page
+ * is served from files of its own (no worker), else when the worker is active, which it becomes
+ * only after keeping every file of the build. A worker that fails to keep them never resolves it.
+ */
+export async function offlineAppKept(win: Window = window): Promise<void> {
+  const container = workerContainer(win);
+  if (!container || !built) return;
+  await container.ready;
+}
+
 /** Asks for the deployed worker now (it replaces this tab's one as soon as it has its files). */
 export async function updateOfflineWorker(win: Window = window): Promise<void> {
   try {

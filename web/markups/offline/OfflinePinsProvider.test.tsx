@@ -19,12 +19,12 @@ function Capture({ into }: { into: { current: OfflinePinsValue | null } }) {
   return null;
 }
 
-async function mount(visibleProjectIds?: ReadonlySet<string>) {
+async function mount(visibleProjectIds?: ReadonlySet<string>, appKept?: () => Promise<void>) {
   const store = createOfflinePinStore(await createStorageAdapter({ idb: new IDBFactory(), opfsRoot: null }));
   const pins: { current: OfflinePinsValue | null } = { current: null };
   render(
     <ConfirmProvider>
-      <OfflinePinsProvider online openStore={async () => store} sources={sources} visibleProjectIds={visibleProjectIds}>
+      <OfflinePinsProvider online openStore={async () => store} sources={sources} visibleProjectIds={visibleProjectIds} {...(appKept && { appKept })}>
         <Capture into={pins} />
       </OfflinePinsProvider>
     </ConfirmProvider>,
@@ -69,6 +69,15 @@ describe("OfflinePinsProvider", () => {
       await done;
     });
     expect(pins.current!.pinnedIds.has("s1")).toBe(false);
+  });
+
+  it("calls a kept sheet pending until the application's own files are kept too", async () => {
+    let kept: () => void = () => {};
+    const { pins } = await mount(undefined, () => new Promise((resolve) => (kept = resolve)));
+    await act(() => pins.current!.togglePin(sheet, project));
+    expect(pins.current!.pinStatus.get("s1")).toBe("pending");
+    await act(async () => kept());
+    expect(pins.current!.pinStatus.get("s1")).toBe("complete");
   });
 
   it("shows only pins of the signed-in user's projects", async () => {

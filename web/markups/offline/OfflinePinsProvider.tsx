@@ -1,5 +1,6 @@
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { useConfirm } from "../../core/feedback/confirm";
+import { offlineAppKept } from "../../core/offline/offline-worker";
 import { useDictionary } from "../../text/lang";
 import { flushLock } from "../flushLock";
 import { confirmPinDiscard } from "./confirmPinDiscard";
@@ -28,10 +29,12 @@ export interface OfflinePinsProviderProps {
   visibleProjectIds?: ReadonlySet<string> | null;
   /** The store to use; the page's own by default. */
   openStore?: () => Promise<OfflinePinStore | null>;
+  /** Resolves once the application's own files are kept; a pin is complete only after it. */
+  appKept?: () => Promise<void>;
   children?: ReactNode;
 }
 
-export function OfflinePinsProvider({ online, sources, visibleProjectIds, openStore = getOfflinePinStore, children }: OfflinePinsProviderProps) {
+export function OfflinePinsProvider({ online, sources, visibleProjectIds, openStore = getOfflinePinStore, appKept = offlineAppKept, children }: OfflinePinsProviderProps) {
   const confirm = useConfirm();
   const texts = useDictionary().mobile.offline;
   const [store, setStore] = useState<OfflinePinStore | null>(null);
@@ -39,6 +42,15 @@ export function OfflinePinsProvider({ online, sources, visibleProjectIds, openSt
   const [usage, setUsage] = useState<OfflineUsage | null>(null);
   const [busy, setBusy] = useState<ReadonlySet<string>>(new Set());
   const busyNow = useRef(new Set<string>());
+  // A kept sheet opens offline only in an application that is kept too.
+  const [appFilesKept, setAppFilesKept] = useState(false);
+  useEffect(() => {
+    let live = true;
+    void appKept().then(() => live && setAppFilesKept(true));
+    return () => {
+      live = false;
+    };
+  }, [appKept]);
 
   const reload = useCallback(async (from: OfflinePinStore) => {
     const [pins, use] = await Promise.all([from.listPins(), from.usage()]);
@@ -88,7 +100,7 @@ export function OfflinePinsProvider({ online, sources, visibleProjectIds, openSt
       ready: store !== null,
       pins,
       pinnedIds: new Set(pins.map((pin) => pin.sheetId)),
-      pinStatus: new Map(pins.map((pin) => [pin.sheetId, pin.status])),
+      pinStatus: new Map(pins.map((pin) => [pin.sheetId, pin.status === "complete" && !appFilesKept ? "pending" : pin.status])),
       busy,
       usage,
       togglePin: (sheet, project) =>
@@ -101,7 +113,7 @@ export function OfflinePinsProvider({ online, sources, visibleProjectIds, openSt
         if (store) await reload(store);
       },
     };
-  }, [online, store, allPins, visibleProjectIds, busy, usage, withBusy, unpinConfirmed, sources, reload]);
+  }, [online, store, allPins, visibleProjectIds, busy, usage, withBusy, unpinConfirmed, sources, reload, appFilesKept]);
 
   return <OfflinePinsContext.Provider value={value}>{children}</OfflinePinsContext.Provider>;
 }

@@ -38,7 +38,9 @@ function Card({ label, value, note, onOpen }: { label: string; value: string; no
 
 type OverviewState = { kind: "loading" } | { kind: "failed" } | { kind: "ready"; counts: OverviewCounts };
 
-function useOverviewCounts(client: SupabaseClient, projectId: string): OverviewState {
+/** Read again whenever the router reads the project again (an accepted invitation, a change of role). */
+function useOverviewCounts(client: SupabaseClient, project: ProjectTabContext["project"]): OverviewState {
+  const projectId = project.id;
   const [state, setState] = useState<OverviewState>({ kind: "loading" });
   useEffect(() => {
     let live = true;
@@ -50,7 +52,7 @@ function useOverviewCounts(client: SupabaseClient, projectId: string): OverviewS
     return () => {
       live = false;
     };
-  }, [client, projectId]);
+  }, [client, projectId, project]);
   return state;
 }
 
@@ -153,7 +155,7 @@ export function OverviewTab(ctx: ProjectTabContext) {
 function Overview({ ctx, client }: { ctx: ProjectTabContext; client: SupabaseClient }) {
   const o = useDictionary().overview;
   const { project } = ctx;
-  const state = useOverviewCounts(client, project.id);
+  const state = useOverviewCounts(client, project);
   const open = (tab: ProjectTab) => () => ctx.setTab(tab);
   const activeMembers = project.members.filter((m) => m.status === "active").length;
   const openNote = (count: OpenCount): CardNote =>
@@ -168,7 +170,14 @@ function Overview({ ctx, client }: { ctx: ProjectTabContext; client: SupabaseCli
           <>
             <Card label={o.issues} value={String(state.counts.issues.open)} note={openNote(state.counts.issues)} onOpen={open("issues")} />
             <Card label={o.rfi} value={String(state.counts.rfis.open)} note={openNote(state.counts.rfis)} onOpen={open("rfi")} />
+            <Card label={o.tasks} value={String(state.counts.tasks.open)} note={openNote(state.counts.tasks)} onOpen={open("meeting")} />
             <Card label={o.dailyLog} value={state.counts.lastDailyLog ?? "—"} note={{ text: o.lastSubmitted }} onOpen={open("dailylog")} />
+            <Card
+              label={o.meetings}
+              value={String(state.counts.meetings.total)}
+              note={{ text: state.counts.meetings.lastHeld ? o.lastHeld(state.counts.meetings.lastHeld) : o.noneYet }}
+              onOpen={open("meeting")}
+            />
             <Card
               label={o.report}
               value={state.counts.lastReport ? { published: o.published, in_review: o.inReview, draft: o.draft }[state.counts.lastReport.status] : "—"}

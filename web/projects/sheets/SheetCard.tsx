@@ -5,6 +5,7 @@ import { Icon } from "../../core/ui/icon";
 import { SheetThumbCard } from "../../core/ui/shell/SheetThumbCard";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellIconButton } from "../../core/ui/shell/ShellIconButton";
+import { Spinner } from "../../core/ui/shell/Spinner";
 import { useDictionary } from "../../text/lang";
 import { apiErrorMessage, ApiError } from "../../core/diag/api-error";
 import { useOfflinePins } from "../../markups/offline/OfflinePinsProvider";
@@ -73,6 +74,11 @@ export function SheetCard({ ctx, sheet, selected, favorite, tags = [], onAssignT
         {pins?.pinStatus.get(sheet.id) === "complete" && (
           <span className="pj-tag" style={{ position: "absolute", top: 8, left: 8 }}>
             <Icon name="cloud" size={12} /> {text.offline}
+          </span>
+        )}
+        {pins?.pinStatus.get(sheet.id) === "pending" && (
+          <span className="pj-tag" style={{ position: "absolute", top: 8, left: 8 }} aria-busy="true">
+            <Spinner size={12} /> {t("off_pinning")}
           </span>
         )}
         {locked && (
