@@ -94,6 +94,9 @@ class Pool {
   void with_owner_transaction(const std::function<bool(PGconn*)>& fn);
   // Whether the database answers a ping now (asked at most once a second).
   bool reachable();
+  // For a pool of its own to the same database (work that must not wait behind callers).
+  const ConnectionTarget& target() const { return target_; }
+  const PoolLimits& limits() const { return limits_; }
 
  private:
   PGconn* acquire();

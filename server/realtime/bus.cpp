@@ -45,9 +45,10 @@ json bytes_from_wire(json note) {
 
 }  // namespace
 
-Bus::Bus(db::Pool& pool, Hub& hub, ChangeFeed& feed,
+Bus::Bus(db::Pool& pool, db::Pool& listen_pool, Hub& hub, ChangeFeed& feed,
          std::function<void(const std::string&)> rights_changed)
     : pool_(pool),
+      listen_pool_(listen_pool),
       hub_(hub),
       feed_(feed),
       rights_changed_(std::move(rights_changed)),
@@ -127,7 +128,7 @@ void Bus::publish_loop() {
 void Bus::listen_loop() {
   while (!stopping_) {
     try {
-      pool_.with_connection([&](PGconn* connection) { listen_once(connection); });
+      listen_pool_.with_connection([&](PGconn* connection) { listen_once(connection); });
     } catch (const std::exception& error) {
       if (!stopping_)
         std::clog << "realtime: listener lost its connection: " << error.what() << '\n';
@@ -158,15 +159,17 @@ void Bus::listen_once(PGconn* connection) {
 
 void Bus::receive(PGconn* connection, const std::string& channel, const std::string& payload) {
   json note = json::parse(payload, nullptr, false);
+  std::size_t bytes = payload.size();
   if (note.is_object() && note.contains("overflow") && note["overflow"].is_number_integer()) {
     const db::Result parked =
         db::exec(connection, "select payload from realtime.messages where id = $1",
                  {std::to_string(note["overflow"].get<long long>())});
+    bytes = parked.rows() ? parked.text(0, 0).size() : 0;
     note = parked.rows() ? json::parse(parked.text(0, 0), nullptr, false) : json();
   }
   if (!note.is_object()) return;
   if (channel == kChangesChannel) {
-    feed_.push(std::move(note));
+    feed_.push(std::move(note), bytes);
   } else if (channel == kRightsChannel) {
     if (const auto user = note.find("user"); user != note.end() && user->is_string())
       rights_changed_(user->get<std::string>());

@@ -22,8 +22,9 @@ constexpr std::size_t kMaxQueuedBusBytes = 16u << 20;
 
 class Bus {
  public:
-  // rights_changed runs on the listener's thread with the user's id.
-  Bus(db::Pool& pool, Hub& hub, ChangeFeed& feed,
+  // Notes go out through pool; the listener holds a connection of listen_pool (the change
+  // feed's) for good. rights_changed runs on the listener's thread with the user's id.
+  Bus(db::Pool& pool, db::Pool& listen_pool, Hub& hub, ChangeFeed& feed,
       std::function<void(const std::string&)> rights_changed);
   ~Bus();
 
@@ -39,6 +40,7 @@ class Bus {
   void pause();
 
   db::Pool& pool_;
+  db::Pool& listen_pool_;
   Hub& hub_;
   ChangeFeed& feed_;
   std::function<void(const std::string&)> rights_changed_;

@@ -1,5 +1,6 @@
 #include "realtime/change_feed.hpp"
 
+#include <algorithm>
 #include <iostream>
 #include <map>
 
@@ -7,15 +8,7 @@ namespace norvane::server::realtime {
 namespace {
 
 using nlohmann::json;
-
-std::string quote_identifier(const std::string& name) {
-  std::string quoted = "\"";
-  for (const char c : name) {
-    if (c == '"') quoted.push_back('"');
-    quoted.push_back(c);
-  }
-  return quoted + "\"";
-}
+using namespace std::chrono_literals;
 
 // A row of a table that names its owner column reaches only its owner (and the service).
 bool owned_by_another(const json& change, const auth::Caller& caller) {
@@ -28,18 +21,33 @@ bool owned_by_another(const json& change, const auth::Caller& caller) {
   return owner == record->end() || !owner->is_string() || owner->get<std::string>() != caller.user_id;
 }
 
+// Failures that say "not now" rather than "no": the change is decided again later.
+bool worth_retrying(const db::Error& error) {
+  const std::string& state = error.sqlstate;
+  return db::is_unavailable(state) || state.rfind("53", 0) == 0 || state == "57014" ||
+         state == "55P03" || state == "40001" || state == "40P01";
+}
+
+struct Pending {
+  std::shared_ptr<ChangeSubscriber> subscriber;
+  json ids;
+  std::size_t caller;
+};
+
 }  // namespace
 
-ChangeFeed::ChangeFeed(db::Pool& pool) : pool_(pool), worker_([this] { run(); }) {}
+ChangeFeed::ChangeFeed(db::Pool& pool, ChangeFeedLimits limits)
+    : pool_(pool), queue_(limits.max_queued_bytes) {
+  for (std::size_t i = 0; i < std::max<std::size_t>(1, limits.workers); ++i)
+    workers_.emplace_back([this] { run(); });
+}
 
 ChangeFeed::~ChangeFeed() {
-  {
-    std::lock_guard lock(mutex_);
-    stopping_ = true;
-  }
-  wake_.notify_all();
-  worker_.join();
+  stop();
+  for (auto& worker : workers_) worker.join();
 }
+
+void ChangeFeed::stop() { queue_.stop(); }
 
 void ChangeFeed::subscribe(const std::shared_ptr<ChangeSubscriber>& subscriber) {
   std::lock_guard lock(mutex_);
@@ -54,29 +62,26 @@ void ChangeFeed::unsubscribe(const ChangeSubscriber* subscriber) {
   });
 }
 
-void ChangeFeed::push(json change) {
-  {
-    std::lock_guard lock(mutex_);
-    queue_.push_back(std::move(change));
-  }
-  wake_.notify_one();
-}
+void ChangeFeed::push(json change, std::size_t bytes) { queue_.push(std::move(change), bytes); }
 
 void ChangeFeed::run() {
-  for (;;) {
-    json change;
-    {
-      std::unique_lock lock(mutex_);
-      wake_.wait(lock, [&] { return stopping_ || !queue_.empty(); });
-      if (stopping_) return;
-      change = std::move(queue_.front());
-      queue_.pop_front();
-    }
+  auto backoff = 100ms;
+  while (const auto turn = queue_.take()) {
     try {
-      dispatch(change);
+      dispatch(*turn->change);
+    } catch (const db::Error& error) {
+      if (worth_retrying(error)) {
+        queue_.retry(*turn, backoff);
+        backoff = std::min<std::chrono::milliseconds>(backoff * 2, 2s);
+        continue;
+      }
+      std::clog << "realtime: a change of " << turn->key << " cannot be delivered: " << error.what()
+                << '\n';
     } catch (const std::exception& error) {
       std::clog << "realtime: change delivery failed: " << error.what() << '\n';
     }
+    backoff = 100ms;
+    queue_.done(*turn);
   }
 }
 
@@ -88,70 +93,44 @@ void ChangeFeed::dispatch(const json& change) {
       if (auto alive = weak.lock()) subscribers.push_back(std::move(alive));
     }
   }
-  const bool deleted = change.value("type", "") == "DELETE";
-  std::optional<json> data;
-  std::map<std::string, bool> readable_by;  // per role and user: one check each
-  for (const auto& subscriber : subscribers) {
+  std::vector<Pending> pending;
+  std::vector<auth::Caller> callers;
+  std::map<std::string, std::size_t> caller_of;  // role and user: one decision each
+  for (auto& subscriber : subscribers) {
     json ids = json::array();
     for (const ChangeBinding& binding : subscriber->change_bindings()) {
       if (binding_matches(binding, change)) ids.push_back(binding.id);
     }
     if (ids.empty()) continue;
-    const auto caller = subscriber->change_caller();
+    auto caller = subscriber->change_caller();
     if (!caller || owned_by_another(change, *caller)) continue;
-    const std::string who = caller->role + "/" + caller->user_id;
-    auto found = readable_by.find(who);
-    if (found == readable_by.end())
-      found = readable_by.emplace(who, deleted ? may_read_deleted(*caller, change) : may_read(*caller, change)).first;
-    if (!found->second) continue;
-    if (!data) data = change_data(change);
-    subscriber->deliver_change({{"ids", ids}, {"data", *data}});
+    const auto [found, added] = caller_of.emplace(caller->role + "/" + caller->user_id, callers.size());
+    if (added) callers.push_back(std::move(*caller));
+    pending.push_back({std::move(subscriber), std::move(ids), found->second});
+  }
+  if (pending.empty()) return;
+  const std::vector<bool> may_read = readers(change, callers);
+  const json data = change_data(change);
+  for (const Pending& entry : pending) {
+    if (may_read[entry.caller]) entry.subscriber->deliver_change({{"ids", entry.ids}, {"data", data}});
   }
 }
 
-// A deleted row cannot be read back: its old record's project decides, and a row without one
-// reaches only the service.
-bool ChangeFeed::may_read_deleted(const auth::Caller& caller, const json& change) {
-  if (caller.service()) return true;
-  const json old = change.value("old_record", json::object());
-  const auto project = old.find("project_id");
-  if (project == old.end() || !project->is_string()) return false;
-  bool may = false;
-  try {
-    pool_.with_caller_transaction(caller, [&](PGconn* connection) {
-      may = db::exec(connection, "select public.project_role($1::uuid) is not null",
-                     {project->get<std::string>()})
-                .text(0, 0) == "t";
-      return false;
-    });
-  } catch (const db::Error&) {
+std::vector<bool> ChangeFeed::readers(const json& change, const std::vector<auth::Caller>& callers) {
+  json listed = json::array();
+  for (const auth::Caller& caller : callers)
+    listed.push_back({{"role", caller.role}, {"sub", caller.user_id}, {"claims", caller.claims.dump()}});
+  std::vector<bool> may_read(callers.size(), false);
+  pool_.with_owner_transaction([&](PGconn* connection) {
+    const db::Result result = db::exec(connection, "select realtime.change_readers($1::jsonb, $2::jsonb)",
+                                       {change.dump(), listed.dump()});
+    for (int row = 0; row < result.rows(); ++row) {
+      const auto position = std::stoul(result.text(row, 0));
+      if (position < may_read.size()) may_read[position] = true;
+    }
     return false;
-  }
-  return may;
-}
-
-bool ChangeFeed::may_read(const auth::Caller& caller, const json& change) {
-  const json key = change.value("primary_key", json::array());
-  if (!key.is_array() || key.empty()) return false;
-  const std::string table = quote_identifier(change.value("schema", "")) + "." +
-                            quote_identifier(change.value("table", ""));
-  std::string sql = "select 1 from " + table + " t where ";
-  for (std::size_t i = 0; i < key.size(); ++i) {
-    if (!key[i].is_string()) return false;
-    const std::string column = quote_identifier(key[i].get<std::string>());
-    if (i > 0) sql += " and ";
-    sql += "t." + column + " = (jsonb_populate_record(null::" + table + ", $1::jsonb))." + column;
-  }
-  bool found = false;
-  try {
-    pool_.with_caller_transaction(caller, [&](PGconn* connection) {
-      found = db::exec(connection, sql, {change.value("record", json::object()).dump()}).rows() > 0;
-      return false;
-    });
-  } catch (const db::Error&) {
-    return false;  // no grant on the table is no access to its rows
-  }
-  return found;
+  });
+  return may_read;
 }
 
 }  // namespace norvane::server::realtime

@@ -1,10 +1,10 @@
 #pragma once
-// Hands captured row changes to the channels subscribed to them, one change after another
-// on a worker thread, after checking that each subscriber may read the row: the row is read
-// back by its primary key in a transaction as the subscriber, so row-level security decides.
+// Hands captured row changes to the channels subscribed to them. Who may see a change is
+// decided once for all its subscribers, in one statement on the feed's own connections
+// (realtime.change_readers: the row is read back as each of them, so row-level security
+// decides). Changes wait per project and projects are served in turn by a few workers; a
+// change the database cannot decide now (away, busy, timed out) is tried again, never dropped.
 // A table that registered an owner column is read back only for the row's owner.
-#include <condition_variable>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -14,6 +14,7 @@
 
 #include "auth/caller.hpp"
 #include "db/pool.hpp"
+#include "realtime/change_queue.hpp"
 #include "realtime/changes.hpp"
 
 namespace norvane::server::realtime {
@@ -28,28 +29,36 @@ class ChangeSubscriber {
   virtual void deliver_change(const nlohmann::json& payload) = 0;
 };
 
+struct ChangeFeedLimits {
+  std::size_t workers = 2;                   // each on a connection of the feed's pool
+  std::size_t max_queued_bytes = 64u << 20;  // then the listener waits
+};
+
 class ChangeFeed {
  public:
-  explicit ChangeFeed(db::Pool& pool);
+  // pool: the feed's own connections, at least limits.workers of them.
+  ChangeFeed(db::Pool& pool, ChangeFeedLimits limits);
   ~ChangeFeed();
 
   void subscribe(const std::shared_ptr<ChangeSubscriber>& subscriber);
   void unsubscribe(const ChangeSubscriber* subscriber);
-  void push(nlohmann::json change);
+  // bytes: the change's size as it came in, held against max_queued_bytes. Waits while the
+  // queue is full.
+  void push(nlohmann::json change, std::size_t bytes);
+  // Ends the workers and lets a waiting push return; the rest of the queue is let go.
+  void stop();
 
  private:
   void run();
   void dispatch(const nlohmann::json& change);
-  bool may_read(const auth::Caller& caller, const nlohmann::json& change);
-  bool may_read_deleted(const auth::Caller& caller, const nlohmann::json& change);
+  // Whether each of callers may see the change.
+  std::vector<bool> readers(const nlohmann::json& change, const std::vector<auth::Caller>& callers);
 
   db::Pool& pool_;
   std::mutex mutex_;
-  std::condition_variable wake_;
-  std::deque<nlohmann::json> queue_;
   std::vector<std::weak_ptr<ChangeSubscriber>> subscribers_;
-  bool stopping_ = false;
-  std::thread worker_;
+  ChangeQueue queue_;
+  std::vector<std::thread> workers_;
 };
 
 }  // namespace norvane::server::realtime

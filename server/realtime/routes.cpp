@@ -16,10 +16,14 @@ using nlohmann::json;
 
 constexpr std::string_view kBroadcastPath = "/realtime/v1/api/broadcast";
 
-std::chrono::seconds seconds_setting(const char* name, long fallback) {
+long positive_setting(const char* name, long fallback) {
   const char* value = std::getenv(name);
-  const long seconds = value ? std::strtol(value, nullptr, 10) : 0;
-  return std::chrono::seconds(seconds > 0 ? seconds : fallback);
+  const long number = value ? std::strtol(value, nullptr, 10) : 0;
+  return number > 0 ? number : fallback;
+}
+
+std::chrono::seconds seconds_setting(const char* name, long fallback) {
+  return std::chrono::seconds(positive_setting(name, fallback));
 }
 
 http::Response answer(int status, const std::string& error) {
@@ -72,10 +76,13 @@ std::optional<std::vector<Outgoing>> outgoing_messages(const http::Request& requ
 }  // namespace
 
 void register_routes(Services& services) {
+  const ChangeFeedLimits feed_limits{
+      .workers = static_cast<std::size_t>(positive_setting("NORVANE_REALTIME_FEED_WORKERS", 2))};
   auto runtime =
       std::make_shared<Runtime>(services.pool, services.settings.keys,
                                 seconds_setting("NORVANE_REALTIME_IDLE_TIMEOUT", 60),
-                                seconds_setting("NORVANE_REALTIME_RECHECK_SECONDS", 60));
+                                seconds_setting("NORVANE_REALTIME_RECHECK_SECONDS", 60),
+                                feed_limits);
 
   services.api.add_websocket(
       "/realtime/v1/websocket",

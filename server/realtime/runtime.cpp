@@ -21,14 +21,17 @@ std::string random_node_id() {
 }  // namespace
 
 Runtime::Runtime(db::Pool& pool_, auth::ApiKeys keys_, std::chrono::seconds idle_timeout_,
-                 std::chrono::seconds recheck_every_)
-    : pool(pool_),
+                 std::chrono::seconds recheck_every_, ChangeFeedLimits feed_limits)
+    : changes_pool_(pool_.target(), {.max_connections = feed_limits.workers + 1,
+                                     .acquire_timeout = pool_.limits().acquire_timeout,
+                                     .statement_timeout = pool_.limits().statement_timeout}),
+      pool(pool_),
       keys(std::move(keys_)),
       idle_timeout(idle_timeout_),
       recheck_every(recheck_every_),
       hub(random_node_id()),
-      feed(pool_),
-      bus_(pool_, hub, feed, [this](const std::string& user_id) { recheck_user(user_id); }) {
+      feed(changes_pool_, feed_limits),
+      bus_(pool_, changes_pool_, hub, feed, [this](const std::string& user_id) { recheck_user(user_id); }) {
   hub.set_publisher([this](const nlohmann::json& note) { bus_.publish(note); });
   ticker_ = std::thread([this] { tick_loop(); });
 }
@@ -40,6 +43,7 @@ Runtime::~Runtime() {
   }
   wake_.notify_all();
   ticker_.join();
+  feed.stop();  // a listener waiting for room in the feed's queue must let go before the bus stops
   hub.set_publisher(nullptr);
 }
 

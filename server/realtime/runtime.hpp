@@ -25,9 +25,13 @@ constexpr std::size_t kMaxFrameBytes = 1 << 20;
 constexpr std::size_t kAccessWorkers = 8;
 
 class Runtime {
+  // The change feed's own connections: its workers' and the listener's, which the callers
+  // of the shared pool can never take.
+  db::Pool changes_pool_;
+
  public:
   Runtime(db::Pool& pool, auth::ApiKeys keys, std::chrono::seconds idle_timeout,
-          std::chrono::seconds recheck_every);
+          std::chrono::seconds recheck_every, ChangeFeedLimits feed_limits);
   ~Runtime();
 
   db::Pool& pool;
