@@ -28,6 +28,31 @@ bool worth_retrying(const db::Error& error) {
          state == "55P03" || state == "40001" || state == "40P01";
 }
 
+// Rights changes reach the cache at once; the lifetime bounds what they cannot name.
+constexpr auto kDecisionLifetime = 15s;
+
+// The table and the values of its scope columns, when the table registered them and the row
+// holds them all; a deleted row is decided afresh.
+std::optional<std::string> change_scope(const json& change) {
+  const auto columns = change.find("scope_columns");
+  const auto record = change.find("record");
+  if (columns == change.end() || !columns->is_array() || columns->empty() ||
+      record == change.end() || !record->is_object())
+    return std::nullopt;
+  std::string scope = change.value("schema", "") + "." + change.value("table", "");
+  for (const json& column : *columns) {
+    const auto value = column.is_string() ? record->find(column.get<std::string>()) : record->end();
+    if (value == record->end() || value->is_null()) return std::nullopt;
+    scope += '\n' + value->dump();
+  }
+  return scope;
+}
+
+// Callers differ for the cache as long as their claims do (a token's narrower rights).
+std::string caller_key(const auth::Caller& caller) {
+  return caller.role + "/" + caller.user_id + "/" + std::to_string(std::hash<std::string>{}(caller.claims.dump()));
+}
+
 struct Pending {
   std::shared_ptr<ChangeSubscriber> subscriber;
   json ids;
@@ -37,7 +62,7 @@ struct Pending {
 }  // namespace
 
 ChangeFeed::ChangeFeed(db::Pool& pool, ChangeFeedLimits limits)
-    : pool_(pool), queue_(limits.max_queued_bytes) {
+    : pool_(pool), queue_(limits.max_queued_bytes), decided_(kDecisionLifetime) {
   for (std::size_t i = 0; i < std::max<std::size_t>(1, limits.workers); ++i)
     workers_.emplace_back([this] { run(); });
 }
@@ -109,7 +134,30 @@ void ChangeFeed::dispatch(const json& change) {
     pending.push_back({std::move(subscriber), std::move(ids), found->second});
   }
   if (pending.empty()) return;
-  const std::vector<bool> may_read = readers(change, callers);
+  const auto scope = change_scope(change);
+  const auto now = VisibilityCache::Clock::now();
+  std::vector<bool> may_read(callers.size(), false);
+  std::vector<std::size_t> undecided;
+  for (std::size_t i = 0; i < callers.size(); ++i) {
+    const auto known = scope ? decided_.find(callers[i].user_id, caller_key(callers[i]), *scope, now)
+                             : std::nullopt;
+    if (known) {
+      may_read[i] = *known;
+    } else {
+      undecided.push_back(i);
+    }
+  }
+  if (!undecided.empty()) {
+    std::vector<auth::Caller> asked;
+    for (const std::size_t i : undecided) asked.push_back(callers[i]);
+    const auto epoch = decided_.epoch();
+    const std::vector<bool> answers = readers(change, asked);
+    for (std::size_t k = 0; k < undecided.size(); ++k) {
+      const auth::Caller& caller = callers[undecided[k]];
+      may_read[undecided[k]] = answers[k];
+      if (scope) decided_.remember(caller.user_id, caller_key(caller), *scope, answers[k], now, epoch);
+    }
+  }
   const json data = change_data(change);
   for (const Pending& entry : pending) {
     if (may_read[entry.caller]) entry.subscriber->deliver_change({{"ids", entry.ids}, {"data", data}});

@@ -4,7 +4,8 @@
 // (realtime.change_readers: the row is read back as each of them, so row-level security
 // decides). Changes wait per project and projects are served in turn by a few workers; a
 // change the database cannot decide now (away, busy, timed out) is tried again, never dropped.
-// A table that registered an owner column is read back only for the row's owner.
+// A table that registered an owner column is read back only for the row's owner; one that
+// registered scope columns has its decisions kept for a while (visibility_cache.hpp).
 #include <memory>
 #include <mutex>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include "db/pool.hpp"
 #include "realtime/change_queue.hpp"
 #include "realtime/changes.hpp"
+#include "realtime/visibility_cache.hpp"
 
 namespace norvane::server::realtime {
 
@@ -47,6 +49,8 @@ class ChangeFeed {
   void push(nlohmann::json change, std::size_t bytes);
   // Ends the workers and lets a waiting push return; the rest of the queue is let go.
   void stop();
+  // The user's rights changed: what was decided for them is decided again.
+  void forget_user(const std::string& user_id) { decided_.forget_user(user_id); }
 
  private:
   void run();
@@ -58,6 +62,7 @@ class ChangeFeed {
   std::mutex mutex_;
   std::vector<std::weak_ptr<ChangeSubscriber>> subscribers_;
   ChangeQueue queue_;
+  VisibilityCache decided_;
   std::vector<std::thread> workers_;
 };
 

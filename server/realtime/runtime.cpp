@@ -62,6 +62,7 @@ std::vector<std::shared_ptr<Session>> Runtime::live_sessions() {
 }
 
 void Runtime::recheck_user(const std::string& user_id) {
+  feed.forget_user(user_id);
   std::unique_lock lock(mutex_);
   auto sessions = live_sessions();
   lock.unlock();

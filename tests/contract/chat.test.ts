@@ -5,9 +5,9 @@ import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import WebSocket from "ws";
 import {
   addReaction, archiveChannel, createChannel, createOrGetDm, listChannels, listMessages, listPinDrafts, markChannelRead,
-  postMessage, postMessageWithDrawingRef, postPinDraft, type Channel,
+  postMessage, postMessageWithDrawingRef, postPinDraft, removeReaction, type Channel,
 } from "../../web/communication/chat/service";
-import { subscribeProjectMessages } from "../../web/communication/chat/subscriptions";
+import { subscribeProjectMessages, subscribeReactions } from "../../web/communication/chat/subscriptions";
 import { addGroupMember, createProjectGroup } from "../../web/projects/service/groups";
 import { startServer, type TestServer } from "./harness";
 import { castOfRoles, createSheet, type MarkupPerson } from "./markups-fixture";
@@ -116,6 +116,27 @@ describe("messages", () => {
       while (!seen.viewer!.includes("공개")) await sleep(100);
       await sleep(500);
       expect(seen).toEqual({ viewer: ["공개"], stranger: [] });
+    } finally {
+      stops.forEach((stop) => stop());
+    }
+  });
+
+  it("a reaction and its removal reach the channel's other readers live", async () => {
+    const message = await postMessage(general.id, projectId, "반응", editor.client);
+    const heard = { editor: 0, stranger: 0 };
+    const stops = [
+      subscribeReactions(general.id, () => heard.editor++, editor.client),
+      subscribeReactions(general.id, () => heard.stranger++, stranger.client),
+    ];
+    try {
+      const joined = (p: MarkupPerson) => p.client.getChannels().some((c) => c.state === "joined");
+      while (!(joined(editor) && joined(stranger))) await sleep(100);
+      await addReaction(message.id, general.id, projectId, "👍", viewer.client);
+      while (heard.editor < 1) await sleep(100);
+      await removeReaction(message.id, "👍", viewer.id, viewer.client);
+      while (heard.editor < 2) await sleep(100);
+      await sleep(300);
+      expect(heard).toEqual({ editor: 2, stranger: 0 });
     } finally {
       stops.forEach((stop) => stop());
     }
