@@ -21,6 +21,7 @@ import {
   setProjectReportStatus,
 } from "../../web/reports/service";
 import { drawingFromSheetRefDetailed } from "../../web/reports/maps/netMap";
+import { createTemplateVersion } from "../../web/reports/templates/service";
 import { startServer, type TestServer } from "./harness";
 import { castOfRoles, createSheet, type MarkupPerson, type RoleCast } from "./markups-fixture";
 
@@ -44,7 +45,7 @@ beforeAll(async () => {
 }, 60_000);
 afterAll(async () => server?.stop());
 
-const section = (title: string, order = 1) => ({ title, kind: "input", order });
+const section = (title: string, order = 1) => ({ title, kind: "input" as const, order });
 const saveVersion = (person: MarkupPerson, sections: object[] = [section("공사 개요")]) =>
   person.client.rpc("create_template_version", { p_org: orgId, p_set: setId, p_name: "주간보고", p_kind: "weekly", p_sections: sections });
 
@@ -74,6 +75,35 @@ describe("report templates", () => {
     expect((await cast.owner.client.from("report_template_sets").select("status").eq("id", setId).single()).data).toEqual({ status: "ready" });
     expect((await cast.editor.client.from("report_templates").select("version")).data).toEqual([{ version: 3 }]);
     expect((await cast.viewer.client.from("report_templates").select("version")).data).toEqual([]);
+  });
+
+  it("accepts the studio's plain insert of a version and keeps the version's rules on the server", async () => {
+    const owner = cast.owner.client;
+    const made = await owner.from("report_template_sets").insert({ org_id: orgId, name: "월간보고" }).select("id").single();
+    const set = (made.data as { id: string }).id;
+    const other = await owner.from("report_template_sources").insert({ set_id: setId, filename: "남의.docx", format: "docx", content_text: "x" }).select("id").single();
+    // A client cannot mark a set ready before it has a ready version.
+    await owner.from("report_template_sets").update({ status: "ready" }).eq("id", set);
+    expect((await owner.from("report_template_sets").select("status").eq("id", set).single()).data).toEqual({ status: "collecting" });
+
+    const first = await createTemplateVersion(owner, orgId, set, " 월간보고 ", "monthly", [section("공정 현황")]);
+    expect(first).toMatchObject({ version: 1, status: "ready", replaces_id: null, created_by: cast.owner.id, name: "월간보고" });
+    expect((await owner.from("report_template_sets").select("status").eq("id", set).single()).data).toEqual({ status: "ready" });
+
+    const forged = await owner.from("report_templates")
+      .insert({ org_id: orgId, set_id: set, name: "월간보고", sections: [section("공정 현황")], version: 99, status: "archived", replaces_id: null, created_by: cast.editor.id })
+      .select("version, status, replaces_id, created_by").single();
+    expect(forged.data).toEqual({ version: 2, status: "ready", replaces_id: first.id, created_by: cast.owner.id });
+
+    const both = await Promise.all([0, 1].map(() => createTemplateVersion(owner, orgId, set, "월간보고", "monthly", [section("공정 현황")])));
+    expect(both.map((v) => v.version).sort()).toEqual([3, 4]);
+    const { data: versions } = await owner.from("report_templates").select("version, status").eq("set_id", set).order("version");
+    expect(versions!.map((v) => [v.version, v.status])).toEqual([[1, "archived"], [2, "archived"], [3, "archived"], [4, "ready"]]);
+
+    await expect(createTemplateVersion(cast.editor.client, orgId, set, "월간보고", "", [section("x")])).rejects.toThrow(/not one of the organisation|row-level security/);
+    await expect(createTemplateVersion(owner, orgId, set, "월간보고", "", [section("x")], (other.data as { id: string }).id)).rejects.toThrow("the format master is not a source of this set");
+    const empty = await owner.from("report_templates").insert({ org_id: orgId, set_id: set, name: "빈", sections: [] });
+    expect(empty.error?.message).toBe("최소 1개 섹션이 필요합니다");
   });
 
   it("appends only new titles after the highest order, once, and only for managers", async () => {

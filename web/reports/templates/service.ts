@@ -1,5 +1,5 @@
 // The report studio's records: template sets and their sample reports, numbered template
-// versions (numbered by the database under the set's lock) and the office files of each version.
+// versions (numbered again by the database under the set's lock) and the office files of each version.
 import type { SupabaseClient } from "@supabase/supabase-js";
 import { fail } from "../../core/backend/answers";
 import { requireClient } from "../../core/backend/client";
@@ -87,7 +87,12 @@ export async function listReadyReportTemplates(client: Client, orgId: string): P
   return (data ?? []) as ReportTemplate[];
 }
 
-/** A new version of the set: numbered, recorded as replacing the ready one and the others archived, in one step. */
+/**
+ * A new version of the set: the next number after the newest, recording the ready one it
+ * replaces; then the older ready versions are archived and the set marked ready. The server
+ * numbers the insert again under the set's lock and does both later steps itself, so a failure
+ * there is only a warning.
+ */
 export async function createTemplateVersion(
   client: Client,
   orgId: string,
@@ -100,16 +105,36 @@ export async function createTemplateVersion(
   if (sections.length === 0) throw new Error(SECTIONS_REQUIRED);
   const c = requireClient(client);
   await signedIn(c);
-  const { data, error } = await c.rpc("create_template_version", {
-    p_org: orgId,
-    p_set: setId,
-    p_name: name,
-    p_kind: reportKind,
-    p_sections: sections,
-    p_master: masterSourceId ?? null,
-  });
-  if (error) throw new ApiError("templateVersionCheckFailed", error.message);
-  return data as ReportTemplate;
+  const newest = await c
+    .from("report_templates")
+    .select("id, version, status")
+    .eq("set_id", setId)
+    .order("version", { ascending: false })
+    .order("created_at", { ascending: false })
+    .limit(1);
+  if (newest.error) throw new ApiError("templateVersionCheckFailed", newest.error.message);
+  const last = (newest.data?.[0] ?? null) as Pick<ReportTemplate, "id" | "version" | "status"> | null;
+  const inserted = await c
+    .from("report_templates")
+    .insert({
+      org_id: orgId,
+      set_id: setId,
+      name,
+      report_kind: reportKind,
+      sections,
+      version: (last?.version ?? 0) + 1,
+      status: "ready",
+      replaces_id: last?.status === "ready" ? last.id : null,
+      ...(masterSourceId ? { master_source_id: masterSourceId } : {}),
+    })
+    .select()
+    .single();
+  fail(inserted.error);
+  const row = inserted.data as ReportTemplate;
+  const archived = await c.from("report_templates").update({ status: "archived" }).eq("set_id", setId).eq("status", "ready").lt("version", row.version);
+  if (archived.error) console.warn(`[templates] 이전 버전 보관 실패(다음 확정 때 재시도됨): ${archived.error.message}`);
+  fail((await c.from("report_template_sets").update({ status: "ready" }).eq("id", setId)).error);
+  return row;
 }
 
 export async function archiveReportTemplate(client: Client, id: string): Promise<void> {
