@@ -244,7 +244,11 @@ TEST(AxScale, WrittenScales) {
   } cases[] = {{"S=1/95", 95, true},         {"SCALE 1:1,000", 1000, true}, {"축척 : 1/50", 50, true},
                {"1/75", 75, false},          {"scale: 1 : 200", 200, true}, {"A1 1:100  A3 1:200", 100, false},
                {"회의 11:30", 0, false},      {"SCALE : NONE", 0, false},    {"2.1/4", 0, false},
-               {"1:0", 0, false},            {"A3 1:200 SCALE 1/100", 100, true}};
+               {"1:0", 0, false},            {"A3 1:200 SCALE 1/100", 100, true},
+               // The separator lost beside the label: a preset only, and never without the label.
+               {"축척 1100", 100, true},       {"SCALE:150", 50, true},       {"S=1 200", 200, true},
+               {"축척 11000", 1000, true},     {"축척 1250", 0, false},       {"SCALE 100", 0, false},
+               {"축척 11100", 0, false},       {"1100", 0, false},            {"축척 1100.5", 0, false}};
   for (const auto& c : cases) {
     auto scale = parse_scale_text(c.text);
     if (c.ratio == 0) {
@@ -255,6 +259,8 @@ TEST(AxScale, WrittenScales) {
     EXPECT_EQ(scale->ratio, c.ratio) << c.text;
     EXPECT_EQ(scale->named, c.named) << c.text;
   }
+  EXPECT_TRUE(parse_scale_text("축척 1100")->separator_lost);
+  EXPECT_FALSE(parse_scale_text("축척 1:100")->separator_lost);
   EXPECT_EQ(nearest_preset(95), 100);
   EXPECT_EQ(nearest_preset(75), 50);  // a tie goes to the first preset
   EXPECT_EQ(nearest_preset(5000), 1000);
@@ -471,6 +477,13 @@ TEST(AxReview, TitleBlockFieldsAreMissingOnlyWhereTheBlockWasRead) {
                        {"설계: 김철수", {698, 508, 204, 12}, 90},
                        {"검토: 이영희", {698, 568, 204, 12}, 90}}),
             (std::vector<std::string>{"title-block-scale/missing", "title-block-number/missing"}));
+  // Every row read, but from a block too small here, whose crop is asked for: unread.
+  page.text.crop_wanted = cv::Rect(690, 440, 220, 150);
+  EXPECT_EQ(rules_for({{"도면명: 평면도", {698, 448, 204, 12}, 90},
+                       {"설계: 김철수", {698, 508, 204, 12}, 90},
+                       {"검토: 이영희", {698, 568, 204, 12}, 90}}),
+            std::vector<std::string>{"title-block-unreadable/unreadable"});
+  page.text.crop_wanted.reset();
   // Read but guessed at: unread.
   EXPECT_EQ(rules_for({{"SAB 1S", {698, 448, 204, 12}, 30}, {"BAS", {698, 508, 204, 12}, 30}, {"축척 1:100", {698, 568, 204, 12}, 90}}),
             std::vector<std::string>{"title-block-unreadable/unreadable"});

@@ -1,4 +1,5 @@
 // "floor-suggest": title, kind and floors of each page of a split PDF, read from its title block.
+#include <algorithm>
 #include <cmath>
 #include <memory>
 #include <regex>
@@ -42,11 +43,30 @@ nlohmann::json unread(int index) {
 
 // The drawing's title: after "도면명" / "TITLE" on its line, else the first line naming a kind.
 std::pair<std::string, double> title_of(const PageText& text) {
-  for (const auto& line : text.lines)
-    if (auto value = text_after(line.text, kTitleKeys); value && !value->empty()) return {rejoin_floor_words(*value), 0.85};
+  if (auto value = title_field(text, kTitleKeys)) return {rejoin_floor_words(*value), 0.85};
   for (const auto& line : text.lines)
     if (kind_of(line.text) != "other") return {rejoin_floor_words(line.text), 0.6};
   return {"", 0};
+}
+
+bool has_latin_letters(const std::string& text) {
+  return std::any_of(text.begin(), text.end(), [](char c) { return std::isalpha(static_cast<unsigned char>(c)) != 0; });
+}
+
+// A title as English alone reads it ("1F PLAN", "B1 PLAN"), from its first floor code on, the
+// label before it being Korean the English model cannot read; "1FPLAN" is split first.
+std::optional<std::string> latin_floor_title(const PageText& text) {
+  static const std::regex joined("(B[1-5]|[1-9][0-9]?F)(PLAN)");
+  for (const auto& line : text.lines) {
+    auto spaced = std::regex_replace(upper_ascii(line.text), joined, "$1 $2");
+    if (kind_of(spaced) != "floor_plan") continue;
+    std::size_t at = 0;
+    for (std::size_t end; at < spaced.size(); at = end + 1) {
+      end = std::min(spaced.find(' ', at), spaced.size());
+      if (parse_floor_token(spaced.substr(at, end - at))) return spaced.substr(at);
+    }
+  }
+  return std::nullopt;
 }
 
 nlohmann::json suggest(const SuggestedPage& page, OcrEngine& engine, const Deadline& deadline) {
@@ -61,6 +81,11 @@ nlohmann::json suggest(const SuggestedPage& page, OcrEngine& engine, const Deadl
     if (title.empty()) return unread(page.index);
     auto kind = kind_of(title);
     auto floors = kind == "floor_plan" ? parse_floor_codes(title) : std::vector<std::string>{};
+    if (kind == "floor_plan" && floors.empty() && has_latin_letters(title))
+      if (auto latin = latin_floor_title(read_page_text(engine, gray, plan, TextDepth::title_block, deadline, nullptr, Script::latin))) {
+        title = *latin;
+        floors = parse_floor_codes(title);
+      }
     if (kind == "floor_plan" && floors.empty()) confidence *= 0.7;
     return {{"index", page.index}, {"title", title}, {"floors", floors}, {"kind", kind}, {"confidence", confidence}};
   } catch (const BudgetExceeded&) {

@@ -37,35 +37,52 @@ OcrEngine::OcrEngine(std::filesystem::path tessdata) : tessdata_(std::move(tessd
 
 OcrEngine::~OcrEngine() {
   if (api_) api_->End();
+  if (latin_) latin_->End();
 }
 
-void OcrEngine::load() {
-  if (api_) return;
-  // Made on first use: a worker that never reads text never pays for the models.
+namespace {
+
+std::unique_ptr<tesseract::TessBaseAPI> loaded(const std::filesystem::path& tessdata, const char* languages) {
   auto api = std::make_unique<tesseract::TessBaseAPI>();
   api->SetVariable("debug_file", "/dev/null");
-  if (api->Init(tessdata_.c_str(), "kor+eng", tesseract::OEM_DEFAULT) != 0)
-    throw std::runtime_error("tesseract could not load kor+eng");
-  api_ = std::move(api);
+  if (api->Init(tessdata.c_str(), languages, tesseract::OEM_DEFAULT) != 0)
+    throw std::runtime_error(std::string("tesseract could not load ") + languages);
+  return api;
 }
 
-std::vector<Word> OcrEngine::read(const cv::Mat& gray, const Deadline& deadline) {
-  if (deadline.passed()) throw BudgetExceeded();
+}  // namespace
+
+void OcrEngine::load() {
+  // Made on first use: a worker that never reads text never pays for the models.
+  if (!api_) api_ = loaded(tessdata_, "kor+eng");
+}
+
+tesseract::TessBaseAPI& OcrEngine::api_for(Script script) {
+  if (script == Script::latin) {
+    if (!latin_) latin_ = loaded(tessdata_, "eng");
+    return *latin_;
+  }
   load();
-  api_->SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
-  api_->SetVariable("user_defined_dpi", "300");
-  api_->SetImage(gray.data, gray.cols, gray.rows, 1, static_cast<int>(gray.step));
+  return *api_;
+}
+
+std::vector<Word> OcrEngine::read(const cv::Mat& gray, const Deadline& deadline, Script script) {
+  if (deadline.passed()) throw BudgetExceeded();
+  auto& api = api_for(script);
+  api.SetPageSegMode(tesseract::PSM_SPARSE_TEXT);
+  api.SetVariable("user_defined_dpi", "300");
+  api.SetImage(gray.data, gray.cols, gray.rows, 1, static_cast<int>(gray.step));
   tesseract::ETEXT_DESC monitor;
   monitor.set_deadline_msecs(deadline.remaining_ms());
   monitor.cancel = [](void* self, int) { return static_cast<const Deadline*>(self)->passed(); };
   monitor.cancel_this = const_cast<Deadline*>(&deadline);
-  api_->Recognize(&monitor);
+  api.Recognize(&monitor);
   if (deadline.passed()) {
-    api_->Clear();
+    api.Clear();
     throw BudgetExceeded();
   }
   std::vector<Word> words;
-  std::unique_ptr<tesseract::ResultIterator> it(api_->GetIterator());
+  std::unique_ptr<tesseract::ResultIterator> it(api.GetIterator());
   if (it) {
     do {
       std::unique_ptr<char[]> text(it->GetUTF8Text(tesseract::RIL_WORD));
@@ -78,7 +95,7 @@ std::vector<Word> OcrEngine::read(const cv::Mat& gray, const Deadline& deadline)
       if (!value.empty() && confidence >= 30) words.push_back({value, {left, top, right - left, bottom - top}, confidence});
     } while (it->Next(tesseract::RIL_WORD));
   }
-  api_->Clear();
+  api.Clear();
   return words;
 }
 

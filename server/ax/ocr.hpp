@@ -44,6 +44,10 @@ void restart_with_one_ocr_thread(char** argv);
 // Whether folder holds the Korean and English data this proxy reads with.
 bool tessdata_ready(const std::filesystem::path& folder);
 
+// Which models read: Korean with English, as drawings mix them, or English alone, which reads
+// "2F PLAN" where the Korean model sees "가 PLAN".
+enum class Script { korean, latin };
+
 class OcrEngine {
  public:
   explicit OcrEngine(std::filesystem::path tessdata);
@@ -55,11 +59,13 @@ class OcrEngine {
   void load();
 
   // Words of a grey image (dark text on white) found anywhere in it; boxes in its pixels.
-  std::vector<Word> read(const cv::Mat& gray, const Deadline& deadline);
+  std::vector<Word> read(const cv::Mat& gray, const Deadline& deadline, Script script = Script::korean);
 
  private:
+  tesseract::TessBaseAPI& api_for(Script script);
   std::filesystem::path tessdata_;
   std::unique_ptr<tesseract::TessBaseAPI> api_;
+  std::unique_ptr<tesseract::TessBaseAPI> latin_;  // loaded only when asked for
 };
 
 }  // namespace norvane::server::ax

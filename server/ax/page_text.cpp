@@ -91,7 +91,8 @@ std::vector<Group> text_groups(const PlanGeometry& plan, const cv::Rect& area) {
 // Every group's pixels stacked into one image, enlarged and turned upright, read in one pass:
 // the reader spends no time on the empty page between them.
 std::vector<Word> read_groups(OcrEngine& engine, const cv::Mat& gray, const PlanGeometry& plan,
-                              const std::vector<Group>& groups, double scale, const Deadline& deadline) {
+                              const std::vector<Group>& groups, double scale, const Deadline& deadline,
+                              Script script = Script::korean) {
   if (groups.empty()) return {};
   cv::Mat mask;
   cv::dilate(plan.text, mask, cv::getStructuringElement(cv::MORPH_RECT, {3, 3}));
@@ -118,7 +119,7 @@ std::vector<Word> read_groups(OcrEngine& engine, const cv::Mat& gray, const Plan
   cv::Mat mosaic(y, width, CV_8UC1, cv::Scalar(255));
   for (std::size_t i = 0; i < pieces.size(); ++i) pieces[i].copyTo(mosaic(placed[i].at));
   std::vector<Word> words;
-  for (auto& word : engine.read(mosaic, deadline)) {
+  for (auto& word : engine.read(mosaic, deadline, script)) {
     cv::Point centre = (word.box.tl() + word.box.br()) / 2;
     auto home = std::find_if(placed.begin(), placed.end(), [&](const Placed& p) { return p.at.contains(centre); });
     if (home == placed.end()) continue;
@@ -145,6 +146,20 @@ cv::Rect around_lines(const std::vector<Group>& lines, const cv::Rect& area) {
   return cv::Rect(box.x - margin, box.y - margin, box.width + 2 * margin, box.height + 2 * margin) & area;
 }
 
+// Where the title block's lines are too small to read here: the ruled block whole, since rows
+// too small to tell apart may hide lines no mark group showed; else the lines found, with a
+// margin, in the corner.
+std::optional<cv::Rect> crop_to_ask(const PlanGeometry& plan, const std::vector<Group>& lines, const cv::Rect& title) {
+  bool small = lines.empty() ? cv::countNonZero(plan.text(title)) > 0 : median_height(lines) < kCropBelowLinePx;
+  if (!small) return std::nullopt;
+  if (plan.title_block) {
+    int margin = std::max(2, plan.text_px / 8);
+    return cv::Rect(title.x - margin, title.y - margin, title.width + 2 * margin, title.height + 2 * margin) & cv::Rect({0, 0}, plan.size);
+  }
+  if (lines.empty()) return std::nullopt;
+  return around_lines(lines, title);
+}
+
 // The median height of the crop's small marks (letters and their parts; rules run long).
 int mark_height(const cv::Mat& gray) {
   cv::Mat ink, labels, stats;
@@ -164,7 +179,7 @@ int mark_height(const cv::Mat& gray) {
 // The crop's words moved to the page's pixels. The crop is first brought to where its marks
 // are as large as the page reading is tuned for (print resolution makes them several times
 // larger), then read as a part of a page of that resolution.
-std::vector<Word> read_crop(OcrEngine& engine, const TitleBlockCrop& crop, cv::Size page, const Deadline& deadline) {
+std::vector<Word> read_crop(OcrEngine& engine, const TitleBlockCrop& crop, cv::Size page, const Deadline& deadline, Script script) {
   double region_px = crop.region.width * page.width;
   int marks = crop.gray.empty() ? 0 : mark_height(crop.gray);
   if (marks == 0 || region_px <= 0) return {};
@@ -176,7 +191,7 @@ std::vector<Word> read_crop(OcrEngine& engine, const TitleBlockCrop& crop, cv::S
   auto part = read_plan(gray, PlanPart{as_page});
   auto groups = text_groups(part, {{0, 0}, gray.size()});
   std::erase_if(groups, [](const Group& g) { return g.upwards; });
-  auto words = read_groups(engine, gray, part, groups, title_upscale(groups, 1), deadline);
+  auto words = read_groups(engine, gray, part, groups, title_upscale(groups, 1), deadline, script);
   cv::Point2d origin(crop.region.x * page.width, crop.region.y * page.height);
   for (auto& word : words)
     word.box = {static_cast<int>(origin.x + word.box.x / factor), static_cast<int>(origin.y + word.box.y / factor),
@@ -190,6 +205,28 @@ cv::Rect title_block_area(const PlanGeometry& plan) {
   if (plan.title_block) return *plan.title_block;
   int x = plan.size.width * 3 / 5, y = plan.size.height * 11 / 20;
   return {x, y, plan.size.width - x, plan.size.height - y};
+}
+
+bool same_row(const TextLine& a, const TextLine& b) {
+  double centre_a = a.box.y + a.box.height / 2.0, centre_b = b.box.y + b.box.height / 2.0;
+  return std::abs(centre_a - centre_b) <= std::max(a.box.height, b.box.height) * 0.5;
+}
+
+const TextLine* line_after(const std::vector<TextLine>& lines, const TextLine& line) {
+  const TextLine* next = nullptr;
+  for (const auto& other : lines)
+    if (&other != &line && same_row(other, line) && other.box.x >= line.box.br().x && (!next || other.box.x < next->box.x)) next = &other;
+  return next;
+}
+
+std::optional<std::string> title_field(const PageText& text, Keys keys) {
+  for (const auto& line : text.lines) {
+    auto value = text_after(line.text, keys);
+    if (value && value->empty())
+      if (const auto* beside = line_after(text.lines, line)) value = beside->text;
+    if (value && !value->empty()) return value;
+  }
+  return std::nullopt;
 }
 
 std::vector<TextLine> join_lines(const std::vector<Word>& words) {
@@ -232,7 +269,7 @@ std::vector<TextLine> join_lines(const std::vector<Word>& words) {
 }
 
 PageText read_page_text(OcrEngine& engine, const cv::Mat& gray, const PlanGeometry& plan, TextDepth depth,
-                        const Deadline& deadline, const TitleBlockCrop* crop) {
+                        const Deadline& deadline, const TitleBlockCrop* crop, Script script) {
   PageText text;
   if (depth == TextDepth::none || cv::countNonZero(plan.text) == 0) return text;
   double scale = upscale_for(plan.text);
@@ -240,10 +277,10 @@ PageText read_page_text(OcrEngine& engine, const cv::Mat& gray, const PlanGeomet
   auto title_groups = text_groups(plan, title);
   std::erase_if(title_groups, [](const Group& g) { return g.upwards; });
   if (crop) {
-    text.words = read_crop(engine, *crop, gray.size(), deadline);
+    text.words = read_crop(engine, *crop, gray.size(), deadline, script);
   } else {
-    text.words = read_groups(engine, gray, plan, title_groups, title_upscale(title_groups, scale), deadline);
-    if (!title_groups.empty() && median_height(title_groups) < kCropBelowLinePx) text.crop_wanted = around_lines(title_groups, title);
+    text.words = read_groups(engine, gray, plan, title_groups, title_upscale(title_groups, scale), deadline, script);
+    text.crop_wanted = crop_to_ask(plan, title_groups, title);
   }
   if (depth != TextDepth::title_block) {
     cv::Mat rest = plan.text.clone();
@@ -252,7 +289,7 @@ PageText read_page_text(OcrEngine& engine, const cv::Mat& gray, const PlanGeomet
     outside_title.text = rest;
     auto groups = text_groups(outside_title, {{0, 0}, gray.size()});
     if (depth == TextDepth::horizontal) std::erase_if(groups, [](const Group& g) { return g.upwards; });
-    auto more = read_groups(engine, gray, plan, groups, scale, deadline);
+    auto more = read_groups(engine, gray, plan, groups, scale, deadline, script);
     text.words.insert(text.words.end(), more.begin(), more.end());
   }
   text.lines = join_lines(text.words);

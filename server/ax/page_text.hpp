@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "ax/ocr.hpp"
+#include "ax/text_keys.hpp"
 #include "ax/vision.hpp"
 
 namespace norvane::server::ax {
@@ -48,9 +49,18 @@ cv::Rect title_block_area(const PlanGeometry& plan);
 
 // With a crop, the title block's words are read from it, in page pixels.
 PageText read_page_text(OcrEngine& engine, const cv::Mat& gray, const PlanGeometry& plan, TextDepth depth,
-                        const Deadline& deadline, const TitleBlockCrop* crop = nullptr);
+                        const Deadline& deadline, const TitleBlockCrop* crop = nullptr, Script script = Script::korean);
 
 // Words whose boxes follow each other on one row, joined with spaces.
 std::vector<TextLine> join_lines(const std::vector<Word>& words);
+
+bool same_row(const TextLine& a, const TextLine& b);
+
+// The nearest line to the right of line on its row (the value beside a label in its own cell).
+const TextLine* line_after(const std::vector<TextLine>& lines, const TextLine& line);
+
+// A title-block field: the text after its key on the key's line ("도면명: 1층 평면도"), or the
+// line beside the key in a cell of its own ("도면번호" | "A-101"); nullopt when neither is read.
+std::optional<std::string> title_field(const PageText& text, Keys keys);
 
 }  // namespace norvane::server::ax

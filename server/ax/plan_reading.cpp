@@ -46,19 +46,50 @@ std::vector<Word> whole_words(const std::vector<Word>& words, const cv::Mat& tex
   return whole;
 }
 
-bool same_row(const TextLine& a, const TextLine& b) {
-  double centre_a = a.box.y + a.box.height / 2.0, centre_b = b.box.y + b.box.height / 2.0;
-  return std::abs(centre_a - centre_b) <= std::max(a.box.height, b.box.height) * 0.5;
+// Whether a rule runs down the whole row somewhere between two boxes: a cell's wall.
+bool rule_between(const cv::Mat& ink, const cv::Rect& left, const cv::Rect& right) {
+  int top = std::max(0, std::min(left.y, right.y)), bottom = std::min(ink.rows, std::max(left.br().y, right.br().y));
+  for (int x = std::max(0, left.br().x); x < std::min(ink.cols, right.x); ++x) {
+    int dark = 0;
+    for (int y = top; y < bottom; ++y) dark += ink.at<std::uint8_t>(y, x) != 0;
+    if (bottom > top && dark * 10 >= (bottom - top) * 9) return true;
+  }
+  return false;
+}
+
+// A figure read without its separator counts only with its label in the same cell: from the
+// word that completes the scale back to the label's word, no rule stands between the words.
+bool label_shares_cell(const TextLine& line, const std::vector<Word>& words, const cv::Mat& ink) {
+  std::vector<const Word*> row;
+  for (const auto& word : words)
+    if (!word.vertical && (word.box & line.box) == word.box) row.push_back(&word);
+  std::sort(row.begin(), row.end(), [](const Word* a, const Word* b) { return a->box.x < b->box.x; });
+  auto joined = [&](std::size_t from, std::size_t to) {
+    std::string text;
+    for (std::size_t i = from; i <= to; ++i) text += (i > from ? " " : "") + row[i]->text;
+    return text;
+  };
+  for (std::size_t last = 0; last < row.size(); ++last) {
+    if (!parse_scale_text(joined(0, last))) continue;
+    std::size_t first = last;
+    while (!parse_scale_text(joined(first, last))) --first;
+    for (std::size_t i = first; i < last; ++i)
+      if (rule_between(ink, row[i]->box, row[i + 1]->box)) return false;
+    return true;
+  }
+  return false;
 }
 
 // The scale written on the page, a named one first. A bare ratio is named by a label in the
 // cell to its left on the same row ("축척" | "1:100"), as title blocks with two cells write it;
 // in the title block's corner it is the scale even where that label was not made out.
-std::optional<WrittenScale> written_scale_of(const std::vector<TextLine>& lines, const cv::Rect& title) {
+std::optional<WrittenScale> written_scale_of(const PageText& text, const PlanGeometry& plan) {
+  const auto& lines = text.lines;
+  cv::Rect title = title_block_area(plan);
   std::optional<WrittenScale> found;
   for (const auto& line : lines) {
     auto scale = parse_scale_text(line.text);
-    if (!scale) continue;
+    if (!scale || (scale->separator_lost && !label_shares_cell(line, text.words, plan.ink))) continue;
     scale->named = scale->named || (line.box & title) == line.box;
     for (const auto& label : lines)
       if (!scale->named && &label != &line && same_row(label, line) && label.box.x + label.box.width <= line.box.x)
@@ -124,7 +155,7 @@ PlanReading read_plan_page(OcrEngine& engine, cv::Mat gray, double page_width_pt
   page.plan = read_plan(page.gray);
   if (deadline.passed()) throw BudgetExceeded();
   page.text = read_page_text(engine, page.gray, page.plan, depth, deadline, crop);
-  page.written_scale = written_scale_of(page.text.lines, title_block_area(page.plan));
+  page.written_scale = written_scale_of(page.text, page.plan);
   page.spans = dimension_spans(page.plan);
   std::vector<Word> numbers;
   for (const auto& word : page.text.words)
@@ -181,14 +212,18 @@ AreaReading area_of(const PlanReading& page, const Enclosure& region, std::optio
 }
 
 std::vector<Enclosure> rooms_on(const PlanReading& page, std::optional<double> calibrated_points_per_mm) {
-  double smallest = kSmallestRoomPageShare;
+  const double page_area = static_cast<double>(page.plan.size.area());
   auto points_per_mm = calibrated_points_per_mm;
   if (!points_per_mm && page.scale) points_per_mm = points_per_mm_at(nearest_preset(page.scale->ratio));
   if (points_per_mm && page.points_per_px > 0) {
     double px_per_mm = *points_per_mm / page.points_per_px;
-    smallest = kSmallestRoomSqm * 1e6 * px_per_mm * px_per_mm / static_cast<double>(page.plan.size.area());
+    return find_enclosures(page.plan, kSmallestRoomSqm * 1e6 * px_per_mm * px_per_mm / page_area, 0.6);
   }
-  return find_enclosures(page.plan, smallest, 0.6);
+  auto rooms = find_enclosures(page.plan, kLeastRoomPageShare, 0.6);
+  if (rooms.empty()) return rooms;
+  double least = std::min(kSmallestRoomPageShare * page_area, kSmallestRoomShareOfLargest * rooms.front().area_px);
+  std::erase_if(rooms, [&](const Enclosure& room) { return room.area_px < least; });
+  return rooms;
 }
 
 std::optional<std::string> label_inside(const PlanReading& page, const Enclosure& region) {

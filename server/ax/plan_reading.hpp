@@ -47,10 +47,13 @@ struct AreaReading {
 
 AreaReading area_of(const PlanReading& page, const Enclosure& region, std::optional<double> calibrated_points_per_mm);
 
-// The smallest room looked for where the scale is known, about a WC (0.9 × 1.2 m); without a
-// scale, a share of the page.
+// The smallest room looked for where the scale is known, about a WC (0.9 × 1.2 m). Without a
+// scale, a share of the page, or less where the plan's largest room shows that a WC is drawn
+// smaller: a share of that room, above the size of grid bubbles.
 inline constexpr double kSmallestRoomSqm = 1.0;
 inline constexpr double kSmallestRoomPageShare = 0.002;
+inline constexpr double kSmallestRoomShareOfLargest = 0.04;
+inline constexpr double kLeastRoomPageShare = 0.0002;
 
 // The enclosures that can be rooms, largest first.
 std::vector<Enclosure> rooms_on(const PlanReading& page, std::optional<double> calibrated_points_per_mm);

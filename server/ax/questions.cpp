@@ -78,16 +78,20 @@ struct Reply {
   nlohmann::json locations = nlohmann::json::array();
 };
 
-// The value written after a title-block key on its line ("도면명: 1층 평면도").
-std::optional<std::string> title_value(const PageText& text, Keys keys) {
-  for (const auto& line : text.lines)
-    if (auto value = text_after(line.text, keys); value && !value->empty()) return value;
-  return std::nullopt;
+// Drawing numbers begin with their discipline's letter ("A-101", "S-201"); the reader gives the
+// look-alike digits for the two commonest ("4-101", "5-201").
+std::string discipline_letter_restored(std::string number) {
+  if (number.size() >= 3 && number[1] == '-' && std::isdigit(static_cast<unsigned char>(number[2]))) {
+    if (number[0] == '4') number[0] = 'A';
+    if (number[0] == '5') number[0] = 'S';
+  }
+  return number;
 }
 
 Reply answer_title_block(const PlanReading& page) {
-  auto title = title_value(page.text, kTitleKeys);
-  auto number = title_value(page.text, kNumberKeys);
+  auto title = title_field(page.text, kTitleKeys);
+  auto number = title_field(page.text, kNumberKeys);
+  if (number) number = discipline_letter_restored(*number);
   if (!title && !number) return {"표제란에서 도면명과 도면번호를 읽지 못했습니다.", 0.2};
   return {"도면명: " + title.value_or("(읽지 못함)") + ", 도면번호: " + number.value_or("(읽지 못함)"), title && number ? 0.8 : 0.5};
 }
@@ -184,33 +188,40 @@ nlohmann::json model_context(const std::string& question, const PlanReading& pag
   return {{"question", question}, {"words", words}, {"scale", page.scale ? page.scale->text : ""}, {"regions", regions}};
 }
 
-nlohmann::json ask(const PageImage& image, const std::string& question, cv::Size2d page_size_pt,
-                   const std::optional<OutsideModel>& model, OcrEngine& engine, const Deadline& deadline) {
+// Every question but one for the model alone reads the page as the other endpoints do, the
+// title block from its crop when the client sent one, and asks for that crop where it is small.
+nlohmann::json ask(const PageImage& image, const std::optional<TitleCropFields>& crop_fields, const std::string& question,
+                   cv::Size2d page_size_pt, const std::optional<OutsideModel>& model, OcrEngine& engine, const Deadline& deadline) {
   auto intent = intent_of(lower_ascii(question));
   Reply reply{kNeedsModel, 0};
+  std::optional<PlanReading> page;
+  if (intent != Intent::other || model) {
+    auto crop = decode_title_crop(crop_fields);
+    page = read_plan_page(engine, decode_page(image), page_size_pt.width, TextDepth::horizontal, deadline, crop ? &*crop : nullptr);
+  }
   if (intent == Intent::other && model) {
-    auto page = read_plan_page(engine, decode_page(image), page_size_pt.width, TextDepth::horizontal, deadline);
-    if (auto answer = ask_outside_model(*model, model_context(question, page))) reply = {answer->answer, answer->confidence};
+    if (auto answer = ask_outside_model(*model, model_context(question, *page))) reply = {answer->answer, answer->confidence};
   }
   if (intent != Intent::other) {
-    auto page = read_plan_page(engine, decode_page(image), page_size_pt.width, TextDepth::horizontal, deadline);
     auto subject = subject_of(question);
     switch (intent) {
-      case Intent::title_block: reply = answer_title_block(page); break;
-      case Intent::scale: reply = answer_scale(page); break;
-      case Intent::count: reply = answer_count(page, subject); break;
-      case Intent::location: reply = answer_location(page, subject); break;
-      case Intent::area: reply = answer_area(page, subject); break;
+      case Intent::title_block: reply = answer_title_block(*page); break;
+      case Intent::scale: reply = answer_scale(*page); break;
+      case Intent::count: reply = answer_count(*page, subject); break;
+      case Intent::location: reply = answer_location(*page, subject); break;
+      case Intent::area: reply = answer_area(*page, subject); break;
       case Intent::other: break;
     }
   }
-  return {{"answer",
-           {{"id", new_id("qa_")},
-            {"question", question},
-            {"answer", reply.text},
-            {"confidence", std::round(reply.confidence * 100) / 100},
-            {"locations", reply.locations},
-            {"createdAt", now_iso()}}}};
+  nlohmann::json answer = {{"answer",
+                            {{"id", new_id("qa_")},
+                             {"question", question},
+                             {"answer", reply.text},
+                             {"confidence", std::round(reply.confidence * 100) / 100},
+                             {"locations", reply.locations},
+                             {"createdAt", now_iso()}}}};
+  if (page) ask_for_title_crop(answer, page->text, page->gray.size());
+  return answer;
 }
 
 }  // namespace
@@ -218,9 +229,10 @@ nlohmann::json ask(const PageImage& image, const std::string& question, cv::Size
 Prepare prepare_question(std::optional<OutsideModel> model) {
   return [model](const nlohmann::json& body, const auth::Caller&) {
     auto image = std::make_shared<PageImage>(page_image(body, "pageImageBase64"));
+    auto crop = std::make_shared<std::optional<TitleCropFields>>(title_crop_fields(body));
     auto question = question_text(body);
     auto page = page_size(body);
-    return Prepared{[=](OcrEngine& engine, const Deadline& deadline) { return ask(*image, question, page, model, engine, deadline); }};
+    return Prepared{[=](OcrEngine& engine, const Deadline& deadline) { return ask(*image, *crop, question, page, model, engine, deadline); }};
   };
 }
 

@@ -138,7 +138,8 @@ void title_block_rule(const PlanReading& page, std::vector<Finding>& out) {
     number = number || has_key(line->text, kNumberKeys);
   }
   if (scale && number) return;
-  if (title_read_share(page, area) < kTitleReadShare) {
+  // A block too small here to read (its crop is asked for) was not read, whatever the reader made of it.
+  if (page.text.crop_wanted || title_read_share(page, area) < kTitleReadShare) {
     std::string unread = !scale && !number ? "축척과 도면번호" : !scale ? "축척" : "도면번호";
     finding_of("title-block-unreadable", "unreadable", "info",
                "표제란의 글자를 다 읽지 못해 " + unread + "을(를) 확인하지 못했습니다. 더 선명한 도면으로 다시 검토하세요.");

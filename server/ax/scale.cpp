@@ -26,16 +26,38 @@ std::string normalised(std::string_view text) {
 
 bool near(double a, double b, double tolerance) { return std::abs(a - b) <= tolerance * b; }
 
-}  // namespace
+constexpr std::string_view kScaleLabels[] = {"SCALE", "축척", "S="};
 
 // Whether the text before a ratio ends in "SCALE", "축척" or "S=" (spaces and a colon between).
-static bool named_before(const std::string& before) {
+bool named_before(const std::string& before) {
   std::string tail;
   for (char c : before)
     if (c != ' ' && c != '\t') tail += c;
   while (!tail.empty() && (tail.back() == ':' || tail.back() == '.')) tail.pop_back();
-  return tail.ends_with("SCALE") || tail.ends_with("축척") || tail.ends_with("S=");
+  return std::any_of(std::begin(kScaleLabels), std::end(kScaleLabels), [&](std::string_view label) { return tail.ends_with(label); });
 }
+
+// "축척 1100", "SCALE:150", "S=1 200": a label, then "1" and a preset's N with no separator.
+std::optional<WrittenScale> separator_lost_after_label(const std::string& s) {
+  auto digit = [&](std::size_t i) { return i < s.size() && std::isdigit(static_cast<unsigned char>(s[i])); };
+  for (auto label : kScaleLabels)
+    for (auto at = s.find(label); at != std::string::npos; at = s.find(label, at + 1)) {
+      std::size_t i = at + label.size();
+      while (i < s.size() && (s[i] == ' ' || s[i] == ':' || s[i] == '.' || s[i] == '=')) ++i;
+      if (i >= s.size() || s[i] != '1') continue;
+      for (++i; i < s.size() && s[i] == ' ';) ++i;
+      std::string digits;
+      for (; digit(i); ++i) digits += s[i];
+      // "1100.5" or "1,100" is some other number.
+      if (digits.empty() || digits[0] == '0' || (i < s.size() && (s[i] == '.' || s[i] == ',') && digit(i + 1))) continue;
+      int n = std::atoi(digits.c_str());
+      if (digits.size() <= 4 && std::find(kScalePresets.begin(), kScalePresets.end(), n) != kScalePresets.end())
+        return WrittenScale{static_cast<double>(n), true, true};
+    }
+  return std::nullopt;
+}
+
+}  // namespace
 
 std::optional<WrittenScale> parse_scale_text(std::string_view text) {
   std::string s = normalised(text);
@@ -67,6 +89,7 @@ std::optional<WrittenScale> parse_scale_text(std::string_view text) {
     if (scale.named) return scale;
     if (!bare) bare = scale;
   }
+  if (auto lost = separator_lost_after_label(s)) return lost;
   return bare;
 }
 

@@ -24,9 +24,14 @@ inline constexpr std::array<int, 22> kStandardRatios = {1,   2,   5,   10,  20, 
 struct WrittenScale {
   double ratio;  // N of 1:N
   bool named;    // after "SCALE", "축척" or "S="
+  // Read as "1100" right after its label: the reader lost the ":" of "1:100". Taken only for
+  // a preset, and only where the label shares the figure's cell.
+  bool separator_lost = false;
 };
 
-// "S=1/95", "SCALE 1:1,000", "축척 1/50"; a named scale wins over a bare ratio.
+// "S=1/95", "SCALE 1:1,000", "축척 1/50"; a named scale wins over a bare ratio. A label right
+// before "1" and a preset's N run together ("축척 1100") is that preset's scale; any other
+// figure there ("축척 1250", "SCALE 100") is none.
 std::optional<WrittenScale> parse_scale_text(std::string_view text);
 
 // The preset nearest N (the first in list order on a tie).

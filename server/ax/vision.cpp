@@ -54,7 +54,11 @@ cv::Mat take_text(cv::Mat& ink, int text_px) {
 // every cell next to one found, never the drawing area (the largest part the frame encloses).
 // Slivers where two rules nearly meet are no cells; a revision table elsewhere on the frame is
 // no part of the title block.
-std::optional<cv::Rect> ruled_title_block(const cv::Mat& frame, int text_px) {
+// Cells this low are rows too small to read at this size, still cells of the block; lower
+// ones are slivers.
+int min_cell_height(int text_px) { return std::max(4, text_px / 6); }
+
+std::optional<cv::Rect> ruled_title_block(const cv::Mat& frame, int text_px, bool on_frame = true) {
   cv::Mat open, labels, stats;
   cv::bitwise_not(frame, open);
   int count = connected_components(open, labels, stats, 4);
@@ -67,15 +71,15 @@ std::optional<cv::Rect> ruled_title_block(const cv::Mat& frame, int text_px) {
   for (int i = 1; i < count; ++i) {
     cv::Rect box = box_of(i);
     bool outside = box.x == 0 || box.y == 0 || box.br().x == page.width || box.br().y == page.height;
-    if (!outside && box.width >= text_px && box.height >= text_px / 2) enclosed.push_back(i);
+    if (!outside && box.width >= text_px && box.height >= min_cell_height(text_px)) enclosed.push_back(i);
   }
   if (enclosed.size() < 2) return std::nullopt;
-  auto drawing = std::max_element(enclosed.begin(), enclosed.end(), [&](int a, int b) {
+  auto drawing = on_frame ? std::max_element(enclosed.begin(), enclosed.end(), [&](int a, int b) {
     return stats.at<int>(a, cv::CC_STAT_AREA) < stats.at<int>(b, cv::CC_STAT_AREA);
-  });
+  }) : enclosed.end();
   std::vector<cv::Rect> boxes;
-  for (int i : enclosed)
-    if (i != *drawing) boxes.push_back(box_of(i));
+  for (auto it = enclosed.begin(); it != enclosed.end(); ++it)
+    if (it != drawing) boxes.push_back(box_of(*it));
   auto corner = std::max_element(boxes.begin(), boxes.end(), [](const cv::Rect& a, const cv::Rect& b) {
     return a.br().x + a.br().y < b.br().x + b.br().y;
   });
@@ -102,16 +106,42 @@ std::optional<cv::Rect> ruled_title_block(const cv::Mat& frame, int text_px) {
   return cells;
 }
 
-// The sheet frame and the title block drawn on it: a mark spanning nearly the whole page.
+// A title block set inside the frame rather than on it ends this close to the frame's
+// bottom-right corner, as a share of the page.
+constexpr double kTitleInsetShare = 0.04;
+
+// The sheet frame and the title block drawn on it: a mark spanning nearly the whole page. A
+// block of ruled cells standing apart in the frame's bottom-right corner is the title block.
 void drop_frame(PlanGeometry& plan) {
   cv::Mat labels, stats;
   int count = connected_components(plan.lines, labels, stats, 8);
+  auto box_of = [&](int i) {
+    return cv::Rect(stats.at<int>(i, cv::CC_STAT_LEFT), stats.at<int>(i, cv::CC_STAT_TOP), stats.at<int>(i, cv::CC_STAT_WIDTH),
+                    stats.at<int>(i, cv::CC_STAT_HEIGHT));
+  };
+  std::optional<cv::Rect> frame_box;
   for (int i = 1; i < count; ++i)
     if (stats.at<int>(i, cv::CC_STAT_WIDTH) >= plan.lines.cols * 0.9 && stats.at<int>(i, cv::CC_STAT_HEIGHT) >= plan.lines.rows * 0.9) {
       cv::Mat frame = labels == i;
       if (!plan.title_block) plan.title_block = ruled_title_block(frame, plan.text_px);
       plan.lines.setTo(0, frame);
+      frame_box = box_of(i);
     }
+  if (!frame_box || plan.title_block) return;
+  cv::Point corner = frame_box->br();
+  int reach_x = static_cast<int>(plan.size.width * kTitleInsetShare), reach_y = static_cast<int>(plan.size.height * kTitleInsetShare);
+  for (int i = 1; i < count; ++i) {
+    cv::Rect box = box_of(i);
+    bool in_corner = corner.x - box.br().x <= reach_x && corner.y - box.br().y <= reach_y && box.br().x <= corner.x &&
+                     box.br().y <= corner.y && box.width >= plan.size.width / 10;
+    if (!in_corner) continue;
+    cv::Mat block = labels == i;
+    if (auto cells = ruled_title_block(block, plan.text_px, false)) {
+      plan.title_block = cells;
+      plan.lines.setTo(0, block);
+      return;
+    }
+  }
 }
 
 std::vector<cv::Point> simplified_contour(const cv::Mat& mask, cv::Point offset, double epsilon) {

@@ -32,6 +32,15 @@ void room(cv::Mat& page, cv::Rect inner, int door_gap = 0) {
   wall(page, {middle + door_gap / 2, centre.br().y}, centre.br());
 }
 
+// Within two pixels at each corner.
+void expect_box_near(const std::optional<cv::Rect>& found, const cv::Rect& expected) {
+  ASSERT_TRUE(found);
+  EXPECT_NEAR(found->x, expected.x, 2);
+  EXPECT_NEAR(found->y, expected.y, 2);
+  EXPECT_NEAR(found->br().x, expected.br().x, 2);
+  EXPECT_NEAR(found->br().y, expected.br().y, 2);
+}
+
 }  // namespace
 
 TEST(AxVision, RoomsAreEnclosedBackground) {
@@ -103,11 +112,20 @@ TEST(AxVision, TheTitleBlockIsTheRuledCellsOnTheFrame) {
   cv::putText(page, "1:100", {660, 300}, cv::FONT_HERSHEY_SIMPLEX, 0.6, cv::Scalar(0), 1);
   room(page, {100, 100, 200, 150});
   auto plan = read_plan(page);
-  ASSERT_TRUE(plan.title_block);
-  EXPECT_NEAR(plan.title_block->x, 642, 2);
-  EXPECT_NEAR(plan.title_block->y, 7, 2);
-  EXPECT_NEAR(plan.title_block->br().x, 793, 2);
-  EXPECT_NEAR(plan.title_block->br().y, 593, 2);
+  expect_box_near(plan.title_block, {642, 7, 151, 586});
+  EXPECT_EQ(find_enclosures(plan, 0.002, 0.6).size(), 1u);
+}
+
+TEST(AxVision, ATitleBlockSetInsideTheFrameWithLowRowsIsTheBlockWhole) {
+  auto page = blank();
+  cv::rectangle(page, {5, 5}, {794, 594}, cv::Scalar(0), 2);
+  // Ten pixels inside the frame, rows ten pixels high, the labels in a cell of their own.
+  cv::rectangle(page, {560, 540}, {784, 584}, cv::Scalar(0), 1);
+  for (int y : {551, 562, 573}) cv::line(page, {560, y}, {784, y}, cv::Scalar(0), 1);
+  cv::line(page, {620, 540}, {620, 584}, cv::Scalar(0), 1);
+  room(page, {100, 100, 200, 150});
+  auto plan = read_plan(page);
+  expect_box_near(plan.title_block, {561, 541, 223, 43});
   EXPECT_EQ(find_enclosures(plan, 0.002, 0.6).size(), 1u);
 }
 

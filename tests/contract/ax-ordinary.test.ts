@@ -4,7 +4,7 @@
 // and sent at the client's sizes (1,600 px analyze, 1,024 px review and measure).
 import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { askWithTitleBlock, AX_CASES, axPlanPdf, centreAreaSqm, regionWithin, renderAsClient, roomRect, sheetOf, type AxCase } from "../support/axPlan";
-import { samplePlan } from "../../web/documents/build/publicDocuments";
+import { samplePlan, sampleStructure } from "../../web/documents/build/publicDocuments";
 import { startServer, type TestServer } from "./harness";
 import { signedUp } from "./projects-fixture";
 
@@ -65,7 +65,7 @@ describe.each(AX_CASES)("$name", (c) => {
     const { analysis } = await ok<{ analysis: Analysis }>("analyze", { pageImageBase64: images.analyze, pageSizePt: page }, images.pdf);
     // A scale never comes out wrong; where none is written, agreeing dimensions may propose one,
     // trusted less than a written one.
-    expect(["", "1:100"]).toContain(analysis.scale);
+    expect(["", c.writtenScale ?? "1:100"]).toContain(analysis.scale);
     if (c.writtenScale) {
       expect(analysis.scale).toBe(c.writtenScale);
       expect(analysis.scaleConfidence).toBeGreaterThanOrEqual(0.7);
@@ -94,6 +94,13 @@ describe.each(AX_CASES)("$name", (c) => {
     expect(reported).toEqual(c.plan.titleBlock === false ? ["title-block-missing"] : []);
   });
 
+  it.runIf(c.writtenScale)("answers questions from the title block as the other endpoints read it", async () => {
+    const ask = async (question: string) =>
+      (await ok<{ answer: { answer: string } }>("qa", { pageImageBase64: images.measure, question, pageSizePt: page }, images.pdf)).answer.answer;
+    expect(await ask("축척은?")).toContain(`축척은 ${c.writtenScale}`);
+    expect(await ask("도면번호는?")).toContain(`도면번호: ${c.plan.number}`);
+  });
+
   it.runIf(c.writtenScale)("measures a room dragged exactly on the centre of its drawn walls at the written scale", async () => {
     const room = c.plan.rooms[0]!;
     const { x0, y0, x1, y1 } = roomRect(c.plan, room);
@@ -103,7 +110,7 @@ describe.each(AX_CASES)("$name", (c) => {
       images.pdf,
     );
     expect(suggestion.result.displayText).toContain(c.writtenScale!);
-    expect(off(suggestion.result.valueInSqm, centreAreaSqm(room))).toBeLessThan(0.02);
+    expect(off(suggestion.result.valueInSqm, centreAreaSqm(room))).toBeLessThan(c.measureTolerance ?? 0.02);
   });
 });
 
@@ -128,5 +135,23 @@ describe("the sample plan", () => {
       pdf,
     );
     expect(off(suggestion.result.valueInSqm, 4.2 * 7.8)).toBeLessThan(0.02);
+  });
+});
+
+// Both sample sheets write scale and number in two-cell rows of a five-row title block.
+describe("the sample sheets", () => {
+  const pagePt = { width: 1190.55, height: 841.89 };
+  it.each([
+    ["sample.pdf", samplePlan, "1:50", "A-101"],
+    ["sample-struct.pdf", sampleStructure, "1:200", "S-201"],
+  ])("%s is reviewed without calling a written field missing, and questions read its scale and number", async (_, make, scale, number) => {
+    const pdf = await make();
+    const image = (await renderAsClient(pdf, 1024)).toString("base64");
+    const { findings } = await ok<{ findings: Finding[] }>("review", { afterImageBase64: image, mode: "consistency", pageSizePt: pagePt }, pdf);
+    expect(findings.filter((f) => f.category === "missing").map((f) => f.ruleId)).toEqual([]);
+    const ask = async (question: string) =>
+      (await ok<{ answer: { answer: string } }>("qa", { pageImageBase64: image, question, pageSizePt: pagePt }, pdf)).answer.answer;
+    expect(await ask("축척은?")).toContain(`축척은 ${scale}`);
+    expect(await ask("도면번호는?")).toContain(`도면번호: ${number}`);
   });
 });

@@ -4,6 +4,7 @@ import { afterAll, beforeAll, describe, expect, it, vi } from "vitest";
 import { acceptInvitation, createInvitation, createProject } from "../../web/projects/service";
 import {
   A1,
+  A3_FOUR_ROOMS,
   axPlanPdf,
   centreAreaSqm,
   planImage,
@@ -313,9 +314,12 @@ describe("floor-suggest", () => {
   }, 120_000);
 
   it("reads each page's title, kind and floors; a page that is no image gets confidence 0", async () => {
-    const [basement, section] = await Promise.all([
+    // Titles in English, which the Korean model reads as "가 PLAN", on A3 in either kind of cell.
+    const [basement, section, first, second] = await Promise.all([
       planImage({ ...PLAN, title: "지하1층 평면도" }, 1568),
       planImage({ ...PLAN, title: "A-A 단면도" }, 1568),
+      planImage({ ...A3_FOUR_ROOMS, title: "1F PLAN", textPt: 8, titleStyle: "two-cell" }, 1568),
+      planImage({ ...A3_FOUR_ROOMS, title: "2F PLAN", textPt: 8, titleStyle: "one-cell" }, 1568),
     ]);
     const response = await post("floor-suggest", {
       projectId,
@@ -324,6 +328,8 @@ describe("floor-suggest", () => {
         { index: 1, imageBase64: basement },
         { index: 2, imageBase64: section },
         { index: 3, imageBase64: "bm90IGFuIGltYWdl" },
+        { index: 4, imageBase64: first },
+        { index: 5, imageBase64: second },
       ],
     });
     expect(response.status).toBe(200);
@@ -333,9 +339,11 @@ describe("floor-suggest", () => {
       [1, "floor_plan", ["B1"]],
       [2, "section", []],
       [3, "other", []],
+      [4, "floor_plan", ["1F"]],
+      [5, "floor_plan", ["2F"]],
     ]);
     expect(pages[0]!.title).toContain("평면도");
-    expect(pages[0]!.confidence).toBeGreaterThanOrEqual(0.6);
+    for (const i of [0, 4, 5]) expect(pages[i]!.confidence).toBeGreaterThanOrEqual(0.6);
     expect(pages[3]!.confidence).toBe(0);
   });
 

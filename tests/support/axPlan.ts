@@ -39,6 +39,9 @@ export interface AxPlan {
   sheet?: { width: number; height: number };
   /** Label and value in one cell ("축척 1:100"), or the label in a cell of its own. */
   titleStyle?: "one-cell" | "two-cell";
+  /** The title block as offices vary it: rows this many points high (the block shrinks to fit
+   *  them), labels and values at their own sizes, and the block set this far inside the frame. */
+  titleLayout?: { rowPt?: number; labelPt?: number; valuePt?: number; insetPt?: number };
   /** N of 1:N. */
   scale: number;
   wallMm?: number;
@@ -49,8 +52,9 @@ export interface AxPlan {
   /** The title block's scale text; null leaves it out. */
   scaleText?: string | null;
   /** Dimension chain above the building and its overall dimension; overallMm overrides the sum.
-   *  On the left either one dimension (sideMm) or a chain with its overall (sideChain). */
-  dimensions?: { chain: number[]; overallMm?: number; sideMm?: number; sideChain?: number[] };
+   *  On the left either one dimension (sideMm) or a chain with its overall (sideChain). Extension
+   *  lines start extensionFromWallPt (A1 points, 30 unless given) off the walls' centre lines. */
+  dimensions?: { chain: number[]; overallMm?: number; sideMm?: number; sideChain?: number[]; extensionFromWallPt?: number };
   notes?: string[];
   /** False leaves the title block's cells and text off the sheet. */
   titleBlock?: boolean;
@@ -139,14 +143,16 @@ export interface AxCase {
   outerSqm: number;
   /** "1:100" where the title block writes it; null where nothing written gives the scale. */
   writtenScale: string | null;
+  /** How far a room dragged at 1,024 px may be off; 2 % unless given (a pixel of A1 at 1:50 is 41 mm). */
+  measureTolerance?: number;
 }
 
 const SHEETS = [["A3", A3], ["A1", A1]] as const;
 
 /** Four rooms at 1:100 with two-level chains on A3 and A1, at 8, 12 and 24 pt, with the scale
- *  in one title-block cell or in two; a structural plan with member marks beside beam lines and
- *  a hatched room;
- *  a plan without a title block. */
+ *  in one title-block cell or in two; office sheets at 1:50 and with the block inside the frame;
+ *  a structural plan with member marks beside beam lines and a hatched room; a plan without a
+ *  title block. */
 export const AX_CASES: AxCase[] = [
   ...SHEETS.flatMap(([sheetName, sheet]) =>
     [8, 12, 24].flatMap((textPt) =>
@@ -163,6 +169,30 @@ export const AX_CASES: AxCase[] = [
     name: "A3 12 pt structural",
     // One room hatched as well: hatching crossing a wall is no dimension chain.
     plan: { ...A3_FOUR_ROOMS, textPt: 12, members: true, titleStyle: "two-cell", rooms: A3_FOUR_ROOMS.rooms.map((r, i) => (i === 1 ? { ...r, hatch: true } : r)) },
+    slabSqm: A3_FOUR_ROOMS_SLAB_SQM,
+    outerSqm: A3_FOUR_ROOMS_OUTER_SQM,
+    writtenScale: "1:100",
+  },
+  // Sheets as offices print them: A1 at 1:50 with 10 mm title rows (12 px at 1,024 px), 8 pt
+  // labels and 12 pt values; a title block set inside the frame; "S=1:100" at 8 pt.
+  ...(["one-cell", "two-cell"] as const).map((titleStyle) => ({
+    name: `A1 1:50 10 mm rows ${titleStyle}`,
+    plan: { ...A3_FOUR_ROOMS, sheet: A1, scale: 50, scaleText: "축척 1:50", textPt: 10, titleStyle, titleLayout: { rowPt: 28.35, labelPt: 8, valuePt: 12 } },
+    slabSqm: A3_FOUR_ROOMS_SLAB_SQM,
+    outerSqm: A3_FOUR_ROOMS_OUTER_SQM,
+    writtenScale: "1:50",
+    measureTolerance: 0.05,
+  })),
+  {
+    name: "A3 8 pt title block inside the frame",
+    plan: { ...A3_FOUR_ROOMS, textPt: 8, titleStyle: "two-cell", titleLayout: { insetPt: 12, rowPt: 20, labelPt: 8, valuePt: 10 } },
+    slabSqm: A3_FOUR_ROOMS_SLAB_SQM,
+    outerSqm: A3_FOUR_ROOMS_OUTER_SQM,
+    writtenScale: "1:100",
+  },
+  {
+    name: "A3 8 pt S=1:100",
+    plan: { ...A3_FOUR_ROOMS, textPt: 8, titleStyle: "one-cell", scaleText: "S=1:100" },
     slabSqm: A3_FOUR_ROOMS_SLAB_SQM,
     outerSqm: A3_FOUR_ROOMS_OUTER_SQM,
     writtenScale: "1:100",
@@ -213,28 +243,37 @@ export async function axPlanPdf(plan: AxPlan): Promise<Uint8Array> {
       draw.line(x1, y1, x2, y2, 2);
   }
   if ((plan.frame ?? true) && (plan.titleBlock ?? true)) {
-    const right = fromRight(2354), bottom = fromBottom(1654);
-    // Title block cells in the bottom-right corner.
-    const [blockLeft, blockTop, row] = [fromRight(1600), fromBottom(1380), at(90)];
-    draw.line(blockLeft, blockTop, right, blockTop, 2);
-    draw.line(blockLeft, blockTop, blockLeft, bottom, 2);
-    draw.line(blockLeft, blockTop + row, right, blockTop + row, 1);
-    draw.line(blockLeft, blockTop + 2 * row, right, blockTop + 2 * row, 1);
     const rows: [string, string][] = [];
     if (plan.title) rows.push(["도면명", plan.title]);
     if (plan.number) rows.push(["도면번호", plan.number]);
     if (plan.scaleText !== null) rows.push(plan.scaleText ? ["", plan.scaleText] : ["SCALE", `1:${plan.scale}`]);
+    const layout = plan.titleLayout ?? {};
+    const inset = layout.insetPt ?? 0;
+    const right = fromRight(2354) - inset, bottom = fromBottom(1654) - inset;
+    // Title block cells in the bottom-right corner: three rows from a fixed top, or rows of the
+    // layout's height that the block shrinks to.
+    const row = layout.rowPt ?? at(90);
+    const blockLeft = fromRight(1600);
+    const blockTop = layout.rowPt ? bottom - rows.length * row : fromBottom(1380);
+    draw.line(blockLeft, blockTop, right, blockTop, 2);
+    draw.line(blockLeft, blockTop, blockLeft, bottom, 2);
+    if (inset) {
+      draw.line(right, blockTop, right, bottom, 2);
+      draw.line(blockLeft, bottom, right, bottom, 2);
+    }
+    for (let i = 1; i < (layout.rowPt ? rows.length : 3); i++) draw.line(blockLeft, blockTop + i * row, right, blockTop + i * row, 1);
+    const [labelPt, valuePt] = [layout.labelPt ?? size * 1.2, layout.valuePt ?? size * 1.2];
     if (plan.titleStyle === "two-cell") {
       const split = blockLeft + (right - blockLeft) * 0.3;
       draw.line(split, blockTop, split, bottom, 1);
       rows.forEach(([label, value], i) => {
         const y = blockTop + row / 2 + i * row;
-        draw.text(label || "축척", (blockLeft + split) / 2, y, size * 1.2);
-        draw.text(label ? value : value.replace(/^\S+\s+/, ""), (split + right) / 2, y, size * 1.2);
+        draw.text(label || "축척", (blockLeft + split) / 2, y, labelPt);
+        draw.text(label ? value : value.replace(/^\S+\s+/, ""), (split + right) / 2, y, valuePt);
       });
     } else {
       const text = ([label, value]: [string, string]) => (!label ? value : label === "SCALE" ? `${label} ${value}` : `${label}: ${value}`);
-      rows.forEach((cells, i) => draw.text(text(cells), (blockLeft + right) / 2, blockTop + row / 2 + i * row, size * 1.2));
+      rows.forEach((cells, i) => draw.text(text(cells), (blockLeft + right) / 2, blockTop + row / 2 + i * row, valuePt));
     }
   }
 
@@ -269,6 +308,7 @@ export async function axPlanPdf(plan: AxPlan): Promise<Uint8Array> {
 
   if (plan.dimensions) {
     const { chain, sideChain } = plan.dimensions;
+    const fromWall = at(plan.dimensions.extensionFromWallPt ?? 30);
     const tick = (x: number, y: number) => draw.line(x - at(8), y + at(8), x + at(8), y - at(8), 1);
     const sum = (values: number[]) => values.reduce((a, b) => a + b, 0);
     // The chains stand off the building and each other by at least three text heights.
@@ -292,9 +332,9 @@ export async function axPlanPdf(plan: AxPlan): Promise<Uint8Array> {
     // the inner ones just past the chain.
     chain.forEach((_, i) => {
       const mm = sum(chain.slice(0, i + 1));
-      draw.line(X(mm), Y(0) - at(30), X(mm), (i === chain.length - 1 ? overallY : chainY) - at(10), 0.5);
+      draw.line(X(mm), Y(0) - fromWall, X(mm), (i === chain.length - 1 ? overallY : chainY) - at(10), 0.5);
     });
-    draw.line(X(0), Y(0) - at(30), X(0), overallY - at(10), 0.5);
+    draw.line(X(0), Y(0) - fromWall, X(0), overallY - at(10), 0.5);
     const side = sideChain ? sum(sideChain) : plan.dimensions.sideMm;
     if (side) {
       const sideX = X(0) - standOff;
@@ -312,8 +352,8 @@ export async function axPlanPdf(plan: AxPlan): Promise<Uint8Array> {
       if (sideChain) level(sideX, sideChain);
       level(outerX, [side]);
       const stops = sideChain ? sideChain.map((_, i) => sum(sideChain.slice(0, i + 1))) : [side];
-      draw.line(X(0) - at(30), Y(0), outerX - at(10), Y(0), 0.5);
-      stops.forEach((mm, i) => draw.line(X(0) - at(30), Y(mm), (i === stops.length - 1 ? outerX : sideX) - at(10), Y(mm), 0.5));
+      draw.line(X(0) - fromWall, Y(0), outerX - at(10), Y(0), 0.5);
+      stops.forEach((mm, i) => draw.line(X(0) - fromWall, Y(mm), (i === stops.length - 1 ? outerX : sideX) - at(10), Y(mm), 0.5));
     }
   }
 

@@ -159,7 +159,7 @@ export function createMeasureAdapter(options: ProxyOptions): AxMeasureAdapter {
 }
 
 export function createQaAdapter(options: ProxyOptions): AxQaAdapter {
-  return { askQuestion: (request, signal) => postToProxy(options, "qa", request, signal) };
+  return { askQuestion: (request, signal) => postWithTitleBlock(options, "qa", request, signal) };
 }
 
 export function createReviewAdapter(options: ProxyOptions): AxReviewAdapter {

@@ -88,7 +88,7 @@ export interface Answer {
   createdAt: Date;
 }
 
-export interface QuestionRequest {
+export interface QuestionRequest extends TitleBlockSource {
   pageImageBase64: string;
   question: string;
   pageSizePt: PageSizePt;

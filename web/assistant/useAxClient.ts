@@ -4,7 +4,7 @@ import { settings } from "../core/config";
 import { createAxEngine, type AxEngine } from "./engine";
 import type { FetchLike, TokenSource } from "./proxy";
 import { sessionTokenSource } from "./token";
-import type { Analysis, AnalysisRequest, Answer, Finding, MeasurementRequest, PageSizePt, ReviewRequest, Suggestion } from "./types";
+import type { Analysis, AnalysisRequest, Answer, Finding, MeasurementRequest, PageSizePt, ReviewRequest, Suggestion, TitleBlockSource } from "./types";
 
 export type AxCallStatus = "idle" | "processing" | "error";
 
@@ -52,9 +52,9 @@ export function useAxClient(proxyUrl: string = settings.webOrigin, options: AxCl
 
   // Question and review failures stay in the state; the caller gets nothing.
   const askQuestion = useCallback(
-    (question: string, pageImageBase64: string, pageSizePt: PageSizePt): Promise<Answer | null> =>
+    (question: string, pageImageBase64: string, pageSizePt: PageSizePt, titleBlock: TitleBlockSource = {}): Promise<Answer | null> =>
       tracked(setQaStatus, async () => {
-        const answer = await engine.askQuestion({ question, pageImageBase64, pageSizePt });
+        const answer = await engine.askQuestion({ question, pageImageBase64, pageSizePt, ...titleBlock });
         setAnswers(engine.getAnswers());
         return answer;
       }).catch(() => null),

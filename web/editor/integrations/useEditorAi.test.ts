@@ -2,7 +2,7 @@ import { act, cleanup, renderHook } from "@testing-library/react";
 import { afterEach, describe, expect, it, vi } from "vitest";
 import { calibrateFromScale } from "../../markups/calibration";
 import { dictionaryFor } from "../../text/dictionary";
-import type { ReviewRequest } from "../../assistant/types";
+import type { TitleBlockSource } from "../../assistant/types";
 import type { DrawingDocument } from "../../documents/drawingDocument";
 import type { Point } from "../../markups/markup";
 import { createAiMeasureTool } from "../tools/aiMeasure";
@@ -11,12 +11,14 @@ import { useEditorAi, type AiHost } from "./useEditorAi";
 
 const requestMeasurement = vi.fn(async () => undefined);
 const reviewDrawing = vi.fn(async () => []);
-vi.mock("../../assistant/useAxClient", () => ({ useAxClient: () => ({ requestMeasurement, reviewDrawing, suggestions: [], findings: [], answers: [] }) }));
+const askQuestion = vi.fn(async () => null);
+vi.mock("../../assistant/useAxClient", () => ({ useAxClient: () => ({ requestMeasurement, reviewDrawing, askQuestion, suggestions: [], findings: [], answers: [] }) }));
 
 afterEach(() => {
   cleanup();
   requestMeasurement.mockClear();
   reviewDrawing.mockClear();
+  askQuestion.mockClear();
 });
 
 const doc = {
@@ -78,15 +80,18 @@ describe("the AI area tool's wiring", () => {
   });
 });
 
-describe("the editor's review", () => {
-  it("lets the proxy have the reviewed page's title block", async () => {
+describe("the editor's review and questions", () => {
+  // Questions read the title block as the review does: "S=1:100" and the number sit in it.
+  it.each([
+    ["review", async (ai: ReturnType<typeof useEditorAi>) => ai.review(), () => (reviewDrawing.mock.calls[0] as unknown as [TitleBlockSource])[0]],
+    ["question", async (ai: ReturnType<typeof useEditorAi>) => ai.ask("도면번호는?"), () => (askQuestion.mock.calls[0] as unknown as [string, string, unknown, TitleBlockSource])[3]],
+  ])("lets the proxy have the page's title block for a %s", async (_, run, sentTitleBlock) => {
     const regionToBase64 = vi.fn(async () => "data:image/jpeg;base64,Q1JPUA==");
     const { result } = renderHook(() => useEditorAi({ ...host(undefined), doc: { ...doc, regionToBase64 } as DrawingDocument, pageIndex: 0 }));
-    await act(() => result.current.review());
-    const [request] = reviewDrawing.mock.calls[0] as unknown as [ReviewRequest];
-    expect(request).toMatchObject({ mode: "consistency", afterImageBase64: "QUJD", pageSizePt: { width: 1000, height: 500 } });
+    await act(() => run(result.current));
+    await vi.waitFor(() => expect(sentTitleBlock()).toBeDefined());
     const region = { x: 0.7, y: 0.8, width: 0.3, height: 0.2 };
-    expect(await request.renderTitleBlock!({ region, dpi: 300 })).toBe("Q1JPUA==");
+    expect(await sentTitleBlock().renderTitleBlock!({ region, dpi: 300 })).toBe("Q1JPUA==");
     expect(regionToBase64).toHaveBeenCalledWith(0, region, 300);
   });
 });

@@ -129,7 +129,7 @@ export function useEditorAi(host: AiHost) {
     const page = shot();
     if (!page) return;
     host.setStatus(statusText.aiReading);
-    if (await client.askQuestion(question, await page.image, page.size)) latest.current.setStatus(statusText.aiAnswerShown);
+    if (await client.askQuestion(question, await page.image, page.size, page.titleBlock)) latest.current.setStatus(statusText.aiAnswerShown);
   };
 
   const review = async () => {
