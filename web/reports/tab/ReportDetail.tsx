@@ -3,11 +3,12 @@
 import { useEffect, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { useToast } from "../../core/feedback/toast";
+import { formatLocalTime } from "../../core/local-date";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellDialog } from "../../core/ui/shell/ShellModal";
 import type { ProjectTab } from "../../core/router/paths";
 import type { ProjectView } from "../../projects/service";
-import { useDictionary } from "../../text/lang";
+import { useDictionary, useLang } from "../../text/lang";
 import { Chip } from "../../workflows/records/RecordTabParts";
 import { requestReportSummary } from "../ai";
 import { includesSection, type FinalSnapshot } from "../snapshot";
@@ -36,6 +37,7 @@ interface Card {
 
 export function ReportDetail({ report, project, meId, canWrite, setTab, onChanged, onClose }: ReportDetailProps) {
   const l = useDictionary().report;
+  const { lang } = useLang();
   const toast = useToast();
   const action = useReportAction();
   const { busy, error, run } = action;
@@ -101,7 +103,7 @@ export function ReportDetail({ report, project, meId, canWrite, setTab, onChange
         <header className="nv-report-detail__head">
           <p className="rec-muted">
             {`${l.pdfPeriod} ${report.period_start ?? ""} ~ ${report.period_end ?? ""}`}
-            {report.published_at ? ` · ${l.publishedAt(report.published_at.slice(0, 10))}` : ""}
+            {report.published_at ? ` · ${l.publishedAt(formatLocalTime(report.published_at, lang))}` : ""}
           </p>
         </header>
         {error && <p className="rec-error" role="alert">{error}</p>}

@@ -5,10 +5,11 @@ import { useEffect, useMemo, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { retryChunkImport } from "../../core/chunkImport";
 import { useToast } from "../../core/feedback/toast";
+import { formatLocalTime } from "../../core/local-date";
 import { useUnsavedChangesGuard } from "../../core/unsaved-changes";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import type { ProjectView } from "../../projects/service";
-import { useDictionary } from "../../text/lang";
+import { useDictionary, useLang } from "../../text/lang";
 import { requestSectionDraft } from "../ai";
 import { ReportDocPane } from "../docpane/ReportDocPane";
 import { SECTION_GLYPHS, sectionState, unconfirmedCount } from "../sections/fill";
@@ -21,6 +22,7 @@ import { statusLabel } from "./kinds";
 import type { Notice } from "./officeFiles";
 import { MissingMapsNotice, type MissingMaps } from "./MissingMapsNotice";
 import { ReportFooter } from "./ReportFooter";
+import { useSectionDrafts } from "./sectionDrafts";
 import { useReportAction } from "./useReportAction";
 
 export interface TemplateReportEditorProps {
@@ -32,26 +34,25 @@ export interface TemplateReportEditorProps {
   onClose: () => void;
 }
 
-type Draft = { text?: string; table?: SectionTable };
 
 const changedCells = (a: SectionTable, b: SectionTable): number =>
   b.rows.reduce((n, row, r) => n + row.filter((cell, c) => cell !== (a.rows[r]?.[c] ?? "")).length, 0);
 
 export function TemplateReportEditor({ report, project, meId, canWrite, onChanged, onClose }: TemplateReportEditorProps) {
   const l = useDictionary().report;
+  const { lang } = useLang();
   const toast = useToast();
   const action = useReportAction();
   const { busy, error, run } = action;
   const filled = useMemo(() => (Array.isArray(report.data.filled) ? (report.data.filled as FilledSection[]) : []), [report.data]);
   const [selected, setSelected] = useState<string | null>(filled.find((s) => s.kind !== "fixed")?.title ?? null);
-  const [drafts, setDrafts] = useState<Record<string, Draft>>({});
+  const { drafts, put: putDraft, drop: dropDraft } = useSectionDrafts(report.status === "published");
   const [feedback, setFeedback] = useState("");
   const [previous, setPrevious] = useState<Record<string, string>>({});
   const [missingMaps, setMissingMaps] = useState<MissingMaps | null>(null);
   const writable = canWrite && report.status !== "published";
   const dirty = Object.keys(drafts).length > 0;
   useUnsavedChangesGuard(dirty);
-  useEffect(() => setDrafts({}), [report.updated_at]);
   const [layout, setLayout] = useState<{ sections: TemplateSection[]; parts: TemplatePart[]; loaded?: boolean }>({ sections: [], parts: [] });
   useEffect(() => {
     if (!supabase || !report.template_id) return;
@@ -80,7 +81,7 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
         ...d,
         filled: (Array.isArray(d.filled) ? (d.filled as FilledSection[]) : []).map((s) => (s.title === title ? change(s) : s)),
       }));
-      setDrafts(({ [title]: _saved, ...rest }) => rest);
+      dropDraft(title);
       if (toastText) toast.success(toastText);
       onChanged({ ...report, data });
     });
@@ -96,6 +97,7 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
       if (!supabase) return;
       setPrevious((p) => ({ ...p, [s.title]: s.text }));
       await requestSectionDraft(supabase, report.id, s.title, feedback.trim() || undefined);
+      dropDraft(s.title);
       toast.success(l.tplRegenOk);
       onChanged(null);
     });
@@ -199,7 +201,7 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
                                     value={cell}
                                     onChange={(e) => {
                                       const rows = table!.rows.map((x, i) => (i === r ? x.map((y, j) => (j === c ? e.target.value : y)) : x));
-                                      setDrafts((d) => ({ ...d, [section.title]: { table: { head: table!.head, rows } } }));
+                                      putDraft(section.title, { table: { head: table!.head, rows } });
                                     }}
                                   />
                                 )}
@@ -233,12 +235,12 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
                     value={draft?.text ?? section.text}
                     readOnly={!writable}
                     placeholder={l.tplAiSectionPh}
-                    onChange={(e) => setDrafts((d) => ({ ...d, [section.title]: { text: e.target.value } }))}
+                    onChange={(e) => putDraft(section.title, { text: e.target.value })}
                   />
                   {writable && (
                     <div className="nv-form__row">
                       <p className="rec-muted">{l.tplDocEditHint}</p>
-                      <ShellButton disabled={busy || draft?.text === undefined} onClick={() => setDrafts(({ [section.title]: _d, ...rest }) => rest)}>{l.tplDocEditCancel}</ShellButton>
+                      <ShellButton disabled={busy || draft?.text === undefined} onClick={() => dropDraft(section.title)}>{l.tplDocEditCancel}</ShellButton>
                       <ShellButton variant="primary" disabled={busy || draft?.text === undefined} onClick={() => void save(section.title, (s) => ({ ...s, text: draft!.text! }), l.tplDocSavedOk)}>{l.tplDocEditSave}</ShellButton>
                     </div>
                   )}
@@ -262,8 +264,8 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
               <dl>
                 <dt>{l.tplSideOrigin}</dt>
                 <dd>{l.tplOriginLabel(section.origin ?? section.kind)}</dd>
-                {section.tableEdited && <dd>{l.tplTableEdited(section.tableEdited.cells, section.tableEdited.at.slice(0, 10))}</dd>}
-                {section.confirmedAt && (<><dt>{l.tplSideConfirmedAt}</dt><dd>{section.confirmedAt.slice(0, 16).replace("T", " ")}</dd></>)}
+                {section.tableEdited && <dd>{l.tplTableEdited(section.tableEdited.cells, formatLocalTime(section.tableEdited.at, lang))}</dd>}
+                {section.confirmedAt && (<><dt>{l.tplSideConfirmedAt}</dt><dd>{formatLocalTime(section.confirmedAt, lang, true)}</dd></>)}
                 <dt>{l.tplSideEvidence}</dt>
                 <dd>{l.tplSideEvidenceN(section.evidence?.length ?? 0)}</dd>
                 {section.photos && (<><dt>{l.tplSidePhotos}</dt><dd>{l.tplAlbumStats(section.photos.filter((p) => p !== null).length)}</dd></>)}
