@@ -8,6 +8,7 @@ import {
   postMessage, postMessageWithDrawingRef, postPinDraft, removeReaction, type Channel,
 } from "../../web/communication/chat/service";
 import { subscribeProjectMessages, subscribeReactions } from "../../web/communication/chat/subscriptions";
+import { loadDmPreviews } from "../../web/communication/notifications/service";
 import { addGroupMember, createProjectGroup } from "../../web/projects/service/groups";
 import { startServer, type TestServer } from "./harness";
 import { castOfRoles, createSheet, type MarkupPerson } from "./markups-fixture";
@@ -55,9 +56,10 @@ describe("channels", () => {
   it("direct messages pair two active members once and tell the peer", async () => {
     const first = await createOrGetDm(projectId, reviewer.id, editor.client);
     expect(await createOrGetDm(projectId, editor.id, reviewer.client)).toBe(first);
-    await postMessage(first, projectId, "도면 확인 부탁드립니다", editor.client);
-    const { data } = await reviewer.client.from("notifications").select("kind,channel_id").eq("channel_id", first);
-    expect(data).toEqual([{ kind: "dm", channel_id: first }]);
+    const sent = await postMessage(first, projectId, `@[리뷰어](${reviewer.id})  도면 확인\n부탁드립니다`, editor.client);
+    const { data } = await reviewer.client.from("notifications").select("kind,channel_id,message_id").eq("channel_id", first);
+    expect(data).toEqual([{ kind: "dm", channel_id: first, message_id: sent.id }]);
+    expect(await loadDmPreviews([sent.id], reviewer.client)).toEqual(new Map([[sent.id, { sender: "editor", text: "@리뷰어 도면 확인 부탁드립니다" }]]));
     expect((await listMessages(first, 200, viewer.client))).toEqual([]);
   });
 });

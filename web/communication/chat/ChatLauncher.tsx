@@ -1,6 +1,7 @@
 // The floating chat button: dragged to any corner, it opens the chat of one of the user's
 // projects in a resizable panel and counts other people's messages while closed.
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { readRaw, writeRaw } from "../../core/prefs/local-store";
 import { dictionaryFor } from "../../text/dictionary";
 import type { Lang } from "../../text/language";
 import {
@@ -56,9 +57,9 @@ export function ChatLauncher(props: ChatLauncherProps) {
   const { projects, open, onOpenChange, target, meId } = props;
   const text = dictionaryFor(props.lang).chat;
   const view = useViewport();
-  const [anchor, setAnchor] = useState<LauncherAnchor>(() => readAnchor(localStorage.getItem(POSITION_KEY), viewport()));
+  const [anchor, setAnchor] = useState<LauncherAnchor>(() => readAnchor(readRaw(POSITION_KEY), viewport()));
   const [dragAt, setDragAt] = useState<{ x: number; y: number } | null>(null);
-  const [size, setSize] = useState<Size>(() => readPanelSize(localStorage.getItem(SIZE_KEY), viewport()));
+  const [size, setSize] = useState<Size>(() => readPanelSize(readRaw(SIZE_KEY), viewport()));
   const [chosenId, setChosenId] = useState<string | null>(props.currentProjectId);
   const [badge, setBadge] = useState(0);
   const press = useRef<{ x: number; y: number; left: number; top: number; dragging: boolean } | null>(null);
@@ -106,7 +107,7 @@ export function ChatLauncher(props: ChatLauncherProps) {
     if (!p?.dragging) return;
     dragged.current = true;
     const next = anchorFor({ x: p.left + e.clientX - p.x, y: p.top + e.clientY - p.y }, view);
-    localStorage.setItem(POSITION_KEY, JSON.stringify(next));
+    writeRaw(POSITION_KEY, JSON.stringify(next));
     setAnchor(next);
     setDragAt(null);
   };
@@ -119,7 +120,7 @@ export function ChatLauncher(props: ChatLauncherProps) {
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", up);
       setSize((s) => {
-        localStorage.setItem(SIZE_KEY, JSON.stringify(s));
+        writeRaw(SIZE_KEY, JSON.stringify(s));
         return s;
       });
     };

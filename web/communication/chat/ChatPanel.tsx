@@ -5,6 +5,7 @@ import { hasProjectPermission, projectRoleLabel } from "../../core/identity/proj
 import { dictionaryFor } from "../../text/dictionary";
 import type { Lang } from "../../text/language";
 import { useMentionCandidates } from "../mentions/candidates";
+import { readRaw, writeRaw } from "../../core/prefs/local-store";
 import { ChannelSidebar, channelGlyph, peerName } from "./ChannelSidebar";
 import { Composer } from "./Composer";
 import { MessageList } from "./MessageList";
@@ -54,7 +55,7 @@ export function ChatPanel(props: ChatPanelProps) {
   const candidates = useMentionCandidates(project.id, project.members, lang);
   const canManage = hasProjectPermission(role, "uploadSheets");
   const [archived, setArchived] = useState<Channel[] | null>(null);
-  const [collapsed, setCollapsed] = useState(() => localStorage.getItem(SIDE_COLLAPSED_KEY) === "1");
+  const [collapsed, setCollapsed] = useState(() => readRaw(SIDE_COLLAPSED_KEY) === "1");
   const [memberIds, setMemberIds] = useState<string[]>([]);
   const [showMembers, setShowMembers] = useState(false);
   const [reviewed, setReviewed] = useState<ReadonlyMap<string, ChatReview | "failed">>(new Map());
@@ -84,7 +85,7 @@ export function ChatPanel(props: ChatPanelProps) {
 
   const toggleCollapsed = () => {
     setCollapsed((was) => {
-      localStorage.setItem(SIDE_COLLAPSED_KEY, was ? "0" : "1");
+      writeRaw(SIDE_COLLAPSED_KEY, was ? "0" : "1");
       return !was;
     });
   };

@@ -7,9 +7,9 @@ import type { Dictionary } from "../../text/dictionary";
 import { authorLabel, dayLabel, groupsWithPrevious, newMessagesIndex, reactionPills, sameLocalDay, type ChatMember } from "./model";
 import { REACTIONS, type ChatMessage, type DrawingRef, type Reaction } from "./service";
 import type { ChatReview } from "./review";
+import { reactionPickerPlacement, type Box } from "./launcher-geometry";
 
 const STICK_PX = 80;
-const PICKER = { w: 360, h: 52, margin: 8 };
 
 export interface MessageListProps {
   text: Dictionary["chat"];
@@ -38,7 +38,7 @@ export function MessageList(props: MessageListProps) {
   const scroller = useRef<HTMLDivElement>(null);
   const atBottom = useRef(true);
   const [showJump, setShowJump] = useState(false);
-  const [picker, setPicker] = useState<{ message: ChatMessage; x: number; y: number } | null>(null);
+  const [picker, setPicker] = useState<{ message: ChatMessage; box: Box } | null>(null);
   const divider = newMessagesIndex(messages, props.lastRead, meId);
   const now = new Date();
 
@@ -62,9 +62,9 @@ export function MessageList(props: MessageListProps) {
   };
   const openPicker = (event: MouseEvent, message: ChatMessage) => {
     event.preventDefault();
-    const x = Math.min(Math.max(event.clientX, PICKER.margin), window.innerWidth - PICKER.w - PICKER.margin);
-    const y = Math.min(Math.max(event.clientY, PICKER.margin), window.innerHeight - PICKER.h - PICKER.margin);
-    setPicker({ message, x, y });
+    const row = (event.currentTarget as HTMLElement).closest(".ch-msg") ?? (event.currentTarget as HTMLElement);
+    const area = scroller.current?.getBoundingClientRect() ?? { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
+    setPicker({ message, box: reactionPickerPlacement(event.clientX, row.getBoundingClientRect(), area) });
   };
 
   if (messages.length === 0) return <div className="ch-empty">{text.empty}</div>;
@@ -138,7 +138,7 @@ export function MessageList(props: MessageListProps) {
       {picker && (
         <>
           <div className="ch-scrim" onClick={() => setPicker(null)} onContextMenu={(e) => { e.preventDefault(); setPicker(null); }} />
-          <div className="ch-picker" role="menu" aria-label={text.reactions} style={{ left: picker.x, top: picker.y }}
+          <div className="ch-picker" role="menu" aria-label={text.reactions} style={{ left: picker.box.left, top: picker.box.top, width: picker.box.right - picker.box.left }}
             onKeyDown={(e) => e.key === "Escape" && setPicker(null)}>
             {REACTIONS.map((emoji) => (
               <button key={emoji} type="button" role="menuitem" onClick={() => { props.onToggleReaction(picker.message, emoji); setPicker(null); }}>

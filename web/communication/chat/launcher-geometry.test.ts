@@ -1,5 +1,5 @@
 import { describe, expect, it } from "vitest";
-import { anchorFor, clampPanelSize, launcherPosition, panelPlacement, readAnchor, readPanelSize } from "./launcher-geometry";
+import { anchorFor, clampPanelSize, launcherPosition, panelPlacement, reactionPickerPlacement, readAnchor, readPanelSize } from "./launcher-geometry";
 
 const VIEW = { w: 1200, h: 800 };
 
@@ -40,5 +40,21 @@ describe("panel placement", () => {
     const at = panelPlacement({ x: 1124, y: 644 }, { w: 440, h: 660 }, { w: 1200, h: 720 });
     expect(at).toEqual({ x: 736, y: 8, w: 440, h: 624 });
     expect(at.y + at.h).toBeLessThanOrEqual(644 - 12);
+  });
+});
+
+describe("reaction picker placement", () => {
+  const area = { left: 1000, top: 100, right: 1440, bottom: 700 };
+  it.each([
+    ["above the message, centred on the pointer", 1200, { top: 300, bottom: 340 }, { left: 1020, top: 244, right: 1380 }],
+    ["kept inside the area's right edge", 1430, { top: 300, bottom: 340 }, { left: 1072, top: 244, right: 1432 }],
+    ["below a message at the top of the area", 1200, { top: 110, bottom: 150 }, { left: 1020, top: 154, right: 1380 }],
+  ])("%s", (_name, x, rows, expected) => {
+    expect(reactionPickerPlacement(x, { left: 1010, right: 1430, ...rows }, area)).toMatchObject(expected);
+  });
+
+  it("narrows to a panel slimmer than the picker", () => {
+    const slim = { left: 0, top: 0, right: 340, bottom: 480 };
+    expect(reactionPickerPlacement(10, { left: 0, right: 340, top: 200, bottom: 240 }, slim)).toMatchObject({ left: 8, right: 332 });
   });
 });

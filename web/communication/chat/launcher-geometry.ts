@@ -97,3 +97,26 @@ export function panelPlacement(button: Point, size: Size, viewport: Size): Point
   const y = h <= above || above >= below ? button.y - PANEL_GAP - h : belowTop;
   return { x, y: clamp(y, MARGIN, viewport.h - h - MARGIN), w: size.w, h };
 }
+
+export interface Box {
+  left: number;
+  top: number;
+  right: number;
+  bottom: number;
+}
+
+const PICKER = { w: 360, h: 52, gap: 4 };
+
+/** The emoji picker for one message: inside the message area (narrowed when that is slimmer
+ *  than the picker), at the pointer's x, just above the message, or below it when there is
+ *  no room above, so the message stays readable. */
+export function reactionPickerPlacement(pointerX: number, message: Box, area: Box): Box {
+  const w = Math.min(PICKER.w, Math.max(0, area.right - area.left - 2 * MARGIN));
+  const left = Math.min(Math.max(pointerX - w / 2, area.left + MARGIN), area.right - MARGIN - w);
+  const above = message.top - PICKER.gap - PICKER.h;
+  const below = message.bottom + PICKER.gap;
+  const top = above >= area.top + MARGIN || below + PICKER.h > area.bottom - MARGIN
+    ? Math.max(above, area.top + MARGIN)
+    : below;
+  return { left, top, right: left + w, bottom: top + PICKER.h };
+}

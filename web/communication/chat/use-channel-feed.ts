@@ -24,28 +24,35 @@ export function useChannelFeed(projectId: string, channelId: string | null, meId
   // The read time each channel had when first opened in this panel, for the divider.
   const remembered = useRef(new Map<string, string | null>());
   const [lastRead, setLastRead] = useState<string | null>(null);
+  // An answer for a channel the user has already left is dropped.
+  const openChannel = useRef(channelId);
+  openChannel.current = channelId;
+  const stillOpen = (id: string) => openChannel.current === id;
 
   const reloadMessages = useCallback(async () => {
     if (!channelId) return;
     try {
       const [found, foundRefs] = await Promise.all([listMessages(channelId), listDrawingRefs(channelId)]);
+      if (!stillOpen(channelId)) return;
       setMessages(found);
       setRefs(firstRefs(foundRefs));
       markChannelRead(channelId).catch(() => undefined);
     } catch (error) {
-      onError(message(error));
+      if (stillOpen(channelId)) onError(message(error));
     }
   }, [channelId, onError]);
 
   const reloadReactions = useCallback(async () => {
     if (!channelId) return;
-    setReactions(await listReactions(channelId).catch(() => [] as Reaction[]));
+    const found = await listReactions(channelId).catch(() => [] as Reaction[]);
+    if (stillOpen(channelId)) setReactions(found);
   }, [channelId]);
 
   const reloadDrafts = useCallback(async () => {
     if (!channelId) return;
     try {
-      setDrafts(await listPinDrafts(channelId));
+      const found = await listPinDrafts(channelId);
+      if (stillOpen(channelId)) setDrafts(found);
     } catch (error) {
       diagLog("warn", "chat", "reloadPinDrafts failed (non-fatal — drafts are supplementary)", message(error));
     }

@@ -13,6 +13,8 @@ export function useChannels(projectId: string, meId: string, onError: (text: str
   const [unread, setUnread] = useState<ReadonlyMap<string, number>>(new Map());
   const selected = useRef<string | null>(null);
   selected.current = selectedId;
+  const known = useRef<ReadonlySet<string>>(new Set());
+  known.current = new Set([...channels, ...dms].map((c) => c.id));
 
   const recount = useCallback(async () => {
     try {
@@ -50,7 +52,13 @@ export function useChannels(projectId: string, meId: string, onError: (text: str
     setUnread(new Map());
     void reload();
     void recount();
-    return subscribeProjectMessages(projectId, () => void recount());
+    return subscribeProjectMessages(projectId, (row) => {
+      void recount();
+      // A first message in a direct-message channel the panel has not listed yet.
+      if (!known.current.has(row.channel_id)) {
+        listDmChannels(projectId).then(setDms, () => undefined);
+      }
+    });
   }, [projectId, reload, recount]);
 
   const select = useCallback((id: string) => {

@@ -11,6 +11,7 @@ const svc = vi.hoisted(() => ({
   markAllNotificationsRead: vi.fn(async () => 1),
   recordNotificationAcknowledgement: vi.fn(async () => "ack-1"),
   loadTitles: vi.fn(async (_kind: string): Promise<Map<string, unknown>> => new Map()),
+  loadDmPreviews: vi.fn(async (): Promise<Map<string, unknown>> => new Map()),
 }));
 vi.mock("./service", () => ({
   ...svc,

@@ -5,7 +5,7 @@ import { Icon } from "../../core/ui/icon";
 import { dictionaryFor } from "../../text/dictionary";
 import type { Lang } from "../../text/language";
 import {
-  KIND_COLORS, bellMark, notificationKind, notificationTarget, referenceLine, relativeTimeLabel, targetTitle,
+  KIND_COLORS, bellMark, notificationKind, notificationTarget, referenceLine, relativeTimeLabel, titleLine,
   type NotificationRow, type NotificationTarget, type NotificationTexts, type TitleMaps,
 } from "./model";
 import { recordNotificationAcknowledgement } from "./service";
@@ -173,7 +173,7 @@ function NotificationItem(props: {
           {row.read_at === null && <span className="nt-bell__dot nt-item__dot" />}
         </span>
         <span className="nt-item__ref">
-          {referenceLine(row, titles, t)} {targetTitle(row, titles)?.title ?? ""}
+          {referenceLine(row, titles, t)} {titleLine(row, titles)}
         </span>
         {row.plan_subject && <strong className="nt-item__subject">{row.plan_subject}</strong>}
         {row.plan_body && <span className="nt-item__body">{row.plan_body}</span>}

@@ -2,7 +2,7 @@ import { describe, expect, it } from "vitest";
 import { EN_DICTIONARY, KO_DICTIONARY } from "../../text/dictionary";
 import { formatTimeAgo } from "../time-ago";
 import {
-  EMPTY_TITLES, bellMark, notificationKind, notificationTarget, referenceLine, relativeTimeLabel, withLiveRow,
+  EMPTY_TITLES, bellMark, messagePreview, notificationKind, notificationTarget, referenceLine, relativeTimeLabel, titleLine, withLiveRow,
   type NotificationRow, type TitleMaps,
 } from "./model";
 
@@ -34,6 +34,13 @@ describe("notification rows", () => {
   ])("%s", (_name, r, kind, line) => {
     expect(notificationKind(r.kind)).toBe(kind);
     expect(referenceLine(r, titles, ko)).toBe(line);
+  });
+
+  it("names a direct message's sender and shows its start once loaded", () => {
+    const dm = row({ kind: "dm", channel_id: "ch", message_id: "m1" });
+    const loaded: TitleMaps = { ...titles, dm: new Map([["m1", { sender: "김 과장", text: messagePreview("내일  오전\n타설 확인") }]]) };
+    expect([referenceLine(dm, loaded, ko), titleLine(dm, loaded)]).toEqual(["DM · 김 과장", "내일 오전 타설 확인"]);
+    expect(messagePreview("가".repeat(61))).toBe(`${"가".repeat(60)}…`);
   });
 
   it("targets the first column that is set, with an issue's chain and a channel's message", () => {

@@ -1,6 +1,7 @@
 // What a notification row means on screen: its kind, where it leads, its reference line and
 // the bell's mark. Pure functions of the rows and the texts.
 import type { Dictionary } from "../../text/dictionary";
+import { parseMentions } from "../mentions/mentions";
 
 export type NotificationTexts = Dictionary["notifications"];
 
@@ -65,9 +66,33 @@ export interface TitleRecord {
   chainId: string;
 }
 
-export type TitleMaps = Readonly<Record<"issue" | "rfi" | "submittal" | "sheet", ReadonlyMap<string, TitleRecord>>>;
+/** Who sent a direct message and how it begins. */
+export interface DmPreview {
+  sender: string;
+  text: string;
+}
 
-export const EMPTY_TITLES: TitleMaps = { issue: new Map(), rfi: new Map(), submittal: new Map(), sheet: new Map() };
+export type TitleMaps = Readonly<Record<"issue" | "rfi" | "submittal" | "sheet", ReadonlyMap<string, TitleRecord>>> & {
+  /** By message id. */
+  readonly dm: ReadonlyMap<string, DmPreview>;
+};
+
+export const EMPTY_TITLES: TitleMaps = { issue: new Map(), rfi: new Map(), submittal: new Map(), sheet: new Map(), dm: new Map() };
+
+const PREVIEW_LENGTH = 60;
+
+/** A message body's start as the bell shows it: mentions as "@name", white space collapsed. */
+export function messagePreview(body: string): string {
+  const text = parseMentions(body)
+    .map((part) => (part.kind === "mention" ? `@${part.name}` : part.text))
+    .join("")
+    .replace(/\s+/g, " ")
+    .trim();
+  return text.length > PREVIEW_LENGTH ? `${text.slice(0, PREVIEW_LENGTH).trimEnd()}…` : text;
+}
+
+const dmPreviewOf = (row: NotificationRow, titles: TitleMaps) =>
+  notificationKind(row.kind) === "dm" && row.message_id ? titles.dm.get(row.message_id) : undefined;
 
 export function notificationKind(kind: string | null | undefined): NotificationKind {
   return (NOTIFICATION_KINDS as readonly string[]).includes(kind ?? "") ? (kind as NotificationKind) : "created";
@@ -101,9 +126,17 @@ export function targetTitle(row: NotificationRow, titles: TitleMaps): TitleRecor
   return target && target.kind !== "channel" ? titles[target.kind].get(target.id) : undefined;
 }
 
-/** "검측 #12", "도면 A-101" and their stand-ins when the record is unknown. */
+/** The text after the reference line: the record's title, or a direct message's start. */
+export function titleLine(row: NotificationRow, titles: TitleMaps): string {
+  return dmPreviewOf(row, titles)?.text ?? targetTitle(row, titles)?.title ?? "";
+}
+
+/** "검측 #12", "도면 A-101", "DM · 김 과장" and their stand-ins when the record is unknown. */
 export function referenceLine(row: NotificationRow, titles: TitleMaps, t: NotificationTexts): string {
-  if (notificationKind(row.kind) === "dm") return t.dmPrefix;
+  if (notificationKind(row.kind) === "dm") {
+    const sender = dmPreviewOf(row, titles)?.sender;
+    return sender ? `${t.dmPrefix} · ${sender}` : t.dmPrefix;
+  }
   const target = rowTarget(row);
   const number = targetTitle(row, titles)?.number;
   const [prefix, missing] = (() => {

@@ -3,7 +3,8 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { supabase } from "../../core/backend/client";
 import { randomSuffix } from "../random-suffix";
 import { subscribeTable } from "../subscribe-table";
-import type { NotificationRow, TitleRecord } from "./model";
+import { identityMap, type IdentityRow } from "../../core/identity/identities";
+import { messagePreview, type DmPreview, type NotificationRow, type TitleRecord } from "./model";
 
 export type AcknowledgementKind = "viewed" | "acknowledged";
 
@@ -107,6 +108,29 @@ export const loadIssueTitles = (ids: readonly string[], client?: SupabaseClient 
 export const loadRfiTitles = (ids: readonly string[], client?: SupabaseClient | null) => loadTitles("rfi", ids, client);
 export const loadSubmittalTitles = (ids: readonly string[], client?: SupabaseClient | null) => loadTitles("submittal", ids, client);
 export const loadSheetTitles = (ids: readonly string[], client?: SupabaseClient | null) => loadTitles("sheet", ids, client);
+
+/** Sender and start of direct messages, by message id; a sender outside the caller's projects
+ *  shows by the first 8 characters of the id. */
+export async function loadDmPreviews(
+  messageIds: readonly string[],
+  client: SupabaseClient | null = supabase,
+): Promise<Map<string, DmPreview>> {
+  const wanted = [...new Set(messageIds.filter((id) => id.trim() !== ""))];
+  const previews = new Map<string, DmPreview>();
+  if (!client || wanted.length === 0) return previews;
+  const [messages, identities] = await Promise.all([
+    client.from("messages").select("id,author,body").in("id", wanted),
+    client.rpc("project_member_identities"),
+  ]);
+  fail(messages.error);
+  const people = identityMap(identities.error ? [] : ((identities.data ?? []) as IdentityRow[]));
+  for (const row of (messages.data ?? []) as { id: string; author: string | null; body: string }[]) {
+    const who = row.author ? people.get(row.author) : undefined;
+    const sender = who?.name || who?.email || (row.author ?? "").slice(0, 8);
+    previews.set(row.id, { sender, text: messagePreview(row.body ?? "") });
+  }
+  return previews;
+}
 
 /** New rows of the signed-in user; the server delivers only the subscriber's own. */
 export function subscribeNotifications(

@@ -1,7 +1,7 @@
 // The bell's state: unread count and live rows from mount, the list and titles on opening.
 import { useCallback, useEffect, useRef, useState } from "react";
 import {
-  EMPTY_TITLES, rowTarget, withLiveRow, type NotificationRow, type TitleMaps, type TitleRecord,
+  EMPTY_TITLES, notificationKind, rowTarget, withLiveRow, type NotificationRow, type TitleMaps,
 } from "./model";
 import * as svc from "./service";
 
@@ -14,15 +14,21 @@ function idsOf(rows: readonly NotificationRow[], kind: svc.TitleKind): string[] 
   });
 }
 
+const dmMessageIds = (rows: readonly NotificationRow[]) =>
+  rows.flatMap((row) => (notificationKind(row.kind) === "dm" && row.message_id ? [row.message_id] : []));
+
 async function loadAllTitles(rows: readonly NotificationRow[]): Promise<TitleMaps> {
-  const [issue, rfi, submittal, sheet] = await Promise.all(
-    (["issue", "rfi", "submittal", "sheet"] as const).map((kind) => svc.loadTitles(kind, idsOf(rows, kind))),
-  );
-  return { issue: issue!, rfi: rfi!, submittal: submittal!, sheet: sheet! };
+  const [[issue, rfi, submittal, sheet], dm] = await Promise.all([
+    Promise.all((["issue", "rfi", "submittal", "sheet"] as const).map((kind) => svc.loadTitles(kind, idsOf(rows, kind)))),
+    svc.loadDmPreviews(dmMessageIds(rows)),
+  ]);
+  return { issue: issue!, rfi: rfi!, submittal: submittal!, sheet: sheet!, dm };
 }
 
-function mergeTitles(titles: TitleMaps, kind: svc.TitleKind, found: ReadonlyMap<string, TitleRecord>): TitleMaps {
-  return found.size === 0 ? titles : { ...titles, [kind]: new Map([...titles[kind], ...found]) };
+function mergeTitles<K extends svc.TitleKind | "dm">(titles: TitleMaps, kind: K, found: TitleMaps[K]): TitleMaps {
+  if (found.size === 0) return titles;
+  const merged = new Map<string, unknown>([...titles[kind], ...found]);
+  return { ...titles, [kind]: merged };
 }
 
 export function useBell(active: boolean) {
@@ -42,6 +48,13 @@ export function useBell(active: boolean) {
     const stop = svc.subscribeNotifications((row) => {
       if (!live) return;
       setList((s) => withLiveRow(s.rows, s.unread, row));
+      const [messageId] = dmMessageIds([row]);
+      if (messageId) {
+        svc.loadDmPreviews([messageId]).then(
+          (found) => live && setTitles((current) => mergeTitles(current, "dm", found)),
+          () => undefined,
+        );
+      }
       const target = rowTarget(row);
       if (target && target.kind !== "channel" && !titlesRef.current[target.kind].has(target.id)) {
         const kind = target.kind;

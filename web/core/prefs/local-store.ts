@@ -28,3 +28,12 @@ export function readObject(key: string): Record<string, unknown> {
     return {};
   }
 }
+
+/** Stores a text; a full or refused store keeps the previous value. */
+export function writeRaw(key: string, value: string): void {
+  try {
+    localStore()?.setItem(key, value);
+  } catch {
+    // Only a layout preference is lost.
+  }
+}
