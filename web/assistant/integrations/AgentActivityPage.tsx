@@ -96,8 +96,9 @@ export function AgentActivityPage({ lang, services = defaultServices }: AgentAct
       {loading && <p className="ig-note">{text.loading}</p>}
       <Panel title={text.agent}>
         <p className="ig-note">{text.agentHelp}</p>
-        <NewAgentForm text={text} disabled={running} onCreate={(agent) => act(async () => {
+        <NewAgentForm text={text} disabled={running} onCreate={(agent, done) => act(async () => {
           await services.activity.createOrganizationAgent(agent);
+          done();
           await load();
         })} />
         <ul className="ig-list">
@@ -229,7 +230,8 @@ function Page({ text, children }: { text: Texts; children: ReactNode }) {
 function NewAgentForm({ text, disabled, onCreate }: {
   text: Texts;
   disabled: boolean;
-  onCreate: (agent: { name: string; ipAllowlist: string[]; ratePerMinute: number; expiresAt: string }) => Promise<void>;
+  /** Calls done once the agent exists; a refusal keeps what was typed. */
+  onCreate: (agent: { name: string; ipAllowlist: string[]; ratePerMinute: number; expiresAt: string }, done: () => void) => Promise<void>;
 }) {
   const [name, setName] = useState("");
   const [ips, setIps] = useState("");
@@ -246,7 +248,7 @@ function NewAgentForm({ text, disabled, onCreate }: {
           onChange={(e) => setRate(Math.min(RATE_MAX, Math.max(RATE_MIN, Number(e.target.value) || RATE_MIN)))} />
       </Field>
       <Field label={text.fExpiry}><ShellInput aria-label={text.fExpiry} type="date" value={expiry} onChange={(e) => setExpiry(e.target.value)} /></Field>
-      <ShellButton variant="primary" disabled={!ready} onClick={() => void onCreate({ name: name.trim(), ipAllowlist: ranges, ratePerMinute: rate, expiresAt: expiryInstant(expiry) }).then(() => setName(""))}>
+      <ShellButton variant="primary" disabled={!ready} onClick={() => void onCreate({ name: name.trim(), ipAllowlist: ranges, ratePerMinute: rate, expiresAt: expiryInstant(expiry) }, () => setName(""))}>
         {text.create}
       </ShellButton>
     </div>

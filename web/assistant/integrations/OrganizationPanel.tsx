@@ -265,6 +265,12 @@ function MembersAndInvitations({
   const copyCode = async (invitation: OrgInvitation) => {
     let code = codes[invitation.id];
     if (!code) {
+      const replace = await confirm({
+        title: t("org_code_replace_title"),
+        message: t("org_code_replace_confirm"),
+        confirmLabel: t("org_code_replace_yes"),
+      });
+      if (!replace) return;
       try {
         code = await service.issueOrgInvitationCode(invitation.id);
       } catch (caught) {
@@ -337,9 +343,12 @@ function MembersAndInvitations({
                   <span className="ig-item__name">{invitation.email}</span>
                   <ShellBadge>{t(orgRoleLabelKey(invitation.role))}</ShellBadge>
                   {codes[invitation.id] && (
-                    <code className="ig-mono ig-block" data-testid="org-invitation-code">
-                      {codes[invitation.id]}
-                    </code>
+                    <>
+                      <ShellBadge variant="accent">{t("org_code_new")}</ShellBadge>
+                      <code className="ig-mono ig-block" data-testid="org-invitation-code">
+                        {codes[invitation.id]}
+                      </code>
+                    </>
                   )}
                   <ShellButton size="sm" onClick={() => void copyCode(invitation)}>
                     {copiedKey === invitation.id ? t("org_copied") : t("org_copy")}

@@ -110,7 +110,7 @@ describe("OrganizationPanel", () => {
     expect(within(document.querySelector('[data-member-role="admin"]') as HTMLElement).getByRole("button", { name: t("org_leave") })).toBeTruthy();
   });
 
-  it("invites by a trimmed lower-cased address, shows the new code, and copying a pending one issues a fresh code", async () => {
+  it("invites by a trimmed lower-cased address, shows the new code, and copying a pending one asks, then issues a fresh code", async () => {
     const service = orgsService("owner");
     const writeText = vi.fn(async () => undefined);
     Object.defineProperty(navigator, "clipboard", { value: { writeText }, configurable: true });
@@ -125,8 +125,10 @@ describe("OrganizationPanel", () => {
     const old = document.querySelector('[data-invitation="old@x.kr"]') as HTMLElement;
     expect(within(old).queryByTestId("org-invitation-code")).toBeNull();
     fireEvent.click(within(old).getByRole("button", { name: t("org_copy") }));
+    fireEvent.click(await screen.findByRole("button", { name: t("org_code_replace_yes") }, slow));
     await waitFor(() => expect(writeText).toHaveBeenCalledWith("code-fresh"), slow);
     expect(service.issueOrgInvitationCode).toHaveBeenCalledWith("i1");
     expect((await within(old).findByTestId("org-invitation-code", undefined, slow)).textContent).toBe("code-fresh");
+    expect(within(old).getByText(t("org_code_new"))).toBeTruthy();
   });
 });
