@@ -36,8 +36,9 @@ export function CatalogFormDialog<K extends string>(props: CatalogFormDialogProp
             <input
               id={`cat-f-${field.key}`}
               className="cat-input"
-              type={field.type ?? "text"}
-              min={field.type === "number" ? 0 : undefined}
+              // A browser's number field reports "" for text that is no number, which would save
+              // as an empty price without a word; the dialog's check sees the typed text instead.
+              type={field.type === "email" ? "email" : "text"}
               inputMode={field.type === "number" ? "decimal" : undefined}
               placeholder={field.placeholder}
               value={values[field.key]}

@@ -1,10 +1,11 @@
 // The catalogue page at "/catalog": materials, suppliers and the supplier finder of one of
-// the user's organisations (or the user's own rows when they belong to none).
+// the user's organisations or of the user's own rows.
 import { useEffect, useMemo, useState } from "react";
 import { listMyOrgs } from "../../core/identity/orgs";
 import type { MyOrg } from "../../core/identity/orgs-service";
 import type { SignedInPageProps } from "../../core/router/route-pages";
 import { CountTabs } from "../../core/ui/shell/CountTabs";
+import { ShellSelect } from "../../core/ui/shell/ShellForm";
 import { translatorFor } from "../../text/translator";
 import "./catalog.css";
 import { MaterialsTab } from "./MaterialsTab";
@@ -12,6 +13,8 @@ import { SupplierFinderTab } from "./SupplierFinderTab";
 import { SuppliersTab } from "./SuppliersTab";
 
 type CatalogTab = "materials" | "suppliers" | "nara";
+// The user's own rows, kept from before joining an organisation.
+const PERSONAL = "";
 
 export function MaterialsCatalogPage({ lang, projects = [], onOpenProject }: SignedInPageProps) {
   const t = useMemo(() => translatorFor(lang), [lang]);
@@ -43,14 +46,13 @@ export function MaterialsCatalogPage({ lang, projects = [], onOpenProject }: Sig
           <h1>{t("cat_title")}</h1>
           <p className="cat-sub">{t("cat_sub")}</p>
         </div>
-        {orgs && orgs.length > 1 && (
-          <select className="cat-input" value={orgId ?? ""} onChange={(e) => setOrgId(e.target.value)} aria-label={t("org_title")}>
-            {orgs.map((o) => (
-              <option key={o.org_id} value={o.org_id}>
-                {o.name}
-              </option>
-            ))}
-          </select>
+        {orgs && orgs.length > 0 && (
+          <ShellSelect
+            label={t("org_title")}
+            value={orgId ?? PERSONAL}
+            onChange={(id) => setOrgId(id === PERSONAL ? null : id)}
+            options={[...orgs.map((o) => ({ value: o.org_id, label: o.name })), { value: PERSONAL, label: t("cat_owner_personal") }]}
+          />
         )}
       </header>
       <CountTabs<CatalogTab>

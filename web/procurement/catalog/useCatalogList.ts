@@ -33,14 +33,17 @@ export function useCatalogList<T extends { id: string }>(load: () => Promise<T[]
     const ok = await confirm({ title: t("cat_delete"), message: t("cat_delete_confirm"), danger: true, confirmLabel: t("cat_delete"), cancelLabel: t("cat_cancel") });
     if (!ok) return;
     setDeletingId(row.id);
+    let refused: string | null = null;
     try {
       await remove(row.id);
     } catch (failure) {
-      setError(failureText(failure, t));
+      refused = failureText(failure, t);
     } finally {
       setDeletingId(null);
     }
     await reload();
+    // The reload clears the bar; the refusal is what the user must still see.
+    if (refused) setError(refused);
   };
 
   return { rows, error, setError, deletingId, reload, askDelete };
