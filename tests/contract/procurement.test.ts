@@ -10,7 +10,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import companyKeyCases from "../../web/procurement/company-key.cases.json";
 import { searchMaterialPrices } from "../../web/procurement/catalog/search";
-import { createMaterial, createSupplier, deleteMaterial, listMaterials, suppliersForKeyword } from "../../web/procurement/catalog/service";
+import { createMaterial, createSupplier, deleteMaterial, keywordSuppliersWithEmails, listMaterials, suppliersForKeyword } from "../../web/procurement/catalog/service";
 import {
   addMarkupComment,
   addRfqLine,
@@ -128,6 +128,8 @@ describe("catalogue", () => {
     const hanbit = found.filter((f) => f.corp_nm.includes("한빛"));
     expect(hanbit.every((f) => f.matched_supplier_id === ours.id)).toBe(true);
     expect((await suppliersForKeyword(stranger.client, "레미콘")).filter((f) => f.corp_nm.includes("한빛")).every((f) => f.matched_supplier_id === theirs.id)).toBe(true);
+    expect((await keywordSuppliersWithEmails(owner.client, "레미콘")).emails).toEqual(new Map([[ours.id, "sales@hanbit.example"]]));
+    expect((await keywordSuppliersWithEmails(stranger.client, "레미콘")).emails).toEqual(new Map([[theirs.id, "b@example.com"]]));
     // Wildcards in the keyword match themselves only.
     expect((await suppliersForKeyword(owner.client, "%_")).map((f) => f.corp_nm)).toEqual(["철물상사"]);
   });

@@ -69,7 +69,7 @@ export function MaterialsCatalogPage({ lang, projects = [], onOpenProject }: Sig
       ) : tab === "suppliers" ? (
         <SuppliersTab t={t} owner={owner} />
       ) : (
-        <SupplierFinderTab t={t} owner={owner} projects={projects} onOpenRfq={(id) => onOpenProject(id, "rfq")} />
+        <SupplierFinderTab t={t} projects={projects} onOpenRfq={(id) => onOpenProject(id, "rfq")} />
       )}
     </main>
   );

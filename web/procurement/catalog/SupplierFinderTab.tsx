@@ -7,7 +7,7 @@ import type { Translator } from "../../text/translator";
 import { useLatestWins } from "../latest";
 import { priceRange } from "../money";
 import { createRfq } from "../rfq/service";
-import { listSuppliers, suppliersForKeyword, type CatalogOwner } from "./service";
+import { keywordSuppliersWithEmails } from "./service";
 import type { KeywordSupplier } from "./types";
 import { failureText } from "../failure";
 
@@ -25,7 +25,7 @@ export function finderRfqDraft(keyword: string, suffix: string, chosen: readonly
   return { title, suppliers };
 }
 
-export function SupplierFinderTab({ t, owner, projects, onOpenRfq }: { t: Translator; owner: CatalogOwner; projects: readonly CatalogProject[]; onOpenRfq: (projectId: string) => void }) {
+export function SupplierFinderTab({ t, projects, onOpenRfq }: { t: Translator; projects: readonly CatalogProject[]; onOpenRfq: (projectId: string) => void }) {
   const toast = useToast();
   const latest = useLatestWins();
   const [keyword, setKeyword] = useState("");
@@ -47,22 +47,10 @@ export function SupplierFinderTab({ t, owner, projects, onOpenRfq }: { t: Transl
       return;
     }
     try {
-      const answer = await latest.run(async () => {
-        const found = await suppliersForKeyword(supabase, text);
-        let map = new Map<string, string>();
-        if (found.some((s) => s.matched_supplier_id)) {
-          try {
-            const directory = await listSuppliers(supabase, owner);
-            map = new Map(directory.flatMap((s) => (s.email ? [[s.id, s.email] as const] : [])));
-          } catch {
-            // Without the directory the request goes out without e-mails.
-          }
-        }
-        return { found, map };
-      });
+      const answer = await latest.run(() => keywordSuppliersWithEmails(supabase, text));
       if (answer.stale) return;
       setResults(answer.value.found);
-      setEmails(answer.value.map);
+      setEmails(answer.value.emails);
       setSearched(text);
     } catch (failure) {
       setError(failureText(failure, t));

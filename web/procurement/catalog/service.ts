@@ -80,3 +80,29 @@ export async function suppliersForKeyword(client: Client, text: string): Promise
   fail(error);
   return (data ?? []) as KeywordSupplier[];
 }
+
+const ID_CHUNK = 100;
+
+/** The keyword's suppliers with the e-mail of each one's matched directory supplier, read from
+ *  every directory the caller may read; a failed directory read leaves the e-mails out. */
+export async function keywordSuppliersWithEmails(
+  client: Client,
+  text: string,
+): Promise<{ found: KeywordSupplier[]; emails: Map<string, string> }> {
+  const found = await suppliersForKeyword(client, text);
+  const ids = [...new Set(found.flatMap((s) => (s.matched_supplier_id ? [s.matched_supplier_id] : [])))];
+  const emails = new Map<string, string>();
+  if (!client) return { found, emails };
+  try {
+    for (let i = 0; i < ids.length; i += ID_CHUNK) {
+      const { data, error } = await client.from("suppliers").select("id,email").in("id", ids.slice(i, i + ID_CHUNK));
+      if (error) break;
+      for (const row of (data ?? []) as { id: string; email: string | null }[]) {
+        if (row.email?.trim()) emails.set(row.id, row.email.trim());
+      }
+    }
+  } catch {
+    // The request can still go out; those suppliers get no e-mail.
+  }
+  return { found, emails };
+}

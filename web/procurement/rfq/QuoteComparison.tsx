@@ -78,6 +78,14 @@ export function QuoteComparison({ rfq, detail, canWrite, reload, onAwarded }: { 
                 </td>
               ))}
             </tr>
+            {suppliers.some((s) => table.quoteOf.get(s.id)?.note?.trim()) && (
+              <tr>
+                <th>{text.note}</th>
+                {suppliers.map((s) => (
+                  <td key={s.id} className="rfq-quote-note">{table.quoteOf.get(s.id)?.note?.trim() || "—"}</td>
+                ))}
+              </tr>
+            )}
             {canWrite && (
               <tr>
                 <td />

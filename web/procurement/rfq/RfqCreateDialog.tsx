@@ -8,7 +8,7 @@ import { FormDialog } from "../../projects/FormDialog";
 import { useDictionary, useLang } from "../../text/lang";
 import { translatorFor } from "../../text/translator";
 import { searchMaterialPrices } from "../catalog/search";
-import { suppliersForKeyword } from "../catalog/service";
+import { keywordSuppliersWithEmails } from "../catalog/service";
 import { OFFER_SOURCES, type KeywordSupplier, type OfferSource, type PriceOffer } from "../catalog/types";
 import { useFailureText } from "../failure";
 import { useLatestWins } from "../latest";
@@ -112,7 +112,7 @@ export function RfqCreateDialog({ projectId, onClose, onCreated }: { projectId: 
         <legend>{text.create.suppliers}</legend>
         <p className="cat-sub">{text.create.supplierAutoHint}</p>
         {suppliers.length === 1 && <p className="cat-sub">{text.create.supplierCompareHint}</p>}
-        <KeywordSupplierSearch onAdd={(s) => addSupplier({ name: s.corp_nm })} />
+        <KeywordSupplierSearch onAdd={(s, email) => addSupplier({ name: s.corp_nm, contact_email: email })} />
         {suppliers.map((s, i) => (
           <div key={i} className="rfq-row">
             <input className="cat-input rfq-grow" aria-label={text.create.supplierNamePh} placeholder={text.create.supplierNamePh} value={s.name} onChange={(e) => setSupplier(i, { name: e.target.value })} />
@@ -262,19 +262,22 @@ function OfferPicker({ onAdd }: { onAdd: (offer: PriceOffer) => void }) {
   );
 }
 
-function KeywordSupplierSearch({ onAdd }: { onAdd: (s: KeywordSupplier) => void }) {
+function KeywordSupplierSearch({ onAdd }: { onAdd: (s: KeywordSupplier, email: string | null) => void }) {
   const text = useDictionary().rfq.create.pick;
   const failed = useFailureText();
   const latest = useLatestWins();
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
   const [found, setFound] = useState<KeywordSupplier[] | null>(null);
+  const [emails, setEmails] = useState<ReadonlyMap<string, string>>(new Map());
   const [error, setError] = useState("");
   const search = async () => {
     setError("");
     try {
-      const answer = await latest.run(() => suppliersForKeyword(supabase, query));
-      if (!answer.stale) setFound(answer.value);
+      const answer = await latest.run(() => keywordSuppliersWithEmails(supabase, query));
+      if (answer.stale) return;
+      setFound(answer.value.found);
+      setEmails(answer.value.emails);
     } catch (failure) {
       setError(failed(failure));
     }
@@ -312,7 +315,7 @@ function KeywordSupplierSearch({ onAdd }: { onAdd: (s: KeywordSupplier) => void 
               <span className="rfq-grow">{s.corp_nm}</span>
               <span className="cat-sub">{text.productCount(s.product_count)}</span>
               <span className="cat-sub">{priceRange(s.min_price, s.max_price, " – ")}</span>
-              <ShellButton size="sm" onClick={() => onAdd(s)}>
+              <ShellButton size="sm" onClick={() => onAdd(s, (s.matched_supplier_id && emails.get(s.matched_supplier_id)) || null)}>
                 {text.add}
               </ShellButton>
             </div>
