@@ -41,16 +41,21 @@ export interface ChatLauncherProps {
   onOpenDrawingRef: (projectId: string, ref: DrawingRef) => void;
 }
 
-const viewport = (): Size => ({ w: window.innerWidth, h: window.innerHeight });
+/** The window less the bars below it, which the button and its panel keep clear of. */
+const viewport = (): Size => {
+  const inset = parseFloat(getComputedStyle(document.body).getPropertyValue("--float-inset-bottom")) || 0;
+  return { w: window.innerWidth, h: window.innerHeight - Math.max(0, inset - 16) };
+};
 
+// Read afresh on every render too: the bars' insets change with the screen, not the window.
 function useViewport(): Size {
-  const [size, setSize] = useState(viewport);
+  const [, resized] = useState(0);
   useEffect(() => {
-    const onResize = () => setSize(viewport());
+    const onResize = () => resized((n) => n + 1);
     window.addEventListener("resize", onResize);
     return () => window.removeEventListener("resize", onResize);
   }, []);
-  return size;
+  return viewport();
 }
 
 export function ChatLauncher(props: ChatLauncherProps) {

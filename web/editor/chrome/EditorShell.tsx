@@ -34,7 +34,7 @@ const LANG_OPTIONS = [
 export function EditorShell(p: EditorShellProps) {
   const dark = p.theme === "dark";
   return (
-    <div className={styles.shell} data-tablet={p.tablet || undefined}>
+    <div className={styles.shell} data-editor-shell="" data-tablet={p.tablet || undefined}>
       <header className={styles.topBar}>
         <span className={styles.brand}>
           <BrandMark size={34} />

@@ -1,5 +1,6 @@
 // One request: status, lines and suppliers (editable while a draft), drawings, supplier links,
 // the quote comparison with award, activity, and deletion.
+import { failureText } from "../failure";
 import { activityLine } from "./rfq-activity";
 import { useId, useMemo, useState } from "react";
 import { supabase } from "../../core/backend/client";
@@ -13,7 +14,6 @@ import type { ProjectView } from "../../projects/service/types";
 import { useDictionary, useLang } from "../../text/lang";
 import { translatorFor } from "../../text/translator";
 import { RFQ_NEXT } from "../../workflows/status/statuses";
-import { rfqErrorText } from "./errors";
 import { QuoteComparison } from "./QuoteComparison";
 import { QuoteLinks } from "./QuoteLinks";
 import { RfqAttachments } from "./RfqAttachments";
@@ -50,7 +50,7 @@ export function RfqDrawer({ rfq, project, onClose, onChanged, onDeleted }: RfqDr
     try {
       await work();
     } catch (failure) {
-      toast.error(rfqErrorText(failure, t));
+      toast.error(failureText(failure, t));
     }
   };
   const saveTitle = () =>

@@ -1,5 +1,6 @@
 // The server's evidence for one revision's Change, its review, its impact and recipient
 // candidates, and the notification plan below them.
+import { errorText } from "../../workflows/status/values";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { AccessNotice } from "../../core/ui/shell/AccessNotice";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
@@ -21,7 +22,6 @@ type Notice = { tone: "ok" | "warn" | "error"; text: string } | null;
 /** A code's label, or the fallback for a code the dictionary does not know. */
 const labelOf = (labels: Readonly<Record<string, string>>, code: unknown, fallback = ""): string =>
   (typeof code === "string" && labels[code]) || fallback;
-const messageOf = (failure: unknown) => (failure instanceof Error ? failure.message : String(failure));
 const NO_IMPACTS: ImpactReview = { impacts: [], recipients: [], droppedImpactCount: 0 };
 
 /** Verify needs the exact-v1 evidence: the algorithm, a summary hash and at least one reference. */
@@ -63,7 +63,7 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
       setChange(row);
       setLoadError("");
     } catch (failure) {
-      if (mine === loads.current) setLoadError(messageOf(failure));
+      if (mine === loads.current) setLoadError(errorText(failure));
     } finally {
       if (mine === loads.current) setLoading(false);
     }
@@ -82,7 +82,7 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
     try {
       setImpacts(await ops.loadImpactReview(changeId));
     } catch (failure) {
-      setNotice({ tone: "error", text: messageOf(failure) });
+      setNotice({ tone: "error", text: errorText(failure) });
     } finally {
       setImpactsLoading(false);
     }
@@ -111,7 +111,7 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
       if (failure instanceof StaleChangeReviewError) {
         setNotice({ tone: "warn", text: text.stale });
         await reloadChange();
-      } else setNotice({ tone: "error", text: messageOf(failure) });
+      } else setNotice({ tone: "error", text: errorText(failure) });
     } finally {
       setBusy(false);
     }
@@ -124,7 +124,7 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
       await ops.runImpactAnalysis(changeId);
       await reloadImpacts();
     } catch (failure) {
-      setNotice({ tone: "error", text: messageOf(failure) });
+      setNotice({ tone: "error", text: errorText(failure) });
     } finally {
       setImpactBusy(false);
     }
@@ -142,7 +142,7 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
       }));
       setNotice({ tone: "ok", text: text.readBack(labelOf(text.impactStatus, outcome.status)) });
     } catch (failure) {
-      setNotice({ tone: failure instanceof StaleImpactReviewError ? "warn" : "error", text: messageOf(failure) });
+      setNotice({ tone: failure instanceof StaleImpactReviewError ? "warn" : "error", text: errorText(failure) });
       if (failure instanceof StaleImpactReviewError) await reloadImpacts();
     } finally {
       setImpactBusy(false);
@@ -156,7 +156,7 @@ export function ChangeReviewPanel({ toSheetId, role, ops: replaced, planOps }: C
     try {
       await ops.runEnrichment(toSheetId);
     } catch (failure) {
-      setNotice({ tone: "error", text: messageOf(failure) });
+      setNotice({ tone: "error", text: errorText(failure) });
     } finally {
       setAnalysing(false);
     }

@@ -2,6 +2,9 @@
 import { workflowDoneStatuses } from "./statuses";
 import { normalizeIssueStatus } from "./statuses";
 import { formatLocalDate } from "../../core/local-date";
+import { ApiError, apiErrorMessage, isStaleWrite } from "../../core/diag/api-error";
+import type { Lang } from "../../text/language";
+import { translatorFor } from "../../text/translator";
 
 export { formatLocalDate };
 
@@ -89,7 +92,15 @@ export function highestAttachmentVersion(attachments: readonly { readonly versio
   return attachments.length === 0 ? null : Math.max(...attachments.map((a) => a.version));
 }
 
-export function errorText(error: unknown): string {
+/** The page's language as the preferences mirror it onto the root element. */
+function pageLang(): Lang {
+  return typeof document !== "undefined" && document.documentElement.lang === "en" ? "en" : "ko";
+}
+
+/** A failure as the user should read it: coded failures and lost races in the dictionary's
+ *  words, anything else with the backend's own message. */
+export function errorText(error: unknown, lang: Lang = pageLang()): string {
+  if (error instanceof ApiError || isStaleWrite(error)) return apiErrorMessage(error, translatorFor(lang));
   if (error instanceof Error) return error.message;
   if (error && typeof error === "object" && typeof (error as { message?: unknown }).message === "string") {
     return (error as { message: string }).message;
