@@ -23,5 +23,17 @@ export function englishCount(n: number, singular: string, plural = `${singular}s
   return `${formatCount(n, "en")} ${englishPlural(n, singular, plural)}`;
 }
 
+const LOCALES: Readonly<Record<Lang, string>> = { ko: "ko-KR", en: "en-US" };
+
+/** A date as the language writes it ("2026. 3. 2." or "3/2/2026"); "—" for none. */
+export function formatDate(value: string | Date | null | undefined, lang: Lang): string {
+  return value ? new Date(value).toLocaleDateString(LOCALES[lang]) : "—";
+}
+
+/** A moment as the language writes it, to the minute; "—" for none. */
+export function formatDateTime(value: string | Date | null | undefined, lang: Lang): string {
+  return value ? new Date(value).toLocaleString(LOCALES[lang], { dateStyle: "medium", timeStyle: "short" }) : "—";
+}
+
 /** Each language's own name, shown the same whatever the interface language. */
 export const LANGUAGE_NAMES: Readonly<Record<Lang, string>> = { ko: "한국어", en: "English" };

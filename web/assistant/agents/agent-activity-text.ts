@@ -34,6 +34,11 @@ export const AGENT_ACTIVITY_STRINGS = defineNamespace(
     fUrl: "받을 HTTPS 주소",
     fVerbs: "이벤트 (쉼표로 구분)",
     fVerbsPh: "change.verified",
+    heads: { agent: "Agent", kind: "종류", action: "작업", status: "결과", time: "시각" },
+    kinds: { personal: "개인", organization: "조직" },
+    runStatus: { accepted: "수락", address_refused: "허용되지 않은 주소", scope_refused: "권한 범위 밖", rate_limited: "호출 한도 초과" },
+    states: { active: "사용 중", disabled: "꺼짐", revoked: "폐기됨" },
+    perMinute: (n: string) => `분당 ${n}회`,
   },
   {
     title: "Agent activity",
@@ -67,5 +72,10 @@ export const AGENT_ACTIVITY_STRINGS = defineNamespace(
     fUrl: "Receiving HTTPS address",
     fVerbs: "Events (comma-separated)",
     fVerbsPh: "change.verified",
+    heads: { agent: "Agent", kind: "Kind", action: "Action", status: "Result", time: "Time" },
+    kinds: { personal: "Personal", organization: "Organisation" },
+    runStatus: { accepted: "Accepted", address_refused: "Address not allowed", scope_refused: "Outside its scopes", rate_limited: "Call limit reached" },
+    states: { active: "Active", disabled: "Switched off", revoked: "Revoked" },
+    perMinute: (n: string) => `${n}/min`,
   },
 );

@@ -6,6 +6,7 @@ import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { Panel } from "../../core/ui/shell/Panel";
 import { Field, ShellInput, ShellSelect } from "../../core/ui/shell/ShellForm";
 import { dictionaryFor } from "../../text/dictionary";
+import { formatCount, formatDate, formatDateTime } from "../../text/language";
 import { AGENT_ACTIVITY_STRINGS } from "../agents/agent-activity-text";
 import { createActivityService, type ActivityRow, type ActivityService, type EventSubscription } from "./activity-service";
 import {
@@ -21,6 +22,9 @@ import {
 import { ContextPackPanel } from "./ContextPackPanel";
 import { createTokensService, type Agent, type ApiToken, type ProjectChoice, type TokensService } from "./tokens-service";
 import "./integrations.css";
+
+/** A stored code in the user's words; a code this build does not know is shown as it is. */
+const wordFor = (words: Readonly<Record<string, string>>, code: string): string => (Object.hasOwn(words, code) ? words[code]! : code);
 
 export interface AgentActivityPageProps extends SignedInPageProps {
   /** Backend services; null shows the demo note. Default to the app's client. */
@@ -107,7 +111,7 @@ export function AgentActivityPage({ lang, services = defaultServices }: AgentAct
               <div className="ig-item__main">
                 <span className="ig-item__name">{agent.name}</span>
                 <span className="ig-note">
-                  {agent.status} · {agent.rate_limit_per_minute ?? "—"}/min · {(agent.expires_at ?? "").slice(0, 10)}
+                  {wordFor(text.states, agent.status)} · {text.perMinute(agent.rate_limit_per_minute == null ? "—" : formatCount(agent.rate_limit_per_minute, lang))} · {formatDate(agent.expires_at, lang)}
                 </span>
               </div>
               <ShellButton size="sm" variant="danger" disabled={running || agent.status === "disabled"} onClick={() => void act(async () => {
@@ -149,7 +153,7 @@ export function AgentActivityPage({ lang, services = defaultServices }: AgentAct
             <li key={s.subscription_id} className="ig-item">
               <div className="ig-item__main">
                 <span className="ig-item__name">{s.url}</span>
-                <span className="ig-note">{s.status} · {s.verb_filters.join(", ")}</span>
+                <span className="ig-note">{wordFor(text.states, s.status)} · {s.verb_filters.join(", ")}</span>
               </div>
               {(["disabled", "active", "revoked"] as const)
                 .filter((next) => (next === "disabled" ? s.status === "active" : next === "active" ? s.status === "disabled" : s.status !== "revoked"))
@@ -173,7 +177,7 @@ export function AgentActivityPage({ lang, services = defaultServices }: AgentAct
           <table className="ig-table">
             <thead>
               <tr>
-                <th>Agent</th><th>Kind</th><th>Action</th><th>Status</th><th>{text.cost}</th><th>{text.pending}</th><th>Time</th><th />
+                <th>{text.heads.agent}</th><th>{text.heads.kind}</th><th>{text.heads.action}</th><th>{text.heads.status}</th><th>{text.cost}</th><th>{text.pending}</th><th>{text.heads.time}</th><th />
               </tr>
             </thead>
             <tbody>
@@ -181,12 +185,12 @@ export function AgentActivityPage({ lang, services = defaultServices }: AgentAct
                 <Fragment key={row.activity_id}>
                   <tr>
                     <td>{row.agent_name}</td>
-                    <td>{row.agent_kind}</td>
+                    <td>{wordFor(text.kinds, row.agent_kind)}</td>
                     <td>{row.action}</td>
-                    <td>{row.status}</td>
-                    <td>{row.cost_micro_units}</td>
-                    <td>{row.pending_approvals}</td>
-                    <td>{new Date(row.occurred_at).toLocaleString()}</td>
+                    <td>{wordFor(text.runStatus, row.status)}</td>
+                    <td>{formatCount(row.cost_micro_units, lang)}</td>
+                    <td>{formatCount(row.pending_approvals, lang)}</td>
+                    <td>{formatDateTime(row.occurred_at, lang)}</td>
                     <td>
                       {row.project_id && (
                         <ShellButton size="sm" onClick={() => setOpenPack((open) => (open === row.activity_id ? null : row.activity_id))}>

@@ -1,4 +1,6 @@
 // The profile's API-token card: agents, their project grants, issuing and revoking tokens.
+import { formatDate } from "../../text/language";
+import { useLang } from "../../text/lang";
 import { useCallback, useEffect, useId, useMemo, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { useConfirm } from "../../core/feedback/confirm";
@@ -9,7 +11,7 @@ import { ShellBadge, ShellToggle } from "../../core/ui/shell/ShellControls";
 import { Field, ShellInput, ShellSelect } from "../../core/ui/shell/ShellForm";
 import type { Translator } from "../../text/translator";
 import { IssuedTokenDialog } from "./IssuedTokenDialog";
-import { ScopeEditor } from "./ScopeEditor";
+import { ScopeEditor, scopeLabel } from "./ScopeEditor";
 import { DEFAULT_SCOPES, tokenState, type ApiTokenScope, type TokenTtl } from "./scopes";
 import { createTokensService, EMPTY_NAME, type Agent, type AgentGrant, type ApiToken, type IssuedToken, type ProjectChoice, type TokensService } from "./tokens-service";
 import "./integrations.css";
@@ -346,6 +348,7 @@ function TokenList({
   const toast = useToast();
   const confirm = useConfirm();
   const agentName = useMemo(() => new Map(agents.map((a) => [a.id, a.name])), [agents]);
+  const { lang } = useLang();
   const revoke = useCallback(
     async (token: ApiToken) => {
       const yes = await confirm({ title: t("apitoken_revoke"), message: t("apitoken_revoke_confirm"), confirmLabel: t("apitoken_revoke"), danger: true });
@@ -374,8 +377,8 @@ function TokenList({
                   <span className="ig-item__name">{token.name}</span>
                   <ShellBadge variant={state === "active" ? "accent" : "neutral"}>{t(`apitoken_${state}`)}</ShellBadge>
                   <p className="ig-note">
-                    {agentName.get(token.agent_id) ?? "—"} · {token.scopes.join(", ")} · {t("apitoken_expires")}{" "}
-                    {token.expires_at ? new Date(token.expires_at).toLocaleDateString() : "—"}
+                    {agentName.get(token.agent_id) ?? "—"} · {token.scopes.map((scope) => scopeLabel(scope, t)).join(", ")} · {t("apitoken_expires")}{" "}
+                    {formatDate(token.expires_at, lang)}
                   </p>
                 </div>
                 {state === "active" && (

@@ -9,14 +9,23 @@ export interface ScopeEditorProps {
   onChange: (scopes: ApiTokenScope[]) => void;
 }
 
+const areaLabel = (area: string, t: Translator) => {
+  const text = t(`apitoken_area_${area}`);
+  return text === `apitoken_area_${area}` ? area : text;
+};
+
+/** A scope as its row and column of the table name it: "도면 · 읽기". */
+export function scopeLabel(scope: string, t: Translator): string {
+  for (const row of SCOPE_TABLE) {
+    for (const verb of SCOPE_VERBS) if (row.cells[verb] === scope) return `${areaLabel(row.area, t)} · ${t(`apitoken_act_${verb}`)}`;
+  }
+  return scope;
+}
+
 export function ScopeEditor({ t, value, onChange }: ScopeEditorProps) {
   const chosen = new Set(value);
   const toggle = (scope: ApiTokenScope) =>
     onChange(chosen.has(scope) ? value.filter((s) => s !== scope) : [...value, scope]);
-  const label = (key: string, fallback: string) => {
-    const text = t(key);
-    return text === key ? fallback : text;
-  };
   return (
     <div className="ig-scopes">
       <div className="ig-scopes__presets">
@@ -40,13 +49,13 @@ export function ScopeEditor({ t, value, onChange }: ScopeEditorProps) {
         <tbody>
           {SCOPE_TABLE.map((row) => (
             <tr key={row.area}>
-              <th scope="row">{label(`apitoken_area_${row.area}`, row.area)}</th>
+              <th scope="row">{areaLabel(row.area, t)}</th>
               {SCOPE_VERBS.map((verb) => {
                 const scope = row.cells[verb];
                 if (!scope) return <td key={verb}>—</td>;
                 return (
                   <td key={verb} className={isRiskyScope(scope) ? "ig-scopes__cell--risky" : undefined}>
-                    <input type="checkbox" aria-label={scope} checked={chosen.has(scope)} onChange={() => toggle(scope)} />
+                    <input type="checkbox" aria-label={scopeLabel(scope, t)} checked={chosen.has(scope)} onChange={() => toggle(scope)} />
                   </td>
                 );
               })}

@@ -57,7 +57,7 @@ describe("ApiTokensPanel", () => {
     expect(within(row as HTMLElement).queryByText(t("apitoken_revoke"))).toBeNull();
 
     fireEvent.change(screen.getByLabelText(t("apitoken_name")), { target: { value: " Office MCP " } });
-    expect((screen.getByRole("checkbox", { name: "markup:read" }) as HTMLInputElement).checked).toBe(true);
+    expect((screen.getByRole("checkbox", { name: "Markups · Read" }) as HTMLInputElement).checked).toBe(true);
     fireEvent.click(screen.getByRole("button", { name: t("apitoken_create") }));
     expect(await screen.findByTestId("issued-token", undefined, slow)).toBeTruthy();
     expect(service.issueToken).toHaveBeenCalledWith("Office MCP", "a1", ["project:read", "sheet:read", "markup:read"], 720);
