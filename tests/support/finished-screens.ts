@@ -51,6 +51,8 @@ export async function seedSite(road: AppRoad): Promise<Site> {
   );
   await must(client.from("meetings").insert({ project_id: projectId, title: "주간 공정회의", held_at: "2026-03-04", body: "1. 기초 타설 일정 확인" }));
   await must(client.from("project_tags").insert({ project_id: projectId, name: "구조", color: "#2563eb" }));
+  // An organisation the owner runs, so the template studio opens for them.
+  await must(client.rpc("create_org", { p_name: "판교 건설" }));
   const site = { owner, projectId, projectPath: `/projects/${projectId}`, sheetId, drawingId: "", submittedLogDate };
   // A drawing with its file, uploaded as a user does, for the editor.
   const page = await ownerPage(road, site, "en");

@@ -1,5 +1,6 @@
 // A template version's format masters: parts in order with their files, uploads and deletion,
 // and photo pads found in HWP and HWPX parts appended as photo sections.
+import { ShellFilePicker } from "../../core/ui/shell/ShellPickers";
 import { useEffect, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { retryChunkImport } from "../../core/chunkImport";
@@ -64,19 +65,14 @@ export function PartEditor({ t, template }: PartEditorProps) {
             <span>{`${part.ord + 1}. ${part.name}`}</span>
             {part.format && <span className="rec-badge">{part.format.toUpperCase()}</span>}
             <span className="rec-muted">{part.file_name ? `${part.file_name} · ${formatFileSize(part.file_size)}` : t("tpl_part_none")}</span>
-            <label className="nv-file-button">
+            <ShellFilePicker
+              accept={ACCEPT}
+              disabled={busy}
+              aria-label={`${part.name} — ${t(part.storage_path ? "tpl_part_replace" : "tpl_part_upload")}`}
+              onFiles={([file]) => void run(async () => { await uploadTemplatePartFile(supabase, template.org_id, part, file!); await reload(); })}
+            >
               {t(part.storage_path ? "tpl_part_replace" : "tpl_part_upload")}
-              <input
-                type="file"
-                accept={ACCEPT}
-                disabled={busy}
-                onChange={(e) => {
-                  const file = e.target.files?.[0];
-                  e.target.value = "";
-                  if (file) void run(async () => { await uploadTemplatePartFile(supabase, template.org_id, part, file); await reload(); });
-                }}
-              />
-            </label>
+            </ShellFilePicker>
             <ShellButton size="sm" variant="danger" disabled={busy} onClick={() => void run(async () => { await deleteTemplatePart(supabase, part); await reload(); })}>{t("tpl_part_delete")}</ShellButton>
           </li>
         ))}

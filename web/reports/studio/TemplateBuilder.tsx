@@ -1,5 +1,6 @@
 // Building a template from sample reports: the progress line, sets, samples and the format
 // master, the AI analysis, the review of proposed sections against the first sample, saving.
+import { ShellFilePicker } from "../../core/ui/shell/ShellPickers";
 import { useEffect, useRef, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { useConfirm } from "../../core/feedback/confirm";
@@ -155,10 +156,9 @@ export function TemplateBuilder({ t, orgId, readyCount, onSaved }: TemplateBuild
                 </li>
               ))}
             </ul>
-            <label className="nv-file-button">
+            <ShellFilePicker accept={SOURCE_ACCEPT} disabled={busy} icon="plus" onFiles={([file]) => void addSource(file!)}>
               {t("tpl_source_add")}
-              <input type="file" accept={SOURCE_ACCEPT} disabled={busy} onChange={(e) => { const file = e.target.files?.[0]; e.target.value = ""; if (file) void addSource(file); }} />
-            </label>
+            </ShellFilePicker>
             {sources.length < 3 ? <p className="rec-note">{t("tpl_need_three")}</p> : <ShellButton variant="ai" disabled={busy} onClick={() => void analyze()}>{t("tpl_analyze_btn")}</ShellButton>}
             {set.status === "ready" && <p className="rec-note">{t("tpl_reanalyze_warning")}</p>}
           </section>
