@@ -1,19 +1,23 @@
 // The desktop chrome in the shipped web build inside a real window: the version manifest on
 // the product web origin drives the banner, and a failed update check stays a warning.
 import { createServer, type Server } from "node:http";
-import { resolve } from "node:path";
+import type { AddressInfo } from "node:net";
+import { join, resolve } from "node:path";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { readClientSettings } from "../../web/core/build/clientSettings";
 import { resolveSettings } from "../../web/core/config";
 import { desktopChrome } from "../../web/core/desktop-chrome/desktop-chrome-text";
+import { placeApplication } from "../support/app-build";
 import { DesktopHarness, stop } from "../support/desktop-window";
 
 const h = new DesktopHarness();
-// The embedded build asks the web origin it was built with, so the manifest is served there.
-const webOrigin = new URL(resolveSettings(readClientSettings(resolve(import.meta.dirname, "../.."))).webOrigin);
 let manifest: unknown;
 let manifestRequests = 0;
 let originServer: Server;
+// The product web origin on a port of this run's own, and a copy of the application built for
+// it that the test shell shows instead of the embedded build.
+let webOrigin = "";
+let webDist = "";
 
 beforeAll(async () => {
   await h.start();
@@ -24,16 +28,19 @@ beforeAll(async () => {
     response.setHeader("Content-Type", "application/json");
     response.end(JSON.stringify(manifest));
   });
-  await new Promise<void>((done, fail) => {
-    originServer.once("error", (error) => fail(new Error(`the web origin ${webOrigin.host} is taken: ${error.message}`)));
-    originServer.listen(Number(webOrigin.port || 80), webOrigin.hostname, done);
-  });
-});
+  await new Promise<void>((done) => originServer.listen(0, "127.0.0.1", done));
+  webOrigin = `http://127.0.0.1:${(originServer.address() as AddressInfo).port}`;
+  const embedded = resolveSettings(readClientSettings(resolve(import.meta.dirname, "../..")));
+  webDist = join(h.work, "web");
+  await placeApplication(webDist, { backendUrl: embedded.backendUrl, publishableKey: embedded.publishableKey, webOrigin, homepageOrigin: webOrigin });
+}, 240_000);
 afterEach(() => h.closeWindows());
 afterAll(async () => {
   await new Promise<void>((done) => (originServer ? originServer.close(() => done()) : done()));
   await h.finish();
 });
+
+const session = (name: string) => h.session(name, { NORVANE_SHELL_TEST_WEB_DIST: webDist, NORVANE_SHELL_TEST_WEB_ORIGIN: webOrigin });
 
 // Waits for the manifest to be read and the update check to have failed, then reports what
 // the chrome drew. The log tail is written by the page's own pagehide handler.
@@ -64,7 +71,7 @@ const drawn = (statuses: string[], text: string) => statuses.some((status) => st
 describe("desktop chrome in the window", () => {
   it("shows the operators' notice when the kill switch is on, and a failed update check only warns", async () => {
     manifest = { latest: "0.0.1", min_supported: "0.0.1", kill_switch: true, notice: "서버 점검 중 — 동기화를 멈춥니다" };
-    const { child, result } = await h.runInPage(h.session("kill-switch"), REPORT);
+    const { child, result } = await h.runInPage(session("kill-switch"), REPORT);
     expect(result.manifestRead).toBe(true);
     expect(drawn(result.statuses, "서버 점검 중 — 동기화를 멈춥니다")).toBe(true);
     expect(result.warning).toMatch(/^업데이트 확인 실패\(비치명적\): /);
@@ -76,7 +83,7 @@ describe("desktop chrome in the window", () => {
   it("draws nothing for a manifest that asks for nothing", async () => {
     manifest = { latest: "0.0.1", min_supported: "0.0.1", kill_switch: false, notice: null };
     const before = manifestRequests;
-    const { child, result } = await h.runInPage(h.session("default-manifest"), REPORT);
+    const { child, result } = await h.runInPage(session("default-manifest"), REPORT);
     expect(manifestRequests).toBeGreaterThan(before);
     expect(result.warning).not.toBeNull();
     for (const text of [desktopChrome.ko.syncPaused, desktopChrome.ko.downloading, desktopChrome.ko.restart]) {

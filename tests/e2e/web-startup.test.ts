@@ -26,7 +26,8 @@ beforeAll(async () => {
 
 afterAll(async () => {
   await context?.close();
-  await new Promise((done) => server?.close(done));
+  // Without a build there is no server, and nothing to wait for.
+  await new Promise<void>((done) => (server ? server.close(() => done()) : done()));
   if (profileDir) rmSync(profileDir, { recursive: true, force: true });
 });
 

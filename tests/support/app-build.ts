@@ -20,8 +20,9 @@ export const STAND_INS: Readonly<Record<string, string>> = {
 // Files the settings may be written over in; the same bytes in any other file would be
 // corrupted by a change of length (offsets in a PDF, say), so they stop the copy instead.
 const TEXT_FILES = new Set([".html", ".js", ".mjs", ".css", ".json", ".txt", ".xml", ".svg", ".webmanifest"]);
-// Characters that read the same in a script string, an HTML attribute, JSON and XML.
-const PLAIN_VALUE = /^[\w.:/~-]+$/;
+// Characters that read the same in a script string, an HTML attribute, JSON and XML; empty
+// stands for a setting the build leaves out (no publishable key, say).
+const PLAIN_VALUE = /^[\w.:/~-]*$/;
 
 export const repo = resolve(import.meta.dirname, "../..");
 
