@@ -8,9 +8,12 @@
 #include <string>
 #include <string_view>
 
+#include "app/replace_all.hpp"
 #include "assets/web_bundle.hpp"
 #include "host/shell_host.hpp"
 #endif
+
+#include "app/self_test_report.hpp"
 
 namespace norvane::shell {
 
@@ -51,6 +54,22 @@ const EmbeddedTable& with_test_web_dist(const EmbeddedTable& compiled) {
 }
 
 std::string test_update_authority() { return variable("NORVANE_SHELL_TEST_UPDATE_AUTHORITY"); }
+
+std::string self_test_report_path() {
+  auto path = variable("NORVANE_SHELL_TEST_SELF_TEST_REPORT");
+  return path.empty() ? std::string(kSelfTestReportPath) : path;
+}
+
+ContextSources with_test_self_test_report(ContextSources sources) {
+  const auto path = self_test_report_path();
+  if (path == kSelfTestReportPath) return sources;
+  // Lives as long as the program, as the compiled sources do.
+  static const std::string capability =
+      replace_all(std::string(sources.capability), nlohmann::json(std::string(kSelfTestReportPath)).dump(),
+                  nlohmann::json(path).dump());
+  sources.capability = capability;
+  return sources;
+}
 
 std::string test_start_path(std::string configured) {
   auto path = variable("NORVANE_SHELL_TEST_START_PATH");
@@ -116,6 +135,8 @@ const EmbeddedTable& with_test_web_dist(const EmbeddedTable& compiled) { return 
 void install_test_script(Host&) {}
 std::string test_update_authority() { return ""; }
 std::string test_start_path(std::string configured) { return configured; }
+ContextSources with_test_self_test_report(ContextSources sources) { return sources; }
+std::string self_test_report_path() { return std::string(kSelfTestReportPath); }
 
 #endif
 

@@ -11,6 +11,8 @@
 //                                    embedded one (a build made for a test server)
 //   NORVANE_SHELL_TEST_UPDATE_AUTHORITY=FILE   the only authorities the updater trusts
 //   NORVANE_SHELL_TEST_START_PATH=PATH   the first local page, instead of the configured one
+//   NORVANE_SHELL_TEST_SELF_TEST_REPORT=FILE   the offline self-test's report goes here (and
+//                                    the file-system scope grants this file instead)
 
 #include <string>
 
@@ -22,6 +24,8 @@ namespace norvane::shell {
 class Host;
 
 ContextSources with_test_fault(ContextSources sources);
+ContextSources with_test_self_test_report(ContextSources sources);
+std::string self_test_report_path();
 BuildSettings with_test_settings(BuildSettings settings);
 const EmbeddedTable& with_test_web_dist(const EmbeddedTable& compiled);
 void install_test_script(Host& host);

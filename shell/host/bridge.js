@@ -22,6 +22,8 @@
 //     (e.g. invoke("plugin:updater|download", { onEvent: channel, rid })). Messages reach
 //     channel.onmessage in the order the host sent them.
 //
+//   selfTestReportPath  where the offline self-test writes its report (the one file granted for it)
+//
 //   Native resources (update metadata, downloaded bytes) are numeric handles ("rid");
 //   release one with invoke("plugin:resources|close", { rid }).
 (() => {
@@ -96,7 +98,9 @@
     return text === "" ? null : JSON.parse(text);
   }
 
-  const bridge = Object.freeze({ invoke, Channel, deliver });
+  // Where the page's offline self-test writes its report (the one file the scope grants for it).
+  const selfTestReportPath = "__NORVANE_SELF_TEST_REPORT__";
+  const bridge = Object.freeze({ invoke, Channel, deliver, selfTestReportPath });
   Object.defineProperty(window, "__NORVANE__", { value: bridge });
   Object.defineProperty(window, "__NORVANE_INTERNALS__", { value: bridge });
 })();

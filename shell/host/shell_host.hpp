@@ -88,6 +88,6 @@ void handle_scheme_request(Host& host, WebKitURISchemeRequest* request);
 void install_web_view_policies(Host& host, WebKitWebContext* context, WebKitWebView* view);
 
 // The bridge script, ready to inject.
-std::string bridge_script(const std::string& invoke_key);
+std::string bridge_script(const std::string& invoke_key, const std::string& self_test_report);
 
 }  // namespace norvane::shell

@@ -7,11 +7,16 @@ import { PDFDocument } from "pdf-lib";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
 import { DesktopHarness, stop, waitFor, webDist, type Session } from "../support/desktop-window";
 
-const REPORT = "/tmp/norvane-m0-spike.json";
+const h = new DesktopHarness();
+// A report path of this run's own, so two runs side by side never share the product's one.
+let REPORT = "";
+const session = (name: string) => h.session(name, { NORVANE_SHELL_TEST_SELF_TEST_REPORT: REPORT });
 const STEPS = ["env", "backendReachability", "storageManager", "opfsDetail", "createStorageAdapter", "adapterRoundtrip", "persistenceMarker", "render"];
 
-const h = new DesktopHarness();
-beforeAll(() => h.start());
+beforeAll(async () => {
+  await h.start();
+  REPORT = join(h.work, "self-test-report.json");
+});
 afterEach(async () => {
   await h.closeWindows();
   rmSync(REPORT, { force: true });
@@ -30,7 +35,7 @@ async function reportOfOneStart(s: Session): Promise<{ steps: Record<string, Ste
 
 describe("the desktop offline self-test", () => {
   it("reports every step on each start and finds its marker after a restart", async () => {
-    const s = h.session("spike");
+    const s = session("spike");
     const first = await reportOfOneStart(s);
     expect(first).toMatchObject({ kind: "norvane-m0-offline-spike", platform: "desktop" });
     expect(Object.keys(first.steps)).toEqual(STEPS);
@@ -50,7 +55,7 @@ describe("the desktop offline self-test", () => {
     rmSync(REPORT, { force: true });
     symlinkSync(target, REPORT);
     const { child, result } = await h.runInPage(
-      h.session("planted"),
+      session("planted"),
       `const end = Date.now() + 90000;
        for (;;) {
          dispatchEvent(new PageTransitionEvent("pagehide"));

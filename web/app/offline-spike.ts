@@ -5,6 +5,7 @@ import { getAppVersion } from "../core/diag/build-info";
 import { createStorageAdapter } from "../core/offline/storage-adapter";
 import { desktopFiles } from "../core/platform/desktop-fs";
 import { detectPlatform } from "../core/platform/detect";
+import { desktopBridge } from "../core/platform/hosts";
 import { createOfflineSpike } from "../core/self-test/offline-spike";
 import { offlineSpikeSteps } from "../core/self-test/probes";
 import { renderSampleProbe } from "../documents/self-test-render";
@@ -20,4 +21,5 @@ export const runOfflineSpike = createOfflineSpike({
       render: () => renderSampleProbe(),
     }),
   writeFile: (path, bytes) => desktopFiles().writeFile(path, bytes),
+  reportPath: () => desktopBridge()?.selfTestReportPath,
 });

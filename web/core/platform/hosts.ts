@@ -9,6 +9,8 @@ export interface DesktopBridge {
   invoke(command: string, args?: unknown, options?: { headers?: Record<string, string> }): Promise<unknown>;
   /** An ordered message channel the host reports progress on; passed inside invoke's args. */
   Channel?: new (onmessage?: (message: unknown) => void) => DesktopChannel;
+  /** Where the offline self-test writes its report; the shell grants that one file. */
+  selfTestReportPath?: string;
 }
 
 export type MobileDirectory = "documents" | "cache";

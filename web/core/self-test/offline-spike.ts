@@ -20,6 +20,8 @@ export interface OfflineSpikeDeps {
   appVersion: () => string;
   steps: () => Step[];
   writeFile: (path: string, bytes: Uint8Array) => Promise<void>;
+  /** Where the report goes; the shell's setting, else the product's own path. */
+  reportPath?: () => string | undefined;
   /** Resolves once the page had its chance to render. */
   yieldFirst?: () => Promise<void>;
   log?: typeof diagLog;
@@ -58,13 +60,14 @@ export function createOfflineSpike(deps: OfflineSpikeDeps): () => Promise<void> 
       };
       const text = JSON.stringify(report, null, 2);
       let writeError: string | null = null;
+      const reportPath = deps.reportPath?.() ?? SPIKE_REPORT_PATH;
       try {
-        await deps.writeFile(SPIKE_REPORT_PATH, new TextEncoder().encode(text));
+        await deps.writeFile(reportPath, new TextEncoder().encode(text));
       } catch (error) {
         writeError = errorText(error) || "?";
       }
       console.info(SPIKE_MARKER, text);
-      if (writeError === null) log("info", "spike", `M0 오프라인 스파이크 리포트 기록 완료: ${SPIKE_REPORT_PATH}`, report);
+      if (writeError === null) log("info", "spike", `M0 오프라인 스파이크 리포트 기록 완료: ${reportPath}`, report);
       else log("warn", "spike", `M0 오프라인 스파이크 리포트 파일 기록 실패(capabilities 회귀 신호): ${writeError}`, report);
     } catch (error) {
       console.warn("offline spike failed", error);
