@@ -47,7 +47,8 @@ int run() {
   plugins.push_back(fs_plugin());
   plugins.push_back(process_plugin());
 
-  StartupJob job{&with_test_web_dist(compiled_embedded_table()), with_test_fault(with_test_self_test_report(compiled_context_sources())),
+  StartupJob job{&with_test_web_dist(compiled_embedded_table()),
+                 with_test_fault(with_test_self_test_report(compiled_context_sources())),
                  std::nullopt, ""};
   pthread_attr_t attributes;
   pthread_t thread;

@@ -64,9 +64,9 @@ ContextSources with_test_self_test_report(ContextSources sources) {
   const auto path = self_test_report_path();
   if (path == kSelfTestReportPath) return sources;
   // Lives as long as the program, as the compiled sources do.
-  static const std::string capability =
-      replace_all(std::string(sources.capability), nlohmann::json(std::string(kSelfTestReportPath)).dump(),
-                  nlohmann::json(path).dump());
+  static const std::string capability = replace_all(
+      std::string(sources.capability), nlohmann::json(std::string(kSelfTestReportPath)).dump(),
+      nlohmann::json(path).dump());
   sources.capability = capability;
   return sources;
 }
@@ -74,7 +74,8 @@ ContextSources with_test_self_test_report(ContextSources sources) {
 std::string test_start_path(std::string configured) {
   auto path = variable("NORVANE_SHELL_TEST_START_PATH");
   // Only a path of the embedded origin: the switch never points the window elsewhere.
-  if (path.empty() || path.front() != '/' || path.find("//") != std::string::npos) return configured;
+  if (path.empty() || path.front() != '/' || path.find("//") != std::string::npos)
+    return configured;
   return path.substr(1);
 }
 

@@ -183,9 +183,10 @@ void Host::create_window() {
 
   WebKitUserContentManager* content = webkit_user_content_manager_new();
   const char* local_pages[] = {"norvane://localhost/*", nullptr};
-  WebKitUserScript* bridge = webkit_user_script_new(
-      bridge_script(invoke_key_, self_test_report_path()).c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-      WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, local_pages, nullptr);
+  WebKitUserScript* bridge =
+      webkit_user_script_new(bridge_script(invoke_key_, self_test_report_path()).c_str(),
+                             WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                             WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, local_pages, nullptr);
   webkit_user_content_manager_add_script(content, bridge);
   webkit_user_script_unref(bridge);
 
