@@ -133,7 +133,9 @@ int run_serve(const fs::path& data_dir) {
   db::Pool pool(database.target(),
                 {.max_connections = static_cast<std::size_t>(limits.pool_size),
                  .acquire_timeout = std::chrono::milliseconds(limits.acquire_timeout_ms),
-                 .statement_timeout = std::chrono::milliseconds(limits.statement_timeout_ms)});
+                 .statement_timeout = std::chrono::milliseconds(limits.statement_timeout_ms),
+                 .per_user = static_cast<std::size_t>(limits.per_user),
+                 .per_address = static_cast<std::size_t>(limits.per_address)});
   auth::set_password_workers(limits.password_workers);
   db::apply_migrations(pool, settings.sql_dir);
   fs::create_directories(settings.data_dir / "outbox");

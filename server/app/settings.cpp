@@ -228,6 +228,8 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   count("NORVANE_DB_ACQUIRE_TIMEOUT_MS", database.acquire_timeout_ms);
   count("NORVANE_STATEMENT_TIMEOUT_MS", database.statement_timeout_ms);
   count("NORVANE_PASSWORD_WORKERS", database.password_workers);
+  count("NORVANE_DB_REQUESTS_PER_USER", database.per_user);
+  count("NORVANE_DB_REQUESTS_PER_ADDRESS", database.per_address);
   auto& connections = s.connections;
   count("NORVANE_MAX_CONNECTIONS", connections.max_connections);
   count("NORVANE_MAX_CONNECTIONS_PER_ADDRESS", connections.max_connections_per_address);

@@ -50,6 +50,9 @@ struct DatabaseLimits {
   int acquire_timeout_ms = 5000;
   int statement_timeout_ms = 15000;
   int password_workers = 0;
+  // Requests of one user and of one client address in the database at once (0: any).
+  int per_user = 4;
+  int per_address = 8;
 };
 
 // Connections each listener holds: in all, per client address, the idle time between

@@ -57,12 +57,57 @@ Pool::~Pool() {
 }
 
 
+namespace {
+thread_local DatabaseShare* current_share = nullptr;
+}
+
+DatabaseShare::DatabaseShare(std::string user, std::string address)
+    : user_(std::move(user)), address_(std::move(address)), outer_(current_share) {
+  current_share = this;
+}
+
+DatabaseShare::~DatabaseShare() {
+  if (held_in_) held_in_->leave(*this);
+  current_share = outer_;
+}
+
+bool Pool::share_free(const DatabaseShare& share) const {
+  const auto below = [](const auto& counts, const std::string& name, std::size_t limit) {
+    if (limit == 0 || name.empty()) return true;
+    const auto found = counts.find(name);
+    return found == counts.end() || found->second < limit;
+  };
+  return below(users_in_, share.user_, limits_.per_user) &&
+         below(addresses_in_, share.address_, limits_.per_address);
+}
+
+void Pool::leave(const DatabaseShare& share) {
+  {
+    std::lock_guard lock(mutex_);
+    const auto drop = [](auto& counts, const std::string& name) {
+      const auto found = counts.find(name);
+      if (found != counts.end() && --found->second == 0) counts.erase(found);
+    };
+    if (!share.user_.empty()) drop(users_in_, share.user_);
+    if (!share.address_.empty()) drop(addresses_in_, share.address_);
+  }
+  available_.notify_all();
+}
+
 PGconn* Pool::acquire() {
   {
     std::unique_lock lock(mutex_);
-    if (!available_.wait_for(lock, limits_.acquire_timeout,
-                             [&] { return !idle_.empty() || open_ < limits_.max_connections; }))
+    // A request already holding its share takes further connections on it.
+    DatabaseShare* share = current_share && !current_share->held_in_ ? current_share : nullptr;
+    if (!available_.wait_for(lock, limits_.acquire_timeout, [&] {
+          return (!idle_.empty() || open_ < limits_.max_connections) && (!share || share_free(*share));
+        }))
       throw Unavailable("53300", "The database is busy; try again shortly");
+    if (share) {
+      if (!share->user_.empty()) ++users_in_[share->user_];
+      if (!share->address_.empty()) ++addresses_in_[share->address_];
+      share->held_in_ = this;
+    }
     if (!idle_.empty()) {
       auto* connection = idle_.back();
       idle_.pop_back();
@@ -113,7 +158,8 @@ void Pool::release(PGconn* connection) {
       idle_.clear();
     }
   }
-  available_.notify_one();
+  // Waiters whose share is full must not swallow the wake-up of one that may go.
+  available_.notify_all();
 }
 
 std::pair<std::string, bool> Pool::prepared_name(PGconn* connection, const std::string& sql) {

@@ -68,6 +68,30 @@ struct PoolLimits {
   std::size_t max_connections = 16;
   std::chrono::milliseconds acquire_timeout{5000};  // then Unavailable "53300"
   std::chrono::milliseconds statement_timeout{0};   // in the transactions below; 0: none
+  // Requests of one user, and of one client address, in the database at once (0: any).
+  std::size_t per_user = 0;
+  std::size_t per_address = 0;
+};
+
+class Pool;
+
+// Whom a request's use of the database counts against, for as long as the request runs on
+// this thread: from its first connection to its end it holds one of its user's and one of
+// its address's shares of the pool, so no single caller can take every connection; their
+// further requests wait for their own, and past the pool's wait get "try again". Empty
+// names count against no one (the service, the server's own jobs).
+class DatabaseShare {
+ public:
+  DatabaseShare(std::string user, std::string address);
+  ~DatabaseShare();
+  DatabaseShare(const DatabaseShare&) = delete;
+  DatabaseShare& operator=(const DatabaseShare&) = delete;
+
+ private:
+  friend class Pool;
+  std::string user_, address_;
+  Pool* held_in_ = nullptr;
+  DatabaseShare* outer_;
 };
 
 class Pool {
@@ -99,7 +123,10 @@ class Pool {
   const PoolLimits& limits() const { return limits_; }
 
  private:
+  friend class DatabaseShare;
   PGconn* acquire();
+  bool share_free(const DatabaseShare& share) const;  // under mutex_
+  void leave(const DatabaseShare& share);
   void release(PGconn* connection);
   void finish(PGconn* connection);  // under mutex_
   // The name of sql's prepared statement on connection, and whether it still needs preparing;
@@ -119,6 +146,7 @@ class Pool {
   std::vector<PGconn*> idle_;
   std::unordered_map<PGconn*, std::unordered_map<std::string, std::string>> prepared_;
   std::uint64_t prepared_count_ = 0;
+  std::unordered_map<std::string, std::size_t> users_in_, addresses_in_;
   std::mutex mutex_;
   std::condition_variable available_;
 };

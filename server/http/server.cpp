@@ -734,6 +734,10 @@ class Connection : public std::enable_shared_from_this<Connection> {
         auto resolved = route->options.public_route
                             ? auth::CallerResult{auth::Caller::anon(), 200, {}, {}}
                             : site.resolve_caller(request);
+        // The service is trusted with the whole pool; everyone else gets a share of it.
+        const bool shared = resolved.caller && !resolved.caller->service();
+        db::DatabaseShare share(shared && resolved.caller->authenticated() ? resolved.caller->user_id : "",
+                                shared ? request.remote_address : "");
         if (!resolved.caller) {
           response = error_json(resolved.status, resolved.error_code, resolved.message);
         } else if (websocket_upgrade) {

@@ -21,6 +21,31 @@ constexpr std::array<std::pair<const char*, Operator>, 25> kOperators{{
     {"wfts", Operator::wfts},
 }};
 
+// A pattern is compiled for every row it is matched against: a long one would let a single
+// request hold a database connection for seconds.
+constexpr std::size_t kMaxPatternCharacters = 300;
+
+bool is_pattern(Operator op) {
+  return op == Operator::like || op == Operator::ilike || op == Operator::match ||
+         op == Operator::imatch;
+}
+
+std::size_t characters(std::string_view text) {
+  std::size_t count = 0;
+  for (const char ch : text) count += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+  return count;
+}
+
+void check_pattern_length(const Predicate& p) {
+  if (!is_pattern(p.op)) return;
+  bool too_long = characters(p.value) > kMaxPatternCharacters;
+  for (const auto& value : p.values) too_long = too_long || characters(value) > kMaxPatternCharacters;
+  if (too_long)
+    fail(400, "PGRST100", "A filter pattern is too long",
+         "like, ilike, match and imatch take at most " + std::to_string(kMaxPatternCharacters) +
+             " characters");
+}
+
 bool is_fts(Operator op) {
   return op == Operator::fts || op == Operator::plfts || op == Operator::phfts || op == Operator::wfts;
 }
@@ -235,6 +260,7 @@ void predicate_value(Cursor& c, Predicate& p, bool inside_group) {
   }
   if (p.quantifier != Quantifier::none) {
     p.values = list_values(c, '{', '}');
+    check_pattern_length(p);
     return;
   }
   if (!inside_group) {
@@ -252,6 +278,7 @@ void predicate_value(Cursor& c, Predicate& p, bool inside_group) {
       p.value += c.next();
     }
   }
+  check_pattern_length(p);
   if (p.op == Operator::is) {
     check_is_value(c, p.value);
     std::string lower;

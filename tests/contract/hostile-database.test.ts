@@ -9,17 +9,25 @@ import { startServer, type TestServer } from "./harness";
 let server: TestServer;
 let anon: SupabaseClient;
 let member: SupabaseClient;
+let other: SupabaseClient;
 
 
 beforeAll(async () => {
-  // A small pool that gives up quickly, and a short statement time-out, so that both show.
+  // A small pool that gives up quickly, of which one user may hold half, and a short
+  // statement time-out, so that all three show.
   server = await startServer({
-    env: { NORVANE_DB_POOL_SIZE: "4", NORVANE_DB_ACQUIRE_TIMEOUT_MS: "300", NORVANE_STATEMENT_TIMEOUT_MS: "1500" },
+    env: {
+      NORVANE_DB_POOL_SIZE: "4", NORVANE_DB_ACQUIRE_TIMEOUT_MS: "300", NORVANE_STATEMENT_TIMEOUT_MS: "1500",
+      NORVANE_DB_REQUESTS_PER_USER: "2",
+    },
   });
   anon = server.client();
   member = server.client();
-  const { error } = await member.auth.signUp({ email: `db-${Date.now()}@example.com`, password: "pass-word-1" });
-  if (error) throw error;
+  other = server.client();
+  for (const [client, name] of [[member, "db"], [other, "db-other"]] as const) {
+    const { error } = await client.auth.signUp({ email: `${name}-${Date.now()}@example.com`, password: "pass-word-1" });
+    if (error) throw error;
+  }
 });
 afterAll(async () => {
   await server?.stop();
@@ -81,6 +89,24 @@ describe("organisation procedures", () => {
   });
 });
 
+describe("text that would cost the database seconds", () => {
+  it("is refused: long filter patterns with a clear 400, the file-name helper as no procedure at all", async () => {
+    const long = "가".repeat(301);
+    for (const query of [
+      member.from("projects").select("id").ilike("name", long),
+      member.from("projects").select("id").filter("name", "match", long),
+      member.from("projects").select("id").or(`name.imatch.${long},id.is.null`),
+    ]) {
+      const { status, error } = await query;
+      expect(status).toBe(400);
+      expect(error?.message).toBe("A filter pattern is too long");
+    }
+    expect((await member.from("projects").select("id").ilike("name", "가".repeat(300))).error).toBeNull();
+    const { error } = await member.rpc("report_file_owner", { p_name: "x/tplpart_x", p_prefix: "a".repeat(100_000) });
+    expect(error?.code).toBe("PGRST202");
+  });
+});
+
 describe("waits on the database", () => {
   beforeAll(async () => {
     await server.sql(`create function public.hold(p_seconds float8) returns void language sql as 'select pg_sleep(p_seconds)'`);
@@ -99,6 +125,19 @@ describe("waits on the database", () => {
     const refused = calls.filter((call) => call.status === 503);
     expect(refused.length).toBeGreaterThan(0);
     expect(refused[0]!.message).toBe("The database is busy; try again shortly");
+  });
+
+  it("leave room for everyone else while one user's calls fill that user's share", async () => {
+    let crowdDone = false;
+    const crowd = Promise.all(Array.from({ length: 6 }, () => member.rpc("hold", { p_seconds: 1.2 })));
+    void crowd.then(() => (crowdDone = true));
+    await new Promise((done) => setTimeout(done, 100));
+    const { error } = await other.rpc("hold", { p_seconds: 0 });
+    expect(error).toBeNull();
+    expect(crowdDone).toBe(false);
+    const statuses = (await crowd).map((call) => call.status);
+    expect(statuses.filter((status) => status < 300)).toHaveLength(2);
+    expect(statuses.filter((status) => status === 503)).toHaveLength(4);
   });
 
   it("cut a statement at the time-out", async () => {
