@@ -65,7 +65,8 @@ describe("reading a CSV table", () => {
   });
 
   it.each([
-    ["a 2.5 MB file", new Uint8Array(2.5 * 1024 * 1024), { kind: "tooBig", megabytes: 3 }],
+    ["a 2.5 MB file", new Uint8Array(2.5 * 1024 * 1024), { kind: "tooBig", megabytes: 2.5 }],
+    ["a file one byte over 2 MB", new Uint8Array(2 * 1024 * 1024 + 1), { kind: "tooBig", megabytes: 2.1 }],
     ["bytes no encoding reads", new Uint8Array([0xff, 0xfe, 0xfd, 0x80]), { kind: "encoding" }],
     ["blank rows only", bytes(" , \n\n"), { kind: "empty" }],
   ])("refuses %s", (_name, input, failure) => {

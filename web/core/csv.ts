@@ -99,9 +99,17 @@ export interface CsvTable {
 
 const cut = (cell: string): string => (cell.length > CSV_TABLE_LIMITS.cell ? `${cell.slice(0, CSV_TABLE_LIMITS.cell)}…` : cell);
 
+/**
+ * Refuses a file over the limit before it is read, naming its size in MB rounded up to a tenth
+ * (a file just over 2 MB reads "2.1MB > 2MB", never "2MB > 2MB").
+ */
+export function checkCsvTableSize(size: number): void {
+  if (size > CSV_TABLE_LIMITS.bytes) throw new CsvTableError({ kind: "tooBig", megabytes: Math.ceil((size / (1024 * 1024)) * 10) / 10 });
+}
+
 /** A spreadsheet export as a report table: the first row the head, the data rows kept within limits. */
 export function readCsvTable(bytes: Uint8Array): CsvTable {
-  if (bytes.length > CSV_TABLE_LIMITS.bytes) throw new CsvTableError({ kind: "tooBig", megabytes: Math.round(bytes.length / (1024 * 1024)) });
+  checkCsvTableSize(bytes.length);
   const text = decodeKoreanText(bytes);
   if (text === null) throw new CsvTableError({ kind: "encoding" });
   const all = parseCsv(text);

@@ -11,7 +11,7 @@ import { RowsEditor } from "./RowsEditor";
 import { authorName, newFormDate, printedAuthorName, readOnlyReason } from "./rules";
 import { createDailyLog, deleteDailyLog, submitDailyLog, updateDailyLog } from "./service";
 import type { DailyLog, DailyLogBody, EquipmentRow, MaterialRow, WorkforceRow } from "./types";
-import { fetchSiteWeather } from "./weather";
+import { fetchSiteWeather, WEATHER_BUSY } from "./weather";
 
 export interface DailyLogDialogProps {
   log: DailyLog | null;
@@ -55,7 +55,7 @@ export function DailyLogDialog({ log, project, meId, canWrite, onDone }: DailyLo
         setWeather(answer.weather);
         if (answer.temperature) setTemperature(answer.temperature);
       }
-      setTip(!answer.configured ? w.notConfigured : answer.weather ? "" : w.failed);
+      setTip(!answer.configured ? w.notConfigured : answer.weather ? "" : answer.error === WEATHER_BUSY ? w.busy : w.failed);
     } finally {
       setFetching(false);
     }

@@ -8,7 +8,7 @@ import { ShellButton } from "../../core/ui/shell/ShellButton";
 import type { PhotoPad } from "../../documents/hwp/photoPads";
 import { loadPhotoPads } from "../../documents/hwp/load-photo-pads";
 import type { Translator } from "../../text/translator";
-import { addTemplatePart, appendTemplateSections, deleteTemplatePart, downloadTemplatePartFile, listTemplateParts, uploadTemplatePartFile } from "../templates/service";
+import { addTemplatePart, appendTemplateSections, deleteTemplatePart, downloadTemplatePartFile, listTemplateParts, partFormatOf, uploadTemplatePartFile } from "../templates/service";
 import type { ReportTemplate, TemplatePart } from "../templates/types";
 import { StaleChunkNotice, useStudioAction } from "./useStudioAction";
 import { formatFileSize, padSections } from "./model";
@@ -21,7 +21,7 @@ export interface PartEditorProps {
 const ACCEPT = ".hwp,.docx,.hwpx,.pptx";
 
 export function PartEditor({ t, template }: PartEditorProps) {
-  const { busy, error, run, stale } = useStudioAction();
+  const { busy, error, setError, run, stale } = useStudioAction();
   const [parts, setParts] = useState<TemplatePart[]>([]);
   const [name, setName] = useState("");
   const [pads, setPads] = useState<(PhotoPad & { checked: boolean })[] | null>(null);
@@ -69,7 +69,10 @@ export function PartEditor({ t, template }: PartEditorProps) {
               accept={ACCEPT}
               disabled={busy}
               aria-label={`${part.name} — ${t(part.storage_path ? "tpl_part_replace" : "tpl_part_upload")}`}
-              onFiles={([file]) => void run(async () => { await uploadTemplatePartFile(supabase, template.org_id, part, file!); await reload(); })}
+              onFiles={([file]) => {
+                if (!partFormatOf(file!.name)) setError(t("tpl_part_format"));
+                else void run(async () => { await uploadTemplatePartFile(supabase, template.org_id, part, file!); await reload(); });
+              }}
             >
               {t(part.storage_path ? "tpl_part_replace" : "tpl_part_upload")}
             </ShellFilePicker>

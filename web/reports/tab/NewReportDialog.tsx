@@ -2,7 +2,7 @@
 // gathers the snapshot once and hands the new row back.
 import { useEffect, useId, useMemo, useState } from "react";
 import { supabase } from "../../core/backend/client";
-import { CsvTableError, readCsvTable } from "../../core/csv";
+import { checkCsvTableSize, CsvTableError, readCsvTable } from "../../core/csv";
 import { formatLocalDate } from "../../core/local-date";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellDialog } from "../../core/ui/shell/ShellModal";
@@ -89,6 +89,7 @@ export function NewReportDialog({ project, initialKind = "weekly", onCreated, on
   const readCalc = async (sectionTitle: string, file: File | undefined) => {
     if (!file) return;
     try {
+      checkCsvTableSize(file.size);
       const table = readCsvTable(new Uint8Array(await file.arrayBuffer()));
       patch({ calc: { ...panel.calc, [sectionTitle]: { ...table, fileName: file.name } } });
     } catch (failure) {

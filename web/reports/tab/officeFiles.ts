@@ -1,7 +1,6 @@
 // A template report's extra files: its forms filled ("원본 서식으로", one file or a ZIP of
 // the parts), one submission PDF, and a plain DOCX. Each gives the toasts it wants shown.
 import type { SupabaseClient } from "@supabase/supabase-js";
-import { zipSync, type Zippable } from "fflate";
 import { PDFDocument } from "pdf-lib";
 import { downloadBlob } from "../../core/download";
 import { exportTemplateReportToOffice, markMissingMaps, missingMapsMessage } from "../fill/export";
@@ -13,6 +12,7 @@ import type { FilledSection } from "../sections/types";
 import type { ProjectReport } from "../service";
 import { downloadTemplatePartFile, listTemplateParts } from "../templates/service";
 import { draftFileName, statusLabel } from "./kinds";
+import { officeZip, type OfficeZipEntry } from "./officeZip";
 import { buildReportDocx } from "./reportDocx";
 import { buildReportPdf } from "./reportPdf";
 
@@ -49,15 +49,13 @@ export async function downloadOfficeForms(client: SupabaseClient, report: Projec
     downloadBlob(result.legacy.blob, draftFileName(`filled_${safeFileName(result.legacy.fileName)}`, published));
     return [...notices, { variant: "info", text: l.tplOfficeResult(result.legacy.replaced, result.legacy.total) }];
   }
-  const files: Zippable = {};
-  const mtime = new Date();
+  const files: OfficeZipEntry[] = [];
   for (const { part, blob, fileName } of result.parts) {
-    if (!blob) continue;
-    files[`${String(part.ord).padStart(2, "0")}_${safeFileName(fileName)}`] = [new Uint8Array(await blob.arrayBuffer()), { mtime }];
+    if (blob) files.push({ name: `${String(part.ord).padStart(2, "0")}_${safeFileName(fileName)}`, bytes: new Uint8Array(await blob.arrayBuffer()) });
   }
   const skipped: Notice[] = result.hwpSkipped.length ? [{ variant: "info", text: l.tplHwpSkipped(result.hwpSkipped.join(", ")) }] : [];
-  if (Object.keys(files).length === 0) return [...notices, ...skipped, { variant: "error", text: l.tplOfficeNone }];
-  const zip = zipSync(files);
+  if (files.length === 0) return [...notices, ...skipped, { variant: "error", text: l.tplOfficeNone }];
+  const zip = officeZip(files);
   downloadBlob(new Blob([zip.slice().buffer as ArrayBuffer], { type: "application/zip" }), draftFileName(`${templateName(report)}_서식본.zip`, published));
   return [
     ...notices,
