@@ -7,11 +7,18 @@ import type { DrawingEditorProps } from "../contract";
 import { autosaveTarget, explicitSaveRoute, type SaveScheduler } from "./saveScheduler";
 import type { PlatformKind } from "../../core/platform/detect";
 
-const extensionOf = (name: string): string => name.split(".").pop()!.toLowerCase();
+// The editor opens any image the browser decodes; these reach the PDF writer re-encoded.
+const OTHER_IMAGE_TYPES: Readonly<Record<string, string>> = { jpeg: "image/jpeg", gif: "image/gif", bmp: "image/bmp" };
+
+/** The image type of a drawing opened as an image, by its name; nothing for a PDF. */
+function imageTypeOf(name: string): string | undefined {
+  const extension = name.split(".").pop()!.toLowerCase();
+  return imageMimeForFileType(extension) ?? OTHER_IMAGE_TYPES[extension];
+}
 
 /** Drawings the editor opened as images: their save wraps the image into a page first. */
 export function isImageDrawing(name: string): boolean {
-  return imageMimeForFileType(extensionOf(name)) !== undefined;
+  return imageTypeOf(name) !== undefined;
 }
 
 export interface SaveFileSource {
@@ -37,7 +44,7 @@ export interface ExplicitSaveInput {
 
 async function bakedPdf(input: ExplicitSaveInput): Promise<Uint8Array> {
   const { fileName, bytes } = input.file;
-  const mime = imageMimeForFileType(extensionOf(fileName));
+  const mime = imageTypeOf(fileName);
   const pdf = mime ? await imageToPdf(bytes, mime) : bytes.slice();
   return input.serialize(pdf, input.all);
 }

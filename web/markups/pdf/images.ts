@@ -1,13 +1,13 @@
 import { PDFDocument } from "pdf-lib";
 
 export function imageMimeForFileType(fileType: string): string | undefined {
-  return ({ jpg: "image/jpeg", jpeg: "image/jpeg", png: "image/png", webp: "image/webp", gif: "image/gif", bmp: "image/bmp" } as Record<string, string>)[fileType];
+  return ({ jpg: "image/jpeg", png: "image/png", webp: "image/webp" } as Record<string, string>)[fileType];
 }
 
 /** Other image types reach the PDF writer as PNG, re-encoded through an offscreen canvas. */
 async function reencodeAsPng(bytes: Uint8Array, mime: string): Promise<Uint8Array> {
   if (typeof createImageBitmap !== "function" || typeof OffscreenCanvas === "undefined") {
-    throw new Error(`imageWrap: cannot re-encode ${mime} — createImageBitmap/OffscreenCanvas unavailable`);
+    throw new Error("imageWrap: cannot re-encode WebP — createImageBitmap/OffscreenCanvas unavailable");
   }
   const bitmap = await createImageBitmap(new Blob([bytes as BlobPart], { type: mime }));
   try {
