@@ -50,14 +50,14 @@ cv::Mat take_text(cv::Mat& ink, int text_px) {
   return text;
 }
 
-// The ruled cells drawn on the sheet frame: from the cell in the frame's bottom-right corner,
-// every cell next to one found, never the drawing area (the largest part the frame encloses).
-// Slivers where two rules nearly meet are no cells; a revision table elsewhere on the frame is
-// no part of the title block.
 // Cells this low are rows too small to read at this size, still cells of the block; lower
 // ones are slivers.
 int min_cell_height(int text_px) { return std::max(4, text_px / 6); }
 
+// The ruled cells drawn on the sheet frame: from the cell in the frame's bottom-right corner,
+// every cell next to one found, never the drawing area (the largest part the frame encloses).
+// Slivers where two rules nearly meet are no cells; a revision table elsewhere on the frame is
+// no part of the title block. A block standing apart from the frame has no drawing area.
 std::optional<cv::Rect> ruled_title_block(const cv::Mat& frame, int text_px, bool on_frame = true) {
   cv::Mat open, labels, stats;
   cv::bitwise_not(frame, open);
@@ -182,12 +182,13 @@ struct ExtensionMark {
 
 std::vector<DimensionSpan> find_dimension_lines(const PlanGeometry& plan, std::vector<ExtensionMark>& marks) {
   // Thin lines only: walls are opened away first.
-  cv::Mat thin = plan.lines.clone();
+  cv::Mat thin = plan.lines.clone(), beside_walls;
   if (plan.wall_px >= 3) {
     cv::Mat thick;
     int k = std::max(2, plan.wall_px - 1);
     cv::morphologyEx(plan.lines, thick, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
     thin.setTo(0, thick);
+    cv::dilate(thick, beside_walls, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
   }
   std::vector<cv::Vec4i> segments;
   int min_length = std::max(20, plan.text_px * 2);
@@ -267,8 +268,21 @@ std::vector<DimensionSpan> find_dimension_lines(const PlanGeometry& plan, std::v
                  ink(run.horizontal, run.at, a, d);
     return stray >= std::max(3, h / 2);
   };
+  // What opening leaves of a wall's faces runs along the wall, crossed by the extension lines
+  // that start at it: no dimension line, and clearing it as one would cut the wall.
+  auto at_wall = [&](const Run& run, int along) {
+    int x = run.horizontal ? along : run.at, y = run.horizontal ? run.at : along;
+    return !beside_walls.empty() && x >= 0 && y >= 0 && x < plan.size.width && y < plan.size.height &&
+           beside_walls.at<std::uint8_t>(y, x) != 0;
+  };
+  auto along_wall = [&](const Run& run) {
+    int near = 0;
+    for (int along = run.from; along <= run.to; ++along) near += at_wall(run, along);
+    return near * 2 > run.to - run.from + 1;
+  };
   std::vector<DimensionSpan> spans;
   for (const auto& run : merged) {
+    if (along_wall(run)) continue;
     // Candidates are where something crosses the run, its own ends included.
     std::vector<int> stops;
     int crossing_start = -1;
@@ -278,7 +292,9 @@ std::vector<DimensionSpan> find_dimension_lines(const PlanGeometry& plan, std::v
       if (crossed && crossing_start < 0) crossing_start = along;
       if (!crossed && crossing_start >= 0) {
         int centre = (crossing_start + along - 1) / 2;
-        if (int side = extension_side(run, centre); side != 0 && end_mark(run, centre, side)) stops.push_back(centre);
+        // An extension line ending at a wall meets it there, at no tick: clearing there would cut the wall.
+        if (int side = extension_side(run, centre); side != 0 && !at_wall(run, centre) && end_mark(run, centre, side))
+          stops.push_back(centre);
         crossing_start = -1;
       }
     }

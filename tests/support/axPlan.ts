@@ -183,6 +183,23 @@ export const AX_CASES: AxCase[] = [
     writtenScale: "1:50",
     measureTolerance: 0.05,
   })),
+  // Extension lines from just off the walls, as offices draw them: A3 at 1:100, A1 at 1:50.
+  ...([["A3", A3, 100], ["A1", A1, 50]] as const).map(([sheetName, sheet, scale]) => ({
+    name: `${sheetName} 1:${scale} extension lines from the walls`,
+    plan: {
+      ...A3_FOUR_ROOMS,
+      sheet,
+      scale,
+      scaleText: `축척 1:${scale}`,
+      textPt: 10,
+      titleStyle: "two-cell" as const,
+      dimensions: { ...A3_FOUR_ROOMS.dimensions!, extensionFromWallPt: 8 },
+    },
+    slabSqm: A3_FOUR_ROOMS_SLAB_SQM,
+    outerSqm: A3_FOUR_ROOMS_OUTER_SQM,
+    writtenScale: `1:${scale}`,
+    measureTolerance: scale === 50 ? 0.05 : undefined,
+  })),
   {
     name: "A3 8 pt title block inside the frame",
     plan: { ...A3_FOUR_ROOMS, textPt: 8, titleStyle: "two-cell", titleLayout: { insetPt: 12, rowPt: 20, labelPt: 8, valuePt: 10 } },
