@@ -18,7 +18,8 @@ bool owned_by_another(const json& change, const auth::Caller& caller) {
   const auto record = change.find("record");
   if (record == change.end() || !record->is_object()) return false;
   const auto owner = record->find(owner_column->get<std::string>());
-  return owner == record->end() || !owner->is_string() || owner->get<std::string>() != caller.user_id;
+  return owner == record->end() || !owner->is_string() ||
+         owner->get<std::string>() != caller.user_id;
 }
 
 // Failures that say "not now" rather than "no": the change is decided again later.
@@ -50,7 +51,8 @@ std::optional<std::string> change_scope(const json& change) {
 
 // Callers differ for the cache as long as their claims do (a token's narrower rights).
 std::string caller_key(const auth::Caller& caller) {
-  return caller.role + "/" + caller.user_id + "/" + std::to_string(std::hash<std::string>{}(caller.claims.dump()));
+  return caller.role + "/" + caller.user_id + "/" +
+         std::to_string(std::hash<std::string>{}(caller.claims.dump()));
 }
 
 struct Pending {
@@ -129,7 +131,8 @@ void ChangeFeed::dispatch(const json& change) {
     if (ids.empty()) continue;
     auto caller = subscriber->change_caller();
     if (!caller || owned_by_another(change, *caller)) continue;
-    const auto [found, added] = caller_of.emplace(caller->role + "/" + caller->user_id, callers.size());
+    const auto [found, added] =
+        caller_of.emplace(caller->role + "/" + caller->user_id, callers.size());
     if (added) callers.push_back(std::move(*caller));
     pending.push_back({std::move(subscriber), std::move(ids), found->second});
   }
@@ -139,8 +142,9 @@ void ChangeFeed::dispatch(const json& change) {
   std::vector<bool> may_read(callers.size(), false);
   std::vector<std::size_t> undecided;
   for (std::size_t i = 0; i < callers.size(); ++i) {
-    const auto known = scope ? decided_.find(callers[i].user_id, caller_key(callers[i]), *scope, now)
-                             : std::nullopt;
+    const auto known = scope
+                           ? decided_.find(callers[i].user_id, caller_key(callers[i]), *scope, now)
+                           : std::nullopt;
     if (known) {
       may_read[i] = *known;
     } else {
@@ -155,23 +159,28 @@ void ChangeFeed::dispatch(const json& change) {
     for (std::size_t k = 0; k < undecided.size(); ++k) {
       const auth::Caller& caller = callers[undecided[k]];
       may_read[undecided[k]] = answers[k];
-      if (scope) decided_.remember(caller.user_id, caller_key(caller), *scope, answers[k], now, epoch);
+      if (scope)
+        decided_.remember(caller.user_id, caller_key(caller), *scope, answers[k], now, epoch);
     }
   }
   const json data = change_data(change);
   for (const Pending& entry : pending) {
-    if (may_read[entry.caller]) entry.subscriber->deliver_change({{"ids", entry.ids}, {"data", data}});
+    if (may_read[entry.caller])
+      entry.subscriber->deliver_change({{"ids", entry.ids}, {"data", data}});
   }
 }
 
-std::vector<bool> ChangeFeed::readers(const json& change, const std::vector<auth::Caller>& callers) {
+std::vector<bool> ChangeFeed::readers(const json& change,
+                                      const std::vector<auth::Caller>& callers) {
   json listed = json::array();
   for (const auth::Caller& caller : callers)
-    listed.push_back({{"role", caller.role}, {"sub", caller.user_id}, {"claims", caller.claims.dump()}});
+    listed.push_back(
+        {{"role", caller.role}, {"sub", caller.user_id}, {"claims", caller.claims.dump()}});
   std::vector<bool> may_read(callers.size(), false);
   pool_.with_owner_transaction([&](PGconn* connection) {
-    const db::Result result = db::exec(connection, "select realtime.change_readers($1::jsonb, $2::jsonb)",
-                                       {change.dump(), listed.dump()});
+    const db::Result result =
+        db::exec(connection, "select realtime.change_readers($1::jsonb, $2::jsonb)",
+                 {change.dump(), listed.dump()});
     for (int row = 0; row < result.rows(); ++row) {
       const auto position = std::stoul(result.text(row, 0));
       if (position < may_read.size()) may_read[position] = true;

@@ -11,7 +11,8 @@ std::string change_queue_key(const json& change) {
     const auto row = change.find(side);
     if (row == change.end() || !row->is_object()) continue;
     const auto project = row->find("project_id");
-    if (project != row->end() && project->is_string()) return "project:" + project->get<std::string>();
+    if (project != row->end() && project->is_string())
+      return "project:" + project->get<std::string>();
   }
   return "table:" + change.value("schema", "") + "." + change.value("table", "");
 }

@@ -11,7 +11,8 @@ namespace {
 using nlohmann::json;
 
 json change(const std::string& project, int n) {
-  return {{"schema", "public"}, {"table", "messages"}, {"record", {{"project_id", project}, {"n", n}}}};
+  return {
+      {"schema", "public"}, {"table", "messages"}, {"record", {{"project_id", project}, {"n", n}}}};
 }
 
 // Takes the next turn, marks it done and names it "project:n".
@@ -24,11 +25,14 @@ std::string serve(ChangeQueue& queue) {
 
 TEST(ChangeQueue, KeysByProjectThenTable) {
   EXPECT_EQ(change_queue_key(change("p1", 0)), "project:p1");
-  EXPECT_EQ(change_queue_key({{"schema", "public"}, {"table", "message_reactions"}, {"record", nullptr},
+  EXPECT_EQ(change_queue_key({{"schema", "public"},
+                              {"table", "message_reactions"},
+                              {"record", nullptr},
                               {"old_record", {{"project_id", "p2"}}}}),
             "project:p2");
-  EXPECT_EQ(change_queue_key({{"schema", "public"}, {"table", "notifications"}, {"record", {{"id", 1}}}}),
-            "table:public.notifications");
+  EXPECT_EQ(
+      change_queue_key({{"schema", "public"}, {"table", "notifications"}, {"record", {{"id", 1}}}}),
+      "table:public.notifications");
 }
 
 TEST(ChangeQueue, ServesProjectsInTurnAndEachProjectInOrder) {

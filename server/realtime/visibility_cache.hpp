@@ -34,7 +34,7 @@ class VisibilityCache {
     Clock::time_point until;
   };
   using Decisions = std::unordered_map<std::string, Decision>;  // caller + scope
-  void sweep(Clock::time_point now);                             // under mutex_
+  void sweep(Clock::time_point now);                            // under mutex_
 
   const Clock::duration lifetime_;
   std::mutex mutex_;

@@ -43,7 +43,8 @@ TEST(VisibilityCache, LetsExpiredDecisionsGo) {
   VisibilityCache cache(10s);
   const auto now = VisibilityCache::Clock::now();
   cache.remember("u1", "authenticated/u1", "messages c1", true, now, cache.epoch());
-  cache.remember("u2", "authenticated/u2", "messages c1", true, now + 20s, cache.epoch());  // sweeps u1's
+  cache.remember("u2", "authenticated/u2", "messages c1", true, now + 20s,
+                 cache.epoch());  // sweeps u1's
   cache.remember("u1", "authenticated/u1", "messages c2", true, now + 20s, cache.epoch());
   EXPECT_EQ(cache.find("u1", "authenticated/u1", "messages c1", now + 5s), std::nullopt);
 }
