@@ -290,6 +290,45 @@ describe("supplier quote links", () => {
     await expect(externalSubmitQuote(anon, b, [{ rfq_line_id: line!.id, unit_price: 9, qty: 3 }])).rejects.toThrow("현재 견적을 제출할 수 있는 상태가 아닙니다");
   });
 
+  it("keeps a link's quote and the awarded one from members, and a decided request's link to a read of its view", async () => {
+    const id = await sentRfq();
+    const { token: a } = await createQuoteLink(cast.owner.client, { rfqId: id, email: "a@sup.example" });
+    const [concrete] = (await externalGetRfq(anon, a)).rfq.lines;
+    await externalSubmitQuote(anon, a, [{ rfq_line_id: concrete!.id, unit_price: 20000, qty: 3 }]);
+    const suppliers = await listRfqSuppliers(cast.owner.client, id);
+    const supplier = (name: string) => suppliers.find((s) => s.name === name)!.id;
+    const price = (unit_price: number) => ({ lines: [{ rfq_line_id: concrete!.id, unit_price, qty: 3 }] });
+    await expect(submitQuote(cast.owner.client, id, supplier("A"), price(5))).rejects.toThrow("through its link");
+    await submitQuote(cast.owner.client, id, supplier("B"), price(4500));
+    const quoteOf = async (name: string) => (await listQuotes(cast.owner.client, id)).find((q) => q.supplier_id === supplier(name))!;
+    await awardQuote(cast.owner.client, (await quoteOf("B")).id);
+    await expect(submitQuote(cast.owner.client, id, supplier("B"), price(499995))).rejects.toThrow("awarded quote cannot be changed");
+    expect([Number((await quoteOf("A")).total_amount), Number((await quoteOf("B")).total_amount)]).toEqual([60000, 13500]);
+
+    const sheet = () => fetch(`${server.apiUrl}/functions/v1/rfq-sheet`, {
+      method: "POST",
+      headers: { "Content-Type": "application/json", apikey: server.publishableKey, Authorization: `Bearer ${server.publishableKey}` },
+      body: JSON.stringify({ token: a, sheetId: cast.sheetId }),
+    });
+    for (const status of ["awarded", "void"]) {
+      if (status === "void") await setRfqStatus(cast.owner.client, id, "void");
+      await expect(externalAddMarkupComment(anon, a, cast.sheetId, "질문"), status).rejects.toThrow("진행 중인 견적요청이 아닙니다");
+      expect((await sheet()).ok, status).toBe(false);
+      expect((await externalGetRfq(anon, a)).rfq.status).toBe(status);
+    }
+  });
+
+  it("answers a stranger's award alike for another project's quote and an unknown id", async () => {
+    const id = await sentRfq();
+    const [supplier] = await listRfqSuppliers(cast.owner.client, id);
+    const [line] = await listRfqLines(cast.owner.client, id);
+    await submitQuote(cast.owner.client, id, supplier!.id, { lines: [{ rfq_line_id: line!.id, unit_price: 1, qty: 1 }] });
+    const [quote] = await listQuotes(cast.owner.client, id);
+    const refusals = await Promise.all([quote!.id, crypto.randomUUID()].map((quoteId) =>
+      awardQuote(cast.stranger.client, quoteId).then(() => "awarded", (error: Error) => error.message)));
+    expect(refusals).toEqual(["quote not found", "quote not found"]);
+  });
+
   it("opens only the request's attached drawings, with their published live markups", async () => {
     const backend = { url: server.apiUrl, key: server.publishableKey };
     const stored = await uploadSheetVersion(cast.owner.client, cast.projectId, fileOf(await pdfBytes(1), "견적도면.pdf"), {}, undefined, {
