@@ -108,10 +108,26 @@ describe("revisions in Chromium", () => {
     await panel.getByRole("button", { name: "Verify", exact: true }).click();
     await panel.getByText("Event read-back matched · Verified").waitFor();
 
-    await panel.getByRole("button", { name: "Load and compare" }).click();
-    await panel.getByRole("button", { name: "Compare", exact: true }).click();
-    await panel.getByText("Added 0 pixels · removed 0 pixels").waitFor({ timeout: 60_000 });
-    await panel.getByText("Nothing changed").waitFor();
+    await panel.getByRole("button", { name: "Details", exact: true }).click();
+    for (const lang of ["en", "ko"] as const) {
+      if (lang === "ko") await page.getByRole("radio", { name: "KO", exact: true }).click();
+      for (const [width, height] of [[390, 844], [768, 1024], [1600, 1000]] as const) {
+        await page.setViewportSize({ width, height });
+        await page.screenshot({ path: `/tmp/i57-review-${lang}-${width}.png` });
+      }
+    }
+    await page.getByRole("radio", { name: "EN", exact: true }).click();
+
+    // From the version history, v1 opens against the current version with nothing added.
+    await page.goto(`${road.server.webOrigin}/projects/${projectId}/sheets`);
+    await page.getByRole("button", { name: /Version history/ }).first().click();
+    await page.getByRole("button", { name: "Compare with current" }).click();
+    const compare = page.getByRole("dialog", { name: "Version compare" });
+    const before = compare.getByRole("combobox", { name: "Before" });
+    await expect.poll(() => before.evaluate((select: HTMLSelectElement) => select.selectedOptions[0]?.textContent).catch(() => ""), { timeout: 60_000 }).toBe("v1");
+    await compare.getByRole("button", { name: "Compare", exact: true }).click();
+    await compare.getByText("Added 0 pixels · removed 0 pixels").waitFor({ timeout: 60_000 });
+    await compare.getByText("Nothing changed").waitFor();
   });
 
   it("splits a twelve-page PDF into twelve floor drawings", async () => {

@@ -144,7 +144,7 @@ export function EditorPage({
       changeReviewSheetId: supabase ? (state.viewedSheetId ?? undefined) : undefined,
       sheetVersionContext:
         project && state.sheetNo && state.viewedSheetId
-          ? { projectId: project.id, sheetNo: state.sheetNo, currentSheetId: state.viewedSheetId }
+          ? { projectId: project.id, sheetNo: state.sheetNo, currentSheetId: state.viewedSheetId, compareWithSheetId: state.focus.compareWithSheetId }
           : undefined,
       issuesCtx,
       rfiCtx: rfiContextOf(issuesCtx, state),

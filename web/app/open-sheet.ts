@@ -13,6 +13,7 @@ export interface EditorFocus {
   rfiId?: string;
   markupId?: string;
   drawingPin?: FocusDrawingPin;
+  compareWithSheetId?: string;
 }
 
 export interface EditorState {
@@ -117,6 +118,7 @@ export function createSheetOpener(d: SheetOpenerDeps): SheetOpener {
       rfiId: options.focusRfiId,
       markupId: options.focusMarkupId,
       drawingPin: options.focusDrawingPin ? nextPin(options.focusDrawingPin) : undefined,
+      compareWithSheetId: options.compareWithSheetId,
     };
     const readOnly = !!options.readOnly;
     if (!sheet) {

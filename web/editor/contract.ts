@@ -69,6 +69,8 @@ export interface SheetVersionContext {
   projectId: string;
   sheetNo: string;
   currentSheetId: string;
+  /** Opens the version compare at once with this earlier version of the chain loaded. */
+  compareWithSheetId?: string;
 }
 
 export interface DrawingEditorProps {

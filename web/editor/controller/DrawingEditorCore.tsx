@@ -484,6 +484,10 @@ export function DrawingEditorCore(props: DrawingEditorCoreProps) {
     else if (kind === "panel" && (BUILT_PANELS as readonly string[]).includes(name ?? "")) togglePanel(name as ToolbarPanel);
   };
   const openPanel = useCallback((panel: ToolbarPanel) => setOpenPanels((current) => (current.has(panel) ? current : new Set([...current, panel]))), []);
+  const compareWith = props.sheetVersionContext?.compareWithSheetId;
+  useEffect(() => {
+    if (compareWith && active) openPanel("compare");
+  }, [compareWith, !!active, openPanel]); // eslint-disable-line react-hooks/exhaustive-deps -- once the drawing is there
   const integrations = useEditorIntegrations({
     props,
     dictionary: d,

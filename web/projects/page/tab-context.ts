@@ -27,6 +27,8 @@ export interface OpenSheetOptions {
   focusRfiId?: string;
   focusMarkupId?: string;
   focusDrawingPin?: { page: number; x: number; y: number };
+  /** An earlier version of the sheet's chain to compare with at once. */
+  compareWithSheetId?: string;
 }
 
 export interface ProjectPageActions {

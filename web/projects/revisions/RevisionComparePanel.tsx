@@ -31,7 +31,7 @@ export interface RevisionComparePanelProps {
   activePageIndex: number;
   reviewSheetId?: string;
   reviewRole?: string | null;
-  sheetVersionContext?: { projectId: string; sheetNo: string; currentSheetId: string };
+  sheetVersionContext?: { projectId: string; sheetNo: string; currentSheetId: string; compareWithSheetId?: string };
   onAddAnnotations?: (markups: CandidateMarkup[]) => void;
   nextRevisionNumber: (fileId: string) => number;
   pendingCandidateCount: (fileId: string) => number | null;
@@ -106,7 +106,7 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
   );
 
   const choice = useMemo(() => (versions && context ? earlierVersions(versions === "unreadable" ? [] : versions, context.currentSheetId) : null), [versions, context]);
-  const chosenVersion = choice?.candidates.find((v) => v.id === chosen) ?? choice?.candidates[0] ?? null;
+  const chosenVersion = choice?.candidates.find((v) => v.id === (chosen || context?.compareWithSheetId)) ?? choice?.candidates[0] ?? null;
 
   const b = resolved(before, files, props.activeFileId);
   const a = resolved(after, files, props.activeFileId);
@@ -139,6 +139,14 @@ export function RevisionComparePanel(props: RevisionComparePanelProps) {
       setLoadingEarlier(false);
     }
   };
+
+  // Opened from the version history for one earlier version: that one is loaded at once.
+  const autoLoaded = useRef(false);
+  useEffect(() => {
+    if (autoLoaded.current || !context?.compareWithSheetId || chosenVersion?.id !== context.compareWithSheetId) return;
+    autoLoaded.current = true;
+    void loadEarlier();
+  });
 
   const run = async () => {
     const beforeFile = files.find((f) => f.id === b.fileId);

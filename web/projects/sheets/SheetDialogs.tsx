@@ -2,6 +2,7 @@
 import { useEffect, useState } from "react";
 import { Field, ShellInput, ShellSelect } from "../../core/ui/shell/ShellForm";
 import { Panel } from "../../core/ui/shell/Panel";
+import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellModal } from "../../core/ui/shell/ShellModal";
 import { useDictionary } from "../../text/lang";
 import { UNSORTED_SET, type SheetVersionEntry, type SheetView, type VersionSetRow } from "../service";
@@ -30,6 +31,14 @@ export function VersionHistoryDialog({ ctx, sheet, versionSets, onClose }: { ctx
     const view: SheetView = match ?? { ...sheet, id: entry.id, versionNo: entry.versionNo, isCurrent: entry.isCurrent, storagePath: entry.storagePath, fileType: entry.fileType ?? sheet.fileType, revision: entry.revision };
     ctx.onOpenSheet(view, { readOnly: !entry.isCurrent });
   };
+  const current = versions?.find((entry) => entry.isCurrent) ?? null;
+  // The current version opens with its version compare against this earlier one.
+  const compareWith = (entry: SheetVersionEntry) => {
+    if (!current) return;
+    onClose();
+    const view = ctx.project.sheets.find((s) => s.id === current.id) ?? { ...sheet, id: current.id, versionNo: current.versionNo, isCurrent: true, storagePath: current.storagePath };
+    ctx.onOpenSheet(view, { compareWithSheetId: entry.id });
+  };
   return (
     <ShellModal open onClose={onClose} wide>
       <Panel title={`${v.timelineTitle} · ${sheet.name}`} onClose={onClose}>
@@ -40,18 +49,25 @@ export function VersionHistoryDialog({ ctx, sheet, versionSets, onClose }: { ctx
         ) : (
           <div className="pj-rows">
             {versions.map((entry) => (
-              <button key={entry.id} type="button" className="pj-row" style={{ all: "unset", cursor: "pointer" }} onClick={() => open(entry)}>
-                <div className="pj-row pj-row__main">
-                  <span className="pj-row__title">
-                    v{entry.versionNo} · {entry.isCurrent ? text.currentVersion : v.readonlyBadge}
-                    {entry.revision && ` · ${v.revisionLabel} ${entry.revision}`}
-                    {entry.versionSetId && ` · ${versionSets.find((s) => s.id === entry.versionSetId)?.name ?? ""}`}
-                  </span>
-                  <span className="pj-row__sub">
-                    {[entry.createdAt ? new Date(entry.createdAt).toLocaleString(ctx.lang === "en" ? "en-GB" : "ko-KR") : "", text.markupCount(entry.markupCount)].filter(Boolean).join(" · ")}
-                  </span>
-                </div>
-              </button>
+              <div key={entry.id} className="pj-row">
+                <button type="button" className="pj-row" style={{ all: "unset", cursor: "pointer", flex: 1 }} onClick={() => open(entry)}>
+                  <div className="pj-row pj-row__main">
+                    <span className="pj-row__title">
+                      v{entry.versionNo} · {entry.isCurrent ? text.currentVersion : v.readonlyBadge}
+                      {entry.revision && ` · ${v.revisionLabel} ${entry.revision}`}
+                      {entry.versionSetId && ` · ${versionSets.find((s) => s.id === entry.versionSetId)?.name ?? ""}`}
+                    </span>
+                    <span className="pj-row__sub">
+                      {[entry.createdAt ? new Date(entry.createdAt).toLocaleString(ctx.lang === "en" ? "en-GB" : "ko-KR") : "", text.markupCount(entry.markupCount)].filter(Boolean).join(" · ")}
+                    </span>
+                  </div>
+                </button>
+                {current && !entry.isCurrent && entry.storagePath && entry.versionNo < current.versionNo && (
+                  <ShellButton size="sm" onClick={() => compareWith(entry)}>
+                    {text.compareWithCurrent}
+                  </ShellButton>
+                )}
+              </div>
             ))}
           </div>
         )}
