@@ -45,7 +45,7 @@ export function ProjectTimelinePanel({ lang, projects, onOpenProject }: ProjectT
             <li key={event.event_id} className="ib-row">
               <button type="button" className="ib-row__open" onClick={() => onOpenProject(event.project_id)}>
                 <span className="ib-row__title">
-                  <Icon name={kind === "sheet" ? "layers" : "check"} size={14} /> {text.kinds[kind]}
+                  <Icon name={kind === "sheet" ? "layers" : "check"} size={14} /> {text[kind]}
                   {" · "}
                   {verbs[event.verb] ?? event.verb}
                   {subject && ` · ${subject}`}

@@ -33,7 +33,10 @@ export const home = defineNamespace(
       title: "프로젝트 기록",
       sub: (n: number) => `최근 기록 ${formatCount(n)}건`,
       loading: "프로젝트 기록을 불러오는 중…",
-      kinds: { sheet: "도면", change: "변경", decision: "결정", record: "기록" },
+      sheet: "도면",
+      decision: "결정",
+      change: "변경",
+      record: "기록",
       states: {
         detected: "감지됨", needs_review: "검토 필요", verified: "검증됨", rejected: "기각됨", not_comparable: "비교 불가",
         proposed: "제안됨", confirmed: "확정됨", dismissed: "기각됨", resolved: "해소됨",
@@ -117,7 +120,10 @@ export const home = defineNamespace(
       title: "Project timeline",
       sub: (n: number) => `${englishCount(n, "recent event")}`,
       loading: "Loading the project timeline…",
-      kinds: { sheet: "Drawing", change: "Change", decision: "Decision", record: "Record" },
+      sheet: "Drawing",
+      decision: "Decision",
+      change: "Change",
+      record: "Record",
       states: {
         detected: "Detected", needs_review: "Needs review", verified: "Verified", rejected: "Rejected", not_comparable: "Not comparable",
         proposed: "Proposed", confirmed: "Confirmed", dismissed: "Dismissed", resolved: "Resolved",
