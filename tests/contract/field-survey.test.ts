@@ -219,6 +219,25 @@ describe("survey photos", () => {
     expect(await rows(server, `select count(*) from storage.objects where name = '${path}'`)).toEqual(["0"]);
   });
 
+  it("keeps the photos a submitted log names from everyone, its uploader and the owner included", async () => {
+    const round = (await createSurveyRound(cast.editor.client, cast.projectId, "제출 사진")).id;
+    const [kept, loose] = [photo(), photo()];
+    for (const path of [kept, loose]) expect((await cast.editor.client.storage.from("drawings").upload(path, jpeg())).error).toBeNull();
+    await server.sql(
+      `insert into public.inspection_logs (project_id, inspection_date, inspection_type, area, survey_id, status, body)
+       values ('${cast.projectId}', '2026-12-18', '외관조사', 'photos submitted', '${round}', 'draft',
+               '{"entries": [{"no": "1", "photos": [{"path": "${kept}"}]}]}'),
+              ('${cast.projectId}', '2026-12-18', '외관조사', 'photos draft', '${round}', 'draft',
+               '{"entries": [{"no": "1", "photos": [{"path": "${loose}"}]}]}');
+       update public.inspection_logs set status = 'submitted' where area = 'photos submitted' and survey_id = '${round}'`,
+    );
+    for (const who of [cast.editor, cast.owner]) await who.client.storage.from("drawings").remove([kept]);
+    expect(await rows(server, `select count(*) from storage.objects where name = '${kept}'`)).toEqual(["1"]);
+    expect((await cast.editor.client.storage.from("drawings").upload(kept, jpeg(), { upsert: true })).error).not.toBeNull();
+    await cast.editor.client.storage.from("drawings").remove([loose]);
+    expect(await rows(server, `select count(*) from storage.objects where name = '${loose}'`)).toEqual(["0"]);
+  });
+
   it.each<[string, () => MarkupPerson, () => string]>([
     ["a viewer uploads", () => cast.viewer, () => photo()],
     ["a reviewer uploads", () => cast.reviewer, () => photo()],

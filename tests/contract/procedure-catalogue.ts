@@ -164,6 +164,7 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "submit_quote(uuid,uuid,numeric,date,text,jsonb)": PROCEDURE,
   "submit_review(uuid,text,text)": PROCEDURE,
   "submit_voc(text,text,text,uuid)": PROCEDURE,
+  "survey_photo_kept(text)": STORAGE_POLICY,
   "token_allows_project(uuid)": OWN_RIGHTS,
   "token_allows_statement(jsonb)": OWN_RIGHTS,
   "token_granted_projects()": OWN_RIGHTS,
