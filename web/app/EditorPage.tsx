@@ -28,6 +28,8 @@ import { useLazyModule } from "../core/use-lazy-module";
 import { IFC_VIEWER_MODULE, loadIfcViewerModule } from "../viewer3d/viewer-slot";
 import { ownPinSaver } from "../viewer3d/pinSaver";
 import type { Markup } from "../markups/markup";
+import { publishedSheetPdf } from "../markups/pdf/publishedSheet";
+import { markupService } from "../markups/service";
 
 export interface EditorPageProps {
   t: Translator;
@@ -78,9 +80,11 @@ function issuesContextOf(project: ProjectView | null, state: EditorState, links:
     },
     onResolveSheetBytes: async (sheetId) => {
       const sheet = project.sheets.find((s) => s.id === sheetId);
-      if (!sheet || sheet.fileType !== "pdf") return null;
+      if (!sheet) return null;
       const file = await downloadSheetFile(supabase, sheet);
-      return file ? new Uint8Array(await file.arrayBuffer()) : null;
+      if (!file) return null;
+      const published = async () => (await markupService.listMarkups(sheet.id)).filter((m) => m.visibility === "published");
+      return publishedSheetPdf(new Uint8Array(await file.arrayBuffer()), sheet.fileType, published);
     },
     onOpenRfqTab: () => links.onOpenRfqTab(project.id),
   };
