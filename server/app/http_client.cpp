@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <memory>
+#include <optional>
 
 #include "http/message.hpp"
 
@@ -113,6 +114,23 @@ OutgoingResponse post_json_with_bearer(const std::string& url, const std::string
   auto response = perform(url, headers, &json, timeout_seconds);
   curl_slist_free_all(headers);
   return response;
+}
+
+bool outgoing_url_allowed(const std::string& url) {
+  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
+  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
+  const auto part = [&](CURLUPart which) -> std::optional<std::string> {
+    char* value = nullptr;
+    if (curl_url_get(parsed.get(), which, &value, 0) != CURLUE_OK || !value) return std::nullopt;
+    std::string text(value);
+    curl_free(value);
+    return text;
+  };
+  if (part(CURLUPART_USER) || part(CURLUPART_PASSWORD)) return false;
+  const std::string scheme = part(CURLUPART_SCHEME).value_or(""), host = part(CURLUPART_HOST).value_or("");
+  if (host.empty()) return false;
+  if (scheme == "https") return true;
+  return scheme == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]");
 }
 
 }  // namespace norvane::server

@@ -34,4 +34,9 @@ struct PinnedPost {
 };
 OutgoingResponse post_pinned(const PinnedPost& post);
 
+// A configured service address this server may send keys and signed assertions to, read by
+// the parser that will make the request: https, or plain http to this machine; never with a
+// user name or password ("http://127.0.0.1:1@other.example/" is a request to other.example).
+bool outgoing_url_allowed(const std::string& url);
+
 }  // namespace norvane::server

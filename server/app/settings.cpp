@@ -1,5 +1,7 @@
 #include "app/settings.hpp"
 
+#include "app/http_client.hpp"
+
 #include <sodium.h>
 #include <sys/stat.h>
 
@@ -199,6 +201,14 @@ Settings load_settings(const fs::path& data_dir, const Environment& env) {
   s.traffic.service_account_key = text("NORVANE_GA4_SERVICE_ACCOUNT_KEY");
   s.traffic.token_url = text("NORVANE_GA4_TOKEN_URL", s.traffic.token_url);
   s.traffic.report_url = text("NORVANE_GA4_REPORT_URL", s.traffic.report_url);
+  // Keys and signed assertions go to these addresses: a bad one stops the server at once.
+  for (const auto& [name, url] : {std::pair{"NORVANE_KMA_WEATHER_URL", s.weather.service_url},
+                                  std::pair{"NORVANE_GA4_TOKEN_URL", s.traffic.token_url},
+                                  std::pair{"NORVANE_GA4_REPORT_URL", s.traffic.report_url}}) {
+    if (!url.empty() && !outgoing_url_allowed(url))
+      throw std::runtime_error(std::string(name) +
+                               " must be https, or http to this machine, without a user name or password");
+  }
   auto count = [&](const std::string& name, auto& field) {
     if (auto value = get(name)) field = parse_count(name, *value);
   };

@@ -17,23 +17,7 @@ constexpr long kModelTimeoutSeconds = 15;
 
 }  // namespace
 
-// Read by the parser that will make the request: "http://localhost:1@127.0.0.2/" is a
-// request to 127.0.0.2, whatever its first characters say.
-bool allowed_model_url(const std::string& url) {
-  const std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> parsed(curl_url(), curl_url_cleanup);
-  if (!parsed || curl_url_set(parsed.get(), CURLUPART_URL, url.c_str(), 0) != CURLUE_OK) return false;
-  const auto part = [&](CURLUPart which) {
-    char* value = nullptr;
-    if (curl_url_get(parsed.get(), which, &value, 0) != CURLUE_OK || !value) return std::string();
-    std::string text(value);
-    curl_free(value);
-    return text;
-  };
-  const std::string scheme = part(CURLUPART_SCHEME), host = part(CURLUPART_HOST);
-  if (host.empty()) return false;
-  if (scheme == "https") return true;
-  return scheme == "http" && (host == "127.0.0.1" || host == "localhost" || host == "[::1]");
-}
+bool allowed_model_url(const std::string& url) { return outgoing_url_allowed(url); }
 
 std::optional<OutsideModel> outside_model_from(const Environment& env) {
   auto url = env("NORVANE_AX_MODEL_URL").value_or("");

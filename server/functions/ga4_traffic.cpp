@@ -172,12 +172,8 @@ Function ga4_traffic(Services& services) {
   auto& pool = services.pool;
   const bool configured = !traffic.measurement_id.empty() && !traffic.property_id.empty() &&
                           !traffic.service_account_key.empty();
-  const bool urls_allowed = weather_url_allowed(traffic.token_url) && weather_url_allowed(traffic.report_url);
-  if (configured && !urls_allowed)
-    std::clog << "ga4-traffic: NORVANE_GA4_TOKEN_URL and NORVANE_GA4_REPORT_URL must be https (or http to "
-                 "this machine); the traffic report answers with an error\n";
   return {"ga4-traffic",
-          [&traffic, &pool, configured, urls_allowed](const http::Request& request, const auth::Caller& caller) -> http::Response {
+          [&traffic, &pool, configured](const http::Request& request, const auth::Caller& caller) -> http::Response {
             if (request.method != "POST") return function_error(405, "method_not_allowed", "Use POST");
             if (!caller.authenticated()) return function_error(401, "not_signed_in", "Sign in first");
             bool operator_caller = false;
@@ -191,8 +187,7 @@ Function ga4_traffic(Services& services) {
             if (range != "7d" && range != "90d") range = "28d";
             if (!configured) return http::json_response(200, json{{"configured", false}, {"range", range}}.dump());
             std::optional<json> report;
-            if (urls_allowed)
-              if (auto token = access_token(traffic)) report = read_report(ReportApi(traffic, *token), range_days(range));
+            if (auto token = access_token(traffic)) report = read_report(ReportApi(traffic, *token), range_days(range));
             if (!report) return http::json_response(200, json{{"configured", true}, {"range", range}, {"error", kUnavailable}}.dump());
             (*report)["configured"] = true;
             (*report)["range"] = range;

@@ -100,23 +100,15 @@ std::optional<WeatherReading> read_weather_answer(const std::string& body) {
   return reading;
 }
 
-bool weather_url_allowed(const std::string& url) {
-  if (url.rfind("https://", 0) == 0) return url.size() > 8;
-  for (const char* loopback : {"http://127.", "http://localhost:", "http://localhost/", "http://[::1]"}) {
-    if (url.rfind(loopback, 0) == 0) return true;
-  }
-  return false;
-}
-
 Function kma_weather(Services& services) {
   const auto& weather = services.settings.weather;
-  bool configured = !weather.service_key.empty() && weather_url_allowed(weather.service_url);
+  // The settings refused a service URL that is not https or to this machine.
+  bool configured = !weather.service_key.empty() && !weather.service_url.empty();
   if (weather.service_key.empty()) {
     std::clog << "kma-weather: no weather service key (NORVANE_KMA_WEATHER_KEY); daily logs take the "
                  "weather typed by hand\n";
   } else if (!configured) {
-    std::clog << "kma-weather: NORVANE_KMA_WEATHER_URL must be https (or http to a loopback "
-                 "address); the weather fill is off\n";
+    std::clog << "kma-weather: no weather service URL (NORVANE_KMA_WEATHER_URL); the weather fill is off\n";
   }
   auto cache = std::make_shared<WeatherCache>();
   auto limiter = std::make_shared<auth::RateLimiter>(

@@ -24,9 +24,6 @@ struct WeatherReading {
 // The upstream's answer {sky, precipitation, temperature}; nullopt when it is not one.
 std::optional<WeatherReading> read_weather_answer(const std::string& body);
 
-// The service URL is usable: https, or http to a loopback address.
-bool weather_url_allowed(const std::string& url);
-
 Function kma_weather(Services& services);
 
 }  // namespace norvane::server::functions

@@ -69,3 +69,15 @@ describe("kma-weather", () => {
     expect(await status(await server.client().functions.invoke("kma-weather", { body: { lat: 37.5, lng: 127 } }))).toBe(401);
   });
 });
+
+describe("a service address the key must not go to", () => {
+  it.each([
+    ["NORVANE_KMA_WEATHER_URL", "http://127.0.0.1:1@other-host/now"],
+    ["NORVANE_KMA_WEATHER_URL", "http://other-host/now"],
+    ["NORVANE_GA4_TOKEN_URL", "https://user@oauth.example/token"],
+  ])("stops the server at start: %s=%s", async (name, url) => {
+    await expect(startServer({ env: { [name]: url, NORVANE_KMA_WEATHER_KEY: KEY } })).rejects.toThrow(
+      `${name} must be https, or http to this machine, without a user name or password`,
+    );
+  });
+});
