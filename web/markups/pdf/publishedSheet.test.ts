@@ -8,7 +8,7 @@ import { publishedSheetPdf } from "./publishedSheet";
 import { createMarkupSerializer } from "./serializer";
 
 const PNG_1x1 = Uint8Array.from(Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8BQDwAEhQGAhKmMIQAAAABJRU5ErkJggg==", "base64"));
-const box = testMarkup({ id: "ann_1700000000000_box0001", type: "rect", visibility: "published", style: { stroke: "#000000", strokeWidth: 4 }, geometry: { type: "rect", points: rectPoints(20, 20, 100, 60) } });
+const box = testMarkup({ id: "ann_1700000000000_box0001", type: "rect", visibility: "published", style: { strokeColor: "#000000", strokeWidth: 4 }, geometry: { type: "rect", points: rectPoints(20, 20, 100, 60) } });
 
 it("bakes a plain PDF's published markups, keeps a PDF that already carries them, and wraps an image on a page", { timeout: 60_000 }, async () => {
   const plain = await makePdf([{ width: 300, height: 200 }]);
