@@ -188,7 +188,13 @@ std::vector<DimensionSpan> find_dimension_lines(const PlanGeometry& plan, std::v
     int k = std::max(2, plan.wall_px - 1);
     cv::morphologyEx(plan.lines, thick, cv::MORPH_OPEN, cv::getStructuringElement(cv::MORPH_RECT, {k, k}));
     thin.setTo(0, thick);
-    cv::dilate(thick, beside_walls, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
+    // Walls run long; where a tick, an extension line and a dimension line meet, a speck opens.
+    cv::Mat labels, stats;
+    int count = connected_components(thick, labels, stats, 8);
+    beside_walls = cv::Mat::zeros(thick.size(), CV_8UC1);
+    for (int i = 1; i < count; ++i)
+      if (std::max(stats.at<int>(i, cv::CC_STAT_WIDTH), stats.at<int>(i, cv::CC_STAT_HEIGHT)) >= plan.text_px) beside_walls.setTo(255, labels == i);
+    cv::dilate(beside_walls, beside_walls, cv::getStructuringElement(cv::MORPH_RECT, {5, 5}));
   }
   std::vector<cv::Vec4i> segments;
   int min_length = std::max(20, plan.text_px * 2);
