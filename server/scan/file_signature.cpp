@@ -39,9 +39,13 @@ bool matches_file_type(std::string_view head, std::string_view file_type) {
   if (file_type == "png") return starts_with(head, "\x89PNG\r\n\x1a\n");
   if (file_type == "webp")
     return head.size() >= 12 && starts_with(head, "RIFF") && head.substr(8, 4) == "WEBP";
+  if (file_type == "gif") return starts_with(head, "GIF87a") || starts_with(head, "GIF89a");
+  // HEIF images (HEIC among them) open with an ISO media "ftyp" box.
+  if (file_type == "heic" || file_type == "heif") return head.size() >= 12 && head.substr(4, 4) == "ftyp";
   if (file_type == "ifc") return starts_with(skip_space(head), "ISO-10303-21");
   // Office Open XML, HWPX: ZIP archives. Older Excel and HWP: compound files.
-  if (file_type == "xlsx" || file_type == "docx" || file_type == "hwpx") return starts_with(head, "PK\x03\x04");
+  if (file_type == "xlsx" || file_type == "docx" || file_type == "pptx" || file_type == "hwpx")
+    return starts_with(head, "PK\x03\x04");
   if (file_type == "xls" || file_type == "hwp")
     return starts_with(head, std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8));
   if (file_type == "dxf") return looks_like_dxf(head);

@@ -111,6 +111,11 @@ TEST(StoredWrite, GuardsDrawingsDocumentsAndAttachmentsByTheirNames) {
   EXPECT_FALSE(guarded_file_type("drawings", p + "/issue_" + s + "__x.jpg"));
   EXPECT_FALSE(guarded_file_type("drawings", "quarantine/" + s + "/" + p));
   EXPECT_FALSE(guarded_file_type("other", p + "/" + s + "__v3.pdf"));
+  EXPECT_EQ(guarded_file_type("drawings", p + "/survey_1f-vert__1-1__" + s + ".JPG"), "jpg");
+  EXPECT_EQ(guarded_file_type("drawings", p + "/survey_a.b__1-2__" + s + ".heic"), "heic");
+  EXPECT_EQ(guarded_file_type("drawings", p + "/rptimg_" + s + "__photo-1__" + s + ".png"), "png");
+  EXPECT_EQ(guarded_file_type("drawings", p + "/tplpart_" + s + "__" + s + ".pptx"), "pptx");
+  EXPECT_EQ(guarded_file_type("drawings", p + "/tplpart_" + s + "__" + s + ".html"), kNoKnownType);
 
   TempDir dir;
   const Scanner scanner({}, 1 << 20);
@@ -124,4 +129,13 @@ TEST(StoredWrite, GuardsDrawingsDocumentsAndAttachmentsByTheirNames) {
                                   dir.write("h", "<html><script>alert(1)</script></html>")));
   EXPECT_FALSE(refuse_stored_write(scanner, "drawings", p + "/doc_" + s + ".docx",
                                    dir.write("d", std::string("PK\x03\x04rest", 8))));
+  const std::string html = "<html><script>alert(1)</script></html>";
+  for (const std::string& name : {p + "/survey_1f__1-1__" + s + ".jpg", p + "/rptimg_" + s + "__a__" + s + ".png",
+                                  p + "/tplpart_" + s + "__" + s + ".docx", p + "/tplpart_" + s + "__" + s + ".hwp",
+                                  p + "/tplpart_" + s + "__" + s + ".txt"})
+    EXPECT_TRUE(refuse_stored_write(scanner, "drawings", name, dir.write("x", html))) << name;
+  EXPECT_FALSE(refuse_stored_write(scanner, "drawings", p + "/tplpart_" + s + "__" + s + ".hwp",
+                                   dir.write("o", std::string("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8))));
+  EXPECT_FALSE(refuse_stored_write(scanner, "drawings", p + "/survey_1f__1-1__" + s + ".png",
+                                   dir.write("g", std::string("\x89PNG\r\n\x1a\n", 8))));
 }

@@ -1,5 +1,6 @@
 #include "scan/stored_write.hpp"
 
+#include <cctype>
 #include <regex>
 
 namespace norvane::server::scan {
@@ -29,11 +30,28 @@ const std::regex& record_file_name() {
   return pattern;
 }
 
+// Survey photos, report images and template parts: their extension names their type, and
+// one that names no type we know of is refused.
+const std::regex& report_or_survey_file_name() {
+  static const std::regex pattern(
+      "[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}/"
+      "(survey_[^/]+|(rptimg|tplpart)_[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}__[^/]+)"
+      "\\.([A-Za-z0-9]{1,8})");
+  return pattern;
+}
+
 std::optional<std::string_view> type_of_extension(std::string_view extension) {
-  for (std::string_view type : {"pdf", "jpg", "png", "webp", "xlsx", "xls", "docx", "hwpx", "hwp", "ifc", "dxf"})
+  for (std::string_view type : {"pdf", "jpg", "png", "webp", "gif", "heic", "heif", "xlsx", "xls",
+                                "docx", "pptx", "hwpx", "hwp", "ifc", "dxf"})
     if (extension == type) return type;
   if (extension == "jpeg") return "jpg";
   return std::nullopt;
+}
+
+std::string lowercase(std::string_view text) {
+  std::string lower(text);
+  for (char& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return lower;
 }
 
 }  // namespace
@@ -45,6 +63,9 @@ std::optional<std::string_view> guarded_file_type(std::string_view bucket, std::
   std::match_results<std::string_view::const_iterator> parts;
   if (std::regex_match(name.begin(), name.end(), parts, record_file_name()))
     return type_of_extension(std::string_view(&*parts[4].first, parts[4].length()));
+  if (std::regex_match(name.begin(), name.end(), parts, report_or_survey_file_name()))
+    return type_of_extension(lowercase(std::string_view(&*parts[3].first, parts[3].length())))
+        .value_or(kNoKnownType);
   return std::nullopt;
 }
 

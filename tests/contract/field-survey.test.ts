@@ -219,6 +219,13 @@ describe("survey photos", () => {
     expect(await rows(server, `select count(*) from storage.objects where name = '${path}'`)).toEqual(["0"]);
   });
 
+  it("takes no page passed off as a photo", async () => {
+    const page = new Blob(["<html><script>alert(1)</script></html>"], { type: "image/jpeg" });
+    const path = photo();
+    expect((await cast.editor.client.storage.from("drawings").upload(path, page)).error?.message).toMatch(/upload scan/);
+    expect(await rows(server, `select count(*) from storage.objects where name = '${path}'`)).toEqual(["0"]);
+  });
+
   it("keeps the photos a submitted log names from everyone, its uploader and the owner included", async () => {
     const round = (await createSurveyRound(cast.editor.client, cast.projectId, "제출 사진")).id;
     const [kept, loose] = [photo(), photo()];

@@ -178,8 +178,12 @@ describe("project reports", () => {
 });
 
 describe("report files", () => {
-  const bytes = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
-  const upload = (person: MarkupPerson, path: string) => person.client.storage.from("drawings").upload(path, bytes, { contentType: "application/octet-stream" });
+  // A PNG's signature for images, a ZIP archive's for office parts: files are what they are named.
+  const png = new Uint8Array([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
+  const zip = new Uint8Array([0x50, 0x4b, 0x03, 0x04, 0x14, 0x00, 0x06, 0x00]);
+  const upload = (person: MarkupPerson, path: string, bytes = path.endsWith(".png") ? png : zip) =>
+    person.client.storage.from("drawings").upload(path, bytes, { contentType: "application/octet-stream" });
+  const page = new TextEncoder().encode("<html><script>alert(1)</script></html>");
 
   it("keeps part files to the organisation's managers under its folder, and report images to writers of unpublished reports", async () => {
     const { data: ready } = await cast.owner.client.from("report_templates").select("id").eq("set_id", setId).eq("status", "ready").single();
@@ -187,6 +191,7 @@ describe("report files", () => {
     const partPath = `${orgId}/tplpart_${part!.id}__${crypto.randomUUID()}.docx`;
     expect((await upload(cast.editor, partPath)).error).not.toBeNull();
     expect((await upload(cast.owner, `${cast.projectId}/tplpart_${part!.id}__${crypto.randomUUID()}.docx`)).error).not.toBeNull();
+    expect((await upload(cast.owner, partPath, page)).error?.message).toMatch(/upload scan/);
     expect((await upload(cast.owner, partPath)).error).toBeNull();
     expect((await cast.editor.client.storage.from("drawings").download(partPath)).error).toBeNull();
     expect((await cast.stranger.client.storage.from("drawings").download(partPath)).error).not.toBeNull();
@@ -199,6 +204,7 @@ describe("report files", () => {
     const image = `${cast.projectId}/rptimg_${report!.id}__0_1_2__${crypto.randomUUID()}.png`;
     expect((await upload(cast.viewer, image)).error).not.toBeNull();
     expect((await upload(cast.editor, `${cast.otherProjectId}/rptimg_${report!.id}__0_1_2__${crypto.randomUUID()}.png`)).error).not.toBeNull();
+    expect((await upload(cast.editor, image, page)).error?.message).toMatch(/upload scan/);
     expect((await upload(cast.editor, image)).error).toBeNull();
     expect((await cast.viewer.client.storage.from("drawings").download(image)).error).toBeNull();
 
@@ -208,7 +214,7 @@ describe("report files", () => {
   });
   it("stores an image put into a part's slot under the report and records it, and records nothing for a reader", async () => {
     const { data: report } = await cast.editor.client.from("project_reports").insert({ project_id: cast.projectId, title: "사진 편집", data: {} }).select("id").single();
-    const image = new Blob([bytes], { type: "image/png" });
+    const image = new Blob([png], { type: "image/png" });
     const edit = await saveReportImageEdit(cast.editor.client, cast.projectId, report!.id, "part-1", "0:3:1", image, 40, 30, "png");
     expect(edit.storagePath).toMatch(new RegExp(`^${cast.projectId}/rptimg_${report!.id}__0_3_1__[0-9a-f-]{36}\\.png$`));
     expect((await readReportData(cast.editor.client, report!.id))?.data).toEqual({ imageEdits: { "part-1": { "0:3:1": { storagePath: edit.storagePath, width: 40, height: 30, format: "png" } } } });
