@@ -125,13 +125,22 @@ export default function AppRouter() {
     [nav],
   );
   const openRecord = useCallback(
-    (projectId: string, kind: RecordKind, id: string) => {
-      const { tab, focus: target } = recordTarget(kind, id);
+    (projectId: string, kind: RecordKind, id: string, onDrawing = false) => {
+      const { tab, focus: target } = recordTarget(kind, id, onDrawing);
       openProject(projectId, tab, target);
     },
     [openProject],
   );
   useEffect(() => setFocus((current) => focusForTab(current, nav.tab)), [nav.tab]);
+  // Once the record is open on its drawing, coming back to the tab only highlights it.
+  useEffect(() => {
+    if (nav.route !== "editor") return;
+    setFocus((current) => {
+      if (!current.onDrawing) return current;
+      const { onDrawing: _opened, ...record } = current;
+      return record;
+    });
+  }, [nav.route]);
   const chat = useChatBridge({
     editor: () => {
       const { editor: state, curId, projects: all } = latest.current;
@@ -154,7 +163,7 @@ export default function AppRouter() {
     } else if (target.kind === "channel") {
       if (nav.route !== "editor") openProject(target.projectId);
       chat.openChannel({ projectId: target.projectId, channelId: target.entityId });
-    } else openRecord(target.projectId, target.kind, target.entityId);
+    } else openRecord(target.projectId, target.kind, target.entityId, target.kind === "issue");
   };
   // Stable, so the editor's props do not change with every render of the router.
   const openNotificationTarget = useCallback((target: NotificationTarget) => targetOpener.current(target), []);

@@ -73,12 +73,15 @@ export function IssuesTab(ctx: ProjectTabContext) {
 
   // Focus hand-off: once loaded, show the issue (clearing filters that hide it) for a moment.
   const focusId = ctx.focus.issueId;
+  const focusOnDrawing = ctx.focus.onDrawing === true;
   useEffect(() => {
     if (!data || !focusId || handledFocus.current === focusId) return;
     const step = focusStep(data.issues, shown, focusId);
     if (step === "clearFilters") return setFilter(NO_FILTER);
     handledFocus.current = focusId;
     if (step === "consume") return;
+    const focused = data.issues.find((issue) => issue.id === focusId);
+    if (focusOnDrawing && focused) return openIssue(focused);
     setHighlightId(focusId);
     const frame = requestAnimationFrame(() => highlightRow.current?.scrollIntoView?.({ block: "center", behavior: "smooth" }));
     const timer = setTimeout(() => setHighlightId(null), HIGHLIGHT_MS);
@@ -86,7 +89,9 @@ export function IssuesTab(ctx: ProjectTabContext) {
       cancelAnimationFrame(frame);
       clearTimeout(timer);
     };
-  }, [data, focusId, shown]);
+    // openIssue is rebuilt every render; the hand-off runs once per focused id.
+    // eslint-disable-next-line react-hooks/exhaustive-deps
+  }, [data, focusId, focusOnDrawing, shown]);
 
   const openIssue = (issue: Issue) => {
     const sheet = sheetOfRecord(issue, sheetIndex);
