@@ -1,7 +1,7 @@
 import { resolve } from "node:path";
 import { afterAll, beforeAll, describe, expect, it } from "vitest";
 import type { Page } from "playwright-core";
-import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
+import { createProject, drawRectangle, repo, samplePdf, screensAtWidths, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
 
 // Two users chat through the router in real Chromium: a mention reaches the other's bell
 // live and opens the channel, a drawing location captured in the editor opens the sheet for
@@ -124,6 +124,57 @@ describe("the chat between two members in Chromium", () => {
     await message.getByText("Approved").waitFor();
     const review = `select review_status from public.markups where sheet_id = '${sheetId}' and ann_id = '${annId}'`;
     await expect.poll(async () => (await server.sql(review)).trim(), { timeout: 30_000 }).toBe("approved");
+  });
+
+  it("posts a drawing location alone, and B's bell names a direct message's sender and shows its start", async () => {
+    await openChat(a);
+    await chatPanel(a).getByRole("button", { name: "Attach drawing location" }).click();
+    await a.getByText("Click the spot on the drawing to share · Esc to cancel").waitFor();
+    const box = (await a.locator("canvas[data-editor-canvas]").boundingBox())!;
+    await a.mouse.click(box.x + box.width * 0.3, box.y + box.height * 0.5);
+    await chatPanel(a).locator(".ch-pending").getByText(/📍 Drawing location · page 1/).waitFor();
+    await chatPanel(a).getByRole("button", { name: "Send", exact: true }).click();
+    const located = `select count(*) from public.messages m join public.message_drawing_refs r on r.message_id = m.id where m.body = ''`;
+    await expect.poll(async () => (await server.sql(located)).trim(), { timeout: 30_000 }).toBe("1");
+
+    await chatPanel(a).getByRole("button", { name: "New DM" }).click();
+    await chatPanel(a).getByRole("dialog", { name: "Message a member" }).getByRole("button").first().click();
+    await chatPanel(a).getByPlaceholder(/^Message chat-b-/).waitFor({ timeout: 30_000 });
+    await composer(a).fill("내일 오전 타설 전 배근 확인 부탁드립니다");
+    await chatPanel(a).getByRole("button", { name: "Send", exact: true }).click();
+    await chatPanel(a).getByText("내일 오전 타설 전 배근 확인 부탁드립니다").waitFor({ timeout: 30_000 });
+
+    await b.goto(server.webOrigin + "/");
+    const bell = b.getByRole("button", { name: "Notifications" });
+    await bell.click();
+    const entry = b.locator(".nt-item", { hasText: "내일 오전 타설 전 배근 확인" });
+    await expect.poll(async () => (await entry.locator(".nt-item__ref").textContent({ timeout: 30_000 })) ?? "", { timeout: 30_000 }).toMatch(/^DM · chat-a-/);
+    await screensAtWidths(b, "bell-dm-en");
+    await setLang(b, "ko");
+    await b.reload();
+    await b.getByRole("button", { name: "알림" }).click();
+    await b.locator(".nt-item", { hasText: "내일 오전 타설 전 배근 확인" }).waitFor({ timeout: 30_000 });
+    await screensAtWidths(b, "bell-dm-ko");
+    await setLang(b, "en");
+    await b.reload();
+  });
+
+  it("tells the assignee named when an issue is created; opening it shows the issue on its drawing", async () => {
+    const sheetId = sheetPath.split("/").pop()!;
+    await server.sql(
+      `select set_config('request.jwt.claims', json_build_object('sub', (select id from auth.users where email = '${emailA}'), 'role', 'authenticated')::text, true);
+       select public.create_issue('${sheetId}', 0, 100, 120, '옥상 방수 들뜸', null, 'normal', (select id from auth.users where email = '${emailB}'), null);`,
+    );
+    await b.goto(server.webOrigin + "/");
+    const bell = b.getByRole("button", { name: "Notifications" });
+    await bell.click();
+    const entry = b.locator(".nt-item", { hasText: "옥상 방수 들뜸" });
+    await entry.getByText("Assigned").waitFor({ timeout: 30_000 });
+    await entry.locator(".nt-item__open").click();
+    await b.waitForURL((url) => url.pathname === sheetPath, { timeout: 30_000 });
+    await b.locator("canvas[data-editor-canvas]").waitFor();
+    await b.getByText("옥상 방수 들뜸").first().waitFor({ timeout: 30_000 });
+    await screensAtWidths(b, "issue-focus-en");
   });
 
   it("turns A's minutes from a text file into a decision on the timeline and an action item A ticks off", async () => {
@@ -399,6 +450,7 @@ describe("the chat between two members in Chromium", () => {
     await invitation.waitFor({ timeout: 30_000 });
     expect(await invitation.getByTestId("org-invitation-code").count()).toBe(0);
     await invitation.getByRole("button", { name: /^(Copy code|Copied)$/ }).click();
+    await a.getByRole("button", { name: "Issue new code" }).click();
     const code = invitation.getByTestId("org-invitation-code");
     await code.waitFor({ timeout: 30_000 });
     const fresh = ((await code.textContent()) ?? "").trim();

@@ -1,6 +1,7 @@
 import { resolve } from "node:path";
+import type { Page, Request } from "playwright-core";
 import { afterAll, afterEach, beforeAll, describe, expect, it } from "vitest";
-import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
+import { createProject, drawRectangle, repo, samplePdf, screensAtWidths, signUp, startAppRoad, uploadDrawing, UUID, type AppRoad } from "../support/app-road";
 
 // Procurement end to end in Chromium against the real server: a material comes from the public
 // prices into the catalogue, into a request for quotation that is sent; a supplier quotes once
@@ -8,7 +9,6 @@ import { createProject, drawRectangle, repo, samplePdf, signUp, startAppRoad, up
 // markups only and asking on it; the members compare and award.
 
 const dist = resolve(repo, process.env.NORVANE_PROCUREMENT_WEB_DIST ?? "build/web-procurement-road");
-
 let road: AppRoad;
 
 beforeAll(async () => {
@@ -104,6 +104,13 @@ describe("procurement in Chromium", () => {
     await viewer.getByRole("listitem").filter({ hasText: "Is the pump included?" }).getByText("Me (supplier)").waitFor();
     await drawer.locator(".rfq-comment").filter({ hasText: "Is the pump included?" }).getByText("sales@hanbit.example").waitFor({ timeout: 30_000 });
     await drawer.getByRole("button", { name: "Comments 1" }).waitFor();
+    // The open thread sits idle: nothing reads its comments again until one arrives.
+    const reads: string[] = [];
+    const countReads = (request: Request) => void (request.url().includes("/rest/v1/markup_comments") && reads.push(request.url()));
+    page.on("request", countReads);
+    await page.waitForTimeout(5_000);
+    page.off("request", countReads);
+    expect(reads).toEqual([]);
     expect(await viewer.getByText("2 markups").count()).toBe(0);
     expect(Number(await road.server.sql(`select count(*) from public.markups where sheet_id = '${sheetId}'`))).toBe(2);
     await viewer.getByRole("button", { name: "Close", exact: true }).click();
@@ -120,6 +127,11 @@ describe("procurement in Chromium", () => {
     await page.getByRole("dialog", { name: "Award" }).getByRole("button", { name: "Award", exact: true }).click();
     await drawer.getByRole("columnheader", { name: "★ Awarded · Hanbit Ready-mix" }).waitFor();
     await drawer.getByRole("button", { name: "→ Closed" }).waitFor();
+    // Opened afresh, the drawing's toggle tells the stored count before the thread is opened.
+    await page.keyboard.press("Escape");
+    await page.getByRole("row", { name: /Slab concrete/ }).click();
+    await drawer.getByRole("button", { name: "Comments 1" }).waitFor();
+    await screensAtWidths(page, "rfq-drawer-en");
   });
 
   it("assigns a public price to a material pin and requests a quote for it, landing on the project's RFQ tab", async () => {

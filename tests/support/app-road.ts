@@ -155,3 +155,16 @@ export async function drawRectangle(page: Page, from = 0.3, to = 0.5): Promise<v
   await page.mouse.move(box.x + box.width * to, box.y + box.height * to, { steps: 10 });
   await page.mouse.up();
 }
+
+/** Screens for a person to look at, at phone, tablet and desktop widths, written only when
+ *  NORVANE_SHOTS_DIR names a folder. */
+export async function screensAtWidths(page: Page, name: string): Promise<void> {
+  const dir = process.env.NORVANE_SHOTS_DIR;
+  if (!dir) return;
+  const size = page.viewportSize();
+  for (const [width, height] of [[390, 844], [768, 1024], [1600, 1000]] as const) {
+    await page.setViewportSize({ width, height });
+    await page.screenshot({ path: `${dir}/${name}-${width}.png` });
+  }
+  if (size) await page.setViewportSize(size);
+}

@@ -97,6 +97,16 @@ interface PanelProps {
   onOpenInbox?: (() => void) | undefined;
 }
 
+const PANEL_WIDTH = 360;
+const VIEWPORT_MARGIN = 8;
+
+/** Below the bell, aligned to its right edge, but never past either side of the viewport. */
+function panelPlace(anchor: DOMRect, viewportWidth: number): CSSProperties {
+  const width = Math.min(PANEL_WIDTH, viewportWidth * 0.92);
+  const right = viewportWidth - anchor.right;
+  return { top: anchor.bottom + 8, right: Math.max(VIEWPORT_MARGIN, Math.min(right, viewportWidth - width - VIEWPORT_MARGIN)) };
+}
+
 function BellPanel({ t, anchor, bell, todoCount, onClose, onOpenRow, onOpenInbox }: PanelProps) {
   const [now, setNow] = useState(() => Date.now());
   useEffect(() => {
@@ -108,9 +118,7 @@ function BellPanel({ t, anchor, bell, todoCount, onClose, onOpenRow, onOpenInbox
       window.removeEventListener("keydown", onKey);
     };
   }, [onClose]);
-  const style: CSSProperties = anchor
-    ? { top: anchor.bottom + 8, right: Math.max(0, window.innerWidth - anchor.right) }
-    : { top: 56, right: 8 };
+  const style: CSSProperties = anchor ? panelPlace(anchor, window.innerWidth) : { top: 56, right: 8 };
 
   return (
     <>
