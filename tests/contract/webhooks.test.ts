@@ -152,6 +152,29 @@ describe("webhook delivery", () => {
     await expect.poll(() => outboxOf(subscription_id), { timeout: 20_000 }).toBe("delivered:1");
   });
 
+  it("sends only the event families its token may read", async () => {
+    const answer = await subscribe(owner, await orgAgent(owner), {
+      url: `${receiverUrl}/scoped`, verb_filters: ["change.verified", "sheet.version_published"],
+    });
+    expect(answer.error).toBeNull();
+    await event("sheet.version_published");
+    await event("change.verified");
+    await expect.poll(() => deliveriesTo("/scoped").map((d) => d.headers["x-norvane-event"]), { timeout: 20_000 }).toEqual(["change.verified"]);
+    expect(await outboxOf((answer.data as { subscription_id: string }).subscription_id)).toBe("delivered:1");
+  });
+
+  it("stops with its owner's place in the project, whose agents lose their grant", async () => {
+    const member = await signedUp(server, "member");
+    await server.sql(`insert into public.project_members (project_id, user_id, role, status) values ('${projectId}', '${member.id}', 'editor', 'active')`);
+    const agent = await orgAgent(member);
+    const answer = await subscribe(member, agent, { url: `${receiverUrl}/departed` });
+    expect(answer.error).toBeNull();
+    await server.sql(`delete from public.project_members where project_id = '${projectId}' and user_id = '${member.id}'`);
+    expect(await server.sql(`select count(*) from public.agent_project_grants where agent_id = '${agent.agentId}'`)).toBe("0");
+    await event();
+    expect(await outboxOf((answer.data as { subscription_id: string }).subscription_id)).toBe("");
+  });
+
   it("retries after a 500 and delivers once the receiver answers", async () => {
     answers.set("/flaky", 500);
     const { subscription_id } = await subscribed("/flaky");
