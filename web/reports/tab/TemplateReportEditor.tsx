@@ -96,9 +96,11 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
     run(async () => {
       if (!supabase) return;
       setPrevious((p) => ({ ...p, [s.title]: s.text }));
-      await requestSectionDraft(supabase, report.id, s.title, feedback.trim() || undefined);
+      const { text } = await requestSectionDraft(supabase, report.id, s.title, feedback.trim() || undefined);
       dropDraft(s.title);
-      toast.success(l.tplRegenOk);
+      // Without an outside model the proxy may give back nothing, or the text as it was.
+      if (text.trim() === "" || text.trim() === s.text.trim()) toast.info(l.tplRegenNothing);
+      else toast.success(l.tplRegenOk);
       onChanged(null);
     });
 
