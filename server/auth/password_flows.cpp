@@ -5,6 +5,7 @@
 #include "auth/errors.hpp"
 #include "auth/secrets.hpp"
 #include "auth/sessions.hpp"
+#include "auth/text_checks.hpp"
 
 namespace norvane::server::auth {
 
@@ -56,6 +57,10 @@ http::Response signup(AuthContext& context, const http::Request& request) {
   auto password = text_field(body, "password");
   if (!plausible_email(email))
     return auth_error(400, "validation_failed", "Unable to validate email address: invalid format");
+  if (mixes_scripts(email))
+    return auth_error(400, "validation_failed",
+                      "Unable to validate email address: it mixes letters of different scripts, as "
+                      "look-alikes of other addresses do");
   if (auto weak = weak_password(password)) return *weak;
   json metadata = body.contains("data") ? body["data"] : json::object();
   if (!metadata.is_object())

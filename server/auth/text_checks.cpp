@@ -1,12 +1,37 @@
 #include "auth/text_checks.hpp"
 
+#include <unicode/uspoof.h>
+
 #include <algorithm>
 #include <cctype>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 namespace norvane::server::auth {
 
 namespace {
+
+// Configured once; checks on a configured checker may run on many threads at once.
+const USpoofChecker* script_checker() {
+  static const std::unique_ptr<USpoofChecker, decltype(&uspoof_close)> checker = [] {
+    UErrorCode status = U_ZERO_ERROR;
+    std::unique_ptr<USpoofChecker, decltype(&uspoof_close)> made(uspoof_open(&status), uspoof_close);
+    uspoof_setChecks(made.get(), USPOOF_RESTRICTION_LEVEL | USPOOF_MIXED_SCRIPT_CONFUSABLE, &status);
+    uspoof_setRestrictionLevel(made.get(), USPOOF_HIGHLY_RESTRICTIVE);
+    if (U_FAILURE(status)) throw std::runtime_error("the script checker cannot start");
+    return made;
+  }();
+  return checker.get();
+}
+
+bool part_mixes_scripts(std::string_view part) {
+  UErrorCode status = U_ZERO_ERROR;
+  const int32_t found = uspoof_checkUTF8(script_checker(), part.data(), static_cast<int32_t>(part.size()),
+                                         nullptr, &status);
+  // Text the checker cannot read is not an address anyone could be shown.
+  return U_FAILURE(status) || found != 0;
+}
 
 struct CodePoint {
   char32_t value;
@@ -114,6 +139,18 @@ std::string one_line(std::string_view text, std::size_t max_code_points) {
     ++kept;
   }
   return out;
+}
+
+bool mixes_scripts(std::string_view address) {
+  const auto at = address.rfind('@');
+  if (at == std::string_view::npos) return part_mixes_scripts(address);
+  if (part_mixes_scripts(address.substr(0, at))) return true;
+  for (std::string_view domain = address.substr(at + 1);;) {
+    const auto dot = domain.find('.');
+    if (part_mixes_scripts(domain.substr(0, dot))) return true;
+    if (dot == std::string_view::npos) return false;
+    domain.remove_prefix(dot + 1);
+  }
 }
 
 }  // namespace norvane::server::auth

@@ -55,3 +55,21 @@ TEST(TextChecks, OneLineFoldsBreaksAndCuts) {
 
 }  // namespace
 }  // namespace norvane::server::auth
+
+namespace norvane::server::auth {
+
+TEST(TextChecks, FindsAddressesThatMixScriptsAsLookAlikesDo) {
+  const std::pair<const char*, bool> cases[] = {
+      {"admin@example.com", false},
+      {"kim.min-su_2@site.co.kr", false},
+      {"홍길동@회사.한국", false},
+      {"kim한글@example.com", false},  // Latin with Hangul: how Korean names are written
+      {"\xD0\xB0" "dmin@example.com", true},    // a Cyrillic "а" among Latin letters
+      {"admin@ex\xD0\xB0mple.com", true},       // the same in the domain
+      {"\xD0\xB0\xD0\xB4\xD0\xBC\xD0\xB8\xD0\xBD@example.com", false},  // all Cyrillic: one script
+      {"pay\xCE\xA1" "al@example.com", true},   // a Greek "Ρ"
+  };
+  for (const auto& [address, mixed] : cases) EXPECT_EQ(mixes_scripts(address), mixed) << address;
+}
+
+}  // namespace norvane::server::auth

@@ -56,6 +56,16 @@ describe("password sign-up and sign-in", () => {
     }
     expect(cases[0][0].error?.message).toBe("Invalid login credentials");
   });
+
+  it("refuses a look-alike of an address, letters of another script mixed in, and keeps one written in a single script", async () => {
+    const name = `admin${Date.now()}`;
+    const auth = server.client().auth;
+    expect((await auth.signUp({ email: `${name}@example.com`, password: "pass-word-1" })).error).toBeNull();
+    const lookAlike = await auth.signUp({ email: `\u0430${name.slice(1)}@example.com`, password: "pass-word-1" });
+    expect(lookAlike.error?.code).toBe("validation_failed");
+    expect(lookAlike.error?.message).toMatch(/mixes letters of different scripts/);
+    expect((await auth.signUp({ email: `현장${Date.now()}@example.com`, password: "pass-word-1" })).error).toBeNull();
+  });
 });
 
 describe("refresh tokens", () => {
