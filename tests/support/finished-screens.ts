@@ -91,6 +91,12 @@ const go = async (page: Page, origin: string, path: string) => {
 
 const dialog = (page: Page) => page.getByRole("dialog").last();
 
+/** What the site's seed wrote: user data, shown as typed in either language. */
+export const SEEDED_WORDS = [
+  "판교 업무시설 신축공사", "판교 건설", "주간 공정회의", "1. 기초 타설 일정 확인", "맑음", "철근공", "기초 타설", "구조", "안전점검",
+  "추락", "안전난간 설치", "A-201 2층 평면도.pdf", "A-201 2층 평면도", "한국어",
+] as const;
+
 export const FINISHED_SCREENS: readonly FinishedScreen[] = [
   {
     name: "daily-log-new",
@@ -193,10 +199,19 @@ export const FINISHED_SCREENS: readonly FinishedScreen[] = [
   {
     name: "profile",
     async open(page, _site, _texts, origin) {
-      await go(page, origin, "/profile");
-      const nav = page.locator(".pf-nav, nav").first();
-      await nav.waitFor();
+      await go(page, origin, "/profile/integrations");
+      const current = page.locator('[aria-current="page"]').first();
+      await current.waitFor();
       return page.locator("body");
+    },
+  },
+  {
+    name: "agents",
+    async open(page, _site, _texts, origin) {
+      await go(page, origin, "/agents");
+      const main = page.locator("main").first();
+      await main.waitFor();
+      return main;
     },
   },
 ];

@@ -1,5 +1,6 @@
 // A Change's notification plan: content, recipients, the one transition its status allows,
 // and who received and acknowledged it.
+import { projectRoleLabel } from "../../core/identity/project-roles";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { useDictionary, useLang } from "../../text/lang";
@@ -145,10 +146,10 @@ export function NotificationPlanPanel({ changeId, role, ops: replaced }: Notific
                 <li key={id} className="pj-row" data-recipient={String(r.recipient_user_id)}>
                   <div className="pj-row__main">
                     <span className="pj-row__title">
-                      {shortId(r.recipient_user_id)} · {String(r.recipient_status)} · {String(r.permission_ceiling)}
+                      {shortId(r.recipient_user_id)} · {(text.recipientStatuses as Record<string, string>)[String(r.recipient_status)] ?? String(r.recipient_status)} · {projectRoleLabel(String(r.permission_ceiling), lang)}
                     </span>
                     <span className="pj-row__sub">
-                      {(r.reason_codes as string[]).join(", ")} · {String(r.obligation)}
+                      {(r.reason_codes as string[]).join(", ")} · {(text.obligations as Record<string, string>)[String(r.obligation)] ?? String(r.obligation)}
                       {typeof r.reason_text === "string" && r.reason_text !== "" && ` · ${r.reason_text}`}
                     </span>
                     <input aria-label={`${text.reason} ${shortId(r.recipient_user_id)}`} value={reasons[id] ?? ""} disabled={!editable || !included || busy} onChange={(e) => setReasons((all) => ({ ...all, [id]: e.target.value }))} />

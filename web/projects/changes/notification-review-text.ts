@@ -26,6 +26,8 @@ export const notificationReview = defineNamespace(
     loading: "알림 계획 불러오는 중…",
     error: "알림 계획 작업에 실패했습니다.",
     approvalInvalidated: "변경으로 기존 승인이 무효화되었습니다.",
+    recipientStatuses: { included: "포함", excluded: "제외" },
+    obligations: { required_ack: "확인 필요", action_required: "조치 필요", reference: "참고" },
     statuses: {
       draft: "초안",
       in_review: "검토 중",
@@ -74,6 +76,8 @@ export const notificationReview = defineNamespace(
     loading: "Loading notification plan…",
     error: "Notification plan action failed.",
     approvalInvalidated: "A change invalidated the prior approval.",
+    recipientStatuses: { included: "Included", excluded: "Left out" },
+    obligations: { required_ack: "Acknowledgement needed", action_required: "Action needed", reference: "For reference" },
     statuses: {
       draft: "Draft",
       in_review: "In review",
