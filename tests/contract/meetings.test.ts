@@ -95,6 +95,14 @@ describe("meetings", () => {
 describe("proposals", () => {
   const proposal = (kind: string, title: string, extra: Record<string, unknown> = {}) => ({ kind, title, source_quote: title, ...extra });
 
+  it("an analysis proposes at most 200 items", async () => {
+    const meeting = await createMeeting(editor.client);
+    const many = Array.from({ length: 201 }, (_, i) => proposal("task", `항목 ${i}`));
+    expect((await rpc(editor.client, "replace_meeting_proposals", { p_meeting: meeting.id, p_proposals: many })).error)
+      .toBe("a meeting takes at most 200 proposals in 1048576 bytes");
+    expect((await rpc(editor.client, "replace_meeting_proposals", { p_meeting: meeting.id, p_proposals: many.slice(1) })).data).toBe(200);
+  });
+
   it("an analysis replaces the open proposals, keeps the resolved ones and marks the meeting analysed", async () => {
     const meeting = await createMeeting(editor.client);
     const first = await rpc(editor.client, "replace_meeting_proposals", {

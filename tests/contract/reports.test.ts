@@ -104,6 +104,8 @@ describe("report templates", () => {
     await expect(createTemplateVersion(owner, orgId, set, "월간보고", "", [section("x")], (other.data as { id: string }).id)).rejects.toThrow("the format master is not a source of this set");
     const empty = await owner.from("report_templates").insert({ org_id: orgId, set_id: set, name: "빈", sections: [] });
     expect(empty.error?.message).toBe("최소 1개 섹션이 필요합니다");
+    const huge = await owner.from("report_templates").insert({ org_id: orgId, set_id: set, name: "큰", sections: [{ ...section("x"), hint: "가".repeat(400_000) }] });
+    expect(huge.error?.message).toBe("the template's section list is larger than 1048576 bytes");
   });
 
   it("appends only new titles after the highest order, once, and only for managers", async () => {
@@ -125,6 +127,11 @@ describe("project reports", () => {
       .insert({ project_id: cast.projectId, title: "3월 1주", period_start: "2026-03-02", period_end: "2026-03-08", data: { version: 1 }, ...fields })
       .select()
       .single();
+
+  it("refuses report data larger than a site form's", async () => {
+    const { status, error } = await newReport(cast.editor, { data: { version: 1, notes: "가".repeat(400_000) } });
+    expect([status, error?.message]).toEqual([400, "the report's data is larger than 1048576 bytes"]);
+  });
 
   it("refuses strangers, viewers and templates the writer cannot read; forged columns are the server's", async () => {
     expect((await newReport(cast.viewer)).error?.code).toBe("42501");
