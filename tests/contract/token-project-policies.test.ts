@@ -12,6 +12,7 @@ const NOT_NARROWED: Record<string, string> = {
 // Token-reachable definer procedures that read auth.uid() and reach their project through a helper the rule does not list.
 const PROCEDURE_REASONS: Record<string, string> = {
   add_markup_comment: "writable_rfq checks the caller's role in the quotation's project",
+  post_chat_pin_draft: "locked_open_pin_draft asks can_read_channel about the draft's channel",
 };
 const NARROWING_HELPERS = /(project_role|has_project_permission|has_[a-z_]+_rights|is_active_project_member|caller_may_view|can_read_channel|my_project_ids|token_allows_project|token_granted_projects|sheet_project|_project_of)\(/;
 
