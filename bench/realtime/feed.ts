@@ -20,8 +20,10 @@ const QUIET_MESSAGES = 25;
 const EVERY_MS = 200;
 
 const server = await startServer({
-  // Every reader comes from this machine's one address, where a deployment would see many.
+  // Every reader comes from this machine's one address, where a deployment would see many:
+  // each reader names its own behind a trusted proxy.
   env: {
+    NORVANE_TRUSTED_PROXY: "127.0.0.1",
     NORVANE_AUTH_SIGNUPS_PER_ADDRESS: "0",
     NORVANE_AUTH_SIGNUPS_PER_EMAIL: "0",
     NORVANE_MAX_CONNECTIONS: "2000",
@@ -42,9 +44,16 @@ const quietOwner = await signedUp(server, "q-owner");
 const bulkOwner = await signedUp(server, "b-owner");
 const quiet = await projectOf(quietOwner, "Q");
 const bulk = await projectOf(bulkOwner, "B");
+async function reader(index: number): Promise<Person> {
+  const client = server.client({ global: { headers: { "x-forwarded-for": `198.51.100.${index + 1}` } } });
+  const email = `reader-${index}-${crypto.randomUUID().slice(0, 8)}@example.com`;
+  const { data, error } = await client.auth.signUp({ email, password: "pass-word-1" });
+  if (error || !data.user) throw new Error(`sign-up of reader ${index}: ${error?.message}`);
+  return { id: data.user.id, name: `reader-${index}`, email, client };
+}
 const readers: Person[] = [];
 for (let i = 0; i < READERS; i += 25) {
-  readers.push(...(await Promise.all(Array.from({ length: Math.min(25, READERS - i) }, (_, j) => signedUp(server, `reader-${i + j}`)))));
+  readers.push(...(await Promise.all(Array.from({ length: Math.min(25, READERS - i) }, (_, j) => reader(i + j)))));
 }
 await server.sql(
   `insert into public.project_members (project_id, user_id, role, status) values ${readers.map((r) => `('${quiet.id}', '${r.id}', 'viewer', 'active')`).join(", ")}`,

@@ -30,7 +30,7 @@ bool worth_retrying(const db::Error& error) {
 }
 
 // Rights changes reach the cache at once; the lifetime bounds what they cannot name.
-constexpr auto kDecisionLifetime = 15s;
+constexpr auto kDecisionLifetime = 30s;
 
 // The table and the values of its scope columns, when the table registered them and the row
 // holds them all; a deleted row is decided afresh.
