@@ -70,7 +70,8 @@ function writeCache(orgId: string | null, set: SurveyFieldSet, setId: string): v
 
 export async function loadSurveyFieldSet(client: SupabaseClient | null, orgId: string | null): Promise<LoadedFieldSet> {
   const org = orgId && UUID.test(orgId) ? orgId : null;
-  if (!client) return { set: BUILT_IN_CRACK_SET, source: "fallback", setId: null };
+  // Offline the organisation's set as last read; only a device that never read one falls back.
+  if (!client) return readCache(orgId) ? { ...readCache(orgId)!, source: "cache" } : { set: BUILT_IN_CRACK_SET, source: "fallback", setId: null };
   try {
     const sets = client.from("inspection_field_sets").select("id, org_id, set_key, name, sort_order").eq("set_key", CRACK_SURVEY_SET_KEY);
     const { data, error } = await (org ? sets.or(`org_id.is.null,org_id.eq.${org}`) : sets.is("org_id", null)).order("sort_order").order("set_key");

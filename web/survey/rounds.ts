@@ -35,14 +35,46 @@ export const isExteriorSurveyLog = (log: Pick<InspectionLog, "inspection_type">)
   log.inspection_type === null || log.inspection_type === EXTERIOR_SURVEY_TYPE;
 export const entriesOf = (log: Pick<InspectionLog, "body">): unknown[] => (Array.isArray(log.body?.entries) ? log.body.entries : []);
 
+const fetchRounds = (client: SupabaseClient, projectId: string) =>
+  readAllPages<SurveyRound>((from, to) =>
+    client.from("field_surveys").select("id, project_id, name, started_on, created_at").eq("project_id", projectId).order("created_at").order("id").range(from, to),
+  );
+
 export async function listSurveyRounds(client: Client, projectId: string): Promise<SurveyRound[]> {
   if (!client) return [];
   try {
-    return await readAllPages<SurveyRound>((from, to) =>
-      client.from("field_surveys").select("id, project_id, name, started_on, created_at").eq("project_id", projectId).order("created_at").order("id").range(from, to),
-    );
+    return await fetchRounds(client, projectId);
   } catch {
     return [];
+  }
+}
+
+const roundsKey = (projectId: string) => `nv.surveyRounds.v1:${projectId}`;
+const isRound = (r: unknown): r is SurveyRound => !!r && typeof (r as SurveyRound).id === "string" && typeof (r as SurveyRound).name === "string";
+
+/**
+ * The rounds as last read, kept on the device so that offline the survey opens the same round
+ * as online; `read` says whether the server answered now.
+ */
+export async function readSurveyRounds(client: Client, projectId: string): Promise<{ rounds: SurveyRound[]; read: boolean }> {
+  if (client) {
+    try {
+      const rounds = await fetchRounds(client, projectId);
+      try {
+        localStorage.setItem(roundsKey(projectId), JSON.stringify(rounds));
+      } catch (error) {
+        diagWarn("survey", "측정 회차 목록을 기기에 받아 두지 못함", { reason: String(error) });
+      }
+      return { rounds, read: true };
+    } catch (error) {
+      diagWarn("survey", "측정 회차 목록을 못 읽음 — 기억한 회차로 연다", { reason: String(error) });
+    }
+  }
+  try {
+    const kept = JSON.parse(localStorage.getItem(roundsKey(projectId)) ?? "[]") as unknown;
+    return { rounds: Array.isArray(kept) ? kept.filter(isRound) : [], read: false };
+  } catch {
+    return { rounds: [], read: false };
   }
 }
 

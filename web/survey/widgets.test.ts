@@ -53,6 +53,7 @@ describe("entry widgets", () => {
     ["refuses a second point", ["1", ".", "2", ".", "5"], null, "1.25"],
     ["starts a bare point as 0.", ["."], null, "0."],
     ["replaces a leading zero", ["0", "7"], null, "7"],
+    ["counts the point among the eight", ["1", "2", "3", "4", "5", "6", "7", "8", ".", "9"], null, "12345678"],
     ["stops at eight characters", ["1", "2", "3", "4", "5", "6", "7", "8", "9"], null, "12345678"],
     ["erases from the start value with back", ["back"], 300, ""],
     ["erases the last typed key", ["1", "2", "back"], null, "1"],

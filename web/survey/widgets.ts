@@ -88,8 +88,9 @@ export function keypadPress(state: KeypadState, key: KeypadKey, decimals: boolea
   const buffer = state.fresh ? "" : state.buffer;
   if (key === "back") return { buffer: state.fresh ? "" : buffer.slice(0, -1), fresh: false };
   if (key === ".") {
-    if (!decimals || buffer.includes(".")) return state;
-    return { buffer: buffer === "" ? "0." : buffer + ".", fresh: false };
+    const next = buffer === "" ? "0." : buffer + ".";
+    if (!decimals || buffer.includes(".") || next.length > KEYPAD_MAX) return state;
+    return { buffer: next, fresh: false };
   }
   if (buffer === "0") return { buffer: key, fresh: false };
   if (buffer.length >= KEYPAD_MAX) return { ...state, fresh: false, buffer };

@@ -9,8 +9,8 @@ import { authSignOut } from "../../core/identity/auth";
 import type { SessionUser } from "../../core/identity/session-user";
 import { Icon, type IconName } from "../../core/ui/icon";
 import { ShellIconButton } from "../../core/ui/shell/ShellIconButton";
-import { projectHasFeature } from "../../core/features";
 import { SurveySheetViewer } from "../../survey/screens/SurveySheetViewer";
+import { surveyFeatureOn } from "../../survey/feature";
 import type { ProjectView, SheetView } from "../../projects/service";
 import { useDictionary, useLang } from "../../text/lang";
 import { listIssues } from "../../workflows/issues/service";
@@ -42,20 +42,20 @@ interface ViewerTarget {
   focusRfiId?: string;
 }
 
-/** Whether the selected project has the field survey on; an answer for another project counts as no. */
-function useFieldSurvey(projectId: string | null): boolean {
+/** Whether the selected project has the field survey on (offline: as last answered); an answer for another project counts as no. */
+function useFieldSurvey(projectId: string | null, online: boolean): boolean {
   const [answer, setAnswer] = useState<{ projectId: string; ok: boolean } | null>(null);
   useEffect(() => {
     if (!projectId) return;
     let live = true;
-    projectHasFeature(projectId, "field_survey").then(
+    surveyFeatureOn(projectId, online).then(
       (ok) => live && setAnswer({ projectId, ok }),
       () => live && setAnswer({ projectId, ok: false }),
     );
     return () => {
       live = false;
     };
-  }, [projectId]);
+  }, [projectId, online]);
   return answer !== null && answer.projectId === projectId && answer.ok;
 }
 
@@ -75,7 +75,7 @@ export function MobileHome({ user, online }: MobileHomeProps) {
   const selected = projects?.find((p) => p.id === selectedId) ?? null;
   const [viewer, setViewer] = useState<ViewerTarget | null>(null);
   const [survey, setSurvey] = useState<{ project: ProjectView; sheet: SheetView } | null>(null);
-  const surveyOn = useFieldSurvey(selected?.id ?? null);
+  const surveyOn = useFieldSurvey(selected?.id ?? null, online);
   const [openRfi, setOpenRfi] = useState<Rfi | null>(null);
   const issues = useMobileIssues(projects, online, tab === "issues", d.mobile.issues.loadError);
   const rfis = useMobileRfis(projects, online, tab === "rfi", d.mobile.rfi.loadError);

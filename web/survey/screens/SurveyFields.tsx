@@ -170,7 +170,7 @@ function FieldInput(props: FieldProps) {
   return <Note {...props} />;
 }
 
-function Grid({ def, value, onChange, recent, onRemember, multi }: FieldProps & { multi: boolean }) {
+function Grid({ def, value, onChange, entry, recent, onRemember, multi }: FieldProps & { multi: boolean }) {
   const t = useDictionary().mobile.survey;
   const chosen = multi ? splitMulti(value) : typeof value === "string" && value ? [value] : [];
   const [touched, setTouched] = useState(false);
@@ -184,7 +184,8 @@ function Grid({ def, value, onChange, recent, onRemember, multi }: FieldProps & 
     onRemember(def.fieldKey, option);
     if (multi) {
       setTouched(true);
-      onChange(toggleMulti(value, option));
+      // A value carried over from the last entry is a suggestion: the first choice replaces it.
+      onChange(entry.statuses[def.fieldKey] === "confirmed" ? toggleMulti(value, option) : option);
     } else {
       onChange(chosen.includes(option) ? null : option);
       setFold("collapsed");

@@ -1,6 +1,6 @@
 // The way into the survey screen for one sheet: the round (given, or chosen from memory and
 // the server), the sheet's file (the offline pin copy first), the field set in the background.
-import { useEffect, useState } from "react";
+import { useEffect, useRef, useState } from "react";
 import { supabase } from "../../core/backend/client";
 import { diagWarn } from "../../core/diag/log";
 import { getOfflinePinStore } from "../../markups/offline/pinStore";
@@ -11,7 +11,7 @@ import { useDictionary } from "../../text";
 import { readDraftEntries } from "../store/drafts";
 import { loadSurveyFieldSet, type LoadedFieldSet } from "../fieldSet";
 import { derivedEntryId } from "../model";
-import { listSurveyRounds, loadRememberedSurveyRound, pickSurveyRound, surveyRoundOptions, type RoundKey, type SurveyRound } from "../rounds";
+import { loadRememberedSurveyRound, pickSurveyRound, readSurveyRounds, rememberSurveyRound, surveyRoundOptions, type RoundKey, type SurveyRound } from "../rounds";
 import { draftPrefixOf, openSurveyStore } from "../store/offlineStore";
 import { SurveyScreen } from "./SurveyScreen";
 
@@ -24,16 +24,25 @@ export interface SurveySheetViewerProps {
   surveyId?: RoundKey;
 }
 
-async function resolveRound(projectId: string, online: boolean, given: RoundKey | undefined): Promise<{ key: RoundKey; round: SurveyRound | null }> {
-  if (given !== undefined) {
-    const rounds = online ? await listSurveyRounds(supabase, projectId) : [];
-    return { key: given, round: rounds.find((r) => r.id === given) ?? null };
-  }
+interface ResolvedRound {
+  key: RoundKey;
+  round: SurveyRound | null;
+  /** The list could not be read now: the remembered round stands. */
+  unread: boolean;
+}
+
+/**
+ * The round to open: the given one, else the remembered one checked against the rounds. The
+ * choice is remembered, so that offline (rounds as last read) the same round opens as online.
+ */
+async function resolveRound(projectId: string, online: boolean, given: RoundKey | undefined): Promise<ResolvedRound> {
+  const { rounds, read } = await readSurveyRounds(online ? supabase : null, projectId);
   const remembered = loadRememberedSurveyRound(projectId);
-  if (!online || !supabase) return { key: remembered ?? null, round: null };
-  const rounds = await listSurveyRounds(supabase, projectId);
-  const key = pickSurveyRound(surveyRoundOptions(rounds, true), remembered);
-  return { key, round: rounds.find((r) => r.id === key) ?? null };
+  const unread = online && !read;
+  if (given !== undefined) return { key: given, round: rounds.find((r) => r.id === given) ?? null, unread };
+  const key = unread && remembered !== undefined ? remembered : pickSurveyRound(surveyRoundOptions(rounds, true), remembered);
+  if (read) rememberSurveyRound(projectId, key);
+  return { key, round: rounds.find((r) => r.id === key) ?? null, unread };
 }
 
 async function sheetFile(sheet: SurveySheetViewerProps["sheet"], online: boolean): Promise<File | null> {
@@ -82,14 +91,28 @@ async function checkDraftKeys(projectId: string, sheetId: string, loaded: Loaded
 
 export function SurveySheetViewer({ project, sheet, online, onClose, surveyId }: SurveySheetViewerProps) {
   const t = useDictionary().mobile.survey;
-  const [ready, setReady] = useState<{ key: RoundKey; title: string; file: File | null } | null>(null);
+  const [ready, setReady] = useState<{ key: RoundKey; title: string; file: File | null; unread: boolean } | null>(null);
   const [fieldSet, setFieldSet] = useState<LoadedFieldSet | null>(null);
 
+  // The round and the file are chosen once: a change of connection never reopens the survey.
+  const onlineNow = useRef(online);
+  onlineNow.current = online;
   useEffect(() => {
     let live = true;
-    void Promise.all([resolveRound(project.id, online, surveyId), sheetFile(sheet, online)]).then(([{ key, round }, file]) => {
-      if (live) setReady({ key, file, title: round?.name ? `${project.name} · ${round.name}` : project.name });
+    const at = onlineNow.current;
+    void Promise.all([resolveRound(project.id, at, surveyId), sheetFile(sheet, at)]).then(([{ key, round, unread }, file]) => {
+      if (live) setReady({ key, file, unread, title: round?.name ? `${project.name} · ${round.name}` : project.name });
     });
+    return () => {
+      live = false;
+    };
+  }, [project.id, project.name, sheet, surveyId]);
+
+  // The field set is read again when the connection returns, unless the server's is shown.
+  const fromServer = fieldSet?.source === "server";
+  useEffect(() => {
+    if (fromServer) return;
+    let live = true;
     void loadSurveyFieldSet(online ? supabase : null, project.orgId).then((loaded) => {
       if (!live) return;
       setFieldSet(loaded);
@@ -98,9 +121,11 @@ export function SurveySheetViewer({ project, sheet, online, onClose, surveyId }:
     return () => {
       live = false;
     };
-  }, [project.id, project.name, project.orgId, sheet, online, surveyId]);
+  }, [project.id, project.orgId, sheet.id, online, fromServer]);
 
   if (!ready) return <p className="survey-loading">{t.loading}</p>;
+  const fallback = fieldSet?.source === "fallback" || fieldSet?.source === "error";
+  const notice = [ready.unread ? t.roundsUnread : null, fallback ? t.fallbackDefs : null].filter(Boolean).join(" · ") || null;
   return (
     <SurveyScreen
       key={`${sheet.id}|${ready.key ?? "-"}`}
@@ -115,6 +140,7 @@ export function SurveySheetViewer({ project, sheet, online, onClose, surveyId }:
       title={ready.title}
       fileName={sheet.name}
       surveyId={ready.key}
+      notice={notice}
     />
   );
 }
