@@ -121,6 +121,8 @@ describe("the action inbox", () => {
     const foreignDecision = (await server.sql(`insert into public.project_decisions (project_id, title, idempotency_key)
       values ('${cast.otherProjectId}', '남의 결정', 'k') returning id`)).split("\n")[0]!.trim();
     expect(await step(cast.viewer.client, "completed", { waiver: foreignDecision })).toContain("증빙 또는 면제");
+    const flood = Array.from({ length: 50_000 }, (_, i) => ({ kind: "photo", id: `p${i}` }));
+    expect(await step(cast.viewer.client, "completed", { evidence: flood })).toContain("the completion evidence is larger than 1048576 bytes");
     const done = await transitionAction(id, "completed", [{ kind: "photo", id: "p1" }], null, null, cast.viewer.client);
     expect(done).toMatchObject({ actionId: id, status: "completed", revision: 6 });
     expect(await step(cast.owner.client, "cancelled")).toContain("허용되지 않은 상태 전이");
