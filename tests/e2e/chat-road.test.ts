@@ -143,6 +143,21 @@ describe("the chat between two members in Chromium", () => {
     await composer(a).fill("내일 오전 타설 전 배근 확인 부탁드립니다");
     await chatPanel(a).getByRole("button", { name: "Send", exact: true }).click();
     await chatPanel(a).getByText("내일 오전 타설 전 배근 확인 부탁드립니다").waitFor({ timeout: 30_000 });
+    const pickerOnLocation = async () => {
+      await a.keyboard.press("Escape");
+      const panel = a.getByRole("dialog", { name: /^(Project chat|프로젝트 채팅)$/ });
+      if (!(await panel.isVisible())) await a.getByRole("button", { name: /^(Project chat|프로젝트 채팅)$/ }).click();
+      await panel.getByRole("button", { name: /일반/ }).first().click();
+      await panel.locator(".ch-msg").last().click({ button: "right" });
+      await panel.getByRole("menu").waitFor();
+    };
+    await screensAtWidths(a, "chat-picker-en", pickerOnLocation);
+    await setLang(a, "ko");
+    await a.reload();
+    await screensAtWidths(a, "chat-picker-ko", pickerOnLocation);
+    await setLang(a, "en");
+    await a.reload();
+    await a.locator("canvas[data-editor-canvas]").waitFor({ timeout: 30_000 });
 
     await b.goto(server.webOrigin + "/");
     const bell = b.getByRole("button", { name: "Notifications" });
@@ -450,11 +465,13 @@ describe("the chat between two members in Chromium", () => {
     await invitation.waitFor({ timeout: 30_000 });
     expect(await invitation.getByTestId("org-invitation-code").count()).toBe(0);
     await invitation.getByRole("button", { name: /^(Copy code|Copied)$/ }).click();
+    await screensAtWidths(a, "org-code-confirm-en");
     await a.getByRole("button", { name: "Issue new code" }).click();
     const code = invitation.getByTestId("org-invitation-code");
     await code.waitFor({ timeout: 30_000 });
     const fresh = ((await code.textContent()) ?? "").trim();
     expect(fresh).not.toBe(first);
+    await screensAtWidths(a, "org-code-new-en");
 
     await b.goto(server.webOrigin + "/profile/org");
     const join = b.getByRole("textbox", { name: "Join with an invitation code" });

@@ -158,12 +158,14 @@ export async function drawRectangle(page: Page, from = 0.3, to = 0.5): Promise<v
 
 /** Screens for a person to look at, at phone, tablet and desktop widths, written only when
  *  NORVANE_SHOTS_DIR names a folder. */
-export async function screensAtWidths(page: Page, name: string): Promise<void> {
+export async function screensAtWidths(page: Page, name: string, arrange?: () => Promise<void>): Promise<void> {
   const dir = process.env.NORVANE_SHOTS_DIR;
   if (!dir) return;
   const size = page.viewportSize();
   for (const [width, height] of [[390, 844], [768, 1024], [1600, 1000]] as const) {
     await page.setViewportSize({ width, height });
+    // Overlays placed at opening are opened again at each size.
+    await arrange?.();
     await page.screenshot({ path: `${dir}/${name}-${width}.png` });
   }
   if (size) await page.setViewportSize(size);

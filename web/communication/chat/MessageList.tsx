@@ -63,7 +63,10 @@ export function MessageList(props: MessageListProps) {
   const openPicker = (event: MouseEvent, message: ChatMessage) => {
     event.preventDefault();
     const row = (event.currentTarget as HTMLElement).closest(".ch-msg") ?? (event.currentTarget as HTMLElement);
-    const area = scroller.current?.getBoundingClientRect() ?? { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
+    // The panel's full width (the channel list is narrow beside the sidebar), the list's height.
+    const list = scroller.current?.getBoundingClientRect() ?? { left: 0, top: 0, right: window.innerWidth, bottom: window.innerHeight };
+    const panel = scroller.current?.closest(".ch-float__body")?.getBoundingClientRect() ?? list;
+    const area = { left: panel.left, right: panel.right, top: list.top, bottom: list.bottom };
     setPicker({ message, box: reactionPickerPlacement(event.clientX, row.getBoundingClientRect(), area) });
   };
 
