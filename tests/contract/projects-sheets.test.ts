@@ -377,8 +377,10 @@ describe("members and invitations", () => {
     expect(copied).not.toBe(mailed.searchParams.get("token"));
     expect(await rows(server, `select count(*) from public.invitations where token is not null`)).toEqual(["0"]);
 
+    // The invitee reads neither the project nor alice's account, yet the banner names both.
     const banner = await listMyPendingInvitations(ivan.client);
-    expect(banner.map((i) => i.id)).toEqual([invitation.id]);
+    expect(banner).toMatchObject([{ id: invitation.id, project_id: projectId, project_name: "한빛 타워", inviter_name: "alice", role: "editor" }]);
+    expect(await listMyPendingInvitations(sam.client)).toEqual([]);
     expect(await acceptInvitationById(ivan.client, invitation.id)).toBe(projectId);
     await expect(acceptInvitation(ivan.client, mailed.searchParams.get("token")!)).rejects.toThrow();
     expect(await rows(server, `select role from public.project_members where user_id = '${ivan.id}'`)).toEqual(["editor"]);

@@ -5,20 +5,26 @@ import { Icon } from "../core/ui/icon";
 import { ShellButton } from "../core/ui/shell/ShellButton";
 import type { Lang } from "../text/language";
 import type { Translator } from "../text/translator";
-import type { InvitationRow } from "../projects/service";
+import type { PendingInvitation } from "../projects/service";
 
 export interface PendingInvitationsBannerProps {
   t: Translator;
   lang: Lang;
-  invitations: readonly InvitationRow[];
-  onAccept: (invitation: InvitationRow) => Promise<void>;
+  invitations: readonly PendingInvitation[];
+  onAccept: (invitation: PendingInvitation) => Promise<void>;
+}
+
+/** Names the project and, while the sender's account exists, who sent the invitation. */
+export function invitationText(t: Translator, lang: Lang, invitation: PendingInvitation): string {
+  const text = invitation.inviter_name ? t("sh_inv_from").replace("{inviter}", invitation.inviter_name) : t("sh_inv_role");
+  return text.replace("{project}", invitation.project_name).replace("{role}", projectRoleLabel(invitation.role, lang));
 }
 
 export function PendingInvitationsBanner({ t, lang, invitations, onAccept }: PendingInvitationsBannerProps) {
   const [accepting, setAccepting] = useState<ReadonlySet<string>>(new Set());
   const rows = invitations.filter((i) => !accepting.has(i.id));
   if (rows.length === 0) return null;
-  const accept = (invitation: InvitationRow) => {
+  const accept = (invitation: PendingInvitation) => {
     setAccepting((s) => new Set(s).add(invitation.id));
     onAccept(invitation).catch(() =>
       setAccepting((s) => {
@@ -33,7 +39,7 @@ export function PendingInvitationsBanner({ t, lang, invitations, onAccept }: Pen
       {rows.map((invitation) => (
         <div key={invitation.id} className="rt-invites__row">
           <Icon name="send" size={16} />
-          <span>{t("sh_inv_role").replace("{role}", projectRoleLabel(invitation.role, lang))}</span>
+          <span>{invitationText(t, lang, invitation)}</span>
           <ShellButton size="sm" variant="primary" onClick={() => accept(invitation)}>
             {t("sh_inv_accept")}
           </ShellButton>

@@ -8,7 +8,7 @@ import type { SessionUser } from "../core/identity/session-user";
 import type { Translator } from "../text/translator";
 import {
   ensurePageSheetThumbnail, listMyPendingInvitations, listProjectFolders, loadProjects,
-  type FolderEntry, type InvitationRow, type ProjectView,
+  type FolderEntry, type PendingInvitation, type ProjectView,
 } from "../projects/service";
 
 export interface ProjectList {
@@ -16,8 +16,8 @@ export interface ProjectList {
   setProjects: (update: (list: ProjectView[]) => ProjectView[]) => void;
   folders: FolderEntry[];
   setFolders: (update: (list: FolderEntry[]) => FolderEntry[]) => void;
-  invitations: InvitationRow[];
-  setInvitations: (list: InvitationRow[]) => void;
+  invitations: PendingInvitation[];
+  setInvitations: (list: PendingInvitation[]) => void;
   loaded: boolean;
   fromCache: boolean;
   busy: boolean;
@@ -48,7 +48,7 @@ function demoList(): ProjectView[] {
 export function useProjectList(user: SessionUser | null, t: Translator): ProjectList {
   const [projects, setProjectsState] = useState<ProjectView[]>(() => (supabaseConfigured ? [] : demoList()));
   const [folders, setFoldersState] = useState<FolderEntry[]>([]);
-  const [invitations, setInvitations] = useState<InvitationRow[]>([]);
+  const [invitations, setInvitations] = useState<PendingInvitation[]>([]);
   const [loaded, setLoaded] = useState(!supabaseConfigured);
   const [fromCache, setFromCache] = useState(false);
   const [busy, setBusy] = useState(false);

@@ -3,7 +3,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { fail } from "../../core/backend/answers";
 import { requireClient } from "../../core/backend/client";
 import { ApiError } from "../../core/diag/api-error";
-import type { InvitationRow } from "./types";
+import type { InvitationRow, PendingInvitation } from "./types";
 
 const INVITATION_COLUMNS = "id, project_id, email, token, role, status, expires_at";
 
@@ -51,20 +51,10 @@ export async function revokeInvitation(client: SupabaseClient | null, invitation
   fail(error);
 }
 
-export async function listMyPendingInvitations(client: SupabaseClient | null): Promise<InvitationRow[]> {
-  const c = requireClient(client);
-  const { data: session } = await c.auth.getSession();
-  const email = session.session?.user.email?.toLowerCase();
-  if (!email) return [];
-  const { data, error } = await c
-    .from("invitations")
-    .select(INVITATION_COLUMNS)
-    .eq("email", email)
-    .eq("status", "pending")
-    .or(`expires_at.is.null,expires_at.gt.${new Date().toISOString()}`)
-    .order("expires_at");
+export async function listMyPendingInvitations(client: SupabaseClient | null): Promise<PendingInvitation[]> {
+  const { data, error } = await requireClient(client).rpc("my_pending_invitations");
   fail(error);
-  return (data ?? []) as InvitationRow[];
+  return (data ?? []) as PendingInvitation[];
 }
 
 export async function setMemberRole(client: SupabaseClient | null, projectId: string, userId: string, role: string): Promise<void> {

@@ -71,6 +71,17 @@ export interface InvitationRow {
   expires_at?: string | null;
 }
 
+/** An invitation waiting for the signed-in user, named by its project and its sender. */
+export interface PendingInvitation {
+  id: string;
+  project_id: string;
+  project_name: string;
+  /** The sender's name, else address; empty once the sender's account is gone. */
+  inviter_name: string;
+  role: string;
+  expires_at: string;
+}
+
 export interface FolderRow {
   id: string;
   owner_id?: string;
