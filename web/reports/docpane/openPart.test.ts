@@ -41,7 +41,8 @@ describe("opening a part filled", () => {
     const opened = await openPart({ client: {} as SupabaseClient, report, part, sections, labels: {} as ReportLabels, fill: true });
     try {
       expect(warn).toHaveBeenCalledWith("[ReportDocPane] merged preview failed — falling back to live fill", expect.any(Error));
-      expect([0, 1, 2, 3].map((i) => opened.doc.paraText(0, i))).toEqual(["공사명: 판교 신축", "1. 개요", "금주 공정은 계획대로 진행되었습니다", "작성 부서 공사팀"]);
+      // The section came from the line "개요: …": the form keeps its label.
+      expect([0, 1, 2, 3].map((i) => opened.doc.paraText(0, i))).toEqual(["공사명: 판교 신축", "1. 개요", "개요: 금주 공정은 계획대로 진행되었습니다", "작성 부서 공사팀"]);
       expect([...opened.landedEdits]).toEqual([["0:3", "0:3"]]);
       expect(opened.locations).toMatchObject({ applied: 1, skipped: 0, notFound: [], located: [{ title: "1. 개요", sec: 0, para: 2, page: 0 }] });
     } finally {

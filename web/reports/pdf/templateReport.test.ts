@@ -158,6 +158,30 @@ describe("buildTemplateReportPdf", { timeout: 60_000 }, () => {
   });
 });
 
+describe("the survey album in the template PDF", { timeout: 60_000 }, () => {
+  it("puts each photo in the 사진 column, keeps the location beside it, and draws a zone's one-cell row whole", async () => {
+    const images: { x: number; width: number }[] = [];
+    const draw = PDFPage.prototype.drawImage;
+    vi.spyOn(PDFPage.prototype, "drawImage").mockImplementation(function (this: PDFPage, image, options) {
+      images.push({ x: options!.x!, width: options!.width! });
+      return draw.call(this, image, options);
+    });
+    const head = ["내 용", "", "조사번호", "", "사진", "위 치"];
+    const rows = [["■ 지상1층 수직부재 전체 구간"], ["내 용", "벽체 수직균열", "조사번호", "1", "", "북측 외벽 창호 하부"]];
+    const { bytes, texts } = await recording(() =>
+      buildTemplateReportPdf(base({ filled: [{ title: "사진첩", kind: "repeat", table: { head, rows } }] }, { photos: { 사진첩: [null, { bytes: png(400, 300) }] } })),
+    );
+    expect(qpdfProblems(bytes)).toBeNull();
+    const photoHead = texts.find((t) => t.text === "사진" && t.size <= 9)!;
+    const location = texts.find((t) => t.text === "북측 외벽 창호 하부")!;
+    expect(images).toHaveLength(1);
+    expect(images[0]!.x).toBeGreaterThanOrEqual(photoHead.x - 4);
+    expect(images[0]!.x + images[0]!.width).toBeLessThanOrEqual(location.x);
+    expect(texts.find((t) => t.text.startsWith("■ 지상1층"))!.text).toBe("■ 지상1층 수직부재 전체 구간");
+    expect(pdfText(bytes)).toContain("북측 외벽 창호 하부");
+  });
+});
+
 describe("sniffImage", () => {
   it.each([
     ["a PNG", png(3, 2), { type: "png", width: 3, height: 2 }],

@@ -2,6 +2,7 @@
 // and a table (with a photo column when the section has photos), then the summary.
 import type { PDFDocument, PDFImage } from "pdf-lib";
 import { sniffImage } from "../imageSniff";
+import { photoColumnOf } from "../sections/photoColumn";
 import { COLOR, SIZE, type ReportCanvas } from "./canvas";
 import { drawBlocks, drawEmpty, drawHeaderBand, shaded, sum, ROW_HEIGHT, type Cells } from "./blocks";
 import { drawPeriodHeading, newPeriodCanvas, periodLayout, textBlock, type PeriodReportPdfInput, type PeriodReportPdfLabels } from "./periodReport";
@@ -37,9 +38,8 @@ const AUTO_PADDING = 10;
 
 const cellsOf = (value: unknown): string[] => (Array.isArray(value) ? value.map((c) => (c === null || c === undefined ? "" : String(c))) : []);
 
-/** More than one cell, the first filled and the rest blank: a heading row inside a table. */
-export const isGroupRow = (cells: Cells): boolean =>
-  cells.length > 1 && cells[0]!.trim() !== "" && cells.slice(1).every((c) => c.trim() === "");
+/** The first cell filled and any others blank (a zone's one-cell row too): a heading row inside a table. */
+export const isGroupRow = (cells: Cells): boolean => cells.length > 0 && cells[0]!.trim() !== "" && cells.slice(1).every((c) => c.trim() === "");
 
 /** The fixed column pattern for `n` columns over `width`. */
 export function fixedWidths(n: number, width: number): number[] {
@@ -88,16 +88,25 @@ export function automaticWidths(head: Cells, rows: readonly Cells[], available: 
   return { widths, headSize: Math.max(6, SIZE.head * k), cellSize: Math.max(6, SIZE.body * k) };
 }
 
-export function templateTableSizing(head: Cells, rows: readonly Cells[], withPhotos: boolean, width: number, measure: (text: string, size: number) => number): TableSizing {
+/** Column widths; with photos, `photoColumn` gets the photo width and the others share the rest. */
+export function templateTableSizing(
+  head: Cells,
+  rows: readonly Cells[],
+  photoColumn: number | null,
+  width: number,
+  measure: (text: string, size: number) => number,
+): TableSizing {
   const n = head.length;
   const fixed = (widths: number[]): TableSizing => ({ widths, headSize: SIZE.head, cellSize: SIZE.body });
-  if (!withPhotos) return n >= 5 ? automaticWidths(head, rows, width, measure) : fixed(fixedWidths(n, width));
+  if (photoColumn === null) return n >= 5 ? automaticWidths(head, rows, width, measure) : fixed(fixedWidths(n, width));
   const photo = Math.min(190, Math.max(90, width * 0.37));
+  const without = <T,>(list: readonly T[]): T[] => list.filter((_, i) => i !== photoColumn);
+  const withPhoto = (widths: number[]): number[] => [...widths.slice(0, photoColumn), photo, ...widths.slice(photoColumn)];
   if (n >= 5) {
-    const rest = automaticWidths(head.slice(0, -1), rows, width - photo, measure);
-    return { ...rest, widths: [...rest.widths, photo] };
+    const rest = automaticWidths(without(head), rows.map(without), width - photo, measure);
+    return { ...rest, widths: withPhoto(rest.widths) };
   }
-  return fixed([...fixedWidths(n - 1, width - photo), photo]);
+  return fixed(withPhoto(fixedWidths(n - 1, width - photo)));
 }
 
 /** Every distinct picture embedded once; one that is no PNG or JPEG, or fails, is none. */
@@ -139,7 +148,8 @@ function drawTemplateTable(canvas: ReportCanvas, table: TableDraw): void {
     return;
   }
   const withPhotos = table.photos !== null;
-  const { widths, headSize, cellSize } = templateTableSizing(table.head, table.rows, withPhotos, canvas.contentWidth, (t, s) => canvas.width(t, s));
+  const photoColumn = withPhotos ? photoColumnOf(table.head, table.rows, (r) => !!table.photos?.[r]) : null;
+  const { widths, headSize, cellSize } = templateTableSizing(table.head, table.rows, photoColumn, canvas.contentWidth, (t, s) => canvas.width(t, s));
   const wide = table.head.length >= 5 && !withPhotos;
   const heightOf = (index: number) => (table.photos?.[index] ? PHOTO_ROW : ROW_HEIGHT);
   const band = () => {
@@ -158,17 +168,19 @@ function drawTemplateTable(canvas: ReportCanvas, table: TableDraw): void {
     if (shaded(index)) canvas.fill(canvas.left, canvas.y, sum(widths), height, COLOR.zebra);
     const textY = height === PHOTO_ROW ? top - 13 : canvas.y + 5;
     const style = { size: cellSize };
-    if (wide && isGroupRow(cells)) {
+    if ((wide || cells.length === 1) && isGroupRow(cells)) {
       canvas.text(cells[0]!, canvas.left + 4, textY, style, sum(widths) - 8);
       return;
     }
     let x = canvas.left;
+    let photoX = canvas.left;
     widths.forEach((w, column) => {
+      if (column === photoColumn) photoX = x;
       canvas.text(cells[column] ?? "", x + 4, textY, style, w - 8);
       x += w;
     });
     const photo = table.photos?.[index];
-    if (photo) drawPhoto(canvas, photo, x - widths[widths.length - 1]!, canvas.y, widths[widths.length - 1]!, height);
+    if (photo && photoColumn !== null) drawPhoto(canvas, photo, photoX, canvas.y, widths[photoColumn]!, height);
   });
   canvas.down(8);
 }

@@ -13,6 +13,7 @@ import { useDictionary, useLang } from "../../text/lang";
 import { requestSectionDraft } from "../ai";
 import { ReportDocPane } from "../docpane/ReportDocPane";
 import { SECTION_GLYPHS, sectionState, unconfirmedCount } from "../sections/fill";
+import { photoColumnOf } from "../sections/photoColumn";
 import type { FilledSection, SectionTable } from "../sections/types";
 import { saveReportData, type ProjectReport } from "../service";
 import { fetchTemplateSections, listTemplateParts } from "../templates/service";
@@ -124,7 +125,7 @@ export function TemplateReportEditor({ report, project, meId, canWrite, onChange
 
   const tableReadOnly = !section?.table ? null : section.kind === "calc" ? l.tplTableCalcRo : report.status === "published" ? l.tplTablePublishedRo : !canWrite ? l.tplTableNoWrite : null;
   const table = draft?.table ?? section?.table;
-  const photoColumn = section?.photos?.some((p) => p !== null) ? (table?.head.length ?? 0) - 1 : -1;
+  const photoColumn = table && section?.photos?.some((p) => p !== null) ? photoColumnOf(table.head, table.rows, (r) => !!section.photos?.[r]) : -1;
 
   return (
     <section className="nv-tpl-editor">

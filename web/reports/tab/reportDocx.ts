@@ -1,8 +1,9 @@
 // A template report as a plain Word document: title, period line, and each section's text
-// and table, photos in the last column scaled down to fit.
+// and table, photos in the photo column scaled down to fit.
 import { Document, HeadingLevel, ImageRun, Packer, Paragraph, Table, TableCell, TableRow, TextRun, WidthType } from "docx";
 import type { FillPhoto } from "../fill/types";
 import type { FilledSection } from "../sections/types";
+import { photoColumnOf } from "../sections/photoColumn";
 
 export interface ReportDocxInput {
   templateName: string;
@@ -26,7 +27,7 @@ export function photoSize(photo: Pick<FillPhoto, "width" | "height">): { width: 
 
 function sectionTable(section: FilledSection, photos: (FillPhoto | null)[] | undefined): Table {
   const head = section.table!.head;
-  const photoColumn = photos?.some(Boolean) ? head.length - 1 : -1;
+  const photoColumn = photos?.some(Boolean) ? photoColumnOf(head, section.table!.rows, (r) => !!photos[r]) : -1;
   const cell = (children: Paragraph[], span?: number) => new TableCell({ children, ...(span ? { columnSpan: span } : {}) });
   const rows = section.table!.rows.map((row, r) => {
     const photo = photos?.[r];
