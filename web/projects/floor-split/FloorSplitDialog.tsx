@@ -6,7 +6,7 @@ import { settings } from "../../core/config";
 import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { Field, ShellInput } from "../../core/ui/shell/ShellForm";
 import { useLang } from "../../text/lang";
-import { fillPlaceholders, translatorFor, type Translator } from "../../text/translator";
+import { countText, fillPlaceholders, translatorFor, type Translator } from "../../text/translator";
 import { MAX_ABOVE, MAX_BASEMENT, floorLabelEn, floorLabelKo } from "../floors";
 import { ProjectDialog } from "../ProjectDialog";
 import { renderPdfThumbnail } from "../service/page-thumbnails";
@@ -163,7 +163,7 @@ export function FloorSplitDialog({ open, onClose, projectId, onSubmit }: FloorSp
       {left > 0 && <span className="pj-aside">{fillPlaceholders(t("fs_left"), { n: left })}</span>}
       <span className="dv-grow" />
       <ShellButton variant="primary" disabled={!canSubmitSplit(pages)} onClick={submit}>
-        {fillPlaceholders(t("fs_submit"), { n: pages.length })}
+        {countText(t, lang, "fs_submit", pages.length)}
       </ShellButton>
     </div>
   );

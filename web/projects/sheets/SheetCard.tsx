@@ -7,6 +7,7 @@ import { ShellButton } from "../../core/ui/shell/ShellButton";
 import { ShellIconButton } from "../../core/ui/shell/ShellIconButton";
 import { Spinner } from "../../core/ui/shell/Spinner";
 import { useDictionary } from "../../text/lang";
+import { countText } from "../../text/translator";
 import { apiErrorMessage, ApiError } from "../../core/diag/api-error";
 import { useOfflinePins } from "../../markups/offline/OfflinePinsProvider";
 import { getSheetThumbnail, type SheetView } from "../service";
@@ -123,7 +124,7 @@ export function SheetCard({ ctx, sheet, selected, favorite, tags = [], onAssignT
           {sheet.zone && <span className="pj-tag">{sheet.zone}</span>}
           {sheet.markups > 0 && (
             <span className="pj-tag">
-              {sheet.markups} {t("pj_markups")}
+              {countText(t, lang, "pj_markups", sheet.markups)}
             </span>
           )}
           {reviewBadges.map(([status, n]) => (

@@ -10,6 +10,7 @@ import type { SheetView } from "../../projects/service/types";
 import { listProjectReports, type ProjectReport } from "../../reports/service";
 import { readyTemplatesByOrg, usesExteriorSurvey } from "../../reports/tab/templateOptions";
 import { fillPlaceholders } from "../../text";
+import { countText } from "../../text/translator";
 import { cardNextStep, floorSheetsOf, reportRound, roundCards, roundSteps, sheetDamages, STEP_KEYS, storeReportIntent, type RoundCard } from "../roundsHome";
 import {
   copySurveyRound,
@@ -63,7 +64,7 @@ async function loadHome(projectId: string, orgId: string | null): Promise<HomeDa
 }
 
 export function FieldSurveyTab(ctx: ProjectTabContext) {
-  const { project, t } = ctx;
+  const { project, t, lang } = ctx;
   const [data, setData] = useState<HomeData | null>(null);
   const [open, setOpen] = useState<RoundCard | null>(null);
   const [reload, setReload] = useState(0);
@@ -99,7 +100,7 @@ export function FieldSurveyTab(ctx: ProjectTabContext) {
         <span className="survey-badge">{t("fsv_badge")}</span>
         <h2>{t("fsv_home_title")}</h2>
         <p>{t("fsv_home_lead")}</p>
-        <p>{fillPlaceholders(t("fsv_home_count"), { n: data.rounds.length })}</p>
+        <p>{countText(t, lang, "fsv_home_count", data.rounds.length)}</p>
       </header>
       <NewRound ctx={ctx} cards={cards} data={data} onCreated={(card, note) => (refresh(), setCopied(note), setOpen(card))} />
       {cards.length === 0 && <p>{t("fsv_home_empty")}</p>}
