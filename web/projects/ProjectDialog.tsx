@@ -1,8 +1,6 @@
-// One modal panel of the project screens: a title with its close button, the body and the
-// error bar under it. Escape or a click outside closes.
-import { useId, type ReactNode } from "react";
-import { Panel } from "../core/ui/shell/Panel";
-import { ShellModal } from "../core/ui/shell/ShellModal";
+// One modal panel of the project screens: the kit's dialog with the error bar under its body.
+import type { ReactNode } from "react";
+import { ShellDialog } from "../core/ui/shell/ShellModal";
 
 export interface ProjectDialogProps {
   title: string;
@@ -15,17 +13,14 @@ export interface ProjectDialogProps {
 }
 
 export function ProjectDialog({ title, closeLabel, onClose, wide, error, footer, children }: ProjectDialogProps) {
-  const titleId = useId();
   return (
-    <ShellModal open onClose={onClose} wide={wide} labelledBy={titleId}>
-      <Panel title={title} titleId={titleId} onClose={onClose} closeLabel={closeLabel} footer={footer}>
-        {children}
-        {error && (
-          <p className="pj-form__error" role="alert">
-            {error}
-          </p>
-        )}
-      </Panel>
-    </ShellModal>
+    <ShellDialog title={title} closeLabel={closeLabel} onClose={onClose} wide={wide} footer={footer}>
+      {children}
+      {error && (
+        <p className="pj-form__error" role="alert">
+          {error}
+        </p>
+      )}
+    </ShellDialog>
   );
 }
