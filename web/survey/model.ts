@@ -216,6 +216,19 @@ export function sizeSummary(entry: SurveyEntry, defs: readonly SurveyFieldDef[],
   return `${widthText} × ${lengthText}` + (typeof qty === "number" && qty > 1 ? ` × ${qty} EA` : "");
 }
 
+/** The size summary without its count, for the rail's cards. */
+export const sizeWithoutCount = (entry: SurveyEntry, defs: readonly SurveyFieldDef[], fullAreaText: string): string =>
+  sizeSummary({ ...entry, values: { ...entry.values, qty_ea: null } }, defs, fullAreaText);
+
+/** The summary bar: member, defect type, size and the structural flag, placeholders left out. */
+export function entrySummary(entry: SurveyEntry, defs: readonly SurveyFieldDef[], texts: { fullArea: string; structuralYes: string; structuralNo: string }): string {
+  const size = sizeSummary(entry, defs, texts.fullArea);
+  const structural = entry.values.structural;
+  return [entry.values.member, entry.values.defect_type, size === "— × —" ? null : size, structural === true ? texts.structuralYes : structural === false ? texts.structuralNo : null]
+    .filter((part): part is string => typeof part === "string" && part !== "")
+    .join(" · ");
+}
+
 const clamp01 = (n: number) => Math.min(1, Math.max(0, n));
 const inPage = (p: NormPoint | undefined) => !!p && p.x >= 0 && p.x <= 1 && p.y >= 0 && p.y <= 1;
 const roundPoint = (p: NormPoint): NormPoint => ({ x: round4(p.x), y: round4(p.y) });

@@ -8,6 +8,7 @@ import {
   derivedEntryId,
   fromInputUnit,
   newSurveyEntry,
+  entrySummary,
   nextSurveyNumber,
   normaliseHatch,
   storedEntry,
@@ -29,6 +30,14 @@ const draft = (entries: SurveyEntry[], recent: Record<string, string[]> = {}): S
 afterEach(() => vi.useRealTimers());
 
 describe("survey model", () => {
+  it.each([
+    [{ member: "보", defect_type: "수직균열", width_mm: 0.3, length_mm: 1200, structural: true }, "보 · 수직균열 · 0.3 × 1200 · 구조체"],
+    [{ member: null, defect_type: null, width_mm: null, length_mm: null, structural: false }, "비구조체"],
+    [{ member: "기둥", structural: null }, "기둥"],
+  ])("sums an entry up for the summary bar without placeholders: %o", (values, text) => {
+    expect(entrySummary(entry("1", "u1", values), defs, { fullArea: "전면", structuralYes: "구조체", structuralNo: "비구조체" })).toBe(text);
+  });
+
   it("derives the same id everywhere from project, sheet, area and number", () => {
     const id = derivedEntryId("p1", "s1", "지상 1층 수직부재", "3");
     expect(id).toMatch(/^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/);

@@ -4,7 +4,7 @@ import type { SupabaseClient } from "@supabase/supabase-js";
 import { useDictionary } from "../../text";
 import { EntryPhotos } from "./EntryPhotos";
 import { PIN_MARKS } from "../plan/geometry";
-import { sizeSummary, type FieldValue, type PinMark, type SurveyEntry, type SurveyFieldDef } from "../model";
+import { entrySummary, type FieldValue, type PinMark, type SurveyEntry, type SurveyFieldDef } from "../model";
 import type { SurveyStore } from "../store/offlineStore";
 import { SurveyFields } from "./SurveyFields";
 
@@ -82,7 +82,7 @@ export function EntryPanel(props: EntryPanelProps) {
       <SurveyFields defs={props.defs} entry={current} onChange={props.onValue} recent={props.recent} onRemember={props.onRemember} disabled={props.disabled} />
       <EntryPhotos store={props.store} client={props.client} photos={current.photos} disabled={props.disabled} onPhotos={props.onPhotos} onMessage={props.onMessage} />
       <p className="survey-summary">
-        {t.summaryCap}: {sizeSummary(current, props.defs, t.fullArea)}
+        {t.summaryCap}: {entrySummary(current, props.defs, t) || "—"}
       </p>
     </section>
   );

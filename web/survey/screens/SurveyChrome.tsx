@@ -1,7 +1,8 @@
 // The survey screen's frame: the bar with the area tabs and sync state, the rail of the
 // area's entries and the action bar.
 import { useDictionary } from "../../text";
-import { sizeSummary, type SurveyEntry, type SurveyFieldDef } from "../model";
+import { useEffect, useRef, useState } from "react";
+import { sizeWithoutCount, type SurveyEntry, type SurveyFieldDef } from "../model";
 import { isHeld, type SyncKind } from "../store/sync";
 
 export function SurveyHeader(props: {
@@ -45,21 +46,41 @@ export function SurveyHeader(props: {
   );
 }
 
+type RailFilter = "all" | "noPin" | "noPhoto";
+
 export function EntryRail(props: { entries: readonly SurveyEntry[]; current: string; confirmed: ReadonlyMap<string, string>; defs: readonly SurveyFieldDef[]; onChoose: (entry: SurveyEntry) => void }) {
   const t = useDictionary().mobile.survey;
+  const [filter, setFilter] = useState<RailFilter>("all");
+  const currentCard = useRef<HTMLButtonElement>(null);
+  useEffect(() => {
+    currentCard.current?.scrollIntoView?.({ block: "nearest", inline: "nearest" });
+  }, [props.current]);
+  const counts = { all: props.entries.length, noPin: props.entries.filter((e) => !e.pin).length, noPhoto: props.entries.filter((e) => e.photos.length === 0).length };
+  const shown = props.entries.filter((e) => (filter === "noPin" ? !e.pin : filter === "noPhoto" ? e.photos.length === 0 : true));
+  const labels: Record<RailFilter, string> = { all: t.filterAll, noPin: t.filterNoPin, noPhoto: t.filterNoPhoto };
   return (
-    <ol className="survey-rail" aria-label={t.listTitle}>
-      {props.entries.length === 0 && <li>{t.empty}</li>}
-      {props.entries.map((e) => (
-        <li key={e.uid}>
-          <button type="button" aria-current={e.uid === props.current} onClick={() => props.onChoose(e)}>
-            <b>{e.no}</b> {sizeSummary(e, props.defs, t.fullArea)}
-            {!e.pin && <span className="survey-badge"> {t.badgeNoPin}</span>}
-            {isHeld(e, props.confirmed) && <span className="survey-badge"> {t.notUploaded}</span>}
+    <div className="survey-rail-frame">
+      <div className="survey-rail-filters" role="group" aria-label={t.listTitle}>
+        {(["all", "noPin", "noPhoto"] as const).map((f) => (
+          <button key={f} type="button" aria-pressed={filter === f} data-warn={f !== "all" && counts[f] > 0 ? "1" : undefined} onClick={() => setFilter(f)}>
+            {labels[f]} {counts[f]}
           </button>
-        </li>
-      ))}
-    </ol>
+        ))}
+      </div>
+      <ol className="survey-rail" aria-label={t.listTitle}>
+        {shown.length === 0 && <li>{t.empty}</li>}
+        {shown.map((e) => (
+          <li key={e.uid}>
+            <button type="button" ref={e.uid === props.current ? currentCard : undefined} aria-current={e.uid === props.current} onClick={() => props.onChoose(e)}>
+              <b>{e.no}</b> {typeof e.values.defect_type === "string" && e.values.defect_type ? e.values.defect_type : "—"} {sizeWithoutCount(e, props.defs, t.fullArea)}
+              <span className="survey-badge"> {e.pin ? t.pinned : t.badgeNoPin}</span>
+              <span className="survey-badge"> {e.photos.length ? t.photoN(e.photos.length) : `${t.photo} ${t.none}`}</span>
+              {isHeld(e, props.confirmed) && <span className="survey-badge"> {t.notUploaded}</span>}
+            </button>
+          </li>
+        ))}
+      </ol>
+    </div>
   );
 }
 
