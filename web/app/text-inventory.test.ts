@@ -26,6 +26,7 @@ type Entry = Kind & { path: string[] };
 interface Additions {
   readonly nested: ReadonlyArray<{ readonly path: string[]; readonly reason: string }>;
   readonly flat: ReadonlyArray<{ readonly key: string; readonly reason: string }>;
+  readonly tables: ReadonlyArray<{ readonly table: string; readonly path: string[]; readonly reason: string }>;
 }
 const additions: Additions = additionsFile;
 
@@ -209,10 +210,25 @@ describe("standalone tables against the inventory", () => {
         problems.push(`${name}: missing`);
         continue;
       }
+      const extra = additions.tables.filter((a) => a.table === name).map((a) => a.path);
       for (const lang of ["ko", "en"] as const)
-        holdTree(`${name} ${lang}`, leaves(table[lang]), entries, [], problems);
+        holdTree(`${name} ${lang}`, leaves(table[lang]), entries, extra, problems);
     }
     expect(problems).toEqual([]);
+  });
+
+  it("lists only additions that exist and are not inventory keys", () => {
+    const present = tables as unknown as Record<string, { ko: unknown }>;
+    const inventoried = inventory.tables as Record<string, Entry[]>;
+    const stale = additions.tables
+      .filter(
+        (a) =>
+          !a.reason ||
+          ![...leaves(present[a.table]?.ko).values()].some((leaf) => covered(leaf.path, [a.path])) ||
+          (inventoried[a.table] ?? []).some((e) => covered(e.path, [a.path])),
+      )
+      .map((a) => `${a.table} ${shown(a.path)}`);
+    expect(stale).toEqual([]);
   });
 });
 
