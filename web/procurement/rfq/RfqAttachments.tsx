@@ -7,7 +7,7 @@ import { ShellButton } from "../../core/ui/shell/ShellButton";
 import type { ProjectView } from "../../projects/service/types";
 import { useDictionary } from "../../text/lang";
 import { memberNameOf } from "../../workflows/records/records";
-import { useRfqErrorText } from "./errors";
+import { useFailureText } from "../failure";
 import { RfqComments } from "./RfqComments";
 import { attachSheet, countMarkupComments, deleteRfqRow } from "./service";
 import type { Rfq, RfqAttachment } from "./types";
@@ -17,7 +17,7 @@ export function RfqAttachments({ rfq, project, attachments, canWrite, reload }: 
   const commentsText = useDictionary().rfq.comments;
   const toast = useToast();
   const confirm = useConfirm();
-  const errorText = useRfqErrorText();
+  const errorText = useFailureText();
   const [sheetId, setSheetId] = useState("");
   const [caption, setCaption] = useState("");
   const [adding, setAdding] = useState(false);

@@ -1,21 +1,11 @@
 // The screen's draft store: made once the page's offline store is open, told about the
 // connection and a later field set, closed with the screen.
 import { useEffect, useState, useSyncExternalStore } from "react";
-import type { SupabaseClient } from "@supabase/supabase-js";
-import type { SurveyFieldSet } from "../model";
-import type { RoundKey } from "../rounds";
-import { broadcastDraftChannel, SurveyDraftStore, type DraftState } from "../store/draftStore";
+import { broadcastDraftChannel, SurveyDraftStore, type DraftState, type DraftStoreOptions } from "../store/draftStore";
 import { openSurveyStore, type SurveyStore } from "../store/offlineStore";
 
-export interface DraftScope {
-  client: SupabaseClient | null;
-  projectId: string;
-  sheetId: string;
-  round: RoundKey;
-  set: SurveyFieldSet;
-  online: boolean;
-  firstArea: string;
-}
+/** What the screen hands its draft store; the hook opens the offline store itself. */
+export type DraftScope = Pick<DraftStoreOptions, "client" | "projectId" | "sheetId" | "round" | "set" | "online"> & { firstArea: string };
 
 const idle = () => () => undefined;
 
