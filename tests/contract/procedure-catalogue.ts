@@ -13,6 +13,7 @@ const OWN_ROWS = "changes only the caller's own rows";
 export const AWAITING_REVIEW = "awaiting its area's review";
 const OPERATOR = "an operator procedure: refuses callers outside app_admins and API tokens first";
 const OWN_IDENTITY = "the caller's own confirmed e-mail, asked by the invitations policy";
+const OWN_INVITATIONS = "the invitations sent to the caller's own confirmed e-mail, each with its project's name and sender";
 
 export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "accept_invitation(text,uuid)": PROCEDURE,
@@ -110,6 +111,7 @@ export const AUTHENTICATED_DEFINERS: Record<string, string> = {
   "may_change_watcher(uuid,uuid)": OWN_RIGHTS,
   "move_project_to_org(uuid,uuid)": PROCEDURE,
   "my_confirmed_email()": OWN_IDENTITY,
+  "my_pending_invitations()": OWN_INVITATIONS,
   "my_project_ids(text)": OWN_RIGHTS,
   "org_member_identities()": SHARED_PEOPLE,
   "org_role_of(uuid)": OWN_RIGHTS,

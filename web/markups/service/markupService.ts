@@ -10,7 +10,7 @@ import { isRecord } from "../json";
 import type { ServerRowStamp } from "../leaveJournal";
 import { markupToRow, rowToMarkup, type MarkupRow } from "../row";
 import { MarkupReviewFailed } from "./errors";
-import { affectedCount, chunks, DEFAULT_REQUEST_TIMEOUT_MS, send, type Abortable } from "./requests";
+import { affectedCount, chunks, DEFAULT_REQUEST_TIMEOUT_MS, ROW_CHUNK, send, type Abortable } from "./requests";
 import { backfillEmbeddedMarkups, type SheetFileSource, type BackfillResult, type BackfillSheet } from "./backfill";
 
 export interface SaveResult {
@@ -153,12 +153,12 @@ export function createMarkupService(client: SupabaseClient | null, options: Mark
     const annIds = markups.map((m) => m.id);
     if (annIds.length) await rpc("revive_markups", { p_sheet: sheetId, p_ann_ids: annIds });
     let upsertedIds: string[] = [];
-    if (markups.length) {
-      const rows = markups.map((m) => ({ ...markupToRow(m, sheetId, projectId), deleted_at: null }));
+    const rows = markups.map((m) => ({ ...markupToRow(m, sheetId, projectId), deleted_at: null }));
+    for (const part of chunks(rows, ROW_CHUNK)) {
       const { data } = await run(
-        table().upsert(rows, { onConflict: "sheet_id,ann_id" }).select("id") as unknown as Abortable<{ id: string }[]>,
+        table().upsert(part, { onConflict: "sheet_id,ann_id" }).select("id") as unknown as Abortable<{ id: string }[]>,
       );
-      upsertedIds = (data ?? []).map((row) => row.id);
+      upsertedIds = upsertedIds.concat((data ?? []).map((row) => row.id));
     }
     const doomed = await rowsToSoftDelete(sheetId, new Set(annIds), author, mode, scope);
     let softDeleted = 0;

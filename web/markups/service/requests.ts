@@ -1,10 +1,12 @@
 // How the service talks to the backend: every request has a time limit, so a hung request
-// cannot hold a sheet's save lock for every tab, and long id lists are sent in pieces that
-// keep the request line short.
+// cannot hold a sheet's save lock for every tab; long id lists are sent in pieces that keep the
+// request line short, and large row writes in pieces that each stay well inside the database's
+// statement time limit (every written row runs its triggers and checks).
 import { MARKUP_REQUEST_TIMED_OUT } from "./errors";
 
 export const DEFAULT_REQUEST_TIMEOUT_MS = 60_000;
 export const ID_CHUNK = 150;
+export const ROW_CHUNK = 500;
 
 interface Answer<T> {
   data: T | null;
