@@ -110,8 +110,8 @@ describe("text that would cost the database seconds", () => {
 describe("waits on the database", () => {
   beforeAll(async () => {
     await server.sql(`create function public.hold(p_seconds float8) returns void language sql as 'select pg_sleep(p_seconds)'`);
-    // Known to the schema cache before the crowd arrives.
-    expect((await member.rpc("hold", { p_seconds: 0 })).error).toBeNull();
+    // Known to the schema cache, which reloads on its own time, before the crowd arrives.
+    await expect.poll(async () => (await member.rpc("hold", { p_seconds: 0 })).error, { timeout: 30_000 }).toBeNull();
   });
 
   it("end in 503 when no connection frees up in time", async () => {
