@@ -65,8 +65,16 @@ describe("a server's copy of the shared build", () => {
       // Hashed file names follow the contents, so the two builds name their files apart; so do
       // the digests the offline worker keeps of the files it lists, and the order of that list.
       const HASHED = /-[\w-]{8}(?=\.\w+)/g;
-      const unhashed = (dir: string) =>
-        new Map(filesUnder(dir).map((file) => [relative(dir, file).replace(HASHED, ""), workerListSorted(readFileSync(file).toString("latin1").replace(HASHED, ""))]));
+      // Chunks of like-named modules (each folder's namespaces.ts) share a name once unhashed, so
+      // each name holds the sorted texts of all its files.
+      const unhashed = (dir: string) => {
+        const byName = new Map<string, string[]>();
+        for (const file of filesUnder(dir)) {
+          const name = relative(dir, file).replace(HASHED, "");
+          byName.set(name, [...(byName.get(name) ?? []), workerListSorted(readFileSync(file).toString("latin1").replace(HASHED, ""))]);
+        }
+        return new Map([...byName].map(([name, texts]) => [name, texts.sort().join("\0")]));
+      };
       const expected = unhashed(own);
       const actual = unhashed(copy);
       expect([...actual.keys()].sort()).toEqual([...expected.keys()].sort());
