@@ -111,7 +111,11 @@ describe("waits on the database", () => {
   beforeAll(async () => {
     await server.sql(`create function public.hold(p_seconds float8) returns void language sql as 'select pg_sleep(p_seconds)'`);
     // Known to the schema cache, which reloads on its own time, before the crowd arrives.
-    await expect.poll(async () => (await member.rpc("hold", { p_seconds: 0 })).error, { timeout: 30_000 }).toBeNull();
+    const known = async () => (await member.rpc("hold", { p_seconds: 0 })).error === null;
+    for (const stop = Date.now() + 30_000; !(await known()); ) {
+      if (Date.now() > stop) throw new Error("the schema cache never learnt public.hold");
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
   });
 
   it("end in 503 when no connection frees up in time", async () => {
